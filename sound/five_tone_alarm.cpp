@@ -1,0 +1,82 @@
+#include "five_tone_alarm.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "wave_file_writer.h"
+
+namespace {
+
+// The ZVEI-1 tone set in hertz, digits 0 to 9, then the repeat tone.
+constexpr std::int32_t kToneFrequencies[11] = {2400, 1060, 1160, 1270, 1400, 1530,
+                                               1670, 1830, 2000, 2200, 2600};
+
+// Phase step per sample and hertz: 6.282 / 44100, not 2 pi / 44100. Every tone therefore
+// sounds at 0.99981 of its nominal frequency, well inside the ZVEI tolerance; the value is
+// kept so the files stay byte for byte what the equipment under test has always received.
+constexpr double kPhasePerSampleHertz = 0.00014244897959183673;
+
+constexpr std::int32_t kLeadingDigits[2] = {7, 1};
+
+std::int32_t DecimalDigit(const std::string& text, std::size_t index) {
+    if (index >= text.size()) return 0;
+    const char c = text[index];
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+enum class Repeats { kOnce = 1, kTwice = 2 };
+
+void SendAlarm(PanelOwner& owner, SoundOutput& output, Repeats repeats) {
+    owner.SetBusyLamp(1);
+    ToneDigits digits{};
+    BuildToneDigits(owner, digits);
+
+    WaveFileWriter writer(output.fileName);
+    if (writer.Open(kAlarmSamples)) {
+        std::uint8_t piece[kToneSamples];
+        for (const std::int32_t digit : digits) {
+            MakeTone(ToneFrequency(digit), piece);
+            writer.Append(piece, kToneSamples);
+        }
+        std::fill_n(piece, kSilenceBlockSamples, std::uint8_t{128});
+        for (int i = 0; i < kSilenceBlocks; ++i) writer.Append(piece, kSilenceBlockSamples);
+        if (writer.Close()) {
+            for (int i = 0; i < static_cast<int>(repeats); ++i) PlaySoundFile(output);
+        }
+    }
+    output.fileError = writer.Error();
+    owner.SetBusyLamp(0);
+}
+
+}  // namespace
+
+std::int32_t ToneFrequency(std::int32_t toneIndex) {
+    return kToneFrequencies[std::clamp(toneIndex, 0, kRepeatTone)];
+}
+
+void BuildToneDigits(PanelOwner& owner, ToneDigits& digits) {
+    owner.RefreshPanelValues();
+    const std::string& number = owner.m_values.m_strAlarmNumber;
+    digits = {kLeadingDigits[0], kLeadingDigits[1], DecimalDigit(number, 0),
+              DecimalDigit(number, 1), DecimalDigit(number, 2)};
+    // Each test compares with the position before as it stands now, possibly already
+    // replaced, so a run of equal digits alternates between the digit and the repeat tone.
+    for (std::size_t p = 1; p < digits.size(); ++p) {
+        if (digits[p] == digits[p - 1]) digits[p] = kRepeatTone;
+    }
+}
+
+void MakeTone(std::int32_t frequency, std::uint8_t* samples) {
+    for (std::int32_t n = 0; n < kToneSamples; ++n) {
+        const double phase = static_cast<double>(n * frequency) * kPhasePerSampleHertz;
+        samples[n] = static_cast<std::uint8_t>(std::sin(phase) * 100.0 + 128.0);
+    }
+}
+
+void OnAlarmShort(PanelOwner& owner, SoundOutput& output) {
+    SendAlarm(owner, output, Repeats::kOnce);
+}
+
+void OnAlarmStandard(PanelOwner& owner, SoundOutput& output) {
+    SendAlarm(owner, output, Repeats::kTwice);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "panel_owner.h"
+#include "sound_output.h"
+
+// A ZVEI five-tone call: tone indexes 0 to 9 for the digits, 10 for the repeat tone, in
+// sending order.
+using ToneDigits = std::array<std::int32_t, 5>;
+inline constexpr std::int32_t kRepeatTone = 10;
+
+inline constexpr int kToneSamples = 3087;        // 70 ms
+inline constexpr int kSilenceBlockSamples = 2205; // 50 ms
+inline constexpr int kSilenceBlocks = 13;         // 650 ms of pause after the tones
+inline constexpr std::uint32_t kAlarmSamples = 5 * kToneSamples + kSilenceBlocks * kSilenceBlockSamples;
+
+// Frequency in hertz of a tone index.
+std::int32_t ToneFrequency(std::int32_t toneIndex);
+
+// Refreshes the panel values, then fills `digits` with 7, 1 and the three characters of the
+// alarm number (a non-digit or a missing character gives 0), each digit equal to the tone
+// before it replaced by the repeat tone.
+void BuildToneDigits(PanelOwner& owner, ToneDigits& digits);
+
+// Writes the 3087 samples of one tone: a sine of amplitude 100 about 128, starting at phase 0.
+void MakeTone(std::int32_t frequency, std::uint8_t* samples);
+
+// The keys "Kurz" and "Standard": lamp on, tone digits from the alarm number, the one-second
+// call written piecewise to output.fileName, played once ("Kurz") or twice ("Standard"),
+// lamp off. Nothing is played when the file could not be written completely.
+void OnAlarmShort(PanelOwner& owner, SoundOutput& output);
+void OnAlarmStandard(PanelOwner& owner, SoundOutput& output);

@@ -1,0 +1,52 @@
+#include "telegram_renderer.h"
+
+#include "fsk_modulator.h"
+#include "wave_file_writer.h"
+
+namespace {
+
+// Twelve 1 bits of bit sync, then the frame sync 0, 0, 0, 1, 1, 0, 1, 0.
+constexpr std::uint8_t kPreamble[] = {15, 15, 15, 8, 5};
+// Of a location follow-up only cells 0 to 2 are audible; the rest is sent as silence.
+constexpr std::size_t kAudibleFollowUpCells = 3;
+
+}  // namespace
+
+std::vector<std::uint8_t> ModulateTelegrams(const TelegramBuffer& buffer, int frameCount,
+                                            bool locationFollowUp) {
+    std::vector<std::uint8_t> samples(TelegramSampleCount(frameCount));
+    std::uint8_t previousBit = 0;
+    double amplitude = kStartAmplitude;
+
+    std::int32_t position = 0;
+    for (const std::uint8_t nibble : kPreamble) {
+        amplitude = ModulateNibble(nibble, samples.data(), position, previousBit, amplitude);
+        position += kNibbleSamples;
+    }
+    for (int i = 0; i < frameCount; ++i) {
+        const ConstTelegramFrame frame = FrameAt(buffer, i);
+        for (std::size_t j = 0; j < kFrameCells; ++j) {
+            if (locationFollowUp && i == 1 && j >= kAudibleFollowUpCells) amplitude = 0.0;
+            amplitude = ModulateNibble(frame[j], samples.data(), position, previousBit, amplitude);
+            position += kNibbleSamples;
+        }
+    }
+    return samples;
+}
+
+int RenderTelegrams(PanelOwner& owner, int frameCount, bool locationFollowUp,
+                    SoundOutput& output) {
+    owner.SetBusyLamp(1);
+    int result = 0;
+    if (frameCount >= 1 && frameCount <= kMaxFrames) {
+        const std::vector<std::uint8_t> samples =
+            ModulateTelegrams(owner.m_telegrams, frameCount, locationFollowUp);
+        if (WriteWaveFile(output.fileName, samples.data(),
+                          static_cast<std::uint32_t>(samples.size()), output.fileError)) {
+            PlaySoundFile(output);
+            result = 1;
+        }
+    }
+    owner.SetBusyLamp(0);
+    return result;
+}
