@@ -33,8 +33,14 @@ bool WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
     return true;
 }
 
+// libasound prints its own diagnostics to standard error; a failed playback is reported
+// once by whoever called the player.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 class AlsaSoundPlayer final : public SoundPlayer {
 public:
+    AlsaSoundPlayer() { snd_lib_error_set_handler(IgnoreAlsaMessage); }
+
     // Plays on ALSA's "default" device and blocks until the device has drained.
     bool Play(const std::string& fileName) override {
         WaveContent wave;

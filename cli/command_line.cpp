@@ -1,0 +1,28 @@
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+
+#include "signal_commands.h"
+
+int RunCommandLine(const std::vector<std::string>& args) {
+    CLI::App app{"Quorvel: FMS status telegrams, FMS short texts and ZVEI five-tone calls "
+                 "as 8-bit 44.1 kHz WAVE files, as the operator panel makes them.",
+                 "quorvel-cli"};
+    app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
+    app.require_subcommand(1);
+    SignalCommands signals(app);
+
+    // CLI11 parses a reversed argument list.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        std::cerr << "quorvel-cli: " << e.what() << " (see quorvel-cli --help)\n";
+        return kExitUsage;
+    }
+    if (signals.Parsed()) return signals.Run();
+    return kExitSuccess;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "panel_values.h"
+
+// The commands status, text and alarm: the panel's keys, with the panel's fields as options.
+class SignalCommands {
+public:
+    explicit SignalCommands(CLI::App& app);
+
+    // True when one of these commands was given on the command line.
+    bool Parsed() const;
+
+    // Checks the entries as the panel's fields would hold them, makes the signal, writes it
+    // and plays it as the options say; returns the exit code.
+    int Run();
+
+private:
+    void AddPanelOptions(CLI::App* command);
+    CLI::App* ParsedCommand() const;
+    int UsageError(const std::string& message) const;
+    bool FillPanelValues(PanelValues& values, std::string& error) const;
+
+    CLI::App* m_statusCommand = nullptr;
+    CLI::App* m_textCommand = nullptr;
+    CLI::App* m_alarmCommand = nullptr;
+
+    std::string m_statusKey;
+    std::string m_text;
+    std::string m_alarmNumber;
+    bool m_standard = false;
+
+    std::string m_location = "52";
+    std::string m_vehicle = "7161";
+    bool m_toVehicle = false;
+    bool m_noBk = false;
+    bool m_noTki1 = false;
+    bool m_noTki2 = false;
+    std::string m_followUpCode;
+
+    std::string m_outputFile;
+    bool m_play = false;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The panel holds its texts in the Windows code page 1252, one byte per character. These
+// convert between it and UTF-8 for the command line and for decoded text.
+
+// Converts UTF-8 text to code page 1252; nothing when the text is no valid UTF-8 or holds a
+// character the code page cannot represent.
+std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
+
+// Converts code page 1252 bytes to UTF-8. The five bytes the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control characters of the same value.
+std::string Cp1252ToUtf8(std::string_view cp1252);
