@@ -28,13 +28,16 @@ std::uint32_t ParseHexField(std::string_view text) {
         i += 2;
     }
 
-    // The fields hold at most two characters, but any text must parse without overflow:
-    // the value wraps modulo 2^32 like the unsigned arithmetic it stands for.
+    // The fields hold at most two characters; a longer text saturates at 2^32 - 1, sign
+    // or not, as a 32-bit strtoul does.
     std::uint32_t value = 0;
+    bool overflow = false;
     for (; i < text.size(); ++i) {
         const int digit = HexDigitValue(text[i]);
         if (digit < 0) break;
+        overflow = overflow || value > 0x0FFFFFFFu;
         value = (value << 4) | static_cast<std::uint32_t>(digit);
     }
+    if (overflow) return 0xFFFFFFFFu;
     return negative ? 0u - value : value;
 }

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "sound_player.h"
+#include "test_support.h"
+#include "wave_file_writer.h"
+
+namespace {
+
+// ALSA reads its configuration from ALSA_CONFIG_PATH; this one routes "default" into the
+// file plugin, which writes every sample played into a raw file.
+class AlsaFilePluginTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto config = directory.Path() / "asound.conf";
+        std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \""
+                              << (directory.Path() / "played.raw").string()
+                              << "\"\n  format \"raw\"\n}\n";
+        setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }
+
+    ScopedWorkDirectory directory;
+};
+
+TEST_F(AlsaFilePluginTest, PlaysExactlyTheFileSamples) {
+    std::vector<std::uint8_t> samples(2499);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
+    int error = 0;
+    ASSERT_TRUE(WriteWaveFile("TEMP.WAV", samples.data(), 2499, error));
+
+    ASSERT_TRUE(SystemSoundPlayer().Play("TEMP.WAV"));
+    const std::vector<std::uint8_t> played = ReadFileBytes("played.raw");
+    // The plugin pads up to the device's period size.
+    ASSERT_GE(played.size(), samples.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(played.begin(), played.begin() + 2499), samples);
+}
+
+TEST_F(AlsaFilePluginTest, UnreadableFileIsAFailedPlayback) {
+    EXPECT_FALSE(SystemSoundPlayer().Play("missing.wav"));
+}
+
+}  // namespace

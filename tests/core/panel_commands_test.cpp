@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "five_tone_alarm.h"
+#include "panel_commands.h"
+#include "telegram_renderer.h"
+#include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Events = std::vector<std::string>;
+
+class PanelCommandsTest : public testing::Test {
+protected:
+    PanelCommandsTest() : player(events) {
+        owner.events = &events;
+        output.player = &player;
+    }
+
+    // Runs every signal command where TEMP.WAV cannot be written completely: nothing may
+    // be played and the lamp must end idle.
+    void ExpectNothingPlayedLampIdle() {
+        SendStatus(owner, 2, output);
+        owner.controls.m_bOrtstaste = 1;
+        SendStatus(owner, 2, output);
+        SendShortText(owner, output);
+        OnAlarmShort(owner, output);
+        OnAlarmStandard(owner, output);
+        EXPECT_TRUE(player.played.empty());
+        EXPECT_NE(output.fileError, 0);
+        int lampsOn = 0;
+        for (const std::string& event : events) {
+            if (event == "lamp on") ++lampsOn;
+            if (event == "lamp off") --lampsOn;
+        }
+        EXPECT_EQ(lampsOn, 0);
+        EXPECT_EQ(events.back(), "lamp off");
+    }
+
+    ScopedWorkDirectory directory;
+    Events events;
+    RecordingOwner owner;
+    RecordingPlayer player;
+    SoundOutput output;
+};
+
+TEST_F(PanelCommandsTest, StatusKeyRefreshesBuildsThenLightsTheLampAroundPlayback) {
+    SendStatus(owner, 2, output);
+    EXPECT_EQ(events, (Events{"refresh", "refresh", "lamp on", "play TEMP.WAV", "lamp off"}));
+    ASSERT_EQ(player.played.size(), 1u);
+    EXPECT_EQ(player.played[0].size(), 2543u);
+    EXPECT_EQ(Crc32(player.played[0]), 0x22C20B41u);
+}
+
+TEST_F(PanelCommandsTest, StatusKeyWithLocationFollowUp) {
+    owner.controls.m_bOrtstaste = 1;
+    SendStatus(owner, 2, output);
+    EXPECT_EQ(events,
+              (Events{"refresh", "refresh", "refresh", "lamp on", "play TEMP.WAV", "lamp off"}));
+    ASSERT_EQ(player.played.size(), 1u);
+    EXPECT_EQ(player.played[0].size(), 4307u);
+    EXPECT_EQ(Crc32(player.played[0]), 0x84B5F672u);
+
+    SendStatus(owner, 7, output);
+    EXPECT_EQ(owner.m_telegrams[8], 0xA);
+    EXPECT_EQ(owner.m_telegrams[12], 7);
+}
+
+TEST_F(PanelCommandsTest, EntriesChangedBeforeTheKeyReachTheSignal) {
+    SendStatus(owner, 5, output);
+    owner.controls.m_strOrt = "12";
+    owner.controls.m_bBK = 0;
+    owner.m_bToVehicle = 1;
+    SendStatus(owner, 5, output);
+    EXPECT_EQ(FrameText(owner.m_telegrams, 0).substr(0, 19), "3 D 1 2 7 1 6 1 5 E");
+    EXPECT_NE(player.played[0], player.played[1]);
+}
+
+TEST_F(PanelCommandsTest, ShortTextRendersHeaderAndTextFrames) {
+    owner.controls.m_strKurztext = "";
+    SendShortText(owner, output);
+    EXPECT_EQ(events, (Events{"refresh", "refresh", "lamp on", "play TEMP.WAV", "lamp off"}));
+    EXPECT_EQ(player.played.at(0).size(), 44u + 1764 * 2 + 735);
+
+    owner.controls = PanelValues{};
+    SendShortText(owner, output);
+    EXPECT_EQ(player.played.at(1).size(), 44u + 1764 * 24 + 735);
+}
+
+TEST_F(PanelCommandsTest, AlarmShortPlaysOnceStandardTwice) {
+    owner.controls.m_strAlarmNumber = "111";
+    OnAlarmShort(owner, output);
+    EXPECT_EQ(events, (Events{"lamp on", "refresh", "play TEMP.WAV", "lamp off"}));
+    events.clear();
+    OnAlarmStandard(owner, output);
+    EXPECT_EQ(events, (Events{"lamp on", "refresh", "play TEMP.WAV", "play TEMP.WAV", "lamp off"}));
+    ASSERT_EQ(player.played.size(), 3u);
+    EXPECT_EQ(player.played[0], player.played[1]);
+    EXPECT_EQ(player.played[1], player.played[2]);
+    EXPECT_EQ(player.played[0].size(), 44144u);
+}
+
+TEST_F(PanelCommandsTest, PlaybackFailureStillEndsIdleAndIsRecorded) {
+    player.succeed = false;
+    EXPECT_EQ(RenderTelegrams(owner, 1, false, output), 1);
+    EXPECT_EQ(events.back(), "lamp off");
+    EXPECT_TRUE(output.playbackFailed);
+}
+
+TEST_F(PanelCommandsTest, FileThatCannotBeCreatedPlaysNothing) {
+    fs::create_directory("TEMP.WAV");
+    ExpectNothingPlayedLampIdle();
+    EXPECT_EQ(RenderTelegrams(owner, 1, false, output), 0);
+}
+
+#ifndef _WIN32
+TEST_F(PanelCommandsTest, ReadOnlyDirectoryPlaysNothing) {
+    // Root writes anywhere it has permission bits for; /proc refuses new files to everyone.
+    if (geteuid() == 0) {
+        fs::current_path("/proc");
+    } else {
+        fs::permissions(directory.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ExpectNothingPlayedLampIdle();
+    fs::current_path(directory.Path());
+}
+
+TEST_F(PanelCommandsTest, FullDiskPlaysNothingTruncated) {
+    fs::create_symlink("/dev/full", "TEMP.WAV");
+    ExpectNothingPlayedLampIdle();
+}
+
+// A real file system that fills up in the middle of the samples.
+TEST_F(PanelCommandsTest, FileSystemFillingUpPlaysNothingTruncated) {
+    fs::create_directory("small");
+    if (mount("tmpfs", "small", "tmpfs", 0, "size=16k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    fs::current_path("small");
+    owner.controls.m_strKurztext = std::string(99, 'x');
+    SendShortText(owner, output);  // 46643 bytes do not fit into 16 KiB
+    OnAlarmStandard(owner, output);
+    const std::uintmax_t leftOver = fs::file_size("TEMP.WAV");
+    fs::current_path(directory.Path());
+    umount("small");
+    EXPECT_TRUE(player.played.empty());
+    EXPECT_EQ(output.fileError, ENOSPC);
+    EXPECT_LT(leftOver, 44144u);
+    EXPECT_EQ(events.back(), "lamp off");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "test_support.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+}
+
+std::string FrameText(const TelegramBuffer& buffer, int frame) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t cell : FrameAt(buffer, frame)) {
+        if (!text.empty()) text += ' ';
+        text += cell < 16 ? std::string(1, kDigits[cell]) : "[" + std::to_string(cell) + "]";
+    }
+    return text;
+}
+
+ScopedWorkDirectory::ScopedWorkDirectory() : m_previous(std::filesystem::current_path()) {
+    std::random_device random;
+    m_path = std::filesystem::temp_directory_path() /
+             ("quorvel-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(m_path);
+    std::filesystem::current_path(m_path);
+}
+
+ScopedWorkDirectory::~ScopedWorkDirectory() {
+    std::filesystem::current_path(m_previous);
+    std::error_code ignored;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+int RecordingOwner::RefreshPanelValues() {
+    Events().push_back("refresh");
+    m_values = controls;
+    return 1;
+}
+
+void RecordingOwner::SetBusyLamp(int on) { Events().push_back(on ? "lamp on" : "lamp off"); }
+
+bool RecordingPlayer::Play(const std::string& fileName) {
+    m_events.push_back("play " + fileName);
+    played.push_back(ReadFileBytes(fileName));
+    return succeed;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "panel_owner.h"
+#include "sound_player.h"
+
+// Names a parameterised case after the `name` member of its parameter.
+struct CaseName {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& testCase) const {
+        return testCase.param.name;
+    }
+};
+
+// ISO-HDLC CRC-32, as zip and PNG use it.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
+inline std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
+    return Crc32(bytes.data(), bytes.size());
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+
+// The twelve positions of a frame as hex digits separated by blanks, "3 D 5 2 ...".
+std::string FrameText(const TelegramBuffer& buffer, int frame);
+
+// A fresh directory that is the current directory while the object lives, so that
+// TEMP.WAV lands there; removed afterwards.
+class ScopedWorkDirectory {
+public:
+    ScopedWorkDirectory();
+    ~ScopedWorkDirectory();
+    ScopedWorkDirectory(const ScopedWorkDirectory&) = delete;
+    ScopedWorkDirectory& operator=(const ScopedWorkDirectory&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_previous;
+    std::filesystem::path m_path;
+};
+
+// An owner that records the order of the panel operations; RefreshPanelValues copies
+// `controls` into m_values, as the dialog copies its fields.
+class RecordingOwner : public PanelOwner {
+public:
+    int RefreshPanelValues() override;
+    void SetBusyLamp(int on) override;
+
+    PanelValues controls;
+    std::vector<std::string>* events = nullptr;  // shared with a RecordingPlayer
+    std::vector<std::string> ownEvents;
+    std::vector<std::string>& Events() { return events ? *events : ownEvents; }
+};
+
+// A player that records every playback with the bytes of the file at that moment.
+class RecordingPlayer : public SoundPlayer {
+public:
+    explicit RecordingPlayer(std::vector<std::string>& events) : m_events(events) {}
+    bool Play(const std::string& fileName) override;
+
+    std::vector<std::vector<std::uint8_t>> played;
+    bool succeed = true;
+
+private:
+    std::vector<std::string>& m_events;
+};

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# tools/with-wine-session.sh COMMAND...
+#
+# Runs COMMAND with what the Windows build's tests need: a virtual X display, a 32-bit Wine
+# prefix (build/wineprefix) with the fonts and a virtual desktop, a resident wineserver and a
+# PulseAudio server whose only sink is a null sink ("nullsink"; its monitor source
+# "nullsink.monitor" records what is played). Everything started here is stopped again by
+# its PID, and the script returns COMMAND's exit code.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+session=$root/build/wine-session
+mkdir -p "$session"
+
+export WINEPREFIX=$root/build/wineprefix
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export XDG_RUNTIME_DIR=$session/xdg
+export PULSE_SERVER=unix:$session/pulse.sock
+# The audio test records from the null sink's monitor through this variable.
+export QUORVEL_PULSE_MONITOR=nullsink.monitor
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+# One session per prefix at a time: two wineservers on one prefix would fight.
+exec 9>"$root/build/wineprefix.lock"
+flock 9
+
+pids=()
+wineserver_started=0
+stop_session() {
+    local status=$?
+    if [ "$wineserver_started" -eq 1 ]; then wineserver -k 2>/dev/null || true; fi
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    exit "$status"
+}
+trap stop_session EXIT
+trap 'exit 130' INT TERM
+
+# Polls COMMAND... every 20 ms until it succeeds; fails after $1 seconds.
+wait_until() {
+    local timeout=$1
+    shift
+    local deadline=$((SECONDS + timeout))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || { echo "with-wine-session: timed out: $*" >&2; return 1; }
+        sleep 0.02
+    done
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+rm -f "$session/display"
+Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp \
+    8>"$session/display" 2>"$session/xvfb.log" &
+pids+=($!)
+wait_until 30 test -s "$session/display"
+export DISPLAY=:$(head -n1 "$session/display")
+
+pulse_socket=${PULSE_SERVER#unix:}
+rm -f "$pulse_socket"
+pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --use-pid-file=no \
+    --disallow-exit --disallow-module-loading=no \
+    -L "module-null-sink sink_name=nullsink rate=44100" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_socket" \
+    >"$session/pulseaudio.log" 2>&1 &
+pids+=($!)
+
+# Our own resident server, started in the foreground so that its PID is ours to stop;
+# every Wine program of the session uses it and starts in a few hundredths of a second.
+wineserver_pid=
+start_wineserver() {
+    mkdir -p "$WINEPREFIX"
+    wineserver -f -p &
+    wineserver_pid=$!
+    pids+=("$wineserver_pid")
+    wineserver_started=1
+}
+stop_wineserver() {
+    wineserver -k 2>/dev/null || true
+    wait "$wineserver_pid" 2>/dev/null || true
+    unset 'pids[-1]'
+}
+
+wineserver -k 2>/dev/null || true
+start_wineserver
+
+# A prefix is only used once its set-up has run to the end.
+ready_mark=$WINEPREFIX/.quorvel-ready
+if [ ! -e "$ready_mark" ]; then
+    stop_wineserver
+    rm -rf "$WINEPREFIX"
+    start_wineserver
+    wineboot --init >"$session/wineboot.log" 2>&1
+    # Debian's Wine does not search its own font directory; without the copies "MS Sans
+    # Serif" falls back to another face and the dialogs get the wrong size.
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    # A virtual desktop gives the windows captions, a taskbar and a notification area.
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    # The desktop reads its settings when it starts: restart with them in place.
+    stop_wineserver
+    start_wineserver
+    touch "$ready_mark"
+fi
+
+wait_until 30 pactl info
+
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"
