@@ -24,7 +24,13 @@ std::string FrameText(const TelegramBuffer& buffer, int frame) {
     std::string text;
     for (const std::uint8_t cell : FrameAt(buffer, frame)) {
         if (!text.empty()) text += ' ';
-        text += cell < 16 ? std::string(1, kDigits[cell]) : "[" + std::to_string(cell) + "]";
+        if (cell < 16) {
+            text += kDigits[cell];
+        } else {
+            text += '[';
+            text += std::to_string(cell);
+            text += ']';
+        }
     }
     return text;
 }

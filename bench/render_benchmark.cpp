@@ -1,0 +1,57 @@
+// How much faster than real time the longest signals are made and written: the counter
+// "air/generation" is seconds of signal per second of generation.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "five_tone_alarm.h"
+#include "fsk_modulator.h"
+#include "sample_format.h"
+#include "telegram_builders.h"
+#include "telegram_renderer.h"
+
+namespace {
+
+class QuietOwner final : public PanelOwner {
+public:
+    int RefreshPanelValues() override { return 1; }
+    void SetBusyLamp(int) override {}
+};
+
+SoundOutput WriteOnly() {
+    SoundOutput output;
+    output.fileName = (std::filesystem::temp_directory_path() / "quorvel-benchmark.wav").string();
+    output.player = nullptr;
+    return output;
+}
+
+void SetAirTimeRatio(benchmark::State& state, double airSeconds) {
+    state.counters["air/generation"] =
+        benchmark::Counter(airSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The largest telegram: a 99-character short text, 26 frames, 46599 samples.
+void RenderLongestShortText(benchmark::State& state) {
+    QuietOwner owner;
+    owner.m_values.m_strKurztext = std::string(99, 'Q');
+    const int frames = BuildShortTextTelegrams(owner) + 1;
+    SoundOutput output = WriteOnly();
+    for (auto _ : state) benchmark::DoNotOptimize(RenderTelegrams(owner, frames, false, output));
+    SetAirTimeRatio(state, static_cast<double>(TelegramSampleCount(frames)) / kSamplesPerSecond);
+}
+BENCHMARK(RenderLongestShortText);
+
+// The five-tone call: one second of samples, written in 18 pieces.
+void WriteAlarm(benchmark::State& state) {
+    QuietOwner owner;
+    owner.m_values.m_strAlarmNumber = "123";
+    SoundOutput output = WriteOnly();
+    for (auto _ : state) OnAlarmShort(owner, output);
+    SetAirTimeRatio(state, static_cast<double>(kAlarmSamples) / kSamplesPerSecond);
+}
+BENCHMARK(WriteAlarm);
+
+}  // namespace
+
+BENCHMARK_MAIN();
