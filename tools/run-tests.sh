@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the native build with the
+# sanitizers, and the 32-bit Windows build under Wine in a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh
+jobs=$(nproc)
+
+cmake --preset debug
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+tools/with-wine-session.sh ctest --preset windows
