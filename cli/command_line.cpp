@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "decode_command.h"
 #include "signal_commands.h"
 
 int RunCommandLine(const std::vector<std::string>& args) {
@@ -13,6 +14,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
     app.require_subcommand(1);
     SignalCommands signals(app);
+    DecodeCommand decode(app);
 
     // CLI11 parses a reversed argument list.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -24,5 +26,6 @@ int RunCommandLine(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     if (signals.Parsed()) return signals.Run();
+    if (decode.Parsed()) return decode.Run();
     return kExitSuccess;
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+
+// The command decode: reads FMS telegrams, short texts and ZVEI-1 calls out of recorded
+// audio and prints one line (or one JSON object) per message.
+class DecodeCommand {
+public:
+    explicit DecodeCommand(CLI::App& app);
+
+    // True when decode was given on the command line.
+    bool Parsed() const;
+
+    // Reads the input, decodes it and prints the messages; returns the exit code: success
+    // when something valid was decoded, failure when nothing was or the input cannot be read.
+    int Run();
+
+private:
+    bool ReadInput(std::vector<std::uint8_t>& bytes, std::string& error) const;
+
+    CLI::App* m_command = nullptr;
+    std::string m_inputFile = "-";
+    bool m_raw = false;
+    std::uint32_t m_rate = 0;
+    bool m_json = false;
+};

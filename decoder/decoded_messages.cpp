@@ -1,0 +1,12 @@
+#include "decoded_messages.h"
+
+#include <algorithm>
+
+bool FmsMessage::Valid() const {
+    if (!header.checkValid) return false;
+    if (kind != FmsMessageKind::kShortText) return true;
+    return countMatches && std::all_of(textFrames.begin(), textFrames.end(),
+                                       [](const HeardFrame& frame) { return frame.checkValid; });
+}
+
+bool ZveiCall::Valid() const { return tones[0] != kRepeatTone; }

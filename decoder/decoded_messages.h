@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "five_tone_alarm.h"
+#include "telegram_buffer.h"
+
+// One FMS frame as it was heard: positions 0 to 11 and whether its check value holds
+// (positions 10 and 11 equal the check value over positions 0 to 9, slot 47 included).
+struct HeardFrame {
+    std::array<std::uint8_t, kFrameCells> nibbles{};
+    bool checkValid = false;
+};
+
+// Flags of position 9.
+inline constexpr std::uint8_t kFlagBk = 1;
+inline constexpr std::uint8_t kFlagToVehicle = 2;
+inline constexpr std::uint8_t kFlagTki1 = 4;
+inline constexpr std::uint8_t kFlagTki2 = 8;
+// A short-text header is status 0xA with direction, TKI1 and TKI2 set; a text telegram
+// carries 0xA and 0xE in positions 8 and 9.
+inline constexpr std::uint8_t kStatusShortTextOrFollowUp = 0xA;
+inline constexpr std::uint8_t kShortTextFlags = kFlagToVehicle | kFlagTki1 | kFlagTki2;
+inline constexpr std::uint8_t kTextFrameFlags = 0xE;
+
+enum class FmsMessageKind {
+    kStatus,              // one status telegram
+    kStatusWithFollowUp,  // status 0xA and a location follow-up cut after three cells
+    kShortText,           // a header and a chain of text telegrams
+};
+
+// One FMS transmission, interpreted.
+struct FmsMessage {
+    FmsMessageKind kind = FmsMessageKind::kStatus;
+    double startSeconds = 0.0;  // start of the preamble
+    HeardFrame header;          // the status telegram, or the short text's header
+
+    // Location follow-up: the key pressed (position 0) and the location key code (positions
+    // 1 and 2). The rest of the frame, its check value with it, is never sent.
+    std::uint8_t followUpKey = 0;
+    std::uint8_t followUpCode = 0;
+
+    // Short text: the text telegrams as heard, the text bytes (code page 1252) reassembled
+    // from their slots with the trailing space fill removed, and whether the count slot
+    // agrees with the number of text telegrams heard.
+    std::vector<HeardFrame> textFrames;
+    std::string text;
+    bool countMatches = false;
+
+    // True when every check value holds and, for a short text, the count matches.
+    bool Valid() const;
+};
+
+// One ZVEI-1 five-tone call: the tone indexes as heard (kRepeatTone for the repeat tone) and
+// the five digits with each repeat tone resolved to the digit it repeats.
+struct ZveiCall {
+    double startSeconds = 0.0;
+    ToneDigits tones{};
+    std::string digits;
+    // False when the call begins with the repeat tone, which repeats nothing.
+    bool Valid() const;
+};
+
+// Everything found in one recording, each list in order of time.
+struct DecodedSignals {
+    std::vector<FmsMessage> fmsMessages;
+    std::vector<ZveiCall> zveiCalls;
+};

@@ -1,0 +1,81 @@
+#include "fms_message_assembly.h"
+
+#include "fsk_discriminator.h"
+
+namespace {
+
+constexpr std::size_t kSlotsPerFrame = 4;
+constexpr char kSpaceFill = 0x20;
+// Bits of one frame: its duration, for the start time of back-to-back frames.
+constexpr double kFrameBits = 4.0 * kFrameCells;
+
+// The count slot (cell 12 sent as (2n) mod 16, cell 13 = n >> 4) leaves n open between two
+// values 8 apart; the number of text telegrams heard decides.
+bool CountMatches(const HeardFrame& first, std::size_t heard) {
+    if (!first.checkValid) return false;
+    const std::uint8_t doubled = first.nibbles[0];
+    if (doubled % 2 != 0) return false;
+    const std::size_t base = 16u * first.nibbles[1] + doubled / 2u;
+    return heard == base || heard == base + 8;
+}
+
+// Slots 1 to 4n - 1 hold the text and then the space fill. The text is 4n - 4 to 4n - 1
+// bytes long, so at most three trailing spaces are fill; spaces typed at the end of a text
+// cannot be told from the fill and go with it.
+std::string ReassembleText(const std::vector<HeardFrame>& textFrames) {
+    std::string text;
+    const std::size_t slots = kSlotsPerFrame * textFrames.size();
+    for (std::size_t slot = 1; slot < slots; ++slot) {
+        const auto& nibbles = textFrames[slot / kSlotsPerFrame].nibbles;
+        const std::size_t position = 2 * (slot % kSlotsPerFrame);
+        text.push_back(static_cast<char>(nibbles[position] | (nibbles[position + 1] << 4)));
+    }
+    for (int fill = 0; fill < 3 && !text.empty() && text.back() == kSpaceFill; ++fill) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+bool IsShortTextHeader(const HeardFrame& frame) {
+    return frame.nibbles[8] == kStatusShortTextOrFollowUp &&
+           (frame.nibbles[9] & kShortTextFlags) == kShortTextFlags;
+}
+
+bool IsTextFrame(const HeardFrame& frame) {
+    return frame.nibbles[8] == kStatusShortTextOrFollowUp && frame.nibbles[9] == kTextFrameFlags;
+}
+
+std::vector<FmsMessage> AssembleFmsMessages(const HeardTransmission& transmission) {
+    std::vector<FmsMessage> messages;
+    const auto& frames = transmission.frames;
+    if (frames.empty()) return messages;
+
+    FmsMessage message;
+    message.startSeconds = transmission.startSeconds;
+    message.header = frames[0];
+    if (transmission.followUpCut) {
+        message.kind = FmsMessageKind::kStatusWithFollowUp;
+        message.followUpKey = transmission.followUpCells[0];
+        message.followUpCode =
+            static_cast<std::uint8_t>((transmission.followUpCells[1] << 4) | transmission.followUpCells[2]);
+        messages.push_back(message);
+        return messages;
+    }
+    if (frames.size() >= 2 && (IsShortTextHeader(frames[0]) || IsTextFrame(frames[1]))) {
+        message.kind = FmsMessageKind::kShortText;
+        message.textFrames.assign(frames.begin() + 1, frames.end());
+        message.countMatches = CountMatches(message.textFrames[0], message.textFrames.size());
+        message.text = ReassembleText(message.textFrames);
+        messages.push_back(message);
+        return messages;
+    }
+    const double frameSeconds = kFrameBits / kFmsBitsPerSecond;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        message.header = frames[i];
+        message.startSeconds = transmission.startSeconds + static_cast<double>(i) * frameSeconds;
+        messages.push_back(message);
+    }
+    return messages;
+}

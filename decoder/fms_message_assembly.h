@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "decoded_messages.h"
+
+// What was heard of one FMS transmission: the whole frames that followed the preamble back to
+// back and, when the second frame broke off after its first three cells (a location
+// follow-up), those three cells.
+struct HeardTransmission {
+    double startSeconds = 0.0;
+    std::vector<HeardFrame> frames;
+    bool followUpCut = false;
+    std::array<std::uint8_t, 3> followUpCells{};
+};
+
+// Status 0xA with direction, TKI1 and TKI2 set: a frame that may head a short text.
+bool IsShortTextHeader(const HeardFrame& frame);
+// Positions 8 and 9 read 0xA and 0xE.
+bool IsTextFrame(const HeardFrame& frame);
+
+// Interprets a transmission: a status telegram with its follow-up, a short text (a header
+// followed by text telegrams), or each frame as a status telegram of its own.
+std::vector<FmsMessage> AssembleFmsMessages(const HeardTransmission& transmission);

@@ -1,0 +1,196 @@
+#include "message_report.h"
+
+#include <cstdio>
+
+#include "code_page_1252.h"
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string Hex(std::uint8_t nibble) { return std::string(1, kHexDigits[nibble & 0xF]); }
+
+std::string HexNibbles(const HeardFrame& frame, std::size_t first, std::size_t count) {
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i) text += Hex(frame.nibbles[i]);
+    return text;
+}
+
+std::string HexBytes(const std::string& bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        text += Hex(static_cast<std::uint8_t>(byte >> 4));
+        text += Hex(byte);
+    }
+    return text;
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+// Raw tone sequence: the digits, with R for the repeat tone.
+std::string ToneText(const ToneDigits& tones) {
+    std::string text;
+    for (const std::int32_t tone : tones) {
+        text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
+    }
+    return text;
+}
+
+bool Flag(const HeardFrame& frame, std::uint8_t flag) { return (frame.nibbles[9] & flag) != 0; }
+
+const char* DirectionText(const HeardFrame& frame) {
+    return Flag(frame, kFlagToVehicle) ? "\"zum Fahrzeug\"" : "\"zur Leitstelle\"";
+}
+
+const char* CheckText(bool valid) { return valid ? "valid" : "INVALID"; }
+
+// Code page 1252 text for a terminal line: control characters (the C0 set, DEL and the five
+// bytes the code page leaves undefined, which become C1 controls) as escapes.
+std::string QuotedText(const std::string& cp1252) {
+    std::string line = "\"";
+    for (const char c : cp1252) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (c == '"' || c == '\\') {
+            line += '\\';
+            line += c;
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+                   byte == 0x90 || byte == 0x9D) {
+            line += "\\x" + Hex(static_cast<std::uint8_t>(byte >> 4)) + Hex(byte);
+        } else {
+            line += Cp1252ToUtf8(std::string(1, c));
+        }
+    }
+    return line + "\"";
+}
+
+std::string HeaderLine(const HeardFrame& frame) {
+    std::string line = "BOS " + Hex(frame.nibbles[0]) + "  country " + Hex(frame.nibbles[1]) +
+                       "  location " + HexNibbles(frame, 2, 2) + "  vehicle " +
+                       HexNibbles(frame, 4, 4) + "  " + DirectionText(frame) + " ";
+    bool any = false;
+    for (const auto& [flag, name] : {std::pair{kFlagBk, "BK"}, std::pair{kFlagTki1, "TKI1"},
+                                     std::pair{kFlagTki2, "TKI2"}}) {
+        if (Flag(frame, flag)) {
+            line += std::string(" ") + name;
+            any = true;
+        }
+    }
+    if (!any) line += " no flags";
+    return line;
+}
+
+std::string JsonBool(bool value) { return value ? "true" : "false"; }
+
+std::string JsonHeader(const HeardFrame& frame) {
+    return "\"bos\":\"" + Hex(frame.nibbles[0]) + "\",\"country\":\"" + Hex(frame.nibbles[1]) +
+           "\",\"location\":\"" + HexNibbles(frame, 2, 2) + "\",\"vehicle\":\"" +
+           HexNibbles(frame, 4, 4) + "\",\"status\":\"" + Hex(frame.nibbles[8]) +
+           "\",\"direction\":\"" +
+           (Flag(frame, kFlagToVehicle) ? "to_vehicle" : "to_control_centre") +
+           "\",\"bk\":" + JsonBool(Flag(frame, kFlagBk)) +
+           ",\"tki1\":" + JsonBool(Flag(frame, kFlagTki1)) +
+           ",\"tki2\":" + JsonBool(Flag(frame, kFlagTki2)) + ",\"frame\":\"" +
+           HexNibbles(frame, 0, kFrameCells) + "\",\"check_valid\":" + JsonBool(frame.checkValid);
+}
+
+}  // namespace
+
+std::string EscapeJson(const std::string& utf8) {
+    std::string escaped;
+    for (const char c : utf8) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (byte < 0x20) {
+            escaped += "\\u00" + Hex(static_cast<std::uint8_t>(byte >> 4)) + Hex(byte);
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string DescribeFmsMessage(const FmsMessage& message) {
+    const HeardFrame& header = message.header;
+    std::string line = Seconds(message.startSeconds) + " s  ";
+    switch (message.kind) {
+        case FmsMessageKind::kStatus:
+        case FmsMessageKind::kStatusWithFollowUp:
+            line += "FMS status " + Hex(header.nibbles[8]) + "  " + HeaderLine(header) +
+                    "  check " + CheckText(header.checkValid);
+            if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
+                line += "  follow-up: key " + Hex(message.followUpKey) + ", location key code " +
+                        Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
+                        Hex(message.followUpCode) + " (cut off, no check value)";
+            }
+            return line;
+        case FmsMessageKind::kShortText: {
+            std::size_t valid = 0;
+            for (const HeardFrame& frame : message.textFrames) valid += frame.checkValid ? 1 : 0;
+            line += "FMS short text " + QuotedText(message.text) + "  " + HeaderLine(header) +
+                    "  header check " + CheckText(header.checkValid) + ", text checks " +
+                    std::to_string(valid) + " of " + std::to_string(message.textFrames.size()) +
+                    " valid";
+            if (!message.countMatches) line += ", count slot does not match";
+            return line;
+        }
+    }
+    return line;
+}
+
+std::string DescribeZveiCall(const ZveiCall& call) {
+    std::string line = Seconds(call.startSeconds) + " s  ZVEI " + call.digits + "  tones " +
+                       ToneText(call.tones);
+    if (!call.Valid()) line += "  INVALID: begins with the repeat tone";
+    return line;
+}
+
+std::string FmsMessageJson(const FmsMessage& message) {
+    std::string json = "{\"type\":\"";
+    switch (message.kind) {
+        case FmsMessageKind::kStatus: json += "fms_status"; break;
+        case FmsMessageKind::kStatusWithFollowUp: json += "fms_status_follow_up"; break;
+        case FmsMessageKind::kShortText: json += "fms_short_text"; break;
+    }
+    json += "\",\"time\":" + Seconds(message.startSeconds) + "," + JsonHeader(message.header);
+    if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
+        json += ",\"follow_up_key\":\"" + Hex(message.followUpKey) + "\",\"location_key_code\":\"" +
+                Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
+                Hex(message.followUpCode) + "\"";
+    }
+    if (message.kind == FmsMessageKind::kShortText) {
+        json += ",\"text\":\"" + EscapeJson(Cp1252ToUtf8(message.text)) + "\",\"text_hex\":\"" +
+                HexBytes(message.text) + "\",\"text_frames\":[";
+        for (std::size_t i = 0; i < message.textFrames.size(); ++i) {
+            const HeardFrame& frame = message.textFrames[i];
+            json += std::string(i ? "," : "") + "{\"frame\":\"" + HexNibbles(frame, 0, kFrameCells) +
+                    "\",\"check_valid\":" + JsonBool(frame.checkValid) + "}";
+        }
+        json += "],\"count_matches\":" + JsonBool(message.countMatches);
+    }
+    return json + ",\"valid\":" + JsonBool(message.Valid()) + "}";
+}
+
+std::string ZveiCallJson(const ZveiCall& call) {
+    return "{\"type\":\"zvei\",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" +
+           call.digits + "\",\"tones\":\"" + ToneText(call.tones) +
+           "\",\"valid\":" + JsonBool(call.Valid()) + "}";
+}
