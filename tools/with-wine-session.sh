@@ -80,18 +80,17 @@ start_wineserver() {
     wineserver_started=1
 }
 stop_wineserver() {
+    # -k also ends the programs still running in the prefix (the desktop among them).
     wineserver -k 2>/dev/null || true
+    kill "$wineserver_pid" 2>/dev/null || true
     wait "$wineserver_pid" 2>/dev/null || true
     unset 'pids[-1]'
+    wineserver_started=0
 }
-
-wineserver -k 2>/dev/null || true
-start_wineserver
 
 # A prefix is only used once its set-up has run to the end.
 ready_mark=$WINEPREFIX/.quorvel-ready
 if [ ! -e "$ready_mark" ]; then
-    stop_wineserver
     rm -rf "$WINEPREFIX"
     start_wineserver
     wineboot --init >"$session/wineboot.log" 2>&1
@@ -105,6 +104,8 @@ if [ ! -e "$ready_mark" ]; then
     stop_wineserver
     start_wineserver
     touch "$ready_mark"
+else
+    start_wineserver
 fi
 
 wait_until 30 pactl info

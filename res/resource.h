@@ -1,0 +1,51 @@
+// Identifiers of the resources in quorvel.rc and of the controls of its two dialogs.
+#pragma once
+
+#define IDM_ABOUTBOX 0x0010
+
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_TESTER_DIALOG 102
+#define IDR_MAINFRAME 128
+#define IDB_LAMP_IDLE 130
+#define IDB_LAMP_BUSY 131
+#define IDB_ABOUT_PICTURE 132
+
+#define IDC_BK 1000
+#define IDC_TKI1 1001
+#define IDC_TKI2 1002
+#define IDC_KEYING_SOFTWARE 1003
+#define IDC_KEYING_COM 1004
+#define IDC_KEYING_LPT 1005
+#define IDC_RICHTUNG 1006
+#define IDC_STATUS_1 1007
+#define IDC_STATUS_2 1008
+#define IDC_STATUS_3 1009
+#define IDC_STATUS_4 1010
+#define IDC_STATUS_5 1011
+#define IDC_STATUS_6 1012
+#define IDC_STATUS_7 1013
+#define IDC_STATUS_8 1014
+#define IDC_STATUS_9 1015
+#define IDC_STATUS_0 1016
+#define IDC_STATUS_A 1017
+#define IDC_STATUS_B 1018
+#define IDC_STATUS_C 1019
+#define IDC_STATUS_D 1020
+#define IDC_STATUS_E 1021
+#define IDC_STATUS_F 1022
+#define IDC_ALARM_PREFIX 1025
+#define IDC_ALARM_NUMBER 1026
+#define IDC_ALARM_SHORT 1027
+#define IDC_BOS 1028
+#define IDC_LAND 1029
+#define IDC_ORT 1030
+#define IDC_KFZ_HIGH 1031
+#define IDC_KFZ_LOW 1032
+#define IDC_ALARM_STANDARD 1033
+#define IDC_KURZTEXT 1034
+#define IDC_ORTSTASTE 1035
+#define IDC_ORTSTASTE_CODE 1036
+#define IDC_ALARM_SIREN 1037
+#define IDC_SEND_TEXT 1038
+#define IDC_LAMP 1039

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "dialog_base.h"
+#include "resource.h"
+
+// The about box: its template and the default behaviour of a modal dialog (OK, Enter,
+// Escape and the close box end it). Without a parent it is owned by the panel.
+class CAboutDlg final : public CDialogBase {
+public:
+    CAboutDlg() : CDialogBase(IDD_ABOUTBOX) {}
+};

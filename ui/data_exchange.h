@@ -1,0 +1,27 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// One run of a dialog's field exchange: either every bound value goes into its control
+// (load) or every control's content is read into its value (save). The exchange functions
+// are called field by field in one list that serves both directions.
+class CDataExchange {
+public:
+    CDataExchange(HWND dialog, bool saveAndValidate)
+        : m_hDialog(dialog), m_bSaveAndValidate(saveAndValidate) {}
+
+    HWND m_hDialog;
+    bool m_bSaveAndValidate;
+    // Set by the first failed check of a save; the fields after it are left as they were.
+    bool m_bFailed = false;
+};
+
+// A text field with its character limit: on load the control gets the text and then the
+// limit (the control refuses what would not fit); on save the value gets the control's
+// text, and a text longer than the limit fails the exchange.
+void ExchangeText(CDataExchange& dx, int controlId, std::string& value, int maxChars);
+
+// A check box bound to 0 (clear) or 1 (ticked).
+void ExchangeCheck(CDataExchange& dx, int controlId, int& value);

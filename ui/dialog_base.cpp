@@ -1,0 +1,110 @@
+#include "dialog_base.h"
+
+#include "application.h"
+
+namespace {
+
+// Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
+bool ReturnsResultDirectly(UINT message) {
+    switch (message) {
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+        case WM_COMPAREITEM:
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM:
+        case WM_QUERYDRAGICON:
+        case WM_INITDIALOG:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CDialogBase::CDialogBase(UINT templateId, HWND parent)
+    : m_templateId(templateId), m_hParent(parent) {}
+
+INT_PTR CDialogBase::DoModal() {
+    HWND owner = m_hParent;
+    if (!owner) {
+        const CApplication* application = CApplication::Current();
+        if (application && application->m_pMainWnd && application->m_pMainWnd != this) {
+            owner = application->m_pMainWnd->GetSafeHwnd();
+        }
+    }
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), owner,
+                           DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+BOOL CDialogBase::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(m_hWnd, bSaveAndValidate != FALSE);
+    DoDataExchange(dx);
+    return dx.m_bFailed ? FALSE : TRUE;
+}
+
+BOOL CDialogBase::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialogBase::DoDataExchange(CDataExchange&) {}
+
+void CDialogBase::OnOK() {
+    if (UpdateData(TRUE)) EndDialog(IDOK);
+}
+
+void CDialogBase::OnCancel() { EndDialog(IDCANCEL); }
+
+bool CDialogBase::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+void CDialogBase::EndDialog(INT_PTR result) { ::EndDialog(m_hWnd, result); }
+
+INT_PTR CALLBACK CDialogBase::DialogProc(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* dialog = reinterpret_cast<CDialogBase*>(lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        dialog->m_hWnd = window;
+    }
+    auto* dialog = reinterpret_cast<CDialogBase*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (!dialog) return FALSE;
+    // No exception may unwind through the window system's frames.
+    try {
+        return dialog->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+INT_PTR CDialogBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return OnInitDialog();
+    if (message == WM_NCDESTROY) {
+        m_hWnd = nullptr;
+        return FALSE;
+    }
+
+    LRESULT result = 0;
+    if (OnMessage(message, wParam, lParam, result)) {
+        if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
+        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
+
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        if (LOWORD(wParam) == IDOK) {
+            OnOK();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            OnCancel();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}

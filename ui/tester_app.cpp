@@ -1,0 +1,14 @@
+#include "tester_app.h"
+
+#include "tester_dlg.h"
+
+// The one application object; WinMain finds it.
+CTesterApp theApp;
+
+BOOL CTesterApp::InitInstance() {
+    CTesterDlg dialog;
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "application.h"
+
+// Runs the operator panel as a modal dialog; the program ends when the panel closes.
+class CTesterApp final : public CApplication {
+public:
+    BOOL InitInstance() override;
+};

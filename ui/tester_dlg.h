@@ -1,0 +1,68 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <optional>
+
+#include "bitmap_resource.h"
+#include "dialog_base.h"
+#include "message_routing.h"
+#include "panel_owner.h"
+#include "sound_output.h"
+
+// Shell callback message for events on the tray icon.
+inline constexpr UINT WM_TRAYNOTIFY = WM_USER + 1;
+inline constexpr UINT kTrayIconId = 1;
+
+// The operator panel: the one main window. It owns the values bound to its fields, the
+// direction flag and the telegram buffer (PanelOwner), the lamp pictures and the icon; its
+// keys run the signal commands, which call back RefreshPanelValues and SetBusyLamp.
+class CTesterDlg final : public CDialogBase, public PanelOwner {
+public:
+    explicit CTesterDlg(HWND parent = nullptr);
+
+    // UpdateData(TRUE): copies all thirteen values from the controls.
+    int RefreshPanelValues() override;
+    // Shows the busy or the idle lamp picture and repaints it before returning.
+    void SetBusyLamp(int on) override;
+
+    static constexpr std::size_t kRouteCount = 34;
+    static const std::array<RouteRow<CTesterDlg>, kRouteCount> kRoutes;
+
+    // Where the keys' signals go: "TEMP.WAV" in the current directory, played on the
+    // default audio output.
+    SoundOutput m_soundOutput;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange& dx) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    // Window-level behaviour: system menu, tray, painting while iconic.
+    std::optional<LRESULT> OnSysCommand(WPARAM nID, LPARAM lParam);
+    std::optional<LRESULT> OnPaint(WPARAM, LPARAM);
+    std::optional<LRESULT> OnQueryDragIcon(WPARAM, LPARAM);
+    std::optional<LRESULT> OnTrayNotify(WPARAM wParam, LPARAM lParam);
+
+    // Field rules.
+    void OnEditMaxText();
+    void OnAlarmFieldKillFocus();
+
+    // The keys.
+    template <int Status>
+    void OnStatusKey() {
+        SendStatus(Status);
+    }
+    void SendStatus(int status);
+    void OnDirection();
+    void SendShortText();
+    void OnAlarmShort();
+    void OnAlarmStandard();
+    void OnSiren();
+
+    CBitmapResource m_bmpLampIdle;
+    CBitmapResource m_bmpLampBusy;
+    HICON m_hIcon;
+};

@@ -1,0 +1,37 @@
+#include "five_tone_alarm.h"
+#include "panel_commands.h"
+#include "resource.h"
+#include "status_keys.h"
+#include "tester_dlg.h"
+#include "window_text.h"
+
+// The commands only sequence the signal code; the lamp is switched by the renderer and the
+// alarm around their work, on every path.
+
+void CTesterDlg::SendStatus(int status) { ::SendStatus(*this, status, m_soundOutput); }
+
+void CTesterDlg::SendShortText() { ::SendShortText(*this, m_soundOutput); }
+
+void CTesterDlg::OnAlarmShort() { ::OnAlarmShort(*this, m_soundOutput); }
+
+void CTesterDlg::OnAlarmStandard() { ::OnAlarmStandard(*this, m_soundOutput); }
+
+void CTesterDlg::OnSiren() {}
+
+void CTesterDlg::OnDirection() {
+    m_bToVehicle = m_bToVehicle ? 0 : 1;
+    SetWindowTextCp1252(GetDlgItem(IDC_RICHTUNG),
+                        m_bToVehicle ? kDirectionToVehicle : kDirectionToControlCentre);
+    for (const StatusKey& key : kStatusKeys) {
+        SetWindowTextCp1252(GetDlgItem(key.controlId),
+                            m_bToVehicle ? key.labelToVehicle : key.labelToControlCentre);
+    }
+}
+
+void CTesterDlg::SetBusyLamp(int on) {
+    HWND lamp = GetDlgItem(IDC_LAMP);
+    HBITMAP picture = on ? m_bmpLampBusy.Handle() : m_bmpLampIdle.Handle();
+    SendMessageW(lamp, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+    // The caller keeps the thread busy until its sound has ended, so paint now.
+    UpdateWindow(lamp);
+}

@@ -1,0 +1,87 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "about_dlg.h"
+#include "application.h"
+#include "resource.h"
+#include "tester_dlg.h"
+
+namespace {
+
+// The first form of the tray record: 88 bytes in the 8-bit character version, which every
+// shell understands.
+NOTIFYICONDATAA TrayRecord(HWND window) {
+    NOTIFYICONDATAA record{};
+    record.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    record.hWnd = window;
+    record.uID = kTrayIconId;
+    return record;
+}
+
+}  // namespace
+
+BOOL CTesterDlg::OnInitDialog() {
+    CDialogBase::OnInitDialog();
+
+    if (HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE)) {
+        wchar_t text[64] = {};
+        if (LoadStringW(GetModuleHandleW(nullptr), IDS_ABOUTBOX, text, 64) > 0) {
+            AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, text);
+        }
+    }
+
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    return TRUE;
+}
+
+// The about item answers to its whole block of 16 command codes; the minimise command hides
+// the panel into the tray instead of minimising it, so a minimise whose low bits differ is
+// left to the default handling.
+std::optional<LRESULT> CTesterDlg::OnSysCommand(WPARAM nID, LPARAM) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+        return 0;
+    }
+    if (nID == SC_MINIMIZE) {
+        ShowWindow(m_hWnd, SW_HIDE);
+        NOTIFYICONDATAA record = TrayRecord(m_hWnd);
+        record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        record.uCallbackMessage = WM_TRAYNOTIFY;
+        record.hIcon = CApplication::LoadIcon(IDR_MAINFRAME);
+        lstrcpynA(record.szTip, "Quorvel", sizeof record.szTip);
+        Shell_NotifyIconA(NIM_ADD, &record);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<LRESULT> CTesterDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
+    if (wParam == kTrayIconId && lParam == WM_LBUTTONDBLCLK) {
+        ShowWindow(m_hWnd, SW_SHOW);
+        NOTIFYICONDATAA record = TrayRecord(m_hWnd);
+        Shell_NotifyIconA(NIM_DELETE, &record);
+    }
+    return 0;
+}
+
+// While iconic the panel draws its icon centred in the client area itself.
+std::optional<LRESULT> CTesterDlg::OnPaint(WPARAM, LPARAM) {
+    if (!IsIconic(m_hWnd)) return std::nullopt;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_hWnd, &paint);
+    SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, m_hIcon);
+    EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+std::optional<LRESULT> CTesterDlg::OnQueryDragIcon(WPARAM, LPARAM) {
+    return reinterpret_cast<LRESULT>(m_hIcon);
+}
