@@ -9,21 +9,22 @@
 #include "check_value.h"
 #include "fms_message_assembly.h"
 #include "fsk_discriminator.h"
+#include "preamble_correlator.h"
 
 namespace {
 
 constexpr int kFrameBits = 4 * static_cast<int>(kFrameCells);
-// The preamble is twelve 1 bits and the synchronisation bits 0 0 0 1 1 0 1 0. The search
-// matches the last eight 1 bits and the synchronisation: the first bits of a transmission
-// are often lost while a receiver opens its squelch.
-constexpr std::array<int, 16> kSyncPattern = {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
-constexpr int kPreambleOnesMatched = 8;
-constexpr int kPreambleOnesBefore = 12 - kPreambleOnesMatched;
-// Of the eight 1 bits matched, this many must read 1; every synchronisation bit must be right.
-constexpr int kMinPreambleOnes = 6;
-// Mean soft value along the pattern from which a position is examined closely; a clean
-// signal gives about 0.42, pure noise about 0 with a spread of 0.08.
-constexpr float kSyncScoreThreshold = 0.12f;
+// Candidates for a start are positions where the soft bits follow the preamble's pattern
+// (mean soft value along it, a clean signal giving about 0.42) with at most two wrong bits,
+// at most one of them in the synchronisation. Such a pattern turns up in noise several times
+// a minute, and each chance start would read a frame whose check value holds with a chance of
+// 1 in 256; so a start also needs the waveform of the whole preamble to match clearly: noise
+// alone reaches a correlation of about 0.25 at the lowest rate, a signal 0.4 at an SNR of -7 dB.
+constexpr float kSyncScoreThreshold = 0.15f;
+constexpr int kMaxPatternErrors = 2;
+constexpr int kMaxSyncErrors = 1;
+constexpr double kMinPreambleMatch = 0.4;
+constexpr double kPeakSearchBits = 3.0;
 // Fine search for the pattern's position, in fractions of a sample.
 constexpr double kFineStep = 0.125;
 // A frame counts as heard when its in-band level is at least this part of the preamble's;
@@ -36,25 +37,34 @@ constexpr int kFollowUpAudibleBits = 12;
 
 float PatternScore(const FskSoftSignal& signal, double firstCentre) {
     float score = 0.0f;
-    for (std::size_t k = 0; k < kSyncPattern.size(); ++k) {
+    for (std::size_t k = 0; k < kPreambleBits.size(); ++k) {
         const float value = ValueAt(signal.soft, firstCentre + static_cast<double>(k) * signal.samplesPerBit);
-        score += kSyncPattern[k] ? value : -value;
+        score += kPreambleBits[k] ? value : -value;
     }
-    return score / static_cast<float>(kSyncPattern.size());
+    return score / static_cast<float>(kPreambleBits.size());
 }
 
 bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre) {
-    int preambleOnes = 0;
-    for (std::size_t k = 0; k < kSyncPattern.size(); ++k) {
+    int errors = 0, syncErrors = 0;
+    for (std::size_t k = 0; k < kPreambleBits.size(); ++k) {
         const bool one =
             ValueAt(signal.soft, firstCentre + static_cast<double>(k) * signal.samplesPerBit) > 0.0f;
-        if (k < kPreambleOnesMatched) {
-            preambleOnes += one ? 1 : 0;
-        } else if (one != (kSyncPattern[k] == 1)) {
-            return false;
+        if (one != (kPreambleBits[k] == 1)) {
+            ++errors;
+            if (k >= kPreambleOnes) ++syncErrors;
         }
     }
-    return preambleOnes >= kMinPreambleOnes;
+    return errors <= kMaxPatternErrors && syncErrors <= kMaxSyncErrors;
+}
+
+// The best waveform match for a start whose first bit centre the soft bits put at
+// `firstCentre`, a sample or two either way.
+double PreambleMatch(const PreambleCorrelator& correlator, double firstCentre, double samplesPerBit) {
+    double best = 0.0;
+    for (int shift = -2; shift <= 2; ++shift) {
+        best = std::max(best, correlator.Match(firstCentre - 0.5 * samplesPerBit + shift));
+    }
+    return best;
 }
 
 double MeanLevel(const FskSoftSignal& signal, std::span<const double> centres, std::size_t first,
@@ -82,16 +92,16 @@ HeardFrame FrameFromBits(std::span<const float> softBits) {
 double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
                         HeardTransmission& transmission) {
     const double bit = signal.samplesPerBit;
-    std::array<double, kSyncPattern.size()> patternCentres{};
+    std::array<double, kPreambleBits.size()> patternCentres{};
     for (std::size_t k = 0; k < patternCentres.size(); ++k) {
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
     }
     const double preambleLevel = MeanLevel(signal, patternCentres, 0, patternCentres.size() - 1);
     transmission.startSeconds =
-        std::max(0.0, patternCentre - (kPreambleOnesBefore + 0.5) * bit) /
+        std::max(0.0, patternCentre - 0.5 * bit) /
         (signal.samplesPerBit * kFmsBitsPerSecond);
 
-    BitClock clock(patternCentre + static_cast<double>(kSyncPattern.size()) * bit, bit);
+    BitClock clock(patternCentre + static_cast<double>(kPreambleBits.size()) * bit, bit);
     double end = clock.Centre() - 0.5 * bit;
     std::array<float, kFrameBits> softBits{};
     std::array<double, kFrameBits> centres{};
@@ -130,8 +140,9 @@ double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
 std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
     std::vector<FmsMessage> messages;
     const FskSoftSignal signal = DiscriminateFsk(audio);
+    const PreambleCorrelator correlator(audio, signal.samplesPerBit);
     const double bit = signal.samplesPerBit;
-    const double patternSpan = static_cast<double>(kSyncPattern.size()) * bit;
+    const double patternSpan = static_cast<double>(kPreambleBits.size()) * bit;
     const double last = static_cast<double>(signal.soft.size()) - patternSpan;
 
     double position = 0.0;
@@ -140,11 +151,12 @@ std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
             position += 1.0;
             continue;
         }
-        // The score peaks within one bit of where it first crosses the threshold: find the
-        // best whole sample, then the best eighth of a sample around it.
+        // The pattern shifted by a bit or two into the preamble still crosses the threshold,
+        // so the true start is the best score within the next three bits: find the best
+        // whole sample, then the best eighth of a sample around it.
         double best = position;
         float bestScore = -1.0f;
-        for (double candidate = position; candidate <= position + bit; candidate += 1.0) {
+        for (double candidate = position; candidate <= position + kPeakSearchBits * bit; candidate += 1.0) {
             const float score = PatternScore(signal, candidate);
             if (score > bestScore) {
                 bestScore = score;
@@ -159,14 +171,14 @@ std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
                 best = candidate;
             }
         }
-        if (!PatternBitsMatch(signal, best)) {
+        if (!PatternBitsMatch(signal, best) || PreambleMatch(correlator, best, bit) < kMinPreambleMatch) {
             position = coarse + 1.0;
             continue;
         }
         HeardTransmission transmission;
         const double end = ReadTransmission(signal, best, transmission);
         if (transmission.frames.empty()) {
-            position = best + patternSpan;
+            position = coarse + 1.0;
             continue;
         }
         for (FmsMessage& message : AssembleFmsMessages(transmission)) messages.push_back(message);
