@@ -1,0 +1,29 @@
+#include "scratch_directory.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "property.h"
+
+std::filesystem::path MakeScratchDirectory(const char* target) {
+    const std::filesystem::path directory = std::filesystem::temp_directory_path() /
+                                            (std::string(target) + "." + std::to_string(getpid()));
+    std::filesystem::remove_all(directory);
+    RequireProperty(std::filesystem::create_directory(directory), "scratch directory created");
+    return directory;
+}
+
+void EmptyDirectory(const std::filesystem::path& directory) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        std::filesystem::remove_all(entry.path());
+    }
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+}
