@@ -8,12 +8,16 @@
 
 #include "property.h"
 
-std::filesystem::path MakeScratchDirectory(const char* target) {
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() /
-                                            (std::string(target) + "." + std::to_string(getpid()));
-    std::filesystem::remove_all(directory);
-    RequireProperty(std::filesystem::create_directory(directory), "scratch directory created");
-    return directory;
+ScratchDirectory::ScratchDirectory(const char* target)
+    : m_path(std::filesystem::temp_directory_path() /
+             (std::string(target) + "." + std::to_string(getpid()))) {
+    std::filesystem::remove_all(m_path);
+    RequireProperty(std::filesystem::create_directory(m_path), "scratch directory created");
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 void EmptyDirectory(const std::filesystem::path& directory) {

@@ -4,10 +4,21 @@
 #include <filesystem>
 #include <vector>
 
-// A fresh directory under the system's temporary directory for the files one fuzzing
+// A fresh directory under the system's temporary directory for the files that one fuzzing
 // process writes, named after the target and the process so that parallel runs stay apart.
-// It is left behind when the process ends, as libFuzzer ends it by exit().
-std::filesystem::path MakeScratchDirectory(const char* target);
+// Removed when the process ends normally; after a crash it stays, as evidence.
+class ScratchDirectory {
+public:
+    explicit ScratchDirectory(const char* target);
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
 
 // Removes every entry of `directory`, which stays.
 void EmptyDirectory(const std::filesystem::path& directory);

@@ -1,0 +1,138 @@
+// quorvel-cli's argument handling. The input is the argument list, the arguments separated
+// by NUL bytes. Every run starts in an empty working directory; arguments with a '/' are
+// not run, so that every file named on the command line lies in that directory. Standard
+// input is empty, standard output goes to a file, and ALSA is configured without any
+// device, so that nothing blocks. Checked after each run: the exit code is one of the
+// three, a usage error is one line on standard error (unless an argument holds a line
+// break, which the message quotes), and every sound file the run wrote,
+// TEMP.WAV, a file named with -o or the WAVE bytes on standard output, is whole: its
+// length equals its header and the signal's length.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "property.h"
+#include "scratch_directory.h"
+#include "wave_properties.h"
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 32;
+constexpr char kUsagePrefix[] = "quorvel-cli: ";
+
+// The process's surroundings for quorvel-cli, set up once.
+class CommandLineSession {
+public:
+    CommandLineSession() : m_root("command_line_fuzzer"), m_work(m_root.Path() / "work") {
+        std::filesystem::create_directory(m_work);
+        const std::filesystem::path alsaConfig = m_root.Path() / "asound.conf";
+        std::ofstream(alsaConfig) << "# no sound devices\n";
+        setenv("ALSA_CONFIG_PATH", alsaConfig.c_str(), 1);
+
+        const int emptyInput = open("/dev/null", O_RDONLY);
+        RequireProperty(emptyInput >= 0 && dup2(emptyInput, STDIN_FILENO) == STDIN_FILENO,
+                        "standard input is empty");
+        close(emptyInput);
+        const int output = memfd_create("quorvel-cli standard output", 0);
+        RequireProperty(output >= 0 && dup2(output, STDOUT_FILENO) == STDOUT_FILENO,
+                        "standard output is captured");
+        close(output);
+    }
+
+    const std::filesystem::path& WorkDirectory() const { return m_work; }
+
+    void ResetStandardOutput() const {
+        std::fflush(stdout);
+        RequireProperty(ftruncate(STDOUT_FILENO, 0) == 0 && lseek(STDOUT_FILENO, 0, SEEK_SET) == 0,
+                        "standard output is reset");
+    }
+
+    std::vector<std::uint8_t> StandardOutput() const {
+        std::cout.flush();
+        std::fflush(stdout);
+        const off_t size = lseek(STDOUT_FILENO, 0, SEEK_END);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        RequireProperty(pread(STDOUT_FILENO, bytes.data(), bytes.size(), 0) == size,
+                        "standard output is read back");
+        return bytes;
+    }
+
+private:
+    ScratchDirectory m_root;
+    std::filesystem::path m_work;
+};
+
+std::vector<std::string> SplitArguments(const std::uint8_t* bytes, std::size_t size) {
+    std::vector<std::string> args(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] == 0) {
+            args.emplace_back();
+        } else {
+            args.back() += static_cast<char>(bytes[i]);
+        }
+    }
+    return args;
+}
+
+bool HoldsLineBreak(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+        return arg.find_first_of("\r\n") != std::string::npos;
+    });
+}
+
+bool StartsWithRiff(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
+}
+
+void RequireSignalFile(const std::vector<std::uint8_t>& bytes) {
+    RequireProperty(IsSignalLength(RequireWholeSoundFile(bytes)), "a signal's data length");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    static const CommandLineSession session;
+    const std::vector<std::string> args = SplitArguments(bytes, size);
+    if (args.size() > kMaxArguments) return 0;
+    for (const std::string& arg : args) {
+        if (arg.find('/') != std::string::npos) return 0;
+    }
+
+    EmptyDirectory(session.WorkDirectory());
+    session.ResetStandardOutput();
+    std::ostringstream errors;
+    std::streambuf* const standardError = std::cerr.rdbuf(errors.rdbuf());
+    // Only the run itself happens in the working directory: libFuzzer's own paths, the
+    // corpus and the artifacts, stay relative to where it was started.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(session.WorkDirectory());
+    const int exitCode = RunCommandLine(args);
+    std::filesystem::current_path(started);
+    std::cerr.rdbuf(standardError);
+
+    RequireProperty(exitCode == kExitSuccess || exitCode == kExitFailure || exitCode == kExitUsage,
+                    "exit code 0, 1 or 2");
+    const std::string message = errors.str();
+    // Usage errors quote the arguments they reject as they stand, line breaks included.
+    if (exitCode == kExitUsage && !HoldsLineBreak(args)) {
+        RequireProperty(message.rfind(kUsagePrefix, 0) == 0 && !message.empty() &&
+                            message.find('\n') == message.size() - 1,
+                        "a usage error is one line on standard error");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(session.WorkDirectory())) {
+        RequireSignalFile(ReadFileBytes(entry.path()));
+    }
+    const std::vector<std::uint8_t> output = session.StandardOutput();
+    if (StartsWithRiff(output)) RequireSignalFile(output);
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The panel's keys with arbitrary panel values: a status key, "!", "Kurz" or "Standard",
+// written to a scratch file. A player that inspects the file stands in for the sound
+// device, so the properties hold for what would be played: only a whole sound file, whose
+// length equals its header, of the signal's length, played once or twice; the lamp is
+// switched on first and off last.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "five_tone_alarm.h"
+#include "fsk_modulator.h"
+#include "fuzzing_owner.h"
+#include "panel_commands.h"
+#include "property.h"
+#include "scratch_directory.h"
+#include "sound_player.h"
+#include "wave_properties.h"
+
+namespace {
+
+constexpr std::size_t kMaxShortTextBytes = 99;
+constexpr std::size_t kHeaderBytes = 44;
+
+enum class Key { kStatus, kShortText, kAlarmShort, kAlarmStandard, kMaxValue = kAlarmStandard };
+
+class InspectingPlayer final : public SoundPlayer {
+public:
+    bool Play(const std::string& fileName) override {
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
+        RequireProperty(RequireWholeSoundFile(bytes) == m_expectedLength,
+                        "the played file holds the signal's length");
+        m_lastFile = bytes;
+        ++m_plays;
+        return true;
+    }
+
+    std::uint32_t m_expectedLength = 0;
+    int m_plays = 0;
+    std::vector<std::uint8_t> m_lastFile;
+};
+
+std::uint32_t ShortTextLength(const std::string& text) {
+    const std::size_t sent = std::min(text.size(), kMaxShortTextBytes);
+    return TelegramSampleCount(static_cast<int>(sent / 4) + 2);
+}
+
+// The five tones and then 650 ms at the zero line; every tone starts at 128.
+void RequireAlarmShape(const std::vector<std::uint8_t>& file) {
+    for (int tone = 0; tone < 5; ++tone) {
+        RequireProperty(file[kHeaderBytes + static_cast<std::size_t>(tone * kToneSamples)] == 128,
+                        "every tone starts at the zero line");
+    }
+    RequireProperty(std::all_of(file.begin() + kHeaderBytes + 5 * kToneSamples, file.end(),
+                                [](std::uint8_t sample) { return sample == 128; }),
+                    "the call ends in silence");
+}
+
+std::filesystem::path SoundFile() {
+    static const ScratchDirectory directory("panel_commands_fuzzer");
+    return directory.Path() / "TEMP.WAV";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    const auto key = data.ConsumeEnum<Key>();
+    const auto status = data.ConsumeIntegralInRange<int>(0, 15);
+    FuzzingOwner owner;
+    ConsumeOwnerState(data, owner);
+
+    InspectingPlayer player;
+    SoundOutput output;
+    output.fileName = SoundFile().string();
+    output.player = &player;
+    const PanelValues& entries = owner.m_controls;
+
+    int expectedPlays = 1;
+    switch (key) {
+        case Key::kStatus:
+            player.m_expectedLength = TelegramSampleCount(entries.m_bOrtstaste != 0 ? 2 : 1);
+            SendStatus(owner, status, output);
+            break;
+        case Key::kShortText:
+            player.m_expectedLength = ShortTextLength(entries.m_strKurztext);
+            SendShortText(owner, output);
+            break;
+        case Key::kAlarmShort:
+            player.m_expectedLength = kAlarmSamples;
+            OnAlarmShort(owner, output);
+            break;
+        case Key::kAlarmStandard:
+            player.m_expectedLength = kAlarmSamples;
+            expectedPlays = 2;
+            OnAlarmStandard(owner, output);
+            break;
+    }
+    RequireProperty(output.fileError == 0 && !output.playbackFailed, "the signal was written");
+    RequireProperty(player.m_plays == expectedPlays, "played once, or twice for Standard");
+    RequireProperty(owner.m_lampCalls.size() == 2 && owner.m_lampCalls.front() == 1 &&
+                        owner.m_lampCalls.back() == 0,
+                    "lamp on first, off last");
+    if (key == Key::kAlarmShort || key == Key::kAlarmStandard) RequireAlarmShape(player.m_lastFile);
+    return 0;
+}

@@ -1,0 +1,61 @@
+// The WAVE reader with any bytes, and the writer with any samples. The reader must take
+// what it reports from the bytes themselves: a PCM format it can describe and data that
+// lies within the file behind the headers. The bytes, taken as samples, go through the
+// writer and back through the reader: the file is whole (its length equals its header)
+// and reads back as exactly those samples, 8-bit mono at 44100 samples per second.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "property.h"
+#include "scratch_directory.h"
+#include "wave_file_reader.h"
+#include "wave_file_writer.h"
+#include "wave_properties.h"
+
+namespace {
+
+// RIFF header, format chunk and data chunk header come before the first sample.
+constexpr std::size_t kSmallestHeaderBytes = 44;
+
+void CheckParsedContent(const std::vector<std::uint8_t>& bytes) {
+    WaveContent content;
+    std::string error;
+    if (!ParseWaveFile(bytes, content, error)) {
+        RequireProperty(!error.empty(), "a rejected file has a reason");
+        return;
+    }
+    RequireProperty(content.channels > 0 && content.samplesPerSecond > 0 &&
+                        content.bitsPerSample > 0 && content.bitsPerSample % 8 == 0,
+                    "a PCM format the player can describe");
+    RequireProperty(content.data.size() + kSmallestHeaderBytes <= bytes.size(),
+                    "the data lies behind the headers, within the file");
+}
+
+void CheckWriterRoundTrip(const std::vector<std::uint8_t>& samples) {
+    static const ScratchDirectory directory("wave_file_reader_fuzzer");
+    const std::string fileName = (directory.Path() / "TEMP.WAV").string();
+    int error = 0;
+    RequireProperty(WriteWaveFile(fileName, samples.data(), static_cast<std::uint32_t>(samples.size()),
+                                  error) &&
+                        error == 0,
+                    "the writer writes any samples");
+    RequireProperty(RequireWholeSoundFile(ReadFileBytes(fileName)) == samples.size(),
+                    "the header declares the samples written");
+
+    WaveContent content;
+    std::string reason;
+    RequireProperty(ReadWaveFile(fileName, content, reason), "the reader reads what the writer wrote");
+    RequireProperty(content.channels == 1 && content.samplesPerSecond == 44100 &&
+                        content.bitsPerSample == 8 && content.data == samples,
+                    "the samples read back unchanged");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    const std::vector<std::uint8_t> input(bytes, bytes + size);
+    CheckParsedContent(input);
+    CheckWriterRoundTrip(input);
+    return 0;
+}
