@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the native build with the
-# sanitizers, and the 32-bit Windows build under Wine in a virtual display.
+# sanitizers, short runs of the fuzz targets, and the 32-bit Windows build under Wine in a
+# virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,10 @@ jobs=$(nproc)
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz
 
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
