@@ -8,10 +8,13 @@
 #include "five_tone_alarm.h"
 #include "telegram_buffer.h"
 
-// One FMS frame as it was heard: positions 0 to 11 and whether its check value holds
-// (positions 10 and 11 equal the check value over positions 0 to 9, slot 47 included).
+// One FMS frame as it was heard: positions 0 to 11, whether its check value holds
+// (positions 10 and 11 equal the check value over positions 0 to 9, slot 47 included), and
+// whether it is valid: the check value holds and the bits were heard clearly enough that no
+// other frame would explain the sound nearly as well.
 struct HeardFrame {
     std::array<std::uint8_t, kFrameCells> nibbles{};
+    bool checkHolds = false;
     bool checkValid = false;
 };
 
@@ -43,7 +46,8 @@ struct FmsMessage {
     std::uint8_t followUpKey = 0;
     std::uint8_t followUpCode = 0;
 
-    // Short text: the text telegrams as heard, the text bytes (code page 1252) reassembled
+    // Short text: the text telegrams as heard (a text telegram counts as valid when its check
+    // value holds and it carries 0xA and 0xE in positions 8 and 9), the text bytes (code page 1252) reassembled
     // from their slots with the trailing space fill removed, and whether the count slot
     // agrees with the number of text telegrams heard.
     std::vector<HeardFrame> textFrames;

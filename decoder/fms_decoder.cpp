@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <span>
 
-#include "bit_clock.h"
 #include "check_value.h"
 #include "fms_message_assembly.h"
+#include "frame_timing.h"
 #include "fsk_discriminator.h"
 #include "preamble_correlator.h"
 
@@ -24,7 +25,15 @@ constexpr float kSyncScoreThreshold = 0.15f;
 constexpr int kMaxPatternErrors = 2;
 constexpr int kMaxSyncErrors = 1;
 constexpr double kMinPreambleMatch = 0.4;
-constexpr double kPeakSearchBits = 3.0;
+constexpr double kPeakSearchBits = 6.0;
+// A check value that holds is trusted only when the four weakest bits of the frame (the
+// code's distance: any other frame differs in at least four bits) together carry a
+// log-likelihood ratio of 4, so that no other frame explains the sound nearly as well. In
+// noise a frame read with errors passes the 7-bit check 1 time in 256; this turns nearly all
+// of those away, while clean frames pass far above it and at 0 dB SNR 99.8 % still pass.
+constexpr std::ptrdiff_t kCodeDistance = 4;
+constexpr double kMinWeakestLlr = 4.0;
+constexpr double kMinSoftSpread = 0.02;
 // Fine search for the pattern's position, in fractions of a sample.
 constexpr double kFineStep = 0.125;
 // A frame counts as heard when its in-band level is at least this part of the preamble's;
@@ -74,15 +83,43 @@ double MeanLevel(const FskSoftSignal& signal, std::span<const double> centres, s
     return sum / static_cast<double>(last - first + 1);
 }
 
-HeardFrame FrameFromBits(std::span<const float> softBits) {
+// How firmly the soft bits of one transmission say 1 or 0: from the preamble's twenty known
+// bits, the mean soft value m and its spread s give each bit a log-likelihood ratio of about
+// 2 m |soft| / s^2.
+struct BitReliability {
+    double llrPerSoft = 0.0;
+};
+
+BitReliability MeasureReliability(const FskSoftSignal& signal, std::span<const double> patternCentres) {
+    double sum = 0.0, squares = 0.0;
+    for (std::size_t k = 0; k < kPreambleBits.size(); ++k) {
+        const double value = ValueAt(signal.soft, patternCentres[k]) * (kPreambleBits[k] ? 1.0 : -1.0);
+        sum += value;
+        squares += value * value;
+    }
+    const double count = static_cast<double>(kPreambleBits.size());
+    const double mean = sum / count;
+    const double variance = std::max(squares / count - mean * mean, kMinSoftSpread * kMinSoftSpread);
+    return {2.0 * mean / variance};
+}
+
+HeardFrame FrameFromBits(std::span<const float> softBits, BitReliability reliability) {
     HeardFrame frame;
+    std::array<double, kFrameBits> llr{};
     for (int bit = 0; bit < kFrameBits; ++bit) {
-        if (softBits[static_cast<std::size_t>(bit)] > 0.0f) {
+        const float value = softBits[static_cast<std::size_t>(bit)];
+        if (value > 0.0f) {
             frame.nibbles[static_cast<std::size_t>(bit / 4)] |= static_cast<std::uint8_t>(1u << (bit % 4));
         }
+        llr[static_cast<std::size_t>(bit)] = std::fabs(value) * reliability.llrPerSoft;
     }
     const std::uint8_t check = ComputeCheckValue(frame.nibbles);
-    frame.checkValid = frame.nibbles[10] == (check >> 4) && frame.nibbles[11] == (check & 0xF);
+    frame.checkHolds = frame.nibbles[10] == (check >> 4) && frame.nibbles[11] == (check & 0xF);
+    // Every other frame differs from this one in at least four bits, so the four weakest bits
+    // bound how well another frame would explain the sound.
+    std::partial_sort(llr.begin(), llr.begin() + kCodeDistance, llr.end());
+    const double weakest = std::accumulate(llr.begin(), llr.begin() + kCodeDistance, 0.0);
+    frame.checkValid = frame.checkHolds && weakest >= kMinWeakestLlr;
     return frame;
 }
 
@@ -97,40 +134,52 @@ double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
     }
     const double preambleLevel = MeanLevel(signal, patternCentres, 0, patternCentres.size() - 1);
+    const BitReliability reliability = MeasureReliability(signal, patternCentres);
     transmission.startSeconds =
         std::max(0.0, patternCentre - 0.5 * bit) /
         (signal.samplesPerBit * kFmsBitsPerSecond);
 
-    BitClock clock(patternCentre + static_cast<double>(kPreambleBits.size()) * bit, bit);
-    double end = clock.Centre() - 0.5 * bit;
+    BitTiming timing{patternCentre + static_cast<double>(kPreambleBits.size()) * bit, bit};
+    double end = timing.firstCentre - 0.5 * bit;
     std::array<float, kFrameBits> softBits{};
     std::array<double, kFrameBits> centres{};
     for (int index = 0; index < kMaxTransmissionFrames; ++index) {
+        // The first frame places the line within a quarter bit and 1.5 % (beyond the 1 % of
+        // real sound cards); each further frame refines it over all bits so far.
+        const int bitsSoFar = kFrameBits * (index + 1);
+        timing = index == 0 ? FitBitTiming(signal.soft, timing, bitsSoFar, 0.25, 0.015)
+                            : FitBitTiming(signal.soft, timing, bitsSoFar, 0.1, 0.3 / bitsSoFar);
+        const double frameStart = timing.firstCentre + kFrameBits * index * timing.samplesPerBit;
         for (std::size_t i = 0; i < softBits.size(); ++i) {
-            centres[i] = clock.Centre();
-            softBits[i] = clock.NextBit(signal.soft);
+            centres[i] = frameStart + static_cast<double>(i) * timing.samplesPerBit;
+            softBits[i] = ValueAt(signal.soft, centres[i]);
         }
+        const double frameEnd = frameStart + (kFrameBits - 0.5) * timing.samplesPerBit;
+
         // The first and last bit of a stretch are skipped: the correlators smear its edges.
         const double wholeLevel = MeanLevel(signal, centres, 1, kFrameBits - 2) / preambleLevel;
         if (index == 1) {
-            const double audible = MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / preambleLevel;
-            const double cut = MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) /
-                               preambleLevel;
+            const double audible =
+                MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / preambleLevel;
+            const double cut =
+                MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / preambleLevel;
             if (audible >= kPresentLevel && cut < kSilentLevel) {
-                const HeardFrame partial = FrameFromBits(softBits);
+                const HeardFrame partial = FrameFromBits(softBits, reliability);
                 transmission.followUpCut = true;
                 std::copy_n(partial.nibbles.begin(), 3, transmission.followUpCells.begin());
                 return centres[kFollowUpAudibleBits] - 0.5 * bit;
             }
         }
         if (wholeLevel < kPresentLevel) break;
-        const HeardFrame frame = FrameFromBits(softBits);
-        const bool chain = !transmission.frames.empty() &&
-                           (IsShortTextHeader(transmission.frames[0]) ||
-                            (transmission.frames.size() >= 2 && IsTextFrame(transmission.frames[1])));
-        if (index > 0 && !frame.checkValid && !chain) break;
+        const HeardFrame frame = FrameFromBits(softBits, reliability);
+        // Only a short text goes on behind its header: the header itself, or the first text
+        // telegram when the header was lost.
+        const bool chain = index == 0 || IsShortTextHeader(transmission.frames[0]) ||
+                           (index == 1 ? frame.checkValid && IsTextFrame(frame)
+                                       : transmission.frames[1].checkValid && IsTextFrame(transmission.frames[1]));
+        if (!chain) break;
         transmission.frames.push_back(frame);
-        end = clock.Centre() - 0.5 * clock.SamplesPerBit();
+        end = frameEnd;
     }
     return end;
 }
@@ -151,8 +200,8 @@ std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
             position += 1.0;
             continue;
         }
-        // The pattern shifted by a bit or two into the preamble still crosses the threshold,
-        // so the true start is the best score within the next three bits: find the best
+        // The pattern shifted by up to three bits into the preamble still crosses the
+        // threshold, so the true start is the best score within the next six bits: find the best
         // whole sample, then the best eighth of a sample around it.
         double best = position;
         float bestScore = -1.0f;
@@ -171,18 +220,30 @@ std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
                 best = candidate;
             }
         }
-        if (!PatternBitsMatch(signal, best) || PreambleMatch(correlator, best, bit) < kMinPreambleMatch) {
+        // In strong noise the pattern may also fit a bit or two early or late; the waveform of
+        // the whole preamble tells them apart better than the bits do.
+        double bestMatch = 0.0;
+        double start = best;
+        for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
+            const double shift = shiftBits * bit;
+            const double match = PreambleMatch(correlator, best + shift, bit);
+            if (match > bestMatch) {
+                bestMatch = match;
+                start = best + shift;
+            }
+        }
+        if (!PatternBitsMatch(signal, start) || bestMatch < kMinPreambleMatch) {
             position = coarse + 1.0;
             continue;
         }
         HeardTransmission transmission;
-        const double end = ReadTransmission(signal, best, transmission);
+        const double end = ReadTransmission(signal, start, transmission);
         if (transmission.frames.empty()) {
             position = coarse + 1.0;
             continue;
         }
         for (FmsMessage& message : AssembleFmsMessages(transmission)) messages.push_back(message);
-        position = std::max(end, best + patternSpan);
+        position = std::max(end, start + patternSpan);
     }
     return messages;
 }

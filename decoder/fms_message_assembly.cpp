@@ -66,6 +66,9 @@ std::vector<FmsMessage> AssembleFmsMessages(const HeardTransmission& transmissio
     if (frames.size() >= 2 && (IsShortTextHeader(frames[0]) || IsTextFrame(frames[1]))) {
         message.kind = FmsMessageKind::kShortText;
         message.textFrames.assign(frames.begin() + 1, frames.end());
+        // Positions 8 and 9 of a text telegram are fixed, eight more bits that a frame read
+        // out of noise must get right before it counts.
+        for (HeardFrame& frame : message.textFrames) frame.checkValid = frame.checkValid && IsTextFrame(frame);
         message.countMatches = CountMatches(message.textFrames[0], message.textFrames.size());
         message.text = ReassembleText(message.textFrames);
         messages.push_back(message);

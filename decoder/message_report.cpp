@@ -47,7 +47,10 @@ const char* DirectionText(const HeardFrame& frame) {
     return Flag(frame, kFlagToVehicle) ? "\"zum Fahrzeug\"" : "\"zur Leitstelle\"";
 }
 
-const char* CheckText(bool valid) { return valid ? "valid" : "INVALID"; }
+const char* CheckText(const HeardFrame& frame) {
+    if (frame.checkValid) return "valid";
+    return frame.checkHolds ? "INVALID (holds, but too noisy to trust)" : "INVALID";
+}
 
 // Code page 1252 text for a terminal line: control characters (the C0 set, DEL and the five
 // bytes the code page leaves undefined, which become C1 controls) as escapes.
@@ -101,7 +104,8 @@ std::string JsonHeader(const HeardFrame& frame) {
            "\",\"bk\":" + JsonBool(Flag(frame, kFlagBk)) +
            ",\"tki1\":" + JsonBool(Flag(frame, kFlagTki1)) +
            ",\"tki2\":" + JsonBool(Flag(frame, kFlagTki2)) + ",\"frame\":\"" +
-           HexNibbles(frame, 0, kFrameCells) + "\",\"check_valid\":" + JsonBool(frame.checkValid);
+           HexNibbles(frame, 0, kFrameCells) + "\",\"check_holds\":" + JsonBool(frame.checkHolds) +
+           ",\"check_valid\":" + JsonBool(frame.checkValid);
 }
 
 }  // namespace
@@ -135,7 +139,7 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
         case FmsMessageKind::kStatus:
         case FmsMessageKind::kStatusWithFollowUp:
             line += "FMS status " + Hex(header.nibbles[8]) + "  " + HeaderLine(header) +
-                    "  check " + CheckText(header.checkValid);
+                    "  check " + CheckText(header);
             if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
                 line += "  follow-up: key " + Hex(message.followUpKey) + ", location key code " +
                         Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
@@ -146,7 +150,7 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
             std::size_t valid = 0;
             for (const HeardFrame& frame : message.textFrames) valid += frame.checkValid ? 1 : 0;
             line += "FMS short text " + QuotedText(message.text) + "  " + HeaderLine(header) +
-                    "  header check " + CheckText(header.checkValid) + ", text checks " +
+                    "  header check " + CheckText(header) + ", text checks " +
                     std::to_string(valid) + " of " + std::to_string(message.textFrames.size()) +
                     " valid";
             if (!message.countMatches) line += ", count slot does not match";
@@ -182,7 +186,7 @@ std::string FmsMessageJson(const FmsMessage& message) {
         for (std::size_t i = 0; i < message.textFrames.size(); ++i) {
             const HeardFrame& frame = message.textFrames[i];
             json += std::string(i ? "," : "") + "{\"frame\":\"" + HexNibbles(frame, 0, kFrameCells) +
-                    "\",\"check_valid\":" + JsonBool(frame.checkValid) + "}";
+                    "\",\"valid\":" + JsonBool(frame.checkValid) + "}";
         }
         json += "],\"count_matches\":" + JsonBool(message.countMatches);
     }

@@ -206,7 +206,7 @@ def score_ours(signal, messages):
             continue
         header_ok = header_ok or m["frame"] == signal.header
         for frame in m.get("text_frames", []):
-            if frame["check_valid"] and frame["frame"] not in signal.sent_frames:
+            if frame["valid"] and frame["frame"] not in signal.sent_frames:
                 false_valid += 1
         if signal.kind == "follow-up" and m["type"] == "fms_status_follow_up":
             if (m["follow_up_key"], m["location_key_code"]) == signal.follow_up:

@@ -1,0 +1,37 @@
+#include "frame_timing.h"
+
+#include <cmath>
+
+#include "fsk_discriminator.h"
+
+namespace {
+
+constexpr int kSteps = 8;  // each side of the guess, for both the shift and the length
+
+double CentreStrength(const std::vector<float>& soft, BitTiming timing, int bits) {
+    double strength = 0.0;
+    for (int k = 0; k < bits; ++k) {
+        strength += std::fabs(ValueAt(soft, timing.firstCentre + k * timing.samplesPerBit));
+    }
+    return strength;
+}
+
+}  // namespace
+
+BitTiming FitBitTiming(const std::vector<float>& soft, BitTiming guess, int bits,
+                       double maxShiftBits, double maxLengthChange) {
+    BitTiming best = guess;
+    double bestStrength = -1.0;
+    for (int l = -kSteps; l <= kSteps; ++l) {
+        const double length = guess.samplesPerBit * (1.0 + maxLengthChange * l / kSteps);
+        for (int s = -kSteps; s <= kSteps; ++s) {
+            const BitTiming candidate{guess.firstCentre + maxShiftBits * s / kSteps * length, length};
+            const double strength = CentreStrength(soft, candidate, bits);
+            if (strength > bestStrength) {
+                bestStrength = strength;
+                best = candidate;
+            }
+        }
+    }
+    return best;
+}
