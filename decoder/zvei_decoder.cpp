@@ -153,7 +153,10 @@ std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio) {
     std::vector<ToneRun> sequence;
     auto finishSequence = [&]() {
         if (sequence.size() == kCallTones) {
-            calls.push_back(MakeCall(sequence, sequence.front().firstBlock * hop));
+            // A block carries the tone once the tone fills about half of it, unless the tone
+            // is there from the recording's first sample on.
+            const int first = sequence.front().firstBlock;
+            calls.push_back(MakeCall(sequence, first == 0 ? 0.0 : first * hop + 0.5 * block));
         }
         sequence.clear();
     };

@@ -1,0 +1,155 @@
+// quorvel-cli decode end to end: the signal commands write the panel's files, decode reads
+// them back from a file or standard input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "test_signals.h"
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs quorvel-cli with `args`, standard input reading `input`.
+Result RunCli(const std::vector<std::string>& args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    std::streambuf* savedIn = std::cin.rdbuf(in.rdbuf());
+    std::streambuf* savedOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* savedErr = std::cerr.rdbuf(err.rdbuf());
+    const int exitCode = RunCommandLine(args);
+    std::cin.rdbuf(savedIn);
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedErr);
+    return {exitCode, out.str(), err.str()};
+}
+
+class DecodeCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("quorvel-decode-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    // Writes a signal with one of the signal commands and returns the file's bytes.
+    std::string Make(std::vector<std::string> args) const {
+        const std::string file = Path("signal.wav");
+        args.push_back("-o");
+        args.push_back(file);
+        EXPECT_EQ(RunCli(args).exitCode, 0);
+        std::ifstream stream(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path m_dir;
+};
+
+// `quorvel-cli text "ABC" -o - | quorvel-cli decode -` and the same for the other signals.
+TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"text", "ABC"}, "FMS short text \"ABC\"  BOS 3  country D  location 52  vehicle 7161  \"zum Fahrzeug\"  BK TKI1 TKI2  header check valid, text checks 1 of 1 valid"},
+        {{"text", "\xC3\x9C" "bung"}, "FMS short text \"\xC3\x9C" "bung\""},
+        {{"status", "2"}, "FMS status 2  BOS 3  country D  location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid"},
+        {{"status", "7", "--to-vehicle", "--no-bk", "--location", "9A", "--vehicle", "0815"}, "FMS status 7  BOS 3  country D  location 9A  vehicle 0815  \"zum Fahrzeug\"  TKI1 TKI2  check valid"},
+        {{"status", "7", "--follow-up", "12"}, "FMS status A  BOS 3  country D  location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code 12 (cut off, no check value)"},
+        {{"alarm", "123"}, "0.000 s  ZVEI 71123  tones 71R23"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Result result = RunCli({"decode", "-"}, Make(c.args));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+    }
+}
+
+TEST_F(DecodeCommandTest, JsonOneObjectPerLineInOrderOfTime) {
+    const std::string alarm = Make({"alarm", "55", "--standard"});
+    std::ofstream(Path("alarm.wav"), std::ios::binary) << alarm;
+    const Result result = RunCli({"decode", "--json", Path("alarm.wav")});
+    EXPECT_EQ(result.exitCode, 0);
+    // The file holds the call once; "Standard" only plays it twice.
+    EXPECT_EQ(result.out, "{\"type\":\"zvei\",\"time\":0.000,\"digits\":\"71550\",\"tones\":\"715R0\",\"valid\":true}\n");
+
+    const Result text = RunCli({"decode", "--json", "-"}, Make({"text", "\xC3\x84 \"x\""}));
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_NE(text.out.find("\"text\":\"\xC3\x84 \\\"x\\\"\",\"text_hex\":\"C420227822\""), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\"valid\":true}\n"), std::string::npos);
+}
+
+// The raw samples receivers pipe: signed 16-bit mono, 22050 Hz unless --rate says otherwise.
+TEST_F(DecodeCommandTest, RawInputAtTheDefaultAndAGivenRate) {
+    TestPanel panel;
+    const std::vector<std::uint8_t> samples = StatusSamples(panel, 5);
+    for (const int rate : {22050, 8000}) {
+        SCOPED_TRACE(rate);
+        Channel channel;
+        channel.samplesPerSecond = rate;
+        const std::vector<std::uint8_t> wave = WaveBytes(Record(samples, channel), 16, 1);
+        const std::string raw(wave.begin() + 44, wave.end());
+        std::vector<std::string> args = {"decode", "--raw", "-"};
+        if (rate != 22050) args = {"decode", "--raw", "--rate", std::to_string(rate), "-"};
+        const Result result = RunCli(args, raw);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("FMS status 5"), std::string::npos) << result.out;
+    }
+}
+
+TEST_F(DecodeCommandTest, NothingValidOrUnreadableInputExitsWithOne) {
+    const std::string silence(44 + 8000, '\x80');
+    std::string wave = Make({"status", "1"}).substr(0, 44) + std::string(8000, '\x80');
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        const char* message;
+    };
+    std::ofstream(Path("notwave.wav"), std::ios::binary) << "This is plain text, not a sound file.";
+    const Case cases[] = {
+        {"Silence", {"decode", "-"}, wave, "nothing valid decoded"},
+        {"EmptyInput", {"decode"}, "", "standard input: not a RIFF/WAVE file"},
+        {"NotWave", {"decode", Path("notwave.wav")}, "", "notwave.wav: not a RIFF/WAVE file"},
+        {"Missing", {"decode", Path("missing.wav")}, "", "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = RunCli(c.args, c.input);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(DecodeCommandTest, UsageErrorsExitWithTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"decode", "--rate", "8000", "-"},
+          std::vector<std::string>{"decode", "--raw", "--rate", "4000", "-"},
+          std::vector<std::string>{"decode", "--raw", "--rate", "fast", "-"},
+          std::vector<std::string>{"decode", "--loud", "-"},
+          std::vector<std::string>{"decode", "a.wav", "b.wav"}}) {
+        SCOPED_TRACE(args[1]);
+        const Result result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("quorvel-cli: "), std::string::npos);
+    }
+}
+
+}  // namespace

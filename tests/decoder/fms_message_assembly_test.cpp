@@ -1,0 +1,92 @@
+#include "fms_message_assembly.h"
+
+#include <gtest/gtest.h>
+
+#include "check_value.h"
+
+namespace {
+
+HeardFrame Frame(std::array<std::uint8_t, 10> message) {
+    HeardFrame frame;
+    std::copy(message.begin(), message.end(), frame.nibbles.begin());
+    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
+    frame.nibbles[10] = check >> 4;
+    frame.nibbles[11] = check & 0xF;
+    frame.checkHolds = frame.checkValid = true;
+    return frame;
+}
+
+HeardFrame TextFrame(std::uint8_t first, std::uint8_t second, const char* three) {
+    std::array<std::uint8_t, 10> cells{first, second};
+    for (int i = 0; i < 3; ++i) {
+        cells[static_cast<std::size_t>(2 + 2 * i)] = static_cast<std::uint8_t>(three[i] & 0xF);
+        cells[static_cast<std::size_t>(3 + 2 * i)] = static_cast<std::uint8_t>((three[i] >> 4) & 0xF);
+    }
+    cells[8] = 0xA;
+    cells[9] = 0xE;
+    return Frame(cells);
+}
+
+HeardTransmission Chain(std::uint8_t sentCount, std::uint8_t countHigh, std::size_t textFrames) {
+    HeardTransmission transmission;
+    transmission.frames.push_back(Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
+    transmission.frames.push_back(TextFrame(sentCount, countHigh, "abc"));
+    while (transmission.frames.size() < textFrames + 1) transmission.frames.push_back(TextFrame(0x4, 0x4, "def"));
+    return transmission;
+}
+
+// The count slot sends (2n) mod 16 and n >> 4, so n = 1 and n = 9 send the same slot; the
+// number of text telegrams heard tells them apart.
+TEST(ShortTextCount, SlotAndFramesHeardTogether) {
+    struct Case {
+        std::uint8_t sent, high;
+        std::size_t heard;
+        bool matches;
+    };
+    for (const Case& c : {Case{2, 0, 1, true}, Case{2, 0, 9, true}, Case{2, 0, 2, false},
+                          Case{0, 0, 8, true}, Case{0, 1, 16, true}, Case{2, 1, 25, true},
+                          Case{2, 1, 17, true}, Case{0xE, 1, 23, true}, Case{0xE, 1, 22, false},
+                          Case{3, 0, 1, false}}) {
+        SCOPED_TRACE(c.heard);
+        const std::vector<FmsMessage> messages = AssembleFmsMessages(Chain(c.sent, c.high, c.heard));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].textFrames.size(), c.heard);
+        EXPECT_EQ(messages[0].countMatches, c.matches);
+    }
+}
+
+// Up to three trailing spaces are fill; a text of 4n - 4 bytes keeps the rest.
+TEST(ShortTextFill, AtMostThreeTrailingSpacesAreFill) {
+    HeardTransmission transmission;
+    transmission.frames.push_back(Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
+    transmission.frames.push_back(TextFrame(4, 0, "ab "));
+    transmission.frames.push_back(TextFrame(0x0, 0x2, "   "));
+    const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "ab  ");
+    EXPECT_TRUE(messages[0].Valid());
+}
+
+// A text telegram counts only with 0xA and 0xE in positions 8 and 9, check value or not.
+TEST(ShortTextFrames, WrongFixedPositionsMakeTheFrameInvalid) {
+    HeardTransmission transmission = Chain(2, 0, 1);
+    transmission.frames.push_back(Frame({1, 2, 3, 4, 5, 6, 7, 8, 0xA, 0xF}));
+    const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(messages[0].textFrames[1].checkValid);
+    EXPECT_FALSE(messages[0].Valid());
+}
+
+TEST(FollowUp, CellsGiveKeyAndCode) {
+    HeardTransmission transmission;
+    transmission.frames.push_back(Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xD}));
+    transmission.followUpCut = true;
+    transmission.followUpCells = {7, 0xC, 3};
+    const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
+    EXPECT_EQ(messages[0].followUpKey, 7);
+    EXPECT_EQ(messages[0].followUpCode, 0xC3);
+}
+
+}  // namespace

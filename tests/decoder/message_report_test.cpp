@@ -1,0 +1,92 @@
+#include "message_report.h"
+
+#include <gtest/gtest.h>
+
+#include "check_value.h"
+
+namespace {
+
+HeardFrame Frame(std::array<std::uint8_t, 10> message) {
+    HeardFrame frame;
+    std::copy(message.begin(), message.end(), frame.nibbles.begin());
+    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
+    frame.nibbles[10] = check >> 4;
+    frame.nibbles[11] = check & 0xF;
+    frame.checkHolds = frame.checkValid = true;
+    return frame;
+}
+
+FmsMessage ShortText(const std::string& text) {
+    FmsMessage message;
+    message.kind = FmsMessageKind::kShortText;
+    message.startSeconds = 1.5;
+    message.header = Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF});
+    message.textFrames = {Frame({2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE})};
+    message.countMatches = true;
+    message.text = text;
+    return message;
+}
+
+TEST(MessageReport, StatusLineAndJson) {
+    FmsMessage message;
+    message.header = Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
+    EXPECT_EQ(DescribeFmsMessage(message),
+              "0.000 s  FMS status 2  BOS 3  country D  location 52  vehicle 7161  "
+              "\"zur Leitstelle\"  BK TKI1 TKI2  check valid");
+    EXPECT_EQ(FmsMessageJson(message),
+              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"country\":\"D\","
+              "\"location\":\"52\",\"vehicle\":\"7161\",\"status\":\"2\","
+              "\"direction\":\"to_control_centre\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
+              "\"frame\":\"3D5271612DF1\",\"check_holds\":true,\"check_valid\":true,\"valid\":true}");
+    message.header.checkValid = false;
+    EXPECT_NE(DescribeFmsMessage(message).find("check INVALID (holds, but too noisy to trust)"), std::string::npos);
+}
+
+TEST(MessageReport, FollowUp) {
+    FmsMessage message;
+    message.kind = FmsMessageKind::kStatusWithFollowUp;
+    message.header = Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0x2});
+    message.followUpKey = 2;
+    message.followUpCode = 0x12;
+    const std::string line = DescribeFmsMessage(message);
+    EXPECT_NE(line.find("\"zum Fahrzeug\"  no flags"), std::string::npos) << line;
+    EXPECT_NE(line.find("follow-up: key 2, location key code 12 (cut off, no check value)"), std::string::npos);
+    const std::string json = FmsMessageJson(message);
+    EXPECT_NE(json.find("\"type\":\"fms_status_follow_up\""), std::string::npos);
+    EXPECT_NE(json.find("\"follow_up_key\":\"2\",\"location_key_code\":\"12\""), std::string::npos);
+}
+
+// Code page 1252 text: shown as UTF-8, with quotes, backslashes and control characters
+// escaped so that each message stays on one line; the JSON also carries the bytes.
+TEST(MessageReport, ShortTextEscapingAndCodePage) {
+    const std::string text = "\xDC" "bung \"1\"\\\r\n\x01\x81\x80";
+    const FmsMessage message = ShortText(text);
+    const std::string line = DescribeFmsMessage(message);
+    EXPECT_NE(line.find("FMS short text \"\xC3\x9C" "bung \\\"1\\\"\\\\\\r\\n\\x01\\x81\xE2\x82\xAC\""),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("header check valid, text checks 1 of 1 valid"), std::string::npos);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const std::string json = FmsMessageJson(message);
+    EXPECT_NE(json.find("\"text\":\"\xC3\x9C" "bung \\\"1\\\"\\\\\\r\\n\\u0001\xC2\x81\xE2\x82\xAC\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"text_hex\":\"DC62756E67202231225C0D0A018180\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"text_frames\":[{\"frame\":\"20142434AE01\",\"valid\":true}]"), std::string::npos);
+    EXPECT_NE(json.find("\"count_matches\":true,\"valid\":true}"), std::string::npos);
+}
+
+TEST(MessageReport, ZveiCall) {
+    ZveiCall call;
+    call.startSeconds = 2.25;
+    call.tones = {7, 1, kRepeatTone, 2, 3};
+    call.digits = "71123";
+    EXPECT_EQ(DescribeZveiCall(call), "2.250 s  ZVEI 71123  tones 71R23");
+    EXPECT_EQ(ZveiCallJson(call),
+              "{\"type\":\"zvei\",\"time\":2.250,\"digits\":\"71123\",\"tones\":\"71R23\",\"valid\":true}");
+    call.tones[0] = kRepeatTone;
+    call.digits = "?1123";
+    EXPECT_NE(DescribeZveiCall(call).find("INVALID"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decoder_audio.h"
+#include "panel_owner.h"
+#include "telegram_buffer.h"
+
+// The panel as the tests fill it: values set directly, nothing to refresh, no lamp.
+class TestPanel final : public PanelOwner {
+public:
+    int RefreshPanelValues() override { return 1; }
+    void SetBusyLamp(int) override {}
+};
+
+// The panel's signals as 8-bit 44.1 kHz samples, made by the signal code itself.
+std::vector<std::uint8_t> StatusSamples(TestPanel& panel, std::uint8_t status);
+std::vector<std::uint8_t> ShortTextSamples(TestPanel& panel);
+// The five tones and the pause of one "Kurz" call; "Standard" plays it twice.
+std::vector<std::uint8_t> AlarmSamples(TestPanel& panel);
+
+// The way to a recorder: `padSeconds` of silence on both sides, resampled to
+// `samplesPerSecond` as taken by a recorder whose clock runs `clockOffset` (a fraction) fast,
+// and white Gaussian noise at `snrDb` below the signal's power (no noise when snrDb is
+// absent). Deterministic for a given seed.
+struct Channel {
+    double samplesPerSecond = 44100.0;
+    double clockOffset = 0.0;
+    double snrDb = 99.0;
+    double padSeconds = 0.1;
+    unsigned seed = 1;
+};
+DecoderAudio Record(const std::vector<std::uint8_t>& samples, const Channel& channel);
+
+// A PCM WAVE file of the audio with 8 or 16 bit samples; with two channels the second carries
+// `secondChannel` (scaled as the first) or silence.
+std::vector<std::uint8_t> WaveBytes(const DecoderAudio& audio, int bitsPerSample, int channels,
+                                    const std::vector<float>& secondChannel = {});
+
+// A test name for a sample rate: "22050Hz".
+std::string RateName(double samplesPerSecond);
+
+// Nibbles of frame `frame` of the buffer, as hexadecimal digits.
+std::string FrameHex(const TelegramBuffer& buffer, int frame);
