@@ -3,10 +3,10 @@
 // not run, so that every file named on the command line lies in that directory. Standard
 // input is empty, standard output goes to a file, and ALSA is configured without any
 // device, so that nothing blocks. Checked after each run: the exit code is one of the
-// three, a usage error is one line on standard error (unless an argument holds a line
-// break, which the message quotes), and every sound file the run wrote,
-// TEMP.WAV, a file named with -o or the WAVE bytes on standard output, is whole: its
-// length equals its header and the signal's length.
+// three; success is silent on standard error; a usage error is one line there (unless an
+// argument holds a line break, which the message quotes); and every sound file the run
+// wrote, TEMP.WAV, a file named with -o or the WAVE bytes on standard output, is whole:
+// its length equals its header and the signal's length.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -32,7 +32,7 @@ constexpr char kUsagePrefix[] = "quorvel-cli: ";
 
 // The process's surroundings for quorvel-cli, set up once.
 class CommandLineSession {
-public:
+  public:
     CommandLineSession() : m_root("command_line_fuzzer"), m_work(m_root.Path() / "work") {
         std::filesystem::create_directory(m_work);
         const std::filesystem::path alsaConfig = m_root.Path() / "asound.conf";
@@ -67,7 +67,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     ScratchDirectory m_root;
     std::filesystem::path m_work;
 };
@@ -123,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     RequireProperty(exitCode == kExitSuccess || exitCode == kExitFailure || exitCode == kExitUsage,
                     "exit code 0, 1 or 2");
     const std::string message = errors.str();
+    RequireProperty(exitCode != kExitSuccess || message.empty(),
+                    "success says nothing on standard error");
     // Usage errors quote the arguments they reject as they stand, line breaks included.
     if (exitCode == kExitUsage && !HoldsLineBreak(args)) {
         RequireProperty(message.rfind(kUsagePrefix, 0) == 0 && !message.empty() &&

@@ -22,13 +22,17 @@ bool IsValidUtf8(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int continuation = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                                                 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        const int continuation = lead < 0x80             ? 0
+                                 : (lead & 0xE0) == 0xC0 ? 1
+                                 : (lead & 0xF0) == 0xE0 ? 2
+                                 : (lead & 0xF8) == 0xF0 ? 3
+                                                         : -1;
         if (continuation < 0 || text.size() - i <= static_cast<std::size_t>(continuation)) {
             return false;
         }
         for (int k = 1; k <= continuation; ++k) {
-            if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) {
+            if ((static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0xC0) !=
+                0x80) {
                 return false;
             }
         }
@@ -79,9 +83,10 @@ void CheckDecodedSignals(const DecoderAudio& audio) {
         RequireWithin(call.startSeconds, duration);
         RequireProperty(call.startSeconds >= previous, "ZVEI calls in order of time");
         previous = call.startSeconds;
-        RequireProperty(std::all_of(call.tones.begin(), call.tones.end(),
-                                    [](std::int32_t tone) { return tone >= 0 && tone <= kRepeatTone; }),
-                        "tone indexes 0 to 10");
+        RequireProperty(
+            std::all_of(call.tones.begin(), call.tones.end(),
+                        [](std::int32_t tone) { return tone >= 0 && tone <= kRepeatTone; }),
+            "tone indexes 0 to 10");
         RequireOneLine(DescribeZveiCall(call));
         RequireJson(ZveiCallJson(call));
     }
@@ -99,13 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     DecoderAudio audio;
     std::string error;
-    const bool loaded = raw ? LoadRawAudio(input, rate, audio, error) : LoadWaveAudio(input, audio, error);
+    const bool loaded =
+        raw ? LoadRawAudio(input, rate, audio, error) : LoadWaveAudio(input, audio, error);
     if (!loaded) {
         RequireProperty(!error.empty(), "a rejected recording has a reason");
         return 0;
     }
-    RequireProperty(audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate,
-                    "a rate the decoders are built for");
+    RequireProperty(
+        audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate,
+        "a rate the decoders are built for");
     RequireProperty(std::all_of(audio.samples.begin(), audio.samples.end(),
                                 [](float sample) { return sample >= -1.0f && sample <= 1.0f; }),
                     "samples scaled to -1 .. +1");

@@ -33,4 +33,6 @@ std::uint8_t FirstFieldNibble(std::uint32_t value) {
     return static_cast<std::uint8_t>((value >> 4) & 0xF);
 }
 
-std::uint8_t SecondFieldNibble(std::uint32_t value) { return static_cast<std::uint8_t>(value & 0xF); }
+std::uint8_t SecondFieldNibble(std::uint32_t value) {
+    return static_cast<std::uint8_t>(value & 0xF);
+}

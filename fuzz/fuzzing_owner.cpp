@@ -15,7 +15,9 @@ int FuzzingOwner::RefreshPanelValues() {
     return m_refreshResult;
 }
 
-void FuzzingOwner::SetBusyLamp(int on) { m_lampCalls.push_back(on); }
+void FuzzingOwner::SetBusyLamp(int on) {
+    m_lampCalls.push_back(on);
+}
 
 PanelValues ConsumePanelValues(FuzzedDataProvider& data) {
     PanelValues values;
@@ -42,8 +44,9 @@ void ConsumeOwnerState(FuzzedDataProvider& data, FuzzingOwner& owner) {
     // Until the refresh the values differ from the controls, so that a builder reading them
     // unrefreshed builds another frame.
     PanelValues& stale = owner.m_values;
-    for (std::string* text : {&stale.m_strOrt, &stale.m_strKfzHigh, &stale.m_strKfzLow,
-                              &stale.m_strOrtstasteCode, &stale.m_strLand, &stale.m_strAlarmNumber}) {
+    for (std::string* text :
+         {&stale.m_strOrt, &stale.m_strKfzHigh, &stale.m_strKfzLow, &stale.m_strOrtstasteCode,
+          &stale.m_strLand, &stale.m_strAlarmNumber}) {
         *text = "A5";
     }
     stale.m_strKurztext = "stale" + owner.m_controls.m_strKurztext;

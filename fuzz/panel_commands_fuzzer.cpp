@@ -1,8 +1,8 @@
-// The panel's keys with arbitrary panel values: a status key, "!", "Kurz" or "Standard",
-// written to a scratch file. A player that inspects the file stands in for the sound
-// device, so the properties hold for what would be played: only a whole sound file, whose
-// length equals its header, of the signal's length, played once or twice; the lamp is
-// switched on first and off last.
+// The panel's keys with arbitrary panel values, a few in a row: status keys, "!", "Kurz"
+// and "Standard", written to a scratch file. A player that inspects the file stands in for
+// the sound device, so the properties hold for what would be played: only a whole sound
+// file, whose length equals its header, of the signal's length, played once or twice; the
+// lamp is switched on first and off last.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -21,11 +21,12 @@ namespace {
 
 constexpr std::size_t kMaxShortTextBytes = 99;
 constexpr std::size_t kHeaderBytes = 44;
+constexpr int kMaxKeyPresses = 3;
 
 enum class Key { kStatus, kShortText, kAlarmShort, kAlarmStandard, kMaxValue = kAlarmStandard };
 
 class InspectingPlayer final : public SoundPlayer {
-public:
+  public:
     bool Play(const std::string& fileName) override {
         const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
         RequireProperty(RequireWholeSoundFile(bytes) == m_expectedLength,
@@ -61,14 +62,11 @@ std::filesystem::path SoundFile() {
     return directory.Path() / "TEMP.WAV";
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    FuzzedDataProvider data(bytes, size);
+void PressKey(FuzzedDataProvider& data, FuzzingOwner& owner) {
     const auto key = data.ConsumeEnum<Key>();
     const auto status = data.ConsumeIntegralInRange<int>(0, 15);
-    FuzzingOwner owner;
     ConsumeOwnerState(data, owner);
+    owner.m_lampCalls.clear();
 
     InspectingPlayer player;
     SoundOutput output;
@@ -102,5 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                         owner.m_lampCalls.back() == 0,
                     "lamp on first, off last");
     if (key == Key::kAlarmShort || key == Key::kAlarmStandard) RequireAlarmShape(player.m_lastFile);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    // One panel for a few key presses in a row: the telegram buffer keeps what the keys
+    // before left in it, and each file replaces a file of another length.
+    FuzzingOwner owner;
+    for (int press = 0; press < kMaxKeyPresses && data.remaining_bytes() > 0; ++press) {
+        PressKey(data, owner);
+    }
     return 0;
 }

@@ -32,10 +32,19 @@ std::array<std::uint8_t, 10> ExpectedStatusPositions(const FuzzingOwner& owner,
     const std::uint32_t ort = ParseHexField(v.m_strOrt);
     const std::uint32_t high = ParseHexField(v.m_strKfzHigh);
     const std::uint32_t low = ParseHexField(v.m_strKfzLow);
-    const auto flags = static_cast<std::uint8_t>((v.m_bBK != 0 ? 1 : 0) | (owner.m_bToVehicle != 0 ? 2 : 0) |
-                                                 (v.m_bTKI1 != 0 ? 4 : 0) | (v.m_bTKI2 != 0 ? 8 : 0));
-    return {3, 0xD, FirstFieldNibble(ort), SecondFieldNibble(ort), FirstFieldNibble(high),
-            SecondFieldNibble(high), FirstFieldNibble(low), SecondFieldNibble(low), status, flags};
+    const auto flags =
+        static_cast<std::uint8_t>((v.m_bBK != 0 ? 1 : 0) | (owner.m_bToVehicle != 0 ? 2 : 0) |
+                                  (v.m_bTKI1 != 0 ? 4 : 0) | (v.m_bTKI2 != 0 ? 8 : 0));
+    return {3,
+            0xD,
+            FirstFieldNibble(ort),
+            SecondFieldNibble(ort),
+            FirstFieldNibble(high),
+            SecondFieldNibble(high),
+            FirstFieldNibble(low),
+            SecondFieldNibble(low),
+            status,
+            flags};
 }
 
 std::array<std::uint8_t, 10> ExpectedLocationPositions(const FuzzingOwner& owner,
@@ -79,7 +88,8 @@ int RunBuilder(Builder builder, std::uint8_t status, FuzzingOwner& owner) {
             RequireProperty(BuildStatusTelegram(owner, status) == 1, "status builder returns 1");
             return 1;
         case Builder::kLocation:
-            RequireProperty(BuildLocationTelegram(owner, status) == 1, "location builder returns 1");
+            RequireProperty(BuildLocationTelegram(owner, status) == 1,
+                            "location builder returns 1");
             return 1;
         case Builder::kShortText: {
             const int n = BuildShortTextTelegrams(owner);
@@ -130,7 +140,8 @@ void CheckOneCall(FuzzedDataProvider& data, FuzzingOwner& owner, FuzzingOwner& c
             RequirePositions(cells, 0, ExpectedStatusPositions(owner, status), "status telegram");
             break;
         case Builder::kLocation:
-            RequirePositions(cells, 1, ExpectedLocationPositions(owner, status), "follow-up telegram");
+            RequirePositions(cells, 1, ExpectedLocationPositions(owner, status),
+                             "follow-up telegram");
             break;
         case Builder::kShortText: {
             std::array<std::uint8_t, 10> header = ExpectedStatusPositions(owner, kShortTextStatus);

@@ -36,8 +36,8 @@ void CheckWriterRoundTrip(const std::vector<std::uint8_t>& samples) {
     static const ScratchDirectory directory("wave_file_reader_fuzzer");
     const std::string fileName = (directory.Path() / "TEMP.WAV").string();
     int error = 0;
-    RequireProperty(WriteWaveFile(fileName, samples.data(), static_cast<std::uint32_t>(samples.size()),
-                                  error) &&
+    RequireProperty(WriteWaveFile(fileName, samples.data(),
+                                  static_cast<std::uint32_t>(samples.size()), error) &&
                         error == 0,
                     "the writer writes any samples");
     RequireProperty(RequireWholeSoundFile(ReadFileBytes(fileName)) == samples.size(),
@@ -45,7 +45,8 @@ void CheckWriterRoundTrip(const std::vector<std::uint8_t>& samples) {
 
     WaveContent content;
     std::string reason;
-    RequireProperty(ReadWaveFile(fileName, content, reason), "the reader reads what the writer wrote");
+    RequireProperty(ReadWaveFile(fileName, content, reason),
+                    "the reader reads what the writer wrote");
     RequireProperty(content.channels == 1 && content.samplesPerSecond == 44100 &&
                         content.bitsPerSample == 8 && content.data == samples,
                     "the samples read back unchanged");

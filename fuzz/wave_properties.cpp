@@ -15,11 +15,12 @@ constexpr std::size_t kHeaderBytes = 44;
 // Offsets 8 to 39: "WAVE", the format chunk of 8-bit mono PCM at 44100 samples per second,
 // and the data chunk's identifier.
 constexpr std::array<std::uint8_t, 32> kFixedHeaderPart = {
-    'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,    1,   0,   1,   0,
-    0x44, 0xAC, 0, 0,   0x44, 0xAC, 0, 0,  1,  0, 8, 0, 'd', 'a', 't', 'a'};
+    'W',  'A',  'V', 'E', 'f',  'm',  't', ' ', 16, 0, 0, 0, 1,   0,   1,   0,
+    0x44, 0xAC, 0,   0,   0x44, 0xAC, 0,   0,   1,  0, 8, 0, 'd', 'a', 't', 'a'};
 
 std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
+    return static_cast<std::uint32_t>(bytes[offset]) |
+           (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
            (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) |
            (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
 }
