@@ -4,6 +4,7 @@
 
 bool FmsMessage::Valid() const {
     if (!header.checkValid) return false;
+    if (kind == FmsMessageKind::kStatusWithFollowUp) return followUpClear;
     if (kind != FmsMessageKind::kShortText) return true;
     return countMatches && std::all_of(textFrames.begin(), textFrames.end(),
                                        [](const HeardFrame& frame) { return frame.checkValid; });

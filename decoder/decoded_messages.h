@@ -45,6 +45,9 @@ struct FmsMessage {
     // 1 and 2). The rest of the frame, its check value with it, is never sent.
     std::uint8_t followUpKey = 0;
     std::uint8_t followUpCode = 0;
+    // With nothing to check them against, the twelve bits of the three cells are trusted
+    // only when each was heard firmly.
+    bool followUpClear = false;
 
     // Short text: the text telegrams as heard (a text telegram counts as valid when its check
     // value holds and it carries 0xA and 0xE in positions 8 and 9), the text bytes (code page 1252) reassembled
@@ -54,7 +57,8 @@ struct FmsMessage {
     std::string text;
     bool countMatches = false;
 
-    // True when every check value holds and, for a short text, the count matches.
+    // True when every check value holds and, for a short text, the count matches; for a
+    // follow-up, also when its cells were heard clearly.
     bool Valid() const;
 };
 

@@ -25,7 +25,7 @@ constexpr float kSyncScoreThreshold = 0.15f;
 constexpr int kMaxPatternErrors = 2;
 constexpr int kMaxSyncErrors = 1;
 constexpr double kMinPreambleMatch = 0.4;
-constexpr double kPeakSearchBits = 6.0;
+constexpr double kPeakReachBits = 3.0;
 // A check value that holds is trusted only when the four weakest bits of the frame (the
 // code's distance: any other frame differs in at least four bits) together carry a
 // log-likelihood ratio of 4, so that no other frame explains the sound nearly as well. In
@@ -34,6 +34,10 @@ constexpr double kPeakSearchBits = 6.0;
 constexpr std::ptrdiff_t kCodeDistance = 4;
 constexpr double kMinWeakestLlr = 4.0;
 constexpr double kMinSoftSpread = 0.02;
+constexpr std::size_t kReliabilitySkipBits = 2;
+// The follow-up's cells have no check value: each of their twelve bits must carry a
+// log-likelihood ratio of 5 (an error chance below 1 %).
+constexpr double kMinFollowUpBitLlr = 5.0;
 // Fine search for the pattern's position, in fractions of a sample.
 constexpr double kFineStep = 0.125;
 // A frame counts as heard when its in-band level is at least this part of the preamble's;
@@ -91,13 +95,15 @@ struct BitReliability {
 };
 
 BitReliability MeasureReliability(const FskSoftSignal& signal, std::span<const double> patternCentres) {
+    // The first bits are left out: the correlators smear the start of the transmission, and
+    // a receiver's squelch may still be opening.
     double sum = 0.0, squares = 0.0;
-    for (std::size_t k = 0; k < kPreambleBits.size(); ++k) {
+    for (std::size_t k = kReliabilitySkipBits; k < kPreambleBits.size(); ++k) {
         const double value = ValueAt(signal.soft, patternCentres[k]) * (kPreambleBits[k] ? 1.0 : -1.0);
         sum += value;
         squares += value * value;
     }
-    const double count = static_cast<double>(kPreambleBits.size());
+    const double count = static_cast<double>(kPreambleBits.size() - kReliabilitySkipBits);
     const double mean = sum / count;
     const double variance = std::max(squares / count - mean * mean, kMinSoftSpread * kMinSoftSpread);
     return {2.0 * mean / variance};
@@ -167,6 +173,10 @@ double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
                 const HeardFrame partial = FrameFromBits(softBits, reliability);
                 transmission.followUpCut = true;
                 std::copy_n(partial.nibbles.begin(), 3, transmission.followUpCells.begin());
+                transmission.followUpClear = std::all_of(
+                    softBits.begin(), softBits.begin() + kFollowUpAudibleBits, [&](float value) {
+                        return std::fabs(value) * reliability.llrPerSoft >= kMinFollowUpBitLlr;
+                    });
                 return centres[kFollowUpAudibleBits] - 0.5 * bit;
             }
         }
@@ -184,6 +194,23 @@ double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
     return end;
 }
 
+// The pattern's score at every whole sample.
+std::vector<float> PatternScores(const FskSoftSignal& signal) {
+    std::vector<float> scores(signal.soft.size());
+    for (std::size_t n = 0; n < scores.size(); ++n) scores[n] = PatternScore(signal, static_cast<double>(n));
+    return scores;
+}
+
+// True when scores[n] is the largest within `reach` samples either way (the first of equals).
+bool IsPeak(const std::vector<float>& scores, std::size_t n, std::size_t reach) {
+    const std::size_t first = n > reach ? n - reach : 0;
+    const std::size_t last = std::min(scores.size() - 1, n + reach);
+    for (std::size_t i = first; i <= last; ++i) {
+        if (scores[i] > scores[n] || (scores[i] == scores[n] && i < n)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
@@ -192,28 +219,20 @@ std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
     const PreambleCorrelator correlator(audio, signal.samplesPerBit);
     const double bit = signal.samplesPerBit;
     const double patternSpan = static_cast<double>(kPreambleBits.size()) * bit;
-    const double last = static_cast<double>(signal.soft.size()) - patternSpan;
+    const std::vector<float> scores = PatternScores(signal);
+    // The pattern shifted by a few bits into the preamble still scores well, so a start is
+    // taken only where the score peaks within three bits either way.
+    const auto reach = static_cast<std::size_t>(std::lround(kPeakReachBits * bit));
 
-    double position = 0.0;
-    while (position < last) {
-        if (PatternScore(signal, position) < kSyncScoreThreshold) {
-            position += 1.0;
+    double resume = 0.0;
+    for (std::size_t n = 0; n < scores.size(); ++n) {
+        if (static_cast<double>(n) < resume || scores[n] < kSyncScoreThreshold || !IsPeak(scores, n, reach)) {
             continue;
         }
-        // The pattern shifted by up to three bits into the preamble still crosses the
-        // threshold, so the true start is the best score within the next six bits: find the best
-        // whole sample, then the best eighth of a sample around it.
-        double best = position;
-        float bestScore = -1.0f;
-        for (double candidate = position; candidate <= position + kPeakSearchBits * bit; candidate += 1.0) {
-            const float score = PatternScore(signal, candidate);
-            if (score > bestScore) {
-                bestScore = score;
-                best = candidate;
-            }
-        }
-        const double coarse = best;
-        for (double candidate = coarse - 1.0; candidate <= coarse + 1.0; candidate += kFineStep) {
+        // The best eighth of a sample around the peak.
+        double best = static_cast<double>(n);
+        float bestScore = scores[n];
+        for (double candidate = best - 1.0; candidate <= static_cast<double>(n) + 1.0; candidate += kFineStep) {
             const float score = PatternScore(signal, candidate);
             if (score > bestScore) {
                 bestScore = score;
@@ -232,18 +251,13 @@ std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
                 start = best + shift;
             }
         }
-        if (!PatternBitsMatch(signal, start) || bestMatch < kMinPreambleMatch) {
-            position = coarse + 1.0;
-            continue;
-        }
+        if (!PatternBitsMatch(signal, start) || bestMatch < kMinPreambleMatch) continue;
+
         HeardTransmission transmission;
         const double end = ReadTransmission(signal, start, transmission);
-        if (transmission.frames.empty()) {
-            position = coarse + 1.0;
-            continue;
-        }
+        if (transmission.frames.empty()) continue;
         for (FmsMessage& message : AssembleFmsMessages(transmission)) messages.push_back(message);
-        position = std::max(end, start + patternSpan);
+        resume = std::max(end, start + patternSpan);
     }
     return messages;
 }

@@ -60,6 +60,7 @@ std::vector<FmsMessage> AssembleFmsMessages(const HeardTransmission& transmissio
         message.followUpKey = transmission.followUpCells[0];
         message.followUpCode =
             static_cast<std::uint8_t>((transmission.followUpCells[1] << 4) | transmission.followUpCells[2]);
+        message.followUpClear = transmission.followUpClear;
         messages.push_back(message);
         return messages;
     }

@@ -14,6 +14,7 @@ struct HeardTransmission {
     std::vector<HeardFrame> frames;
     bool followUpCut = false;
     std::array<std::uint8_t, 3> followUpCells{};
+    bool followUpClear = false;  // every bit of the three cells heard firmly
 };
 
 // Status 0xA with direction, TKI1 and TKI2 set: a frame that may head a short text.

@@ -143,7 +143,8 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
             if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
                 line += "  follow-up: key " + Hex(message.followUpKey) + ", location key code " +
                         Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
-                        Hex(message.followUpCode) + " (cut off, no check value)";
+                        Hex(message.followUpCode) + " (cut off, no check value" +
+                        (message.followUpClear ? ")" : "; too noisy to trust)");
             }
             return line;
         case FmsMessageKind::kShortText: {
@@ -178,7 +179,7 @@ std::string FmsMessageJson(const FmsMessage& message) {
     if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
         json += ",\"follow_up_key\":\"" + Hex(message.followUpKey) + "\",\"location_key_code\":\"" +
                 Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
-                Hex(message.followUpCode) + "\"";
+                Hex(message.followUpCode) + "\",\"follow_up_clear\":" + JsonBool(message.followUpClear);
     }
     if (message.kind == FmsMessageKind::kShortText) {
         json += ",\"text\":\"" + EscapeJson(Cp1252ToUtf8(message.text)) + "\",\"text_hex\":\"" +

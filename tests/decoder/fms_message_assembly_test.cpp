@@ -82,11 +82,13 @@ TEST(FollowUp, CellsGiveKeyAndCode) {
     transmission.frames.push_back(Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xD}));
     transmission.followUpCut = true;
     transmission.followUpCells = {7, 0xC, 3};
+    transmission.followUpClear = true;
     const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
     EXPECT_EQ(messages[0].followUpKey, 7);
     EXPECT_EQ(messages[0].followUpCode, 0xC3);
+    EXPECT_TRUE(messages[0].Valid());
 }
 
 }  // namespace

@@ -48,12 +48,19 @@ TEST(MessageReport, FollowUp) {
     message.header = Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0x2});
     message.followUpKey = 2;
     message.followUpCode = 0x12;
+    message.followUpClear = true;
     const std::string line = DescribeFmsMessage(message);
     EXPECT_NE(line.find("\"zum Fahrzeug\"  no flags"), std::string::npos) << line;
     EXPECT_NE(line.find("follow-up: key 2, location key code 12 (cut off, no check value)"), std::string::npos);
     const std::string json = FmsMessageJson(message);
     EXPECT_NE(json.find("\"type\":\"fms_status_follow_up\""), std::string::npos);
-    EXPECT_NE(json.find("\"follow_up_key\":\"2\",\"location_key_code\":\"12\""), std::string::npos);
+    EXPECT_NE(json.find("\"follow_up_key\":\"2\",\"location_key_code\":\"12\",\"follow_up_clear\":true,"
+                        "\"valid\":true}"),
+              std::string::npos)
+        << json;
+    message.followUpClear = false;
+    EXPECT_NE(DescribeFmsMessage(message).find("(cut off, no check value; too noisy to trust)"), std::string::npos);
+    EXPECT_FALSE(message.Valid());
 }
 
 // Code page 1252 text: shown as UTF-8, with quotes, backslashes and control characters

@@ -210,8 +210,8 @@ def score_ours(signal, messages):
                 false_valid += 1
         if signal.kind == "follow-up" and m["type"] == "fms_status_follow_up":
             if (m["follow_up_key"], m["location_key_code"]) == signal.follow_up:
-                decoded = True
-            else:
+                decoded = decoded or m["valid"]
+            elif m["valid"]:
                 wrong += 1
         elif signal.text is not None and m["type"] == "fms_short_text":
             if m["valid"]:
