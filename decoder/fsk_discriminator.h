@@ -16,7 +16,7 @@ struct FskSoftSignal {
     // digital silence. The two tones are 600 Hz apart, half the bit rate, so they are not
     // orthogonal over one bit and a clean bit reads about +-0.42, not +-1.
     std::vector<float> soft;
-    // Mark plus space energy, per sample squared (a full-scale tone gives about 0.25).
+    // Mark plus space energy, per sample squared (a full-scale tone gives about 0.35).
     std::vector<float> level;
     double samplesPerBit = 0.0;
 };

@@ -67,7 +67,9 @@ void PutU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
     PutU16(bytes, value >> 16);
 }
 
-void PutTag(std::vector<std::uint8_t>& bytes, const char* tag) { bytes.insert(bytes.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& bytes, const char* tag) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 }  // namespace
 
