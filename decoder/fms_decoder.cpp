@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numeric>
 #include <span>
 
-#include "check_value.h"
+#include "bit_reliability.h"
 #include "fms_message_assembly.h"
 #include "frame_timing.h"
 #include "fsk_discriminator.h"
@@ -26,15 +25,6 @@ constexpr int kMaxPatternErrors = 2;
 constexpr int kMaxSyncErrors = 1;
 constexpr double kMinPreambleMatch = 0.4;
 constexpr double kPeakReachBits = 3.0;
-// A check value that holds is trusted only when the four weakest bits of the frame (the
-// code's distance: any other frame differs in at least four bits) together carry a
-// log-likelihood ratio of 4, so that no other frame explains the sound nearly as well. In
-// noise a frame read with errors passes the 7-bit check 1 time in 256; this turns nearly all
-// of those away, while clean frames pass far above it and at 0 dB SNR 99.8 % still pass.
-constexpr std::ptrdiff_t kCodeDistance = 4;
-constexpr double kMinWeakestLlr = 4.0;
-constexpr double kMinSoftSpread = 0.02;
-constexpr std::size_t kReliabilitySkipBits = 2;
 // The follow-up's cells have no check value: each of their twelve bits must carry a
 // log-likelihood ratio of 5 (an error chance below 1 %).
 constexpr double kMinFollowUpBitLlr = 5.0;
@@ -87,48 +77,6 @@ double MeanLevel(const FskSoftSignal& signal, std::span<const double> centres, s
     return sum / static_cast<double>(last - first + 1);
 }
 
-// How firmly the soft bits of one transmission say 1 or 0: from the preamble's twenty known
-// bits, the mean soft value m and its spread s give each bit a log-likelihood ratio of about
-// 2 m |soft| / s^2.
-struct BitReliability {
-    double llrPerSoft = 0.0;
-};
-
-BitReliability MeasureReliability(const FskSoftSignal& signal, std::span<const double> patternCentres) {
-    // The first bits are left out: the correlators smear the start of the transmission, and
-    // a receiver's squelch may still be opening.
-    double sum = 0.0, squares = 0.0;
-    for (std::size_t k = kReliabilitySkipBits; k < kPreambleBits.size(); ++k) {
-        const double value = ValueAt(signal.soft, patternCentres[k]) * (kPreambleBits[k] ? 1.0 : -1.0);
-        sum += value;
-        squares += value * value;
-    }
-    const double count = static_cast<double>(kPreambleBits.size() - kReliabilitySkipBits);
-    const double mean = sum / count;
-    const double variance = std::max(squares / count - mean * mean, kMinSoftSpread * kMinSoftSpread);
-    return {2.0 * mean / variance};
-}
-
-HeardFrame FrameFromBits(std::span<const float> softBits, BitReliability reliability) {
-    HeardFrame frame;
-    std::array<double, kFrameBits> llr{};
-    for (int bit = 0; bit < kFrameBits; ++bit) {
-        const float value = softBits[static_cast<std::size_t>(bit)];
-        if (value > 0.0f) {
-            frame.nibbles[static_cast<std::size_t>(bit / 4)] |= static_cast<std::uint8_t>(1u << (bit % 4));
-        }
-        llr[static_cast<std::size_t>(bit)] = std::fabs(value) * reliability.llrPerSoft;
-    }
-    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
-    frame.checkHolds = frame.nibbles[10] == (check >> 4) && frame.nibbles[11] == (check & 0xF);
-    // Every other frame differs from this one in at least four bits, so the four weakest bits
-    // bound how well another frame would explain the sound.
-    std::partial_sort(llr.begin(), llr.begin() + kCodeDistance, llr.end());
-    const double weakest = std::accumulate(llr.begin(), llr.begin() + kCodeDistance, 0.0);
-    frame.checkValid = frame.checkHolds && weakest >= kMinWeakestLlr;
-    return frame;
-}
-
 // Reads frames behind the synchronisation bits until the signal ends, the chain is complete or
 // a frame can belong to nothing before it. Returns the sample position after the last frame
 // taken.
@@ -140,7 +88,9 @@ double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
     }
     const double preambleLevel = MeanLevel(signal, patternCentres, 0, patternCentres.size() - 1);
-    const BitReliability reliability = MeasureReliability(signal, patternCentres);
+    std::array<float, kPreambleBits.size()> preambleSoft{};
+    for (std::size_t k = 0; k < preambleSoft.size(); ++k) preambleSoft[k] = ValueAt(signal.soft, patternCentres[k]);
+    const BitReliability reliability = MeasureReliability(preambleSoft);
     transmission.startSeconds =
         std::max(0.0, patternCentre - 0.5 * bit) /
         (signal.samplesPerBit * kFmsBitsPerSecond);
@@ -170,18 +120,16 @@ double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
             const double cut =
                 MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / preambleLevel;
             if (audible >= kPresentLevel && cut < kSilentLevel) {
-                const HeardFrame partial = FrameFromBits(softBits, reliability);
+                const HeardFrame partial = FrameFromSoftBits(softBits, reliability);
                 transmission.followUpCut = true;
                 std::copy_n(partial.nibbles.begin(), 3, transmission.followUpCells.begin());
-                transmission.followUpClear = std::all_of(
-                    softBits.begin(), softBits.begin() + kFollowUpAudibleBits, [&](float value) {
-                        return std::fabs(value) * reliability.llrPerSoft >= kMinFollowUpBitLlr;
-                    });
+                transmission.followUpClear = AllBitsClear(
+                    std::span(softBits).first(kFollowUpAudibleBits), reliability, kMinFollowUpBitLlr);
                 return centres[kFollowUpAudibleBits] - 0.5 * bit;
             }
         }
         if (wholeLevel < kPresentLevel) break;
-        const HeardFrame frame = FrameFromBits(softBits, reliability);
+        const HeardFrame frame = FrameFromSoftBits(softBits, reliability);
         // Only a short text goes on behind its header: the header itself, or the first text
         // telegram when the header was lost.
         const bool chain = index == 0 || IsShortTextHeader(transmission.frames[0]) ||

@@ -1,0 +1,55 @@
+#include "bit_reliability.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+
+#include "check_value.h"
+#include "preamble_correlator.h"
+
+namespace {
+
+constexpr std::ptrdiff_t kCodeDistance = 4;
+constexpr double kMinWeakestLlr = 4.0;
+// The spread is never taken below this: a clean signal's soft values vary that much anyway.
+constexpr double kMinSoftSpread = 0.02;
+// The first bits are left out: the correlators smear the start of the transmission, and a
+// receiver's squelch may still be opening.
+constexpr std::size_t kSkippedBits = 2;
+
+}  // namespace
+
+BitReliability MeasureReliability(std::span<const float, 20> preambleSoft) {
+    double sum = 0.0, squares = 0.0;
+    for (std::size_t k = kSkippedBits; k < preambleSoft.size(); ++k) {
+        const double value = preambleSoft[k] * (kPreambleBits[k] ? 1.0 : -1.0);
+        sum += value;
+        squares += value * value;
+    }
+    const double count = static_cast<double>(preambleSoft.size() - kSkippedBits);
+    const double mean = sum / count;
+    const double variance = std::max(squares / count - mean * mean, kMinSoftSpread * kMinSoftSpread);
+    return {2.0 * mean / variance};
+}
+
+HeardFrame FrameFromSoftBits(std::span<const float, 48> softBits, BitReliability reliability) {
+    HeardFrame frame;
+    std::array<double, 48> llr{};
+    for (std::size_t bit = 0; bit < softBits.size(); ++bit) {
+        if (softBits[bit] > 0.0f) frame.nibbles[bit / 4] |= static_cast<std::uint8_t>(1u << (bit % 4));
+        llr[bit] = std::fabs(softBits[bit]) * reliability.llrPerSoft;
+    }
+    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
+    frame.checkHolds = frame.nibbles[10] == (check >> 4) && frame.nibbles[11] == (check & 0xF);
+    std::partial_sort(llr.begin(), llr.begin() + kCodeDistance, llr.end());
+    const double weakest = std::accumulate(llr.begin(), llr.begin() + kCodeDistance, 0.0);
+    frame.checkValid = frame.checkHolds && weakest >= kMinWeakestLlr;
+    return frame;
+}
+
+bool AllBitsClear(std::span<const float> softBits, BitReliability reliability, double minLlr) {
+    return std::all_of(softBits.begin(), softBits.end(), [&](float value) {
+        return std::fabs(value) * reliability.llrPerSoft >= minLlr;
+    });
+}
