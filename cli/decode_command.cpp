@@ -73,7 +73,7 @@ int DecodeCommand::Run() {
     DecoderAudio audio;
     const bool loaded =
         ReadInput(bytes, error) &&
-        (m_raw ? LoadRawAudio(bytes, m_rate ? m_rate : kRawDefaultRate, audio, error)
+        (m_raw ? LoadRawAudio(bytes, m_rate, audio, error)
                : LoadWaveAudio(bytes, audio, error));
     if (!loaded) {
         const std::string name = m_inputFile == kStandardInput ? "standard input" : m_inputFile;

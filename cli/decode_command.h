@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "decoder_audio.h"
 
 // The command decode: reads FMS telegrams, short texts and ZVEI-1 calls out of recorded
 // audio and prints one line (or one JSON object) per message.
@@ -23,6 +26,6 @@ private:
     CLI::App* m_command = nullptr;
     std::string m_inputFile = "-";
     bool m_raw = false;
-    std::uint32_t m_rate = 0;
+    std::uint32_t m_rate = kRawDefaultRate;
     bool m_json = false;
 };
