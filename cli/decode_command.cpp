@@ -1,6 +1,7 @@
 #include "decode_command.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -47,24 +48,32 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 bool DecodeCommand::ReadInput(std::vector<std::uint8_t>& bytes, std::string& error) const {
-    if (m_inputFile == kStandardInput) {
+    // A read error (a directory given as the file, a failing disk) surfaces from the stream
+    // buffer as an exception in some standard libraries; it is reported like any other.
+    try {
+        if (m_inputFile == kStandardInput) {
 #ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
+            _setmode(_fileno(stdin), _O_BINARY);
 #endif
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
+            bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+            return true;
+        }
+        std::error_code ignored;
+        if (std::filesystem::is_directory(m_inputFile, ignored)) {
+            error = "is a directory";
+            return false;
+        }
+        std::ifstream file(m_inputFile, std::ios::binary);
+        if (!file) {
+            error = "cannot open the file";
+            return false;
+        }
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (!file.bad()) return true;
+    } catch (const std::ios_base::failure&) {
     }
-    std::ifstream file(m_inputFile, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + m_inputFile;
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = "cannot read " + m_inputFile;
-        return false;
-    }
-    return true;
+    error = "cannot read the file";
+    return false;
 }
 
 int DecodeCommand::Run() {

@@ -128,6 +128,7 @@ TEST_F(DecodeCommandTest, NothingValidOrUnreadableInputExitsWithOne) {
         {"EmptyInput", {"decode"}, "", "standard input: not a RIFF/WAVE file"},
         {"NotWave", {"decode", Path("notwave.wav")}, "", "notwave.wav: not a RIFF/WAVE file"},
         {"Missing", {"decode", Path("missing.wav")}, "", "cannot open"},
+        {"Directory", {"decode", m_dir.string()}, "", "is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
