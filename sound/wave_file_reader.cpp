@@ -1,8 +1,8 @@
 #include "wave_file_reader.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -77,12 +77,25 @@ bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
 }
 
 bool ReadWaveFile(const std::string& fileName, WaveContent& content, std::string& error) {
-    std::ifstream file(fileName, std::ios::binary);
+    // stdio rather than a stream: a read error (a directory, a vanished device) is a result
+    // to report, not an exception.
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) {
-        error = "cannot open " + fileName;
+        error = "cannot open " + fileName + ": " + std::strerror(errno);
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool readError = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (readError) {
+        error = "cannot read " + fileName + ": " + std::strerror(readErrno);
+        return false;
+    }
     return ParseWaveFile(bytes, content, error);
 }

@@ -125,6 +125,17 @@ TEST(WaveFileReader, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(content.data, Ramp(2499));
 }
 
+TEST(WaveFileReader, DirectoryOrMissingFileIsAnError) {
+    ScopedWorkDirectory directory;
+    fs::create_directory("TEMP.WAV");
+    for (const char* name : {"TEMP.WAV", "missing.wav"}) {
+        WaveContent content;
+        std::string message;
+        EXPECT_FALSE(ReadWaveFile(name, content, message));
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+    }
+}
+
 TEST(WaveFileReader, RejectsWhatIsNoPcmWaveFile) {
     const std::vector<std::vector<std::uint8_t>> bad = {
         {},
