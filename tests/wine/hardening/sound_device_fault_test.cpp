@@ -1,0 +1,82 @@
+// The sound device missing from the start, or going away while a signal plays: the key
+// must come back, the lamp must end idle, the file is still written in full, and the panel
+// goes on working. The program's sound server is one that it starts and ends itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hardening_support.h"
+#include "panel_process.h"
+#include "operator_input.h"
+#include "polling.h"
+#include "resource.h"
+#include "screen.h"
+#include "signal_files.h"
+
+class SoundDeviceFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string name =
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_workDirectory = UnixPath(FreshWorkDirectory("SoundDeviceFault." + name));
+        m_sideDirectory = UnixPath(FreshWorkDirectory("SoundDeviceFault." + name + ".side"));
+    }
+
+    void StartPanel() {
+        m_panel = std::make_unique<PanelProcess>(m_workDirectory);
+        ASSERT_TRUE(m_panel->Started()) << "the panel did not appear";
+        ASSERT_TRUE(BringToForeground(m_panel->Panel()));
+    }
+
+    // Each kind of key: it comes back with the lamp idle and its file written in full.
+    void ExpectEveryKeyComesBack() {
+        const std::pair<int, std::vector<std::string>> keys[] = {
+            {IDC_STATUS_2, {"status", "2"}},
+            {IDC_SEND_TEXT,
+             {"text", "Dieses Programm erzeugt Kurztext-Telegramme gemaess TR-BOS zur "
+                      "Text-Uebertragung per Funk."}},
+            {IDC_ALARM_SHORT, {"alarm"}},
+            {IDC_ALARM_STANDARD, {"alarm", "--standard"}}};
+        for (const auto& [key, arguments] : keys) {
+            SCOPED_TRACE("key " + std::to_string(key));
+            std::error_code ignored;
+            std::filesystem::remove(m_workDirectory + "/TEMP.WAV", ignored);
+            ASSERT_TRUE(m_panel->Press(key)) << "the key did not come back";
+            EXPECT_EQ(ReadLamp(m_panel->Item(IDC_LAMP)), LampState::kIdle);
+            EXPECT_EQ(ReadFileBytes(m_workDirectory + "/TEMP.WAV"),
+                      CliWrites(arguments, m_sideDirectory + "/expected.wav"));
+        }
+    }
+
+    std::string m_workDirectory;
+    std::string m_sideDirectory;
+    std::unique_ptr<PanelProcess> m_panel;
+};
+
+TEST_F(SoundDeviceFault, NoSoundDevice) {
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+    ExpectEveryKeyComesBack();
+}
+
+// The sound server ends while "Standard" plays its first round.
+TEST_F(SoundDeviceFault, DeviceVanishesDuringPlayback) {
+    OwnSoundServer server(m_sideDirectory + "/pulse", true);
+    ASSERT_TRUE(server.Started()) << "the sound server did not start";
+    ASSERT_NO_FATAL_FAILURE(StartPanel());
+
+    PostClick(m_panel->Panel(), IDC_ALARM_STANDARD);
+    ASSERT_TRUE(server.WaitUntilGone()) << "nothing played, so the server did not go";
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool back = WaitUntil([&] { return m_panel->Sync(); }, std::chrono::milliseconds(150000));
+    std::printf("came back %d after %.1f s\n", back, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    ASSERT_TRUE(back) << "the key did not come back";
+    EXPECT_TRUE(WaitUntil([&] { return ReadLamp(m_panel->Item(IDC_LAMP)) == LampState::kIdle; }))
+        << LampName(ReadLamp(m_panel->Item(IDC_LAMP)));
+
+    ExpectEveryKeyComesBack();
+}

@@ -1,0 +1,213 @@
+// Works Quorvel.exe for a whole shift's worth of key presses of mixed kinds and follows the
+// panel process's GDI objects, USER objects and private memory. The first presses play
+// through a null sink of the driver's own; then that sound server goes away and the rest
+// run without a device, which keeps them short. Prints the figures and exits non-zero when
+// a figure grew beyond noise between the baseline (after a warm-up, when every library the
+// keys use is loaded) and the end.
+//
+//   quorvel_soak_driver PRESSES PLAYED WORKDIR
+#include <windows.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hardening_support.h"
+#include "panel_process.h"
+#include "resource.h"
+
+namespace {
+
+constexpr int kStatusKeyIds[16] = {IDC_STATUS_0, IDC_STATUS_1, IDC_STATUS_2, IDC_STATUS_3,
+                                   IDC_STATUS_4, IDC_STATUS_5, IDC_STATUS_6, IDC_STATUS_7,
+                                   IDC_STATUS_8, IDC_STATUS_9, IDC_STATUS_A, IDC_STATUS_B,
+                                   IDC_STATUS_C, IDC_STATUS_D, IDC_STATUS_E, IDC_STATUS_F};
+constexpr int kWarmUpPresses = 200;
+constexpr int kSampleEvery = 1000;
+
+// Growth the panel may show from the baseline to the end without it counting as a leak:
+// a leak of one object or a few hundred bytes per press shows as thousands over the run.
+constexpr long kObjectNoise = 5;
+constexpr long long kPrivateBytesNoise = 1 << 20;
+
+struct Figures {
+    int presses = 0;
+    double seconds = 0;
+    long gdiObjects = -1;
+    long userObjects = -1;
+    long long privateBytes = -1;
+    long handles = -1;
+    long windows = -1;
+};
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
+    ++*reinterpret_cast<long*>(count);
+    EnumChildWindows(window, CountWindow, count);
+    return TRUE;
+}
+
+struct ProcessWindows {
+    DWORD processId;
+    long count;
+};
+
+BOOL CALLBACK CountProcessWindows(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<ProcessWindows*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId) {
+        ++search->count;
+        EnumChildWindows(window, CountWindow, reinterpret_cast<LPARAM>(&search->count));
+    }
+    return TRUE;
+}
+
+Figures Measure(const PanelProcess& panel, int presses, double seconds) {
+    Figures figures;
+    figures.presses = presses;
+    figures.seconds = seconds;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                 panel.ProcessId());
+    if (!process) return figures;
+    SetLastError(0);
+    const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    if (gdi != 0 || GetLastError() == 0) figures.gdiObjects = static_cast<long>(gdi);
+    SetLastError(0);
+    const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+    if (user != 0 || GetLastError() == 0) figures.userObjects = static_cast<long>(user);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                             sizeof memory)) {
+        figures.privateBytes = static_cast<long long>(memory.PrivateUsage);
+    }
+    DWORD handles = 0;
+    if (GetProcessHandleCount(process, &handles)) figures.handles = static_cast<long>(handles);
+    CloseHandle(process);
+    ProcessWindows search{panel.ProcessId(), 0};
+    EnumWindows(CountProcessWindows, reinterpret_cast<LPARAM>(&search));
+    figures.windows = search.count;
+    return figures;
+}
+
+void Print(const char* label, const Figures& f) {
+    std::printf("%-10s %6d presses %8.1f s  GDI %5ld  USER %5ld  private %8lld KiB  handles %4ld  windows %3ld\n",
+                label, f.presses, f.seconds, f.gdiObjects, f.userObjects,
+                f.privateBytes < 0 ? -1 : f.privateBytes / 1024, f.handles, f.windows);
+    std::fflush(stdout);
+}
+
+// A fixed pseudo-random sequence, so that every soak presses the same keys.
+class KeySchedule {
+public:
+    int Next() {
+        m_state = m_state * 1103515245u + 12345u;
+        const unsigned roll = (m_state >> 16) % 100;
+        if (roll < 78) return kStatusKeyIds[(m_state >> 8) % 16];
+        if (roll < 84) return IDC_RICHTUNG;
+        if (roll < 88) return IDC_ORTSTASTE;
+        if (roll < 93) return IDC_SEND_TEXT;
+        if (roll < 98) return IDC_ALARM_SHORT;
+        return IDC_ALARM_STANDARD;
+    }
+    unsigned Roll() {
+        m_state = m_state * 1103515245u + 12345u;
+        return m_state >> 16;
+    }
+
+private:
+    unsigned m_state = 20261222u;
+};
+
+// Between keys the operator edits the fields now and then.
+void EditFields(const PanelProcess& panel, KeySchedule& schedule) {
+    const unsigned roll = schedule.Roll();
+    if (roll % 10 != 0) return;
+    static const wchar_t* kTexts[] = {L"", L"Einsatz beendet", L"Bitte Rückruf über Funk",
+                                      L"X", L"Lage unverändert, Kräfte reichen aus."};
+    panel.SetText(IDC_KURZTEXT, kTexts[roll / 10 % 5]);
+    static const wchar_t* kNumbers[] = {L"", L"123", L"999", L"5a9"};
+    panel.SetText(IDC_ALARM_NUMBER, kNumbers[roll / 50 % 4]);
+    static const wchar_t* kAddresses[] = {L"52", L"1F", L"", L"7"};
+    panel.SetText(IDC_ORT, kAddresses[roll / 200 % 4]);
+}
+
+bool Grew(long before, long after, long noise) { return before >= 0 && after - before > noise; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: quorvel_soak_driver PRESSES PLAYED WORKDIR\n");
+        return 2;
+    }
+    const int presses = std::atoi(argv[1]);
+    const int played = std::atoi(argv[2]);
+    const std::string workDirectory = argv[3];
+
+    OwnSoundServer server(workDirectory + "/pulse", false);
+    if (!server.Started()) {
+        std::fprintf(stderr, "soak: the sound server did not start\n");
+        return 1;
+    }
+    PanelProcess panel(workDirectory);
+    if (!panel.Started()) {
+        std::fprintf(stderr, "soak: the panel did not appear\n");
+        return 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+
+    Print("start", Measure(panel, 0, 0));
+    KeySchedule schedule;
+    Figures baseline;
+    double playedSeconds = 0;
+    int slowAlarms = 0, alarms = 0;
+    for (int i = 1; i <= presses; ++i) {
+        if (i == played + 1) {
+            playedSeconds = elapsed();
+            server.Stop();
+            std::printf("           sound server stopped after %d presses with playback\n", played);
+        }
+        EditFields(panel, schedule);
+        const int key = schedule.Next();
+        const auto pressed = Clock::now();
+        if (!panel.Press(key)) {
+            std::fprintf(stderr, "soak: key %d did not come back at press %d\n", key, i);
+            return 1;
+        }
+        if (i <= played && key == IDC_ALARM_SHORT) {
+            ++alarms;
+            if (std::chrono::duration<double>(Clock::now() - pressed).count() >= 0.9) ++slowAlarms;
+        }
+        if (i == kWarmUpPresses) {
+            baseline = Measure(panel, i, elapsed());
+            Print("baseline", baseline);
+        } else if (i % kSampleEvery == 0) {
+            Print("during", Measure(panel, i, elapsed()));
+        }
+    }
+    const Figures end = Measure(panel, presses, elapsed());
+    Print("end", end);
+    std::printf("           %d presses with playback in %.1f s; %d of %d \"Kurz\" took the full second\n",
+                played, playedSeconds, slowAlarms, alarms);
+
+    bool leaked = false;
+    if (Grew(baseline.gdiObjects, end.gdiObjects, kObjectNoise)) leaked = true;
+    if (Grew(baseline.userObjects, end.userObjects, kObjectNoise)) leaked = true;
+    if (Grew(baseline.windows, end.windows, 0)) leaked = true;
+    if (Grew(baseline.handles, end.handles, kObjectNoise)) leaked = true;
+    if (baseline.privateBytes >= 0 && end.privateBytes - baseline.privateBytes > kPrivateBytesNoise) {
+        leaked = true;
+    }
+    if (baseline.gdiObjects < 0 || baseline.userObjects < 0) {
+        std::printf("           GetGuiResources gave no figures here\n");
+    }
+    std::printf("%s\n", leaked ? "soak: GROWTH beyond noise" : "soak: no growth beyond noise");
+    return leaked ? 1 : 0;
+}
