@@ -64,7 +64,7 @@ pulse_socket=${PULSE_SERVER#unix:}
 rm -f "$pulse_socket"
 pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --use-pid-file=no \
     --disallow-exit --disallow-module-loading=no \
-    -L "module-null-sink sink_name=nullsink rate=44100" \
+    -L "module-null-sink sink_name=nullsink norewinds=1" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_socket" \
     >"$session/pulseaudio.log" 2>&1 9>&- &
 pids+=($!)

@@ -27,7 +27,7 @@ class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override { StartPanel(); }
 
-    void StartPanel(const std::vector<std::wstring>& environment = {}) {
+    void StartPanel() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name) {
@@ -35,7 +35,13 @@ protected:
         }
         if (m_workDirectory.empty()) m_workDirectory = FreshWorkDirectory(name);
         m_panel.reset();
-        m_panel = std::make_unique<PanelProcess>(m_workDirectory, environment);
+        m_panel = std::make_unique<PanelProcess>(m_workDirectory);
+        ASSERT_TRUE(m_panel->Started()) << "the panel did not appear";
+        ASSERT_TRUE(BringToForeground(m_panel->Panel()));
+    }
+
+    void AttachPanel() {
+        m_panel = std::make_unique<PanelProcess>(PanelProcess::Attach{});
         ASSERT_TRUE(m_panel->Started()) << "the panel did not appear";
         ASSERT_TRUE(BringToForeground(m_panel->Panel()));
     }

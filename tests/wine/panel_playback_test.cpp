@@ -10,11 +10,14 @@
 #include "resource.h"
 #include "screen.h"
 #include "signal_files.h"
+#include "test_paths.h"
 #include "unix_helper.h"
 
 namespace {
 
 constexpr std::size_t kSamplesPerSecond = 44100;
+// A sound's end may trail a short burst on the sink.
+constexpr std::size_t kAfterSound = kSamplesPerSecond / 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -63,6 +66,18 @@ protected:
         return samples;
     }
 
+    // Waits until the key's command has returned. Wine's player handles sent messages while
+    // it plays, so a sent message proves nothing; a posted one waits for the modal loop.
+    // The direction key, posted twice, shows by its caption when the loop took it.
+    bool WaitForKeyReturned() {
+        for (const wchar_t* caption : {L"zum Fahrzeug", L"zur Leitstelle"}) {
+            PostMessageW(Panel().Panel(), WM_COMMAND, MAKEWPARAM(IDC_RICHTUNG, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(Panel().Item(IDC_RICHTUNG)));
+            if (!WaitUntil([&] { return Panel().Text(IDC_RICHTUNG) == caption; })) return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<MonitorRecording> m_recording;
 };
 
@@ -79,7 +94,9 @@ TEST_F(Playback, AStatusKeyIsHeardSampleForSampleAsWritten) {
     PlayedCopy copy;
     ASSERT_TRUE(FindPlayedCopy(recording, expected, 0, copy)) << "nothing was heard";
     EXPECT_EQ(copy.mismatches, 0u);
-    EXPECT_EQ(NextSound(recording, copy.start + expected.size()), recording.size())
+    std::printf("missing: %zu samples at the start, %zu at the end\n", copy.lostAtStart,
+                copy.lostAtEnd);
+    EXPECT_EQ(NextSound(recording, copy.start + expected.size() + kAfterSound), recording.size())
         << "more was heard than the telegram";
 
     // The recorder's clock: recordedBefore samples were in when the key was clicked.
@@ -100,18 +117,18 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
     }();
     ASSERT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
 
+    const auto clicked = Clock::now();
     ClickWindow(Panel().Item(IDC_ALARM_STANDARD));
     ASSERT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kBusy; }))
         << "the lamp shows " << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
-    const auto busySeen = Clock::now();
     EXPECT_FALSE(TakeScreenshot("panel-playing", &panelRect).empty());
     EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kBusy) << "busy for the screenshot";
 
     // The key returns only when both playbacks have ended: two seconds of sound.
-    ASSERT_TRUE(Panel().Sync());
-    const double busyFor = SecondsSince(busySeen);
-    EXPECT_GE(busyFor, 1.9);
-    std::printf("\"Standard\" returned %.2f s after the lamp turned green\n", busyFor);
+    ASSERT_TRUE(WaitForKeyReturned());
+    const double returnedAfter = SecondsSince(clicked);
+    EXPECT_GE(returnedAfter, 2.0);
+    std::printf("\"Standard\" returned %.2f s after the click\n", returnedAfter);
     EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }));
     EXPECT_FALSE(TakeScreenshot("panel-after-signal", &panelRect).empty());
 
@@ -129,30 +146,30 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
         static_cast<double>(second.start - first.start) / kSamplesPerSecond - 1.0;
     EXPECT_LT(gap, 0.5);
     std::printf("second playback started %.0f ms after the end of the first\n", gap * 1000);
-    EXPECT_EQ(NextSound(recording, second.start + expected.size()), recording.size())
+    EXPECT_EQ(NextSound(recording, second.start + expected.size() + kAfterSound), recording.size())
         << "heard a third time";
 }
 
 TEST_F(Playback, KurzIsHeardOnceAndTheKeyReturnsAfterTheSound) {
     TypeInto(IDC_ALARM_NUMBER, L"999");
+    const auto clicked = Clock::now();
     ClickWindow(Panel().Item(IDC_ALARM_SHORT));
     ASSERT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kBusy; }));
-    const auto busySeen = Clock::now();
-    ASSERT_TRUE(Panel().Sync());
-    EXPECT_GE(SecondsSince(busySeen), 0.9);
-    EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
+    ASSERT_TRUE(WaitForKeyReturned());
+    EXPECT_GE(SecondsSince(clicked), 1.0);
+    EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }));
 
     const std::vector<short> recording = RecordingCovering(2.5);
     const std::vector<short> expected = ExpectedMonitorSamples(ReadFileBytes(WorkFile("TEMP.WAV")));
     PlayedCopy copy;
     ASSERT_TRUE(FindPlayedCopy(recording, expected, 0, copy)) << "nothing was heard";
     EXPECT_EQ(copy.mismatches, 0u);
-    EXPECT_EQ(NextSound(recording, copy.start + expected.size()), recording.size())
+    EXPECT_EQ(NextSound(recording, copy.start + expected.size() + kAfterSound), recording.size())
         << "heard more than once";
 }
 
 TEST_F(Playback, TheLongestShortTextIsHeardAsWritten) {
-    TypeInto(IDC_KURZTEXT, std::wstring(99, L'W'));
+    Panel().SetText(IDC_KURZTEXT, std::wstring(99, L'W'));
     ClickWindow(Panel().Item(IDC_SEND_TEXT));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(WorkFile("TEMP.WAV")); }));
     ASSERT_TRUE(Panel().Sync());
@@ -225,13 +242,18 @@ INSTANTIATE_TEST_SUITE_P(Places, UnwritableSoundFile,
                          CaseName());
 
 // Without any sound output PlaySound fails at once: the key still returns, the file is
-// written and the lamp ends idle.
-class NoSoundDevice : public PanelTest {
+// written, nothing is heard and the lamp ends idle.
+class NoSoundDevice : public Playback {
 protected:
     void SetUp() override {
         m_workDirectory = FreshWorkDirectory("NoSoundDevice");
-        StartPanel({L"PULSE_SERVER=unix:/nonexistent/pulse.sock",
-                    L"WINEDLLOVERRIDES=mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=d"});
+        // Started from the Unix side, where its environment can take the sound away.
+        ASSERT_TRUE(RunUnixHelper({"silent", WorkFile("started"), m_workDirectory, kQuorvelExe},
+                                  WorkFile("started")));
+        AttachPanel();
+        if (HasFatalFailure()) return;
+        m_recording = std::make_unique<MonitorRecording>(WorkFile("monitor.raw"));
+        ASSERT_TRUE(m_recording->Started());
     }
 };
 
@@ -246,4 +268,8 @@ TEST_F(NoSoundDevice, KeysReturnWithTheLampIdle) {
         EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
         EXPECT_TRUE(std::filesystem::exists(WorkFile("TEMP.WAV")));
     }
+    const std::size_t recorded = m_recording->SampleCount();
+    ASSERT_TRUE(WaitUntil([&] { return m_recording->SampleCount() > recorded + kSamplesPerSecond / 2; }));
+    const std::vector<short> recording = m_recording->Stop();
+    EXPECT_EQ(NextSound(recording, 0), recording.size()) << "something was heard";
 }

@@ -87,7 +87,8 @@ RECT WindowRect(HWND window) {
     return rect;
 }
 
-// Wine's taskbar and notification area at the bottom of the virtual desktop.
+// Wine's taskbar with the notification area at the bottom of the virtual desktop; it is
+// shown only while it holds a tray icon.
 HWND Taskbar() { return FindWindowW(L"Shell_TrayWnd", nullptr); }
 
 int VisibleTaskbarButtons() {
@@ -379,10 +380,6 @@ using Tray = PanelTest;
 
 TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
     const RECT before = WindowRect(Panel().Panel());
-    // The start button and the panel's button.
-    ASSERT_TRUE(WaitUntil([] { return VisibleTaskbarButtons() >= 2; }))
-        << VisibleTaskbarButtons() << " " << TakeScreenshot("debug-taskbar");
-    const int buttonsShown = VisibleTaskbarButtons();
     ASSERT_FALSE(TrayShowsOurIcon());
 
     const POINT minimise = MinimiseBox(Panel().Panel());
@@ -390,8 +387,9 @@ TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
     ASSERT_TRUE(RetryUntil([&] { ClickAt(minimise); },
                            [&] { return !IsWindowVisible(Panel().Panel()); }));
     EXPECT_FALSE(IsIconic(Panel().Panel()));
-    EXPECT_TRUE(WaitUntil([&] { return VisibleTaskbarButtons() == buttonsShown - 1; }));
     ASSERT_TRUE(WaitUntil(TrayShowsOurIcon)) << "no tray icon";
+    // Only the start button: the hidden panel has no taskbar button.
+    EXPECT_EQ(VisibleTaskbarButtons(), 1);
     const RECT bar = WindowRect(Taskbar());
     TakeScreenshot("tray", &bar);
 
@@ -411,12 +409,10 @@ TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
     const RECT after = WindowRect(Panel().Panel());
     EXPECT_TRUE(EqualRect(&before, &after));
     EXPECT_TRUE(WaitUntil([] { return !TrayShowsOurIcon(); })) << "the tray icon stayed";
-    EXPECT_TRUE(WaitUntil([&] { return VisibleTaskbarButtons() == buttonsShown; }));
 }
 
 TEST_F(Tray, AMinimiseCommandWithOtherLowBitsReallyMinimises) {
     // Wine ignores a minimise that comes within a moment of the window's first showing.
-    ASSERT_TRUE(WaitUntil([] { return VisibleTaskbarButtons() >= 2; }));
     ASSERT_TRUE(RetryUntil(
         [&] { PostMessageW(Panel().Panel(), WM_SYSCOMMAND, SC_MINIMIZE | 0x2, 0); },
         [&] { return IsIconic(Panel().Panel()) != FALSE; }));

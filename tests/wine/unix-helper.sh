@@ -3,6 +3,8 @@
 #   unix-helper.sh screenshot OUT.png [WxH+X+Y]   screen (or a part) as PNG
 #   unix-helper.sh record OUT.raw                   the null sink's monitor as s16le mono
 #                                                   44.1 kHz, until OUT.raw.stop appears
+#   unix-helper.sh silent OUT DIR EXE               starts EXE in DIR under Wine with no
+#                                                   sound output at all
 # Each writes OUT.done when it has finished, which the driver waits for.
 set -u
 command=$1
@@ -32,6 +34,13 @@ record)
     done
     kill "$recorder" 2>/dev/null
     wait "$recorder" 2>/dev/null
+    ;;
+silent)
+    # Wine's audio drivers switched off, and no sound server to fall back on.
+    (cd "$3" && PULSE_SERVER=unix:/nonexistent/pulse.sock \
+        WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=d" \
+        wine "$4" >/dev/null 2>&1 &)
+    touch "$out"
     ;;
 esac
 touch "$out.done"

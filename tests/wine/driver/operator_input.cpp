@@ -58,9 +58,17 @@ void PressChord(WORD modifier, WORD virtualKey) {
 
 void MoveMouseTo(POINT screen) { Send({MouseInput(screen, MOUSEEVENTF_MOVE)}); }
 
+// Every event carries the position: Wine sometimes loses a lone move, and the button
+// would then go down wherever the pointer was before.
 void ClickAt(POINT screen) {
-    Send({MouseInput(screen, MOUSEEVENTF_MOVE), MouseInput(screen, MOUSEEVENTF_LEFTDOWN),
-          MouseInput(screen, MOUSEEVENTF_LEFTUP)});
+    SetCursorPos(screen.x, screen.y);
+    WaitUntil([&] {
+        POINT now;
+        return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+    }, std::chrono::milliseconds(2000));
+    Send({MouseInput(screen, MOUSEEVENTF_MOVE),
+          MouseInput(screen, MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN),
+          MouseInput(screen, MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP)});
 }
 
 void DoubleClickAt(POINT screen) {

@@ -30,50 +30,41 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-// The driver's environment with the extra entries added; a Unicode environment block.
-std::wstring EnvironmentBlock(const std::vector<std::wstring>& extra) {
-    std::wstring block;
-    wchar_t* current = GetEnvironmentStringsW();
-    for (const wchar_t* entry = current; *entry; entry += wcslen(entry) + 1) {
-        std::wstring text(entry);
-        bool replaced = false;
-        for (const std::wstring& added : extra) {
-            const std::wstring name = added.substr(0, added.find(L'=') + 1);
-            if (_wcsnicmp(text.c_str(), name.c_str(), name.size()) == 0) replaced = true;
-        }
-        if (!replaced) block += text + L'\0';
-    }
-    FreeEnvironmentStringsW(current);
-    for (const std::wstring& added : extra) block += added + L'\0';
-    block += L'\0';
-    return block;
-}
-
 }  // namespace
 
 std::string FreshWorkDirectory(const std::string& name) {
-    const std::filesystem::path directory = std::filesystem::path(kWorkRoot) / name;
+    // A Unix path: the Unix helper gets it too.
+    const std::filesystem::path directory = std::string(kWorkRoot) + "/" + name;
     std::error_code error;
     std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(directory, error);
     std::filesystem::create_directories(directory);
-    return directory.string();
+    return std::string(kWorkRoot) + "/" + name;
 }
 
-PanelProcess::PanelProcess(const std::string& workDirectory,
-                           const std::vector<std::wstring>& extraEnvironment) {
+PanelProcess::PanelProcess(const std::string& workDirectory) {
     std::wstring commandLine = L"\"" + WindowsPath(kQuorvelExe) + L"\"";
     const std::wstring directory = WindowsPath(workDirectory);
-    std::wstring environment = EnvironmentBlock(extraEnvironment);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT,
-                        extraEnvironment.empty() ? nullptr : environment.data(), directory.c_str(),
-                        &startup, &m_process)) {
-        return;
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       directory.c_str(), &startup, &m_process)) {
+        FindPanel();
     }
+}
+
+PanelProcess::PanelProcess(Attach) {
+    HWND panel = nullptr;
+    WaitUntil([&] { return (panel = FindWindowW(L"#32770", L"Quorvel")) != nullptr; });
+    if (!panel) return;
+    GetWindowThreadProcessId(panel, &m_process.dwProcessId);
+    m_process.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION,
+                                     FALSE, m_process.dwProcessId);
+    if (m_process.hProcess) FindPanel();
+}
+
+void PanelProcess::FindPanel() {
     WaitUntil([&] {
         WindowSearch search{m_process.dwProcessId, L"Quorvel", nullptr, nullptr};
         EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
@@ -92,7 +83,7 @@ PanelProcess::~PanelProcess() {
             TerminateProcess(m_process.hProcess, 1);
             WaitForSingleObject(m_process.hProcess, 10000);
         }
-        CloseHandle(m_process.hThread);
+        if (m_process.hThread) CloseHandle(m_process.hThread);
         CloseHandle(m_process.hProcess);
     }
 }

@@ -11,10 +11,10 @@
 // marshals as Windows does.
 class PanelProcess {
 public:
-    // Extra environment entries ("NAME=value") reach the program's Unix side too, as Wine
-    // passes its environment on.
-    explicit PanelProcess(const std::string& workDirectory,
-                          const std::vector<std::wstring>& extraEnvironment = {});
+    explicit PanelProcess(const std::string& workDirectory);
+    // The panel of a Quorvel.exe that was started otherwise (the only one running).
+    struct Attach {};
+    explicit PanelProcess(Attach);
     ~PanelProcess();
     PanelProcess(const PanelProcess&) = delete;
     PanelProcess& operator=(const PanelProcess&) = delete;
@@ -48,6 +48,8 @@ public:
     bool WaitForExit(DWORD& exitCode, DWORD timeoutMs = 20000) const;
 
 private:
+    void FindPanel();
+
     PROCESS_INFORMATION m_process{};
     HWND m_hPanel = nullptr;
 };

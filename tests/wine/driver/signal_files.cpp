@@ -56,14 +56,36 @@ std::size_t NextSound(const std::vector<short>& recording, std::size_t from) {
 
 bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short>& expected,
                     std::size_t from, PlayedCopy& copy) {
-    const std::size_t first = NextSound(expected, 0);
-    copy.start = NextSound(recording, from);
-    if (first == expected.size() || copy.start + (expected.size() - first) > recording.size()) {
-        return false;
+    // The recorder may miss the first milliseconds of a sound; the first sample it caught
+    // is matched against the sound's start, 32 samples exactly.
+    constexpr std::size_t kMaxLostSamples = 441;  // 10 ms
+    constexpr std::size_t kAnchorSamples = 32;
+    const std::size_t heard = NextSound(recording, from);
+    for (std::size_t lost = 0; lost <= kMaxLostSamples && lost + kAnchorSamples < expected.size();
+         ++lost) {
+        if (heard + kAnchorSamples > recording.size()) return false;
+        bool anchored = true;
+        for (std::size_t k = 0; k < kAnchorSamples && anchored; ++k) {
+            anchored = recording[heard + k] == expected[lost + k];
+        }
+        if (!anchored) continue;
+        copy.start = heard - std::min(heard, lost);
+        copy.lostAtStart = lost;
+        if (copy.start + expected.size() > recording.size()) return false;
+        // Wine's player returns, and closes its stream, a few milliseconds before the last
+        // samples have reached the sink; they are cut off cleanly, to silence.
+        std::size_t end = expected.size();
+        while (end > lost && recording[copy.start + end - 1] == 0 &&
+               expected.size() - end < kMaxLostSamples) {
+            --end;
+        }
+        while (end < expected.size() && expected[end] == 0) ++end;
+        copy.lostAtEnd = expected.size() - end;
+        copy.mismatches = 0;
+        for (std::size_t k = lost; k < end; ++k) {
+            if (recording[copy.start + k] != expected[k]) ++copy.mismatches;
+        }
+        return true;
     }
-    copy.mismatches = 0;
-    for (std::size_t k = first; k < expected.size(); ++k) {
-        if (recording[copy.start + k - first] != expected[k]) ++copy.mismatches;
-    }
-    return true;
+    return false;
 }
