@@ -100,9 +100,22 @@ start_wineserver
 
 wait_until 30 pactl info
 
+# A resident Wine program, waiting on a pipe that this script holds open, keeps Wine's
+# services and the virtual desktop running for the whole session. Started here with their
+# output going nowhere, they never hold on to a pipe of COMMAND's (CTest would wait for them
+# until its timeout).
+rm -f "$session/keeper.fifo"
+mkfifo "$session/keeper.fifo"
+exec 7<>"$session/keeper.fifo"
+wine cmd <&7 >/dev/null 2>&1 9>&- &
+pids+=($!)
+wine explorer /desktop=Default,1024x768 >/dev/null 2>&1 9>&- 7>&- &
+pids+=($!)
+wait_until 30 xwininfo -root -tree -display "$DISPLAY" >/dev/null
+
 # In the background, so that a signal to this script is handled at once: the trap then
 # ends the command and everything else.
-"$@" 9>&- &
+"$@" 9>&- 7>&- &
 command_pid=$!
 pids+=("$command_pid")
 set +e
