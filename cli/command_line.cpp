@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "decode_command.h"
+#include "error_report.h"
 #include "signal_commands.h"
 
 int RunCommandLine(const std::vector<std::string>& args) {
@@ -22,8 +23,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-        std::cerr << "quorvel-cli: " << e.what() << " (see quorvel-cli --help)\n";
-        return kExitUsage;
+        return ReportUsageError(e.what());
     }
     if (signals.Parsed()) return signals.Run();
     if (decode.Parsed()) return decode.Run();

@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "decoder_audio.h"
+#include "error_report.h"
 #include "message_report.h"
 #include "signal_decoder.h"
 
@@ -86,7 +87,7 @@ int DecodeCommand::Run() {
                : LoadWaveAudio(bytes, audio, error));
     if (!loaded) {
         const std::string name = m_inputFile == kStandardInput ? "standard input" : m_inputFile;
-        std::cerr << "quorvel-cli: " << name << ": " << error << "\n";
+        ReportError(name + ": " + error);
         return kExitFailure;
     }
 
@@ -110,6 +111,6 @@ int DecodeCommand::Run() {
         anyValid = anyValid || line.valid;
     }
     std::cout.flush();
-    if (!anyValid && !m_json) std::cerr << "quorvel-cli: nothing valid decoded\n";
+    if (!anyValid && !m_json) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
 }

@@ -7,6 +7,7 @@
 #include "code_page_1252.h"
 #include "command_line.h"
 #include "command_line_owner.h"
+#include "error_report.h"
 #include "five_tone_alarm.h"
 #include "panel_commands.h"
 #include "sample_format.h"
@@ -90,11 +91,6 @@ CLI::App* SignalCommands::ParsedCommand() const {
 
 bool SignalCommands::Parsed() const { return ParsedCommand() != nullptr; }
 
-int SignalCommands::UsageError(const std::string& message) const {
-    std::cerr << "quorvel-cli: " << message << " (see quorvel-cli --help)\n";
-    return kExitUsage;
-}
-
 bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) const {
     std::string vehicle;
     if (!ToFieldText(m_location, kOrtMaxChars, "--location", values.m_strOrt, error) ||
@@ -120,24 +116,24 @@ int SignalCommands::Run() {
     CommandLineOwner owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
-    if (!FillPanelValues(owner.m_values, error)) return UsageError(error);
+    if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error);
 
     std::optional<int> status;
     if (m_statusCommand->parsed()) {
         status = HexKeyValue(m_statusKey);
-        if (!status) return UsageError("KEY must be one hex digit 0 to F, not \"" + m_statusKey + "\"");
+        if (!status) return ReportUsageError("KEY must be one hex digit 0 to F, not \"" + m_statusKey + "\"");
     }
 
     SoundOutput output;
     if (ParsedCommand()->count("--output") > 0) {
-        if (m_outputFile.empty()) return UsageError("-o needs a file name");
+        if (m_outputFile.empty()) return ReportUsageError("-o needs a file name");
         if (m_outputFile == kStandardOutput && m_play) {
-            return UsageError("--play cannot play standard output");
+            return ReportUsageError("--play cannot play standard output");
         }
         output.fileName = m_outputFile;
         if (!m_play) output.player = nullptr;
     } else if (m_play) {
-        return UsageError("--play goes with -o");
+        return ReportUsageError("--play goes with -o");
     }
 
     if (status) {
@@ -151,12 +147,11 @@ int SignalCommands::Run() {
     }
 
     if (output.fileError != 0) {
-        std::cerr << "quorvel-cli: cannot write " << output.fileName << ": "
-                  << std::strerror(output.fileError) << "\n";
+        ReportError("cannot write " + output.fileName + ": " + std::strerror(output.fileError));
         return kExitFailure;
     }
     if (output.playbackFailed) {
-        std::cerr << "quorvel-cli: playback of " << output.fileName << " failed\n";
+        ReportError("playback of " + output.fileName + " failed");
         return kExitFailure;
     }
     return kExitSuccess;

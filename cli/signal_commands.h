@@ -20,7 +20,6 @@ public:
 private:
     void AddPanelOptions(CLI::App* command);
     CLI::App* ParsedCommand() const;
-    int UsageError(const std::string& message) const;
     bool FillPanelValues(PanelValues& values, std::string& error) const;
 
     CLI::App* m_statusCommand = nullptr;

@@ -3,8 +3,8 @@
 // not run, so that every file named on the command line lies in that directory. Standard
 // input is empty, standard output goes to a file, and ALSA is configured without any
 // device, so that nothing blocks. Checked after each run: the exit code is one of the
-// three; success is silent on standard error; a usage error is one line there (unless an
-// argument holds a line break, which the message quotes); and every sound file the run
+// three; success is silent on standard error; a usage error is one line there, whatever
+// the arguments it quotes hold; and every sound file the run
 // wrote, TEMP.WAV, a file named with -o or the WAVE bytes on standard output, is whole:
 // its length equals its header and the signal's length.
 #include <fcntl.h>
@@ -84,11 +84,6 @@ std::vector<std::string> SplitArguments(const std::uint8_t* bytes, std::size_t s
     return args;
 }
 
-bool HoldsLineBreak(const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
-        return arg.find_first_of("\r\n") != std::string::npos;
-    });
-}
 
 bool StartsWithRiff(const std::vector<std::uint8_t>& bytes) {
     return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
@@ -125,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string message = errors.str();
     RequireProperty(exitCode != kExitSuccess || message.empty(),
                     "success says nothing on standard error");
-    // Usage errors quote the arguments they reject as they stand, line breaks included.
-    if (exitCode == kExitUsage && !HoldsLineBreak(args)) {
+    if (exitCode == kExitUsage) {
         RequireProperty(message.rfind(kUsagePrefix, 0) == 0 && !message.empty() &&
                             message.find('\n') == message.size() - 1,
                         "a usage error is one line on standard error");

@@ -1,8 +1,9 @@
 // The decoder's readers and decoders with any bytes: as a WAVE file, or as raw 16-bit
 // samples at any rate. What is loaded lies in -1 .. +1 at a rate the decoders are built for;
 // what is decoded is ordered in time and within the recording, every frame's check verdict
-// agrees with the frame's check nibbles, tone indexes are tone indexes, and the reports
-// stay on one line (text) and are valid UTF-8 without raw control characters (JSON).
+// agrees with its check nibbles and a valid frame's check holds, tone indexes are tone
+// indexes, and the reports stay on one line (text) and are valid UTF-8 without raw control
+// characters (JSON).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -56,8 +57,9 @@ void RequireHeardFrame(const HeardFrame& frame) {
     RequireProperty(std::all_of(frame.nibbles.begin(), frame.nibbles.end(),
                                 [](std::uint8_t nibble) { return nibble <= 0xF; }),
                     "a heard frame holds nibbles");
-    RequireProperty(frame.checkValid == FrameCheckHolds(frame.nibbles),
+    RequireProperty(frame.checkHolds == FrameCheckHolds(frame.nibbles),
                     "the check verdict agrees with the check nibbles");
+    RequireProperty(frame.checkHolds || !frame.checkValid, "a valid frame's check holds");
 }
 
 void RequireWithin(double seconds, double duration) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Long run of every fuzz target: each for the given number of minutes (default 10), several
-# at a time (default 6), starting from the seed corpus in fuzz/corpus/<target>. Prints per
-# target the executions, the coverage (cov and ft of libFuzzer's final line) and the crashes
-# found. New inputs, logs and crash inputs stay in build/fuzz/long-run/<target>/.
-# Exits with 1 when any target found a crash, a leak, a timeout or ran out of memory.
+# at a time (default 6), starting from the seed corpus in fuzz/corpus/<target>. libFuzzer's
+# fork mode keeps each target going after a crash, so that every target gets its whole time
+# and all its crash inputs are collected. Prints per target the executions, the coverage
+# (cov and ft of libFuzzer's final line) and the crash inputs found (crashes, leaks,
+# timeouts and running out of memory). New inputs, logs and crash inputs stay in
+# build/fuzz/long-run/<target>/. Exits with 1 when any target found something.
 #
 #   tools/fuzz-long-run.sh [minutes-per-target] [parallel-runs]
 set -euo pipefail
@@ -30,7 +32,7 @@ run_target() {
     local target=$1 dir="$PWD/$out/$1"
     # shellcheck disable=SC2046  # the options file holds one option per word
     "$targets_dir/$target" $(cat "$targets_dir/$target.options") \
-        -max_total_time=$((minutes * 60)) -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+        -fork=1 -ignore_crashes=1 -max_total_time=$((minutes * 60)) -timeout=30 -rss_limit_mb=2048 \
         -artifact_prefix="$dir/" "$dir/corpus" "fuzz/corpus/$target" >"$dir/log" 2>&1 || true
 }
 export -f run_target
@@ -47,12 +49,12 @@ found=0
 printf '%-28s %14s %8s %8s  %s\n' target executions cov ft crashes
 for target in "${targets[@]}"; do
     dir=$out/$target
-    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
-    last=$(grep -E '^#[0-9]+.*cov: ' "$dir/log" | tail -1 || true)
+    # The fork mode's status line: "#<executions>: cov: <n> ft: <n> ... oom/timeout/crash: a/b/c".
+    last=$(grep -E '^#[0-9]+: cov: ' "$dir/log" | tail -1 || true)
+    executions=$(sed -n 's/^#\([0-9]*\):.*/\1/p' <<<"$last")
     cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
     ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
     crashes=$(find_crashes "$dir" | wc -l)
-    [[ -z $executions ]] && executions=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last")
     printf '%-28s %14s %8s %8s  %s\n' "$target" "${executions:-?}" "${cov:-?}" "${ft:-?}" "$crashes"
     if ((crashes > 0)); then
         found=1

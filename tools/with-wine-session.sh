@@ -55,7 +55,7 @@ wait_until() {
 # Xvfb picks a free display itself and writes its number once it accepts clients.
 rm -f "$session/display"
 Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp \
-    8>"$session/display" 2>"$session/xvfb.log" &
+    8>"$session/display" 2>"$session/xvfb.log" 9>&- &
 pids+=($!)
 wait_until 30 test -s "$session/display"
 export DISPLAY=:$(head -n1 "$session/display")
@@ -64,9 +64,9 @@ pulse_socket=${PULSE_SERVER#unix:}
 rm -f "$pulse_socket"
 pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --use-pid-file=no \
     --disallow-exit --disallow-module-loading=no \
-    -L "module-null-sink sink_name=nullsink rate=44100" \
+    -L "module-null-sink sink_name=nullsink norewinds=1" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_socket" \
-    >"$session/pulseaudio.log" 2>&1 &
+    >"$session/pulseaudio.log" 2>&1 9>&- &
 pids+=($!)
 
 # Our own resident server, started in the foreground so that its PID is ours to stop;
@@ -74,44 +74,53 @@ pids+=($!)
 wineserver_pid=
 start_wineserver() {
     mkdir -p "$WINEPREFIX"
-    wineserver -f -p &
+    wineserver -f -p 9>&- &
     wineserver_pid=$!
     pids+=("$wineserver_pid")
     wineserver_started=1
 }
-stop_wineserver() {
-    # -k also ends the programs still running in the prefix (the desktop among them).
-    wineserver -k 2>/dev/null || true
-    kill "$wineserver_pid" 2>/dev/null || true
-    wait "$wineserver_pid" 2>/dev/null || true
-    unset 'pids[-1]'
-    wineserver_started=0
-}
-
-# A prefix is only used once its set-up has run to the end.
+# A prefix is only used once its set-up has run to the end. The set-up runs on a server of
+# its own that ends when the last program has, having saved the registry (-w waits).
 ready_mark=$WINEPREFIX/.quorvel-ready
 if [ ! -e "$ready_mark" ]; then
     rm -rf "$WINEPREFIX"
-    start_wineserver
-    wineboot --init >"$session/wineboot.log" 2>&1
+    wineboot --init >"$session/wineboot.log" 2>&1 9>&-
     # Debian's Wine does not search its own font directory; without the copies "MS Sans
     # Serif" falls back to another face and the dialogs get the wrong size.
     cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     # A virtual desktop gives the windows captions, a taskbar and a notification area.
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-    # The desktop reads its settings when it starts: restart with them in place.
-    stop_wineserver
-    start_wineserver
+    wineserver -w
+    grep -q '"Default"="1024x768"' "$WINEPREFIX/user.reg" ||
+        { echo "with-wine-session: the desktop settings were not saved" >&2; exit 1; }
     touch "$ready_mark"
-else
-    start_wineserver
 fi
+start_wineserver
 
 wait_until 30 pactl info
 
+# A resident Wine program, waiting on a pipe that this script holds open, keeps Wine's
+# services and the virtual desktop running for the whole session. Started here with their
+# output going nowhere, they never hold on to a pipe of COMMAND's (CTest would wait for them
+# until its timeout).
+rm -f "$session/keeper.fifo"
+mkfifo "$session/keeper.fifo"
+exec 7<>"$session/keeper.fifo"
+wine cmd <&7 >/dev/null 2>&1 9>&- &
+pids+=($!)
+wine explorer /desktop=Default,1024x768 >/dev/null 2>&1 9>&- 7>&- &
+pids+=($!)
+wait_until 30 xwininfo -root -tree -display "$DISPLAY" >/dev/null
+
+# In the background, so that a signal to this script is handled at once: the trap then
+# ends the command and everything else.
+"$@" 9>&- 7>&- &
+command_pid=$!
+pids+=("$command_pid")
 set +e
-"$@"
+wait "$command_pid"
 status=$?
 set -e
+unset 'pids[-1]'
 exit "$status"

@@ -1,5 +1,7 @@
 #include "dialog_base.h"
 
+#include <commctrl.h>
+
 #include "application.h"
 
 namespace {
@@ -23,6 +25,29 @@ bool ReturnsResultDirectly(UINT message) {
         default:
             return false;
     }
+}
+
+// A multi-line edit without ES_WANTRETURN takes no line break, so Enter in it is the
+// dialog's accept key. Windows' edit control leaves that key to the dialog manager; Wine's
+// keeps it and drops it. This answer makes both behave alike.
+LRESULT CALLBACK LeaveEnterToDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR) {
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && lParam) {
+        const MSG* key = reinterpret_cast<const MSG*>(lParam);
+        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) result &= ~DLGC_WANTALLKEYS;
+    }
+    return result;
+}
+
+BOOL CALLBACK AdjustMultiLineEdit(HWND control, LPARAM) {
+    wchar_t className[16] = {};
+    GetClassNameW(control, className, 16);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    if (lstrcmpiW(className, L"Edit") == 0 && (style & ES_MULTILINE) && !(style & ES_WANTRETURN)) {
+        SetWindowSubclass(control, LeaveEnterToDialog, 0, 0);
+    }
+    return TRUE;
 }
 
 }  // namespace
@@ -83,7 +108,10 @@ INT_PTR CALLBACK CDialogBase::DialogProc(HWND window, UINT message, WPARAM wPara
 }
 
 INT_PTR CDialogBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) return OnInitDialog();
+    if (message == WM_INITDIALOG) {
+        EnumChildWindows(m_hWnd, AdjustMultiLineEdit, 0);
+        return OnInitDialog();
+    }
     if (message == WM_NCDESTROY) {
         m_hWnd = nullptr;
         return FALSE;

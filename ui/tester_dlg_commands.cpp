@@ -32,6 +32,9 @@ void CTesterDlg::SetBusyLamp(int on) {
     HWND lamp = GetDlgItem(IDC_LAMP);
     HBITMAP picture = on ? m_bmpLampBusy.Handle() : m_bmpLampIdle.Handle();
     SendMessageW(lamp, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
-    // The caller keeps the thread busy until its sound has ended, so paint now.
+    // The caller keeps the thread busy until its sound has ended, so paint now, and hand
+    // the picture to the display: Wine puts a window's painting on screen only when its
+    // thread next looks at its queue, which this does without taking any message.
     UpdateWindow(lamp);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
 }

@@ -173,6 +173,7 @@ TEST_F(CommandLineTest, UsageErrorsGiveOneLineAndExit2) {
         {"frob"},
         {"status"},
         {"status", "G"},
+        {"status", "a\r\nb"},  // what is quoted back stays on the one line
         {"status", "10"},
         {"status", "2", "--bogus"},
         {"status", "2", "--location", "123"},

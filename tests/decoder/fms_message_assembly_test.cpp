@@ -3,18 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "check_value.h"
+#include "test_signals.h"
 
 namespace {
-
-HeardFrame Frame(std::array<std::uint8_t, 10> message) {
-    HeardFrame frame;
-    std::copy(message.begin(), message.end(), frame.nibbles.begin());
-    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
-    frame.nibbles[10] = check >> 4;
-    frame.nibbles[11] = check & 0xF;
-    frame.checkHolds = frame.checkValid = true;
-    return frame;
-}
 
 HeardFrame TextFrame(std::uint8_t first, std::uint8_t second, const char* three) {
     std::array<std::uint8_t, 10> cells{first, second};
@@ -24,12 +15,12 @@ HeardFrame TextFrame(std::uint8_t first, std::uint8_t second, const char* three)
     }
     cells[8] = 0xA;
     cells[9] = 0xE;
-    return Frame(cells);
+    return HeardCleanly(cells);
 }
 
 HeardTransmission Chain(std::uint8_t sentCount, std::uint8_t countHigh, std::size_t textFrames) {
     HeardTransmission transmission;
-    transmission.frames.push_back(Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
+    transmission.frames.push_back(HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
     transmission.frames.push_back(TextFrame(sentCount, countHigh, "abc"));
     while (transmission.frames.size() < textFrames + 1) transmission.frames.push_back(TextFrame(0x4, 0x4, "def"));
     return transmission;
@@ -58,7 +49,7 @@ TEST(ShortTextCount, SlotAndFramesHeardTogether) {
 // Up to three trailing spaces are fill; a text of 4n - 4 bytes keeps the rest.
 TEST(ShortTextFill, AtMostThreeTrailingSpacesAreFill) {
     HeardTransmission transmission;
-    transmission.frames.push_back(Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
+    transmission.frames.push_back(HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
     transmission.frames.push_back(TextFrame(4, 0, "ab "));
     transmission.frames.push_back(TextFrame(0x0, 0x2, "   "));
     const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
@@ -70,7 +61,7 @@ TEST(ShortTextFill, AtMostThreeTrailingSpacesAreFill) {
 // A text telegram counts only with 0xA and 0xE in positions 8 and 9, check value or not.
 TEST(ShortTextFrames, WrongFixedPositionsMakeTheFrameInvalid) {
     HeardTransmission transmission = Chain(2, 0, 1);
-    transmission.frames.push_back(Frame({1, 2, 3, 4, 5, 6, 7, 8, 0xA, 0xF}));
+    transmission.frames.push_back(HeardCleanly({1, 2, 3, 4, 5, 6, 7, 8, 0xA, 0xF}));
     const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].textFrames[1].checkValid);
@@ -79,7 +70,7 @@ TEST(ShortTextFrames, WrongFixedPositionsMakeTheFrameInvalid) {
 
 TEST(FollowUp, CellsGiveKeyAndCode) {
     HeardTransmission transmission;
-    transmission.frames.push_back(Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xD}));
+    transmission.frames.push_back(HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xD}));
     transmission.followUpCut = true;
     transmission.followUpCells = {7, 0xC, 3};
     transmission.followUpClear = true;

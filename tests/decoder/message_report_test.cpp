@@ -3,25 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "check_value.h"
+#include "test_signals.h"
 
 namespace {
-
-HeardFrame Frame(std::array<std::uint8_t, 10> message) {
-    HeardFrame frame;
-    std::copy(message.begin(), message.end(), frame.nibbles.begin());
-    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
-    frame.nibbles[10] = check >> 4;
-    frame.nibbles[11] = check & 0xF;
-    frame.checkHolds = frame.checkValid = true;
-    return frame;
-}
 
 FmsMessage ShortText(const std::string& text) {
     FmsMessage message;
     message.kind = FmsMessageKind::kShortText;
     message.startSeconds = 1.5;
-    message.header = Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF});
-    message.textFrames = {Frame({2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE})};
+    message.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF});
+    message.textFrames = {HeardCleanly({2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE})};
     message.countMatches = true;
     message.text = text;
     return message;
@@ -29,7 +20,7 @@ FmsMessage ShortText(const std::string& text) {
 
 TEST(MessageReport, StatusLineAndJson) {
     FmsMessage message;
-    message.header = Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
+    message.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
     EXPECT_EQ(DescribeFmsMessage(message),
               "0.000 s  FMS status 2  BOS 3  country D  location 52  vehicle 7161  "
               "\"zur Leitstelle\"  BK TKI1 TKI2  check valid");
@@ -45,7 +36,7 @@ TEST(MessageReport, StatusLineAndJson) {
 TEST(MessageReport, FollowUp) {
     FmsMessage message;
     message.kind = FmsMessageKind::kStatusWithFollowUp;
-    message.header = Frame({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0x2});
+    message.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0x2});
     message.followUpKey = 2;
     message.followUpCode = 0x12;
     message.followUpClear = true;

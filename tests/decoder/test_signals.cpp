@@ -5,6 +5,7 @@
 #include <numbers>
 #include <random>
 
+#include "check_value.h"
 #include "five_tone_alarm.h"
 #include "telegram_builders.h"
 #include "telegram_renderer.h"
@@ -149,4 +150,14 @@ std::string FrameHex(const TelegramBuffer& buffer, int frame) {
 
 std::string RateName(double samplesPerSecond) {
     return std::to_string(static_cast<int>(samplesPerSecond)) + "Hz";
+}
+
+HeardFrame HeardCleanly(std::array<std::uint8_t, 10> message) {
+    HeardFrame frame;
+    std::copy(message.begin(), message.end(), frame.nibbles.begin());
+    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
+    frame.nibbles[10] = static_cast<std::uint8_t>(check >> 4);
+    frame.nibbles[11] = static_cast<std::uint8_t>(check & 0xF);
+    frame.checkHolds = frame.checkValid = true;
+    return frame;
 }

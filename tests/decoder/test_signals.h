@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "decoded_messages.h"
 #include "decoder_audio.h"
 #include "panel_owner.h"
 #include "telegram_buffer.h"
@@ -41,6 +43,9 @@ std::vector<std::uint8_t> WaveBytes(const DecoderAudio& audio, int bitsPerSample
 
 // A test name for a sample rate: "22050Hz".
 std::string RateName(double samplesPerSecond);
+
+// A frame heard without a doubt: positions 0 to 9 as given, its check nibbles computed.
+HeardFrame HeardCleanly(std::array<std::uint8_t, 10> message);
 
 // Nibbles of frame `frame` of the buffer, as hexadecimal digits.
 std::string FrameHex(const TelegramBuffer& buffer, int frame);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// Writes "quorvel-cli: MESSAGE" as one line on standard error. Control characters, which
+// quoted arguments may carry, are shown escaped, so that one error is always one line.
+void ReportError(const std::string& message);
+
+// Reports a usage error with a pointer to --help; returns the usage exit code.
+int ReportUsageError(const std::string& message);

@@ -1,0 +1,154 @@
+#include "panel_process.h"
+
+#include <filesystem>
+
+#include "polling.h"
+#include "test_paths.h"
+#include "wine_paths.h"
+
+namespace {
+
+constexpr UINT kReplyTimeoutMs = 30000;
+
+struct WindowSearch {
+    DWORD processId;
+    std::wstring caption;
+    HWND exclude;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId != search->processId || window == search->exclude) return TRUE;
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (std::wstring(className) != L"#32770") return TRUE;
+    if (PanelProcess::WindowText(window) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+std::string FreshWorkDirectory(const std::string& name) {
+    // A Unix path: the Unix helper gets it too.
+    const std::filesystem::path directory = std::string(kWorkRoot) + "/" + name;
+    std::error_code error;
+    std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(directory, error);
+    std::filesystem::create_directories(directory);
+    return std::string(kWorkRoot) + "/" + name;
+}
+
+PanelProcess::PanelProcess(const std::string& workDirectory) {
+    std::wstring commandLine = L"\"" + WindowsPath(kQuorvelExe) + L"\"";
+    const std::wstring directory = WindowsPath(workDirectory);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       directory.c_str(), &startup, &m_process)) {
+        FindPanel();
+    }
+}
+
+PanelProcess::PanelProcess(Attach) {
+    HWND panel = nullptr;
+    WaitUntil([&] { return (panel = FindWindowW(L"#32770", L"Quorvel")) != nullptr; });
+    if (!panel) return;
+    GetWindowThreadProcessId(panel, &m_process.dwProcessId);
+    m_process.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION,
+                                     FALSE, m_process.dwProcessId);
+    if (m_process.hProcess) FindPanel();
+}
+
+void PanelProcess::FindPanel() {
+    WaitUntil([&] {
+        WindowSearch search{m_process.dwProcessId, L"Quorvel", nullptr, nullptr};
+        EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+        m_hPanel = search.found;
+        return m_hPanel != nullptr || WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0;
+    });
+    if (m_hPanel) {
+        WaitUntil([&] { return IsWindowVisible(m_hPanel) != FALSE; });
+        Sync();
+    }
+}
+
+PanelProcess::~PanelProcess() {
+    if (m_process.hProcess) {
+        if (WaitForSingleObject(m_process.hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(m_process.hProcess, 1);
+            WaitForSingleObject(m_process.hProcess, 10000);
+        }
+        if (m_process.hThread) CloseHandle(m_process.hThread);
+        CloseHandle(m_process.hProcess);
+    }
+}
+
+std::wstring PanelProcess::WindowText(HWND window) {
+    wchar_t text[512] = {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
+                             SMTO_NORMAL, kReplyTimeoutMs, &length)) {
+        return L"<no answer>";
+    }
+    return std::wstring(text, length);
+}
+
+std::wstring PanelProcess::Text(int controlId) const { return WindowText(Item(controlId)); }
+
+bool PanelProcess::Checked(int controlId) const {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(Item(controlId), BM_GETCHECK, 0, 0, SMTO_NORMAL, kReplyTimeoutMs,
+                        &state);
+    return state == BST_CHECKED;
+}
+
+void PanelProcess::SetText(int controlId, const std::wstring& text) const {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(Item(controlId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_NORMAL, kReplyTimeoutMs, &ignored);
+}
+
+HWND PanelProcess::FocusWindow() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(m_hPanel, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+int PanelProcess::FocusId() const {
+    HWND focus = FocusWindow();
+    return focus && GetParent(focus) == m_hPanel ? GetDlgCtrlID(focus) : 0;
+}
+
+bool PanelProcess::WaitForFocus(int controlId) const {
+    return WaitUntil([&] { return FocusId() == controlId; });
+}
+
+bool PanelProcess::Sync() const {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(m_hPanel, WM_NULL, 0, 0, SMTO_NORMAL, kReplyTimeoutMs,
+                               &ignored) != 0;
+}
+
+bool PanelProcess::Press(int controlId) const {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(m_hPanel, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(Item(controlId)), SMTO_NORMAL,
+                               kReplyTimeoutMs, &ignored) != 0;
+}
+
+HWND PanelProcess::FindDialog(const std::wstring& caption) const {
+    WindowSearch search{m_process.dwProcessId, caption, m_hPanel, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool PanelProcess::WaitForExit(DWORD& exitCode, DWORD timeoutMs) const {
+    if (WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+    return GetExitCodeProcess(m_process.hProcess, &exitCode) != FALSE;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// What is on the screen, read back through the desktop's device context.
+COLORREF ScreenPixel(POINT screen);
+
+// The two lamps of the busy lamp picture, judged by the pixel at each lamp's centre.
+enum class LampState { kIdle, kBusy, kOther };
+LampState ReadLamp(HWND lampControl);
+const char* LampName(LampState state);
+
+// A PNG of the screen (or of the rectangle) under the build's screenshot directory; returns
+// its path once written, or an empty string.
+std::string TakeScreenshot(const std::string& name, const RECT* area = nullptr);

@@ -1,0 +1,91 @@
+#include "signal_files.h"
+
+#include <windows.h>
+
+#include <fstream>
+
+#include "test_paths.h"
+#include "wine_paths.h"
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const std::uint8_t value : bytes) {
+        crc ^= value;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+int RunCli(const std::vector<std::string>& arguments) {
+    std::wstring commandLine = L"\"" + WindowsPath(kCliExe) + L"\"";
+    for (const std::string& argument : arguments) commandLine += L" \"" + Widen(argument) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        return -1;
+    }
+    DWORD exitCode = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &exitCode);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
+}
+
+std::vector<short> ExpectedMonitorSamples(const std::vector<std::uint8_t>& waveFile) {
+    constexpr std::size_t kHeaderBytes = 44;
+    std::vector<short> samples;
+    for (std::size_t i = kHeaderBytes; i < waveFile.size(); ++i) {
+        samples.push_back(static_cast<short>((waveFile[i] - 128) * 256));
+    }
+    return samples;
+}
+
+std::size_t NextSound(const std::vector<short>& recording, std::size_t from) {
+    while (from < recording.size() && recording[from] == 0) ++from;
+    return from;
+}
+
+bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short>& expected,
+                    std::size_t from, PlayedCopy& copy) {
+    // The recorder may miss the first milliseconds of a sound; the first sample it caught
+    // is matched against the sound's start, 32 samples exactly.
+    constexpr std::size_t kMaxLostSamples = 441;  // 10 ms
+    constexpr std::size_t kAnchorSamples = 32;
+    const std::size_t heard = NextSound(recording, from);
+    for (std::size_t lost = 0; lost <= kMaxLostSamples && lost + kAnchorSamples < expected.size();
+         ++lost) {
+        if (heard + kAnchorSamples > recording.size()) return false;
+        bool anchored = true;
+        for (std::size_t k = 0; k < kAnchorSamples && anchored; ++k) {
+            anchored = recording[heard + k] == expected[lost + k];
+        }
+        if (!anchored) continue;
+        copy.start = heard - std::min(heard, lost);
+        copy.lostAtStart = lost;
+        if (copy.start + expected.size() > recording.size()) return false;
+        // Wine's player returns, and closes its stream, a few milliseconds before the last
+        // samples have reached the sink; they are cut off cleanly, to silence.
+        std::size_t end = expected.size();
+        while (end > lost && recording[copy.start + end - 1] == 0 &&
+               expected.size() - end < kMaxLostSamples) {
+            --end;
+        }
+        while (end < expected.size() && expected[end] == 0) ++end;
+        copy.lostAtEnd = expected.size() - end;
+        copy.mismatches = 0;
+        for (std::size_t k = lost; k < end; ++k) {
+            if (recording[copy.start + k] != expected[k]) ++copy.mismatches;
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+
+// The CRC-32 of zip and PNG (ISO-HDLC).
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes);
+
+// Runs the command-line tool with the arguments (UTF-8) and returns its exit code, or -1.
+int RunCli(const std::vector<std::string>& arguments);
+
+// Where a played sound was found in a recording of the null sink's monitor.
+struct PlayedCopy {
+    std::size_t start = 0;        // recording index where the file's first sample belongs
+    std::size_t lostAtStart = 0;  // leading samples the recorder missed
+    std::size_t lostAtEnd = 0;    // trailing samples cut off, at most 10 ms
+    std::size_t mismatches = 0;   // samples within the rest of the file's length that differ
+};
+
+// The samples of a WAVE file's data chunk (after the 44-byte header), as the monitor
+// records them: (u8 - 128) * 256.
+std::vector<short> ExpectedMonitorSamples(const std::vector<std::uint8_t>& waveFile);
+
+// Looks for the expected sound in the recording from index `from` on: the recording's next
+// non-zero sample must be the sound's start, less at most 10 ms that the recorder missed;
+// counts the differences over the rest of the sound, less at most 10 ms cut off to silence
+// at its end. False when the recording holds no
+// (complete) copy there.
+bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short>& expected,
+                    std::size_t from, PlayedCopy& copy);
+
+// The index of the first non-zero sample at or after `from`, or the recording's length.
+std::size_t NextSound(const std::vector<short>& recording, std::size_t from);

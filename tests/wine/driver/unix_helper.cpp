@@ -1,0 +1,70 @@
+#include "unix_helper.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "polling.h"
+#include "test_paths.h"
+#include "wine_paths.h"
+
+namespace {
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+bool StartUnixHelper(const std::vector<std::string>& arguments) {
+    std::wstring commandLine = WindowsPath("/bin/sh") + L" \"" + Widen(kUnixHelper) + L"\"";
+    for (const std::string& argument : arguments) commandLine += L" \"" + Widen(argument) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        return false;
+    }
+    // A Unix child cannot be waited for through its handle; it reports through files.
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace
+
+bool RunUnixHelper(const std::vector<std::string>& arguments, const std::string& out) {
+    std::error_code ignored;
+    std::filesystem::remove(out + ".done", ignored);
+    if (!StartUnixHelper(arguments)) return false;
+    return WaitUntil([&] { return Exists(out + ".done"); }) && Exists(out);
+}
+
+MonitorRecording::MonitorRecording(std::string path) : m_path(std::move(path)) {
+    std::error_code ignored;
+    std::filesystem::remove(m_path + ".done", ignored);
+    m_started = StartUnixHelper({"record", m_path}) &&
+                WaitUntil([&] { return Exists(m_path + ".started"); });
+}
+
+MonitorRecording::~MonitorRecording() {
+    if (m_started && !m_stopped) Stop();
+}
+
+std::size_t MonitorRecording::SampleCount() const {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(m_path, error);
+    return error ? 0 : static_cast<std::size_t>(bytes / 2);
+}
+
+std::vector<short> MonitorRecording::Stop() {
+    m_stopped = true;
+    std::ofstream(m_path + ".stop").put('\n');
+    WaitUntil([&] { return Exists(m_path + ".done"); });
+    std::ifstream in(m_path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<short> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<short>(static_cast<unsigned char>(bytes[2 * i]) |
+                                        (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    }
+    return samples;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "dialog_base.h"
+
+// Runs the dialog modally and, once its window is up, calls `steps` from inside its modal
+// loop (through a thread timer, which the loop dispatches); the dialog ends when the steps
+// return.
+void RunModal(CDialogBase& dialog, const std::function<void(HWND)>& steps);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "operator_input.h"
+#include "panel_process.h"
+#include "polling.h"
+
+// Names the cases of a parameterised test after their `name` field.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+// Prints a case of a parameterised test by its name in failure messages.
+#define QUORVEL_PRINTS_AS_NAME(Case) \
+    inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// One Quorvel.exe per test, in the test's own working directory, in the foreground.
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartPanel(); }
+
+    void StartPanel() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        if (m_workDirectory.empty()) m_workDirectory = FreshWorkDirectory(name);
+        m_panel.reset();
+        m_panel = std::make_unique<PanelProcess>(m_workDirectory);
+        ASSERT_TRUE(m_panel->Started()) << "the panel did not appear";
+        ASSERT_TRUE(BringToForeground(m_panel->Panel()));
+    }
+
+    void AttachPanel() {
+        m_panel = std::make_unique<PanelProcess>(PanelProcess::Attach{});
+        ASSERT_TRUE(m_panel->Started()) << "the panel did not appear";
+        ASSERT_TRUE(BringToForeground(m_panel->Panel()));
+    }
+
+    // Gives the field the focus as a click does, with its whole text selected, so that
+    // typing replaces it.
+    void FocusField(int controlId, bool selectAll = true) {
+        // A click into the field that already has the focus could land after the selection
+        // below, as input is delivered later than messages.
+        if (Panel().FocusId() != controlId) ClickWindow(Panel().Item(controlId));
+        ASSERT_TRUE(Panel().WaitForFocus(controlId)) << "focus on " << Panel().FocusId();
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(Panel().Item(controlId), EM_SETSEL, selectAll ? 0 : 0x7FFF, 0x7FFF,
+                            SMTO_NORMAL, 10000, &ignored);
+    }
+
+    void TypeInto(int controlId, const std::wstring& text) {
+        FocusField(controlId);
+        if (text.empty()) {
+            PressKey(VK_DELETE);
+        } else {
+            TypeText(text);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Panel().Text(controlId) == text; }))
+            << "field " << controlId << " reads " << ::testing::PrintToString(Panel().Text(controlId));
+    }
+
+    PanelProcess& Panel() { return *m_panel; }
+    std::string WorkFile(const std::string& name) const { return m_workDirectory + "/" + name; }
+
+    std::string m_workDirectory;
+    std::unique_ptr<PanelProcess> m_panel;
+};

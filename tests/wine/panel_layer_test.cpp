@@ -1,0 +1,251 @@
+// The window layer and the panel in-process, on the real templates: the field exchange,
+// the routing table, the busy lamp around a key's sound, the system menu and the icons.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+#include <vector>
+
+#include "modal_run.h"
+#include "panel_commands.h"
+#include "resource.h"
+#include "tester_dlg.h"
+
+namespace {
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+struct TextField {
+    int id;
+    int limit;
+    const wchar_t* shown;      // after the load exchange of the defaults
+    const wchar_t* typed;      // put into the control before a save
+    const char* savedCp1252;   // what the save makes of it
+    std::string PanelValues::*value;
+};
+
+const TextField kTextFields[] = {
+    {IDC_BOS, 1, L"3", L"4", "4", &PanelValues::m_strBos},
+    {IDC_LAND, 1, L"D", L"E", "E", &PanelValues::m_strLand},
+    {IDC_ORT, 2, L"52", L"1F", "1F", &PanelValues::m_strOrt},
+    {IDC_KFZ_LOW, 2, L"61", L"", "", &PanelValues::m_strKfzLow},
+    {IDC_ORTSTASTE_CODE, 2, L"", L"4C", "4C", &PanelValues::m_strOrtstasteCode},
+    {IDC_KURZTEXT, 99,
+     L"Dieses Programm erzeugt Kurztext-Telegramme gemaess TR-BOS zur Text-Uebertragung per "
+     L"Funk.",
+     L"Übung Löschzug ß", "\xDC" "bung L\xF6schzug \xDF", &PanelValues::m_strKurztext},
+    {IDC_KFZ_HIGH, 2, L"71", L"A2", "A2", &PanelValues::m_strKfzHigh},
+    {IDC_ALARM_PREFIX, 2, L"71", L"7", "7", &PanelValues::m_strAlarmPrefix},
+    {IDC_ALARM_NUMBER, 3, L"", L"5a9", "5a9", &PanelValues::m_strAlarmNumber},
+};
+
+struct CheckField {
+    int id;
+    bool shown;
+    int PanelValues::*value;
+};
+
+const CheckField kCheckFields[] = {
+    {IDC_ORTSTASTE, false, &PanelValues::m_bOrtstaste},
+    {IDC_BK, true, &PanelValues::m_bBK},
+    {IDC_TKI1, true, &PanelValues::m_bTKI1},
+    {IDC_TKI2, true, &PanelValues::m_bTKI2},
+};
+
+// Plays nothing; notes what the lamp showed on screen when the sound would have started.
+class LampWatchingPlayer final : public SoundPlayer {
+public:
+    explicit LampWatchingPlayer(HWND lamp) : m_lamp(lamp) {}
+    bool Play(const std::string&) override {
+        ++plays;
+        greenLitWhilePlaying = GreenLampLit(m_lamp);
+        return true;
+    }
+    static bool GreenLampLit(HWND lamp) {
+        HDC dc = GetDC(lamp);
+        const COLORREF green = GetPixel(dc, 7, 23);
+        ReleaseDC(lamp, dc);
+        return GetGValue(green) > 200 && GetRValue(green) < 160;
+    }
+    int plays = 0;
+    bool greenLitWhilePlaying = false;
+
+private:
+    HWND m_lamp;
+};
+
+class ReferenceOwner final : public PanelOwner {
+public:
+    int RefreshPanelValues() override { return 1; }
+    void SetBusyLamp(int) override {}
+};
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    std::vector<std::uint8_t> bytes;
+    if (!file) return bytes;
+    int c;
+    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
+    std::fclose(file);
+    return bytes;
+}
+
+void Click(HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+}  // namespace
+
+TEST(PanelExchange, LoadPutsEveryValueWithItsLimitIntoItsControl) {
+    CTesterDlg panel;
+    RunModal(panel, [](HWND dialog) {
+        for (const TextField& field : kTextFields) {
+            HWND control = GetDlgItem(dialog, field.id);
+            EXPECT_EQ(TextOf(control), field.shown) << "field " << field.id;
+            EXPECT_EQ(SendMessageW(control, EM_GETLIMITTEXT, 0, 0), field.limit)
+                << "field " << field.id;
+        }
+        for (const CheckField& field : kCheckFields) {
+            EXPECT_EQ(IsDlgButtonChecked(dialog, field.id) == BST_CHECKED, field.shown)
+                << "check box " << field.id;
+        }
+    });
+}
+
+TEST(PanelExchange, LoadShowsCodePage1252TextsAsTheirCharacters) {
+    CTesterDlg panel;
+    panel.m_values.m_strKurztext = "\xC4rzte \x80 \xFC";
+    RunModal(panel, [](HWND dialog) {
+        EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_KURZTEXT)), L"Ärzte € ü");
+    });
+}
+
+TEST(PanelExchange, RefreshReadsEveryControlIntoItsValue) {
+    CTesterDlg panel;
+    int result = 0;
+    RunModal(panel, [&](HWND dialog) {
+        for (const TextField& field : kTextFields) {
+            SetWindowTextW(GetDlgItem(dialog, field.id), field.typed);
+        }
+        for (const CheckField& field : kCheckFields) {
+            CheckDlgButton(dialog, field.id, field.shown ? BST_UNCHECKED : BST_CHECKED);
+        }
+        result = panel.RefreshPanelValues();
+    });
+    EXPECT_EQ(result, 1);
+    for (const TextField& field : kTextFields) {
+        EXPECT_EQ(panel.m_values.*field.value, field.savedCp1252) << "field " << field.id;
+    }
+    for (const CheckField& field : kCheckFields) {
+        EXPECT_EQ(panel.m_values.*field.value, field.shown ? 0 : 1) << "check box " << field.id;
+    }
+}
+
+TEST(PanelExchange, RefreshFailsForATextBeyondItsLimit) {
+    CTesterDlg panel;
+    int result = 1;
+    RunModal(panel, [&](HWND dialog) {
+        // Only a program can put more into a field than its limit lets the operator type.
+        SetWindowTextW(GetDlgItem(dialog, IDC_ORT), L"123");
+        result = panel.RefreshPanelValues();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(panel.m_values.m_strOrt, "52");
+}
+
+TEST(PanelRoutes, HoldExactlyTheThirtyFourBindings) {
+    using Binding = std::tuple<UINT, UINT, int>;
+    std::vector<Binding> expected = {
+        {WM_SYSCOMMAND, 0, 0}, {WM_PAINT, 0, 0}, {WM_QUERYDRAGICON, 0, 0}, {WM_TRAYNOTIFY, 0, 0},
+        {WM_COMMAND, BN_CLICKED, IDC_RICHTUNG},     {WM_COMMAND, BN_CLICKED, IDC_SEND_TEXT},
+        {WM_COMMAND, BN_CLICKED, IDC_ALARM_STANDARD}, {WM_COMMAND, BN_CLICKED, IDC_ALARM_SIREN},
+        {WM_COMMAND, BN_CLICKED, IDC_ALARM_SHORT},
+        {WM_COMMAND, EN_KILLFOCUS, IDC_ALARM_PREFIX}, {WM_COMMAND, EN_KILLFOCUS, IDC_ALARM_NUMBER},
+    };
+    for (const int id : {IDC_BOS, IDC_LAND, IDC_KFZ_HIGH, IDC_ORT, IDC_KFZ_LOW,
+                         IDC_ORTSTASTE_CODE, IDC_ALARM_PREFIX}) {
+        expected.emplace_back(WM_COMMAND, EN_MAXTEXT, id);
+    }
+    for (int id = IDC_STATUS_1; id <= IDC_STATUS_F; ++id) {
+        expected.emplace_back(WM_COMMAND, BN_CLICKED, id);
+    }
+    std::vector<Binding> actual;
+    for (const RouteRow<CTesterDlg>& row : CTesterDlg::kRoutes) {
+        actual.emplace_back(row.message, row.notification, row.controlId);
+        EXPECT_NE(row.onMessage == nullptr, row.onCommand == nullptr);
+        EXPECT_EQ(row.onCommand != nullptr, row.message == WM_COMMAND);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    EXPECT_EQ(std::adjacent_find(actual.begin(), actual.end()), actual.end()) << "a binding twice";
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(PanelCommands, EachStatusKeySendsItsValueWithTheLampBusyWhileItPlays) {
+    const std::pair<int, int> keys[] = {
+        {IDC_STATUS_0, 0},  {IDC_STATUS_1, 1},  {IDC_STATUS_2, 2},  {IDC_STATUS_3, 3},
+        {IDC_STATUS_4, 4},  {IDC_STATUS_5, 5},  {IDC_STATUS_6, 6},  {IDC_STATUS_7, 7},
+        {IDC_STATUS_8, 8},  {IDC_STATUS_9, 9},  {IDC_STATUS_A, 10}, {IDC_STATUS_B, 11},
+        {IDC_STATUS_C, 12}, {IDC_STATUS_D, 13}, {IDC_STATUS_E, 14}, {IDC_STATUS_F, 15}};
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / "quorvel-panel-commands";
+    std::filesystem::create_directories(directory);
+    CTesterDlg panel;
+    panel.m_soundOutput.fileName = (directory / "panel.wav").string();
+    RunModal(panel, [&](HWND dialog) {
+        HWND lamp = GetDlgItem(dialog, IDC_LAMP);
+        LampWatchingPlayer player(lamp);
+        panel.m_soundOutput.player = &player;
+        for (const auto& [id, status] : keys) {
+            SCOPED_TRACE("status " + std::to_string(status));
+            player.greenLitWhilePlaying = false;
+            Click(dialog, id);
+            EXPECT_TRUE(player.greenLitWhilePlaying);
+            EXPECT_FALSE(LampWatchingPlayer::GreenLampLit(lamp));
+
+            ReferenceOwner reference;
+            SoundOutput referenceOutput{(directory / "reference.wav").string(), nullptr};
+            ::SendStatus(reference, status, referenceOutput);
+            EXPECT_EQ(ReadBytes(panel.m_soundOutput.fileName), ReadBytes(referenceOutput.fileName));
+        }
+        EXPECT_EQ(player.plays, 16);
+
+        // A file that cannot be created: nothing is played, and the lamp ends idle.
+        panel.m_soundOutput.fileName = directory.string();
+        Click(dialog, IDC_ALARM_STANDARD);
+        Click(dialog, IDC_SEND_TEXT);
+        EXPECT_EQ(player.plays, 16);
+        EXPECT_FALSE(LampWatchingPlayer::GreenLampLit(lamp));
+        panel.m_soundOutput.player = nullptr;
+    });
+}
+
+TEST(PanelWindow, SystemMenuEndsWithTheAboutItemAndBothIconsAreTheProgramIcon) {
+    CTesterDlg panel;
+    RunModal(panel, [](HWND dialog) {
+        HMENU menu = GetSystemMenu(dialog, FALSE);
+        ASSERT_NE(menu, nullptr);
+        const int count = GetMenuItemCount(menu);
+        ASSERT_GE(count, 2);
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(count - 1), text, 64, MF_BYPOSITION);
+        EXPECT_EQ(std::wstring(text), L"Inf&o über Velkor...");
+        EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
+        EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR,
+                  static_cast<UINT>(MF_SEPARATOR));
+
+        const LRESULT big = SendMessageW(dialog, WM_GETICON, ICON_BIG, 0);
+        EXPECT_NE(big, 0);
+        EXPECT_EQ(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), big);
+        EXPECT_EQ(reinterpret_cast<HICON>(big),
+                  LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME)));
+    });
+}

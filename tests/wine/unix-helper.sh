@@ -1,0 +1,46 @@
+#!/bin/sh
+# Unix-side chores of the Windows test driver, which Wine starts as a Unix program:
+#   unix-helper.sh screenshot OUT.png [WxH+X+Y]   screen (or a part) as PNG
+#   unix-helper.sh record OUT.raw                   the null sink's monitor as s16le mono
+#                                                   44.1 kHz, until OUT.raw.stop appears
+#   unix-helper.sh silent OUT DIR EXE               starts EXE in DIR under Wine with no
+#                                                   sound output at all
+# Each writes OUT.done when it has finished, which the driver waits for.
+set -u
+command=$1
+out=$2
+
+case "$command" in
+screenshot)
+    if [ -n "${3:-}" ]; then
+        import -window root -crop "$3" +repage "$out"
+    else
+        import -window root "$out"
+    fi
+    ;;
+record)
+    rm -f "$out" "$out.started" "$out.stop"
+    parec -d "${QUORVEL_PULSE_MONITOR:-nullsink.monitor}" --format=s16le --rate=44100 \
+        --channels=1 --latency-msec=20 >"$out" 2>"$out.log" &
+    recorder=$!
+    # The start of a sound is lost unless the recorder already receives.
+    until [ -s "$out" ] || ! kill -0 "$recorder" 2>/dev/null; do sleep 0.01; done
+    touch "$out.started"
+    # A driver that died leaves no stop file: give up after two minutes.
+    waited=0
+    until [ -e "$out.stop" ] || [ "$waited" -ge 6000 ]; do
+        sleep 0.02
+        waited=$((waited + 1))
+    done
+    kill "$recorder" 2>/dev/null
+    wait "$recorder" 2>/dev/null
+    ;;
+silent)
+    # Wine's audio drivers switched off, and no sound server to fall back on.
+    (cd "$3" && PULSE_SERVER=unix:/nonexistent/pulse.sock \
+        WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=d" \
+        wine "$4" >/dev/null 2>&1 &)
+    touch "$out"
+    ;;
+esac
+touch "$out.done"
