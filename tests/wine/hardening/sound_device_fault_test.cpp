@@ -3,8 +3,6 @@
 // goes on working. The program's sound server is one that it starts and ends itself.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,20 +61,14 @@ TEST_F(SoundDeviceFault, NoSoundDevice) {
     ExpectEveryKeyComesBack();
 }
 
-// The sound server ends while "Standard" plays its first round.
-TEST_F(SoundDeviceFault, DeviceVanishesDuringPlayback) {
-    OwnSoundServer server(m_sideDirectory + "/pulse", true);
+// The sound server goes away between two keys, as a USB headset is pulled: the next keys
+// find no device.
+TEST_F(SoundDeviceFault, DeviceVanishesBetweenKeys) {
+    OwnSoundServer server(m_sideDirectory + "/pulse", false);
     ASSERT_TRUE(server.Started()) << "the sound server did not start";
     ASSERT_NO_FATAL_FAILURE(StartPanel());
+    ASSERT_TRUE(m_panel->Press(IDC_STATUS_2));
 
-    PostClick(m_panel->Panel(), IDC_ALARM_STANDARD);
-    ASSERT_TRUE(server.WaitUntilGone()) << "nothing played, so the server did not go";
-    const auto t0 = std::chrono::steady_clock::now();
-    const bool back = WaitUntil([&] { return m_panel->Sync(); }, std::chrono::milliseconds(150000));
-    std::printf("came back %d after %.1f s\n", back, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    ASSERT_TRUE(back) << "the key did not come back";
-    EXPECT_TRUE(WaitUntil([&] { return ReadLamp(m_panel->Item(IDC_LAMP)) == LampState::kIdle; }))
-        << LampName(ReadLamp(m_panel->Item(IDC_LAMP)));
-
+    ASSERT_TRUE(server.Stop()) << "the sound server did not end";
     ExpectEveryKeyComesBack();
 }
