@@ -8,10 +8,12 @@
 //   quorvel_soak_driver PRESSES PLAYED WORKDIR
 #include <windows.h>
 #include <psapi.h>
+#include <winternl.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ constexpr int kSampleEvery = 1000;
 constexpr long kObjectNoise = 5;
 constexpr long long kPrivateBytesNoise = 1 << 20;
 
+// -1 where the platform gives no figure: Wine answers GetGuiResources with "not
+// implemented", and GetProcessMemoryInfo and GetProcessHandleCount with zeros, for another
+// process. The stand-ins then are the process's GDI handle table, its windows, and the Unix
+// process's anonymous memory and open files.
 struct Figures {
     int presses = 0;
     double seconds = 0;
@@ -40,8 +46,54 @@ struct Figures {
     long userObjects = -1;
     long long privateBytes = -1;
     long handles = -1;
+    long gdiTableEntries = -1;
     long windows = -1;
+    long anonymousKiB = -1;
+    long openFiles = -1;
 };
+
+// The GDI handle table that the process's environment block points to (at 0x94 in a
+// 32-bit block), as Windows and Wine both keep it: 65536 entries of 16 bytes, an entry in
+// use where its type byte (at 12) is not zero.
+long CountGdiTableEntries(HANDLE process) {
+    constexpr std::size_t kEntries = 0x10000, kEntryBytes = 16, kTypeOffset = 12;
+    constexpr std::uintptr_t kTableOffsetInPeb = 0x94;
+    PROCESS_BASIC_INFORMATION basic{};
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic,
+                                  nullptr) != 0) {
+        return -1;
+    }
+    std::uint32_t table = 0;
+    SIZE_T read = 0;
+    const auto* tablePointer =
+        reinterpret_cast<const std::uint8_t*>(basic.PebBaseAddress) + kTableOffsetInPeb;
+    if (!ReadProcessMemory(process, tablePointer, &table, sizeof table, &read) || table == 0) {
+        return -1;
+    }
+    std::vector<std::uint8_t> entries(kEntries * kEntryBytes);
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(table)),
+                           entries.data(), entries.size(), &read)) {
+        return -1;
+    }
+    long used = 0;
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        if (entries[i * kEntryBytes + kTypeOffset] != 0) ++used;
+    }
+    return used;
+}
+
+// The panel's Unix process is the Wine process of Quorvel.exe that has this driver's sound
+// server in its environment, which it inherited from the driver.
+void MeasureUnixProcess(Figures& figures) {
+    const std::string entry = "PULSE_SERVER=unix:" + OwnSoundServerSocket();
+    const HelperResult result = RunFaultHelper({"figures", "Quorvel.exe", entry});
+    std::istringstream in(result.message);
+    long memory = -1, files = -1;
+    if (in >> memory >> files) {
+        figures.anonymousKiB = memory;
+        figures.openFiles = files;
+    }
+}
 
 BOOL CALLBACK CountWindow(HWND window, LPARAM count) {
     ++*reinterpret_cast<long*>(count);
@@ -85,18 +137,30 @@ Figures Measure(const PanelProcess& panel, int presses, double seconds) {
         figures.privateBytes = static_cast<long long>(memory.PrivateUsage);
     }
     DWORD handles = 0;
-    if (GetProcessHandleCount(process, &handles)) figures.handles = static_cast<long>(handles);
+    if (GetProcessHandleCount(process, &handles) && handles != 0) {
+        figures.handles = static_cast<long>(handles);
+    }
+    if (figures.privateBytes == 0) figures.privateBytes = -1;
+    figures.gdiTableEntries = CountGdiTableEntries(process);
     CloseHandle(process);
     ProcessWindows search{panel.ProcessId(), 0};
     EnumWindows(CountProcessWindows, reinterpret_cast<LPARAM>(&search));
     figures.windows = search.count;
+    MeasureUnixProcess(figures);
     return figures;
 }
 
+void PrintHeading() {
+    std::printf("%-9s %7s %8s | %5s %5s %11s %7s | %9s %7s %12s %5s\n", "", "presses", "seconds",
+                "GDI", "USER", "private KiB", "handles", "GDI table", "windows", "Unix anon KiB",
+                "files");
+}
+
 void Print(const char* label, const Figures& f) {
-    std::printf("%-10s %6d presses %8.1f s  GDI %5ld  USER %5ld  private %8lld KiB  handles %4ld  windows %3ld\n",
-                label, f.presses, f.seconds, f.gdiObjects, f.userObjects,
-                f.privateBytes < 0 ? -1 : f.privateBytes / 1024, f.handles, f.windows);
+    std::printf("%-9s %7d %8.1f | %5ld %5ld %11lld %7ld | %9ld %7ld %12ld %5ld\n", label,
+                f.presses, f.seconds, f.gdiObjects, f.userObjects,
+                f.privateBytes < 0 ? -1 : f.privateBytes / 1024, f.handles, f.gdiTableEntries,
+                f.windows, f.anonymousKiB, f.openFiles);
     std::fflush(stdout);
 }
 
@@ -163,6 +227,9 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 
+    std::printf("figures of -1: not given by the platform (GetGuiResources, GetProcessMemoryInfo and\n"
+                "GetProcessHandleCount under Wine); the columns right of the bar stand in for them\n");
+    PrintHeading();
     Print("start", Measure(panel, 0, 0));
     KeySchedule schedule;
     Figures baseline;
@@ -172,7 +239,7 @@ int main(int argc, char** argv) {
         if (i == played + 1) {
             playedSeconds = elapsed();
             server.Stop();
-            std::printf("           sound server stopped after %d presses with playback\n", played);
+            std::printf("          sound server stopped after %d presses with playback\n", played);
         }
         EditFields(panel, schedule);
         const int key = schedule.Next();
@@ -194,20 +261,20 @@ int main(int argc, char** argv) {
     }
     const Figures end = Measure(panel, presses, elapsed());
     Print("end", end);
-    std::printf("           %d presses with playback in %.1f s; %d of %d \"Kurz\" took the full second\n",
+    std::printf("%d presses with playback in %.1f s; %d of %d \"Kurz\" among them took the full second\n",
                 played, playedSeconds, slowAlarms, alarms);
 
     bool leaked = false;
     if (Grew(baseline.gdiObjects, end.gdiObjects, kObjectNoise)) leaked = true;
     if (Grew(baseline.userObjects, end.userObjects, kObjectNoise)) leaked = true;
-    if (Grew(baseline.windows, end.windows, 0)) leaked = true;
     if (Grew(baseline.handles, end.handles, kObjectNoise)) leaked = true;
     if (baseline.privateBytes >= 0 && end.privateBytes - baseline.privateBytes > kPrivateBytesNoise) {
         leaked = true;
     }
-    if (baseline.gdiObjects < 0 || baseline.userObjects < 0) {
-        std::printf("           GetGuiResources gave no figures here\n");
-    }
+    if (Grew(baseline.gdiTableEntries, end.gdiTableEntries, kObjectNoise)) leaked = true;
+    if (Grew(baseline.windows, end.windows, 0)) leaked = true;
+    if (Grew(baseline.anonymousKiB, end.anonymousKiB, kPrivateBytesNoise / 1024)) leaked = true;
+    if (Grew(baseline.openFiles, end.openFiles, kObjectNoise)) leaked = true;
     std::printf("%s\n", leaked ? "soak: GROWTH beyond noise" : "soak: no growth beyond noise");
     return leaked ? 1 : 0;
 }

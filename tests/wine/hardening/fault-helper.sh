@@ -12,6 +12,10 @@
 #                                              SOCKET until DIR/stop appears; with "vanish"
 #                                              it ends itself as soon as a stream plays.
 #                                              Writes DIR/vanished when it has ended.
+#   fault-helper.sh figures OUT NAME ENTRY     the Unix figures of the Wine process whose
+#                                              command line holds NAME and whose environment
+#                                              holds the entry ENTRY: its anonymous resident
+#                                              memory in KiB and its open files, as "KIB FDS"
 # Anything else goes to the panel driver's helper (screenshot, record).
 set -u
 command=$1
@@ -99,6 +103,18 @@ pulse)
     wait "$server" 2>/dev/null
     rm -f "$socket"
     touch "$dir/vanished"
+    ;;
+figures)
+    echo "failed: no such process" >"$out"
+    for process in /proc/[0-9]*; do
+        tr '\0' '\n' <"$process/cmdline" 2>/dev/null | grep -q -- "$3" || continue
+        tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF -- "$4" || continue
+        memory=$(awk '/^RssAnon:/ { print $2 }' "$process/status")
+        files=$(ls "$process/fd" | wc -l)
+        echo "$memory $files" >"$out"
+        break
+    done
+    touch "$out.done"
     ;;
 *)
     exec sh "$(dirname "$0")/../unix-helper.sh" "$@"
