@@ -3,7 +3,7 @@
 // through a null sink of the driver's own; then that sound server goes away and the rest
 // run without a device, which keeps them short. Prints the figures and exits non-zero when
 // a figure grew beyond noise between the baseline (after a warm-up, when every library the
-// keys use is loaded) and the end.
+// keys use is loaded) and the end, or when a key did not come back within half a minute.
 //
 //   quorvel_soak_driver PRESSES PLAYED WORKDIR
 #include <windows.h>
@@ -19,6 +19,7 @@
 
 #include "hardening_support.h"
 #include "panel_process.h"
+#include "polling.h"
 #include "resource.h"
 
 namespace {
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
     KeySchedule schedule;
     Figures baseline;
     double playedSeconds = 0;
-    int slowAlarms = 0, alarms = 0;
+    int slowAlarms = 0, alarms = 0, stalls = 0;
     for (int i = 1; i <= presses; ++i) {
         if (i == played + 1) {
             playedSeconds = elapsed();
@@ -245,8 +246,16 @@ int main(int argc, char** argv) {
         const int key = schedule.Next();
         const auto pressed = Clock::now();
         if (!panel.Press(key)) {
-            std::fprintf(stderr, "soak: key %d did not come back at press %d\n", key, i);
-            return 1;
+            // Not back within the driver's half minute: a stall, or a hang if it stays so.
+            const bool back = WaitUntil([&] { return panel.Sync(); }, std::chrono::minutes(2));
+            const double stalled = std::chrono::duration<double>(Clock::now() - pressed).count();
+            std::printf("          press %d (key %d) came back only after %.1f s%s\n", i, key,
+                        stalled, back ? "" : ": the panel hangs");
+            ++stalls;
+            if (!back) {
+                Print("hung", Measure(panel, i, elapsed()));
+                return 1;
+            }
         }
         if (i <= played && key == IDC_ALARM_SHORT) {
             ++alarms;
@@ -264,7 +273,7 @@ int main(int argc, char** argv) {
     std::printf("%d presses with playback in %.1f s; %d of %d \"Kurz\" among them took the full second\n",
                 played, playedSeconds, slowAlarms, alarms);
 
-    bool leaked = false;
+    bool leaked = stalls != 0;
     if (Grew(baseline.gdiObjects, end.gdiObjects, kObjectNoise)) leaked = true;
     if (Grew(baseline.userObjects, end.userObjects, kObjectNoise)) leaked = true;
     if (Grew(baseline.handles, end.handles, kObjectNoise)) leaked = true;
@@ -275,6 +284,6 @@ int main(int argc, char** argv) {
     if (Grew(baseline.windows, end.windows, 0)) leaked = true;
     if (Grew(baseline.anonymousKiB, end.anonymousKiB, kPrivateBytesNoise / 1024)) leaked = true;
     if (Grew(baseline.openFiles, end.openFiles, kObjectNoise)) leaked = true;
-    std::printf("%s\n", leaked ? "soak: GROWTH beyond noise" : "soak: no growth beyond noise");
+    std::printf("%s\n", leaked ? "soak: GROWTH beyond noise or stalls" : "soak: no growth beyond noise");
     return leaked ? 1 : 0;
 }

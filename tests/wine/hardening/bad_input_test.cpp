@@ -1,7 +1,8 @@
 // Entries that the edit controls would never let the operator type: every byte value of
 // code page 1252 in every text field, and texts far over the fields' limits, put in with
-// WM_SETTEXT, which passes by the controls' own limits. Every key must come back, the
-// signal must be what the panel shows, and the panel must go on working.
+// WM_SETTEXT, which passes by the controls' own limits. Every key must come back and the
+// panel must go on working; for entries within the limits the signal must be what the
+// panel shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include "resource.h"
 #include "screen.h"
 #include "signal_files.h"
-#include "test_paths.h"
 #include "wine_paths.h"
 
 namespace {
@@ -68,7 +68,8 @@ protected:
         SendMessageTimeoutW(Panel().Item(id), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &ignored);
     }
 
-    // After everything else: the defaults typed back in give the known telegram of key 2.
+    // After everything else: the defaults set back give the known telegram of key 2, and an
+    // entry typed as the operator types it reaches the signal.
     void ExpectThePanelStillWorks() {
         const std::pair<int, const wchar_t*> defaults[] = {
             {IDC_BOS, L"3"},        {IDC_LAND, L"D"},         {IDC_ORT, L"52"},
@@ -96,7 +97,7 @@ TEST_F(BadInput, EveryByteInTheAddressFieldsSendsWhatTheFieldShows) {
         for (const int id : {IDC_BOS, IDC_LAND, IDC_ORT, IDC_KFZ_HIGH, IDC_KFZ_LOW, IDC_ORTSTASTE_CODE}) {
             Panel().SetText(id, text);
         }
-        // The address fields show letters in upper case, also when set from outside.
+        // What the field shows counts (an upper-case field may have changed a letter).
         const std::wstring shown = Panel().Text(IDC_ORT);
         ASSERT_EQ(shown.size(), 1u) << "byte " << code;
         const std::string hex = TwoHexDigits(HexValueOfOneCharacter(shown[0]));

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "hardening_support.h"
+#include "operator_input.h"
 #include "panel_process.h"
 #include "polling.h"
-#include "operator_input.h"
 #include "resource.h"
 #include "screen.h"
 #include "signal_files.h"

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "hardening_support.h"
-#include "panel_process.h"
 #include "operator_input.h"
-#include "polling.h"
+#include "panel_process.h"
 #include "resource.h"
 #include "screen.h"
 #include "signal_files.h"
