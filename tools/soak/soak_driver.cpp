@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     const int played = std::atoi(argv[2]);
     const std::string workDirectory = argv[3];
 
-    OwnSoundServer server(workDirectory + "/pulse", false);
+    OwnSoundServer server(workDirectory + "/pulse", std::chrono::hours(2));
     if (!server.Started()) {
         std::fprintf(stderr, "soak: the sound server did not start\n");
         return 1;

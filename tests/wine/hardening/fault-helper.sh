@@ -7,15 +7,18 @@
 #   fault-helper.sh read-only OUT PATH         binds PATH (a file or a directory) read-only
 #                                              onto itself: not writable even for root
 #   fault-helper.sh unmount OUT PATH           undoes the mount on PATH
-#   fault-helper.sh pulse OUT DIR SOCKET [vanish]
+#   fault-helper.sh pulse OUT DIR SOCKET SECONDS [vanish]
 #                                              runs a PulseAudio server with a null sink on
-#                                              SOCKET until DIR/stop appears; with "vanish"
-#                                              it ends itself as soon as a stream plays.
-#                                              Writes DIR/vanished when it has ended.
-#   fault-helper.sh figures OUT NAME ENTRY     the Unix figures of the Wine process whose
-#                                              command line holds NAME and whose environment
-#                                              holds the entry ENTRY: its anonymous resident
-#                                              memory in KiB and its open files, as "KIB FDS"
+#                                              SOCKET until DIR/stop appears, or for SECONDS
+#                                              at most (a driver that died leaves no stop
+#                                              file); with "vanish" it ends itself as soon as
+#                                              a stream plays. Writes DIR/vanished when it
+#                                              has ended.
+#   fault-helper.sh figures OUT NAME ENTRY     the Unix figures of the Wine process of the
+#                                              program NAME (the end of its first argument)
+#                                              whose environment holds the entry ENTRY: its
+#                                              anonymous resident memory in KiB and its open
+#                                              files, as "KIB FILES"
 # Anything else goes to the panel driver's helper (screenshot, record).
 set -u
 command=$1
@@ -90,14 +93,12 @@ pulse)
         touch "$dir/stop"
     fi
     touch "$out.done"
-    # A driver that died leaves no stop file: give up after two minutes.
-    waited=0
-    until [ -e "$dir/stop" ] || [ "$waited" -ge 6000 ]; do
-        if [ "${5:-}" = vanish ] && [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; then
+    deadline=$(($(date +%s) + $5))
+    until [ -e "$dir/stop" ] || [ "$(date +%s)" -ge "$deadline" ]; do
+        if [ "${6:-}" = vanish ] && [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; then
             break
         fi
         sleep 0.02
-        waited=$((waited + 1))
     done
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
@@ -107,8 +108,9 @@ pulse)
 figures)
     echo "failed: no such process" >"$out"
     for process in /proc/[0-9]*; do
-        tr '\0' '\n' <"$process/cmdline" 2>/dev/null | grep -q -- "$3" || continue
-        tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF -- "$4" || continue
+        program=$({ tr '\0' '\n' <"$process/cmdline"; } 2>/dev/null | head -n1)
+        case "$program" in *"$3") ;; *) continue ;; esac
+        { tr '\0' '\n' <"$process/environ"; } 2>/dev/null | grep -qxF -- "$4" || continue
         memory=$(awk '/^RssAnon:/ { print $2 }' "$process/status")
         files=$(ls "$process/fd" | wc -l)
         echo "$memory $files" >"$out"

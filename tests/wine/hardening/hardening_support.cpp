@@ -83,10 +83,12 @@ std::string OwnSoundServerSocket() {
     return value.rfind(scheme, 0) == 0 ? value.substr(scheme.size()) : std::string();
 }
 
-OwnSoundServer::OwnSoundServer(const std::string& directory, bool vanishOnPlayback)
+OwnSoundServer::OwnSoundServer(const std::string& directory, std::chrono::seconds lifetime,
+                               bool vanishOnPlayback)
     : m_directory(UnixPath(directory)) {
     std::filesystem::create_directories(directory);
-    std::vector<std::string> arguments = {"pulse", directory, OwnSoundServerSocket()};
+    std::vector<std::string> arguments = {"pulse", directory, OwnSoundServerSocket(),
+                                          std::to_string(lifetime.count())};
     if (vanishOnPlayback) arguments.push_back("vanish");
     m_started = !OwnSoundServerSocket().empty() && RunFaultHelper(arguments).ok;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,8 +34,10 @@ std::string OwnSoundServerSocket();
 // helper in the directory.
 class OwnSoundServer {
 public:
-    // vanishOnPlayback: the server ends itself as soon as a stream plays into it.
-    OwnSoundServer(const std::string& directory, bool vanishOnPlayback);
+    // The server ends when Stop is called, after `lifetime` at the latest (in case the
+    // driver dies), and with vanishOnPlayback as soon as a stream plays into it.
+    OwnSoundServer(const std::string& directory, std::chrono::seconds lifetime,
+                   bool vanishOnPlayback = false);
     ~OwnSoundServer();
     OwnSoundServer(const OwnSoundServer&) = delete;
     OwnSoundServer& operator=(const OwnSoundServer&) = delete;

@@ -63,7 +63,7 @@ TEST_F(SoundDeviceFault, NoSoundDevice) {
 // The sound server goes away between two keys, as a USB headset is pulled: the next keys
 // find no device.
 TEST_F(SoundDeviceFault, DeviceVanishesBetweenKeys) {
-    OwnSoundServer server(m_sideDirectory + "/pulse", false);
+    OwnSoundServer server(m_sideDirectory + "/pulse", std::chrono::minutes(2));
     ASSERT_TRUE(server.Started()) << "the sound server did not start";
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     ASSERT_TRUE(m_panel->Press(IDC_STATUS_2));
