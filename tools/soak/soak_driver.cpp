@@ -202,6 +202,17 @@ void EditFields(const PanelProcess& panel, KeySchedule& schedule) {
 
 bool Grew(long before, long after, long noise) { return before >= 0 && after - before > noise; }
 
+bool GrewBeyondNoise(const Figures& before, const Figures& after) {
+    return Grew(before.gdiObjects, after.gdiObjects, kObjectNoise) ||
+           Grew(before.userObjects, after.userObjects, kObjectNoise) ||
+           Grew(before.handles, after.handles, kObjectNoise) ||
+           (before.privateBytes >= 0 && after.privateBytes - before.privateBytes > kPrivateBytesNoise) ||
+           Grew(before.gdiTableEntries, after.gdiTableEntries, kObjectNoise) ||
+           Grew(before.windows, after.windows, 0) ||
+           Grew(before.anonymousKiB, after.anonymousKiB, kPrivateBytesNoise / 1024) ||
+           Grew(before.openFiles, after.openFiles, kObjectNoise);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,11 +244,22 @@ int main(int argc, char** argv) {
     PrintHeading();
     Print("start", Measure(panel, 0, 0));
     KeySchedule schedule;
+    // Each phase (with playback, then without a device) is judged from its own baseline,
+    // taken after a warm-up: losing the device changes what the sound libraries hold once.
     Figures baseline;
+    bool haveBaseline = false, grew = false;
+    auto endPhase = [&](int i) {
+        if (!haveBaseline) return;
+        const Figures end = Measure(panel, i, elapsed());
+        Print("end", end);
+        grew = grew || GrewBeyondNoise(baseline, end);
+        haveBaseline = false;
+    };
     double playedSeconds = 0;
     int slowAlarms = 0, alarms = 0, stalls = 0;
     for (int i = 1; i <= presses; ++i) {
         if (i == played + 1) {
+            endPhase(played);
             playedSeconds = elapsed();
             server.Stop();
             std::printf("          sound server stopped after %d presses with playback\n", played);
@@ -261,29 +283,21 @@ int main(int argc, char** argv) {
             ++alarms;
             if (std::chrono::duration<double>(Clock::now() - pressed).count() >= 0.9) ++slowAlarms;
         }
-        if (i == kWarmUpPresses) {
+        const int phaseStart = i <= played ? 0 : played;
+        const int phaseEnd = i <= played ? played : presses;
+        if (i == phaseStart + kWarmUpPresses && i < phaseEnd) {
             baseline = Measure(panel, i, elapsed());
+            haveBaseline = true;
             Print("baseline", baseline);
-        } else if (i % kSampleEvery == 0) {
+        } else if (i % kSampleEvery == 0 && i != phaseEnd) {
             Print("during", Measure(panel, i, elapsed()));
         }
     }
-    const Figures end = Measure(panel, presses, elapsed());
-    Print("end", end);
+    endPhase(presses);
     std::printf("%d presses with playback in %.1f s; %d of %d \"Kurz\" among them took the full second\n",
                 played, playedSeconds, slowAlarms, alarms);
 
-    bool leaked = stalls != 0;
-    if (Grew(baseline.gdiObjects, end.gdiObjects, kObjectNoise)) leaked = true;
-    if (Grew(baseline.userObjects, end.userObjects, kObjectNoise)) leaked = true;
-    if (Grew(baseline.handles, end.handles, kObjectNoise)) leaked = true;
-    if (baseline.privateBytes >= 0 && end.privateBytes - baseline.privateBytes > kPrivateBytesNoise) {
-        leaked = true;
-    }
-    if (Grew(baseline.gdiTableEntries, end.gdiTableEntries, kObjectNoise)) leaked = true;
-    if (Grew(baseline.windows, end.windows, 0)) leaked = true;
-    if (Grew(baseline.anonymousKiB, end.anonymousKiB, kPrivateBytesNoise / 1024)) leaked = true;
-    if (Grew(baseline.openFiles, end.openFiles, kObjectNoise)) leaked = true;
+    const bool leaked = grew || stalls != 0;
     std::printf("%s\n", leaked ? "soak: GROWTH beyond noise or stalls" : "soak: no growth beyond noise");
     return leaked ? 1 : 0;
 }
