@@ -97,10 +97,6 @@ if [ ! -e "$ready_mark" ]; then
     touch "$ready_mark"
 fi
 start_wineserver
-# The first program of a session starts Wine's own services (the desktop, the device
-# manager), which inherit that program's standard handles and outlive it. Started here,
-# holding nothing, they cannot keep a test's output pipe open after the test has ended.
-wine cmd.exe /c exit >/dev/null 2>&1 </dev/null 9>&-
 
 wait_until 30 pactl info
 
