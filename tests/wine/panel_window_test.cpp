@@ -376,14 +376,17 @@ TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
 
     const POINT minimise = MinimiseBox(Panel().Panel());
     ASSERT_GE(minimise.x, 0) << "no minimise box";
-    ASSERT_TRUE(RetryUntil([&] { ClickAt(minimise); },
-                           [&] { return !IsWindowVisible(Panel().Panel()); }));
+    // Wine finishes showing a new window in the background, and a hide that comes too soon
+    // after the panel appeared can be undone by it; so the click is repeated until the panel
+    // is hidden with its tray icon shown, and still hidden once it has handled all before.
+    const auto hiddenIntoTheTray = [&] {
+        return !IsWindowVisible(Panel().Panel()) && WaitUntil(TrayShowsOurIcon) &&
+               Panel().Sync() && !IsWindowVisible(Panel().Panel());
+    };
+    ASSERT_TRUE(RetryUntil([&] { ClickAt(minimise); }, hiddenIntoTheTray));
     EXPECT_FALSE(IsIconic(Panel().Panel()));
-    ASSERT_TRUE(WaitUntil(TrayShowsOurIcon)) << "no tray icon";
     const RECT bar = WindowRect(Taskbar());
     TakeScreenshot("tray", &bar);
-    ASSERT_TRUE(Panel().Sync());
-    ASSERT_FALSE(IsWindowVisible(Panel().Panel())) << "shown again before any tray event";
 
     // The other events of the icon leave the panel hidden. They are posted as the shell
     // posts them: Wine's notification area does not keep clicks of different tests apart.
