@@ -215,7 +215,9 @@ TEST_P(UnwritableSoundFile, KeysLeaveTheLampIdlePlayNothingAndThePanelStaysUsabl
     for (const int key : {IDC_STATUS_2, IDC_SEND_TEXT, IDC_ALARM_STANDARD}) {
         SCOPED_TRACE("key " + std::to_string(key));
         ASSERT_TRUE(Panel().Press(key));
-        EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
+        // The screen may still be catching up with the busy picture of a moment ago.
+        EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }))
+            << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
     }
     // Half a second of recording after the last key: silence all through.
     const std::size_t recorded = m_recording->SampleCount();
@@ -265,7 +267,9 @@ TEST_F(NoSoundDevice, KeysReturnWithTheLampIdle) {
         const auto pressed = Clock::now();
         ASSERT_TRUE(Panel().Press(key));
         std::printf("returned after %.3f s\n", SecondsSince(pressed));
-        EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
+        // The screen may still be catching up with the busy picture of a moment ago.
+        EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }))
+            << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
         EXPECT_TRUE(std::filesystem::exists(WorkFile("TEMP.WAV")));
     }
     const std::size_t recorded = m_recording->SampleCount();

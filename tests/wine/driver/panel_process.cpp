@@ -77,15 +77,27 @@ void PanelProcess::FindPanel() {
     }
 }
 
+// Ends the panel as the operator would, so that the shell keeps no taskbar button or tray
+// icon of it for the next test: a panel hidden in the tray is first brought back.
 PanelProcess::~PanelProcess() {
-    if (m_process.hProcess) {
-        if (WaitForSingleObject(m_process.hProcess, 0) != WAIT_OBJECT_0) {
-            TerminateProcess(m_process.hProcess, 1);
-            WaitForSingleObject(m_process.hProcess, 10000);
+    if (!m_process.hProcess) return;
+    if (m_hPanel && WaitForSingleObject(m_process.hProcess, 0) != WAIT_OBJECT_0) {
+        if (!IsWindowVisible(m_hPanel)) {
+            PostMessageW(m_hPanel, WM_USER + 1, 1, WM_LBUTTONDBLCLK);
         }
-        if (m_process.hThread) CloseHandle(m_process.hThread);
-        CloseHandle(m_process.hProcess);
+        for (HWND other; (other = GetLastActivePopup(m_hPanel)) != m_hPanel && other;) {
+            PostMessageW(other, WM_CLOSE, 0, 0);
+            if (!WaitUntil([&] { return !IsWindow(other); }, std::chrono::milliseconds(5000))) break;
+        }
+        PostMessageW(m_hPanel, WM_CLOSE, 0, 0);
+        WaitForSingleObject(m_process.hProcess, 5000);
     }
+    if (WaitForSingleObject(m_process.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(m_process.hProcess, 1);
+        WaitForSingleObject(m_process.hProcess, 10000);
+    }
+    if (m_process.hThread) CloseHandle(m_process.hThread);
+    CloseHandle(m_process.hProcess);
 }
 
 std::wstring PanelProcess::WindowText(HWND window) {
