@@ -23,9 +23,9 @@ std::optional<unsigned char> ByteOf(char32_t codePoint) {
         return static_cast<unsigned char>(codePoint);
     }
     for (unsigned i = 0; i < 32; ++i) {
-        if (kHighControlRange[i] != 0 && kHighControlRange[i] == codePoint) {
-            return static_cast<unsigned char>(0x80 + i);
-        }
+        // The five undefined bytes stand for the C1 controls of their own value, both ways.
+        const char32_t mapped = kHighControlRange[i] != 0 ? kHighControlRange[i] : 0x80 + i;
+        if (mapped == codePoint) return static_cast<unsigned char>(0x80 + i);
     }
     return std::nullopt;
 }

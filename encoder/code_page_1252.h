@@ -12,5 +12,6 @@
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 
 // Converts code page 1252 bytes to UTF-8. The five bytes the code page leaves undefined
-// (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control characters of the same value.
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control characters of the same value, and
+// those convert back, so every byte the panel can hold can be given on the command line.
 std::string Cp1252ToUtf8(std::string_view cp1252);

@@ -3,7 +3,6 @@
 #include "window_text.h"
 
 void ExchangeText(CDataExchange& dx, int controlId, std::string& value, int maxChars) {
-    if (dx.m_bFailed) return;
     HWND control = GetDlgItem(dx.m_hDialog, controlId);
     if (!dx.m_bSaveAndValidate) {
         SetWindowTextCp1252(control, value);
@@ -13,13 +12,13 @@ void ExchangeText(CDataExchange& dx, int controlId, std::string& value, int maxC
     std::string text = GetWindowTextCp1252(control);
     if (text.size() > static_cast<std::size_t>(maxChars)) {
         dx.m_bFailed = true;
-        return;
+        text.resize(static_cast<std::size_t>(maxChars));
+        SetWindowTextCp1252(control, text);
     }
     value = std::move(text);
 }
 
 void ExchangeCheck(CDataExchange& dx, int controlId, int& value) {
-    if (dx.m_bFailed) return;
     HWND control = GetDlgItem(dx.m_hDialog, controlId);
     if (!dx.m_bSaveAndValidate) {
         SendMessageW(control, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);

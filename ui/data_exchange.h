@@ -14,13 +14,15 @@ public:
 
     HWND m_hDialog;
     bool m_bSaveAndValidate;
-    // Set by the first failed check of a save; the fields after it are left as they were.
+    // Set when a check of a save failed; the exchange still reads every field.
     bool m_bFailed = false;
 };
 
 // A text field with its character limit: on load the control gets the text and then the
 // limit (the control refuses what would not fit); on save the value gets the control's
-// text, and a text longer than the limit fails the exchange.
+// text. A text longer than the limit (set from outside, past the control's own limit) fails
+// the check: value and control both keep its first `maxChars` characters, so that what is
+// sent is what the panel shows, and no field keeps a stale value.
 void ExchangeText(CDataExchange& dx, int controlId, std::string& value, int maxChars);
 
 // A check box bound to 0 (clear) or 1 (ticked).

@@ -149,16 +149,23 @@ TEST(PanelExchange, RefreshReadsEveryControlIntoItsValue) {
     }
 }
 
-TEST(PanelExchange, RefreshFailsForATextBeyondItsLimit) {
+TEST(PanelExchange, RefreshCutsATextBeyondItsLimitAndReadsTheRest) {
     CTesterDlg panel;
     int result = 1;
+    std::wstring shown;
     RunModal(panel, [&](HWND dialog) {
         // Only a program can put more into a field than its limit lets the operator type.
         SetWindowTextW(GetDlgItem(dialog, IDC_ORT), L"123");
+        SetWindowTextW(GetDlgItem(dialog, IDC_KFZ_LOW), L"45");  // read after the failed check
         result = panel.RefreshPanelValues();
+        wchar_t text[16] = {};
+        GetWindowTextW(GetDlgItem(dialog, IDC_ORT), text, 16);
+        shown = text;
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(panel.m_values.m_strOrt, "52");
+    EXPECT_EQ(panel.m_values.m_strOrt, "12");
+    EXPECT_EQ(shown, L"12");
+    EXPECT_EQ(panel.m_values.m_strKfzLow, "45");
 }
 
 TEST(PanelRoutes, HoldExactlyTheThirtyFourBindings) {

@@ -135,16 +135,12 @@ TEST_F(BadInput, EveryByteInTheAlarmFieldsSendsTheDigitsTheNumberShows) {
 }
 
 // Every byte of the code page in three short texts of at most 99 characters; each is sent
-// as the field shows it, control characters and line breaks included. The five bytes that
-// code page 1252 leaves undefined are left out: quorvel-cli takes no text with them.
+// as the field shows it, control characters, line breaks and the five bytes the code page
+// leaves undefined included.
 TEST_F(BadInput, EveryByteInTheShortTextIsSentAsTheFieldShowsIt) {
-    constexpr int kUndefined[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
     for (int first = 0x01; first <= 0xFF; first += 99) {
         std::wstring text;
         for (int code = first; code < first + 99 && code <= 0xFF; ++code) {
-            if (std::find(std::begin(kUndefined), std::end(kUndefined), code) != std::end(kUndefined)) {
-                continue;
-            }
             text += Cp1252Character(static_cast<unsigned char>(code));
         }
         Panel().SetText(IDC_KURZTEXT, text);
@@ -162,47 +158,65 @@ namespace {
 struct Overlong {
     const char* name;
     int id;
+    std::size_t limit;
     wchar_t fill;
     std::size_t length;
 };
 QUORVEL_PRINTS_AS_NAME(Overlong)
 
+// What the signal of each key is when the field holds only its first `limit` characters.
+std::vector<std::string> TruncatedArguments(const Overlong& field, int key) {
+    const std::string kept(field.limit, static_cast<char>(field.fill));
+    std::vector<std::string> arguments;
+    if (key == IDC_SEND_TEXT) {
+        arguments = {"text", field.id == IDC_KURZTEXT ? kept
+                                                       : "Dieses Programm erzeugt Kurztext-Telegramme "
+                                                         "gemaess TR-BOS zur Text-Uebertragung per Funk."};
+    } else if (key == IDC_ALARM_SHORT) {
+        arguments = {"alarm", field.id == IDC_ALARM_NUMBER ? kept : ""};
+    } else {
+        arguments = {"status", "2", "--follow-up", field.id == IDC_ORTSTASTE_CODE ? kept : ""};
+    }
+    if (field.id == IDC_ORT) arguments.insert(arguments.end(), {"--location", kept});
+    if (field.id == IDC_KFZ_HIGH) arguments.insert(arguments.end(), {"--vehicle", kept + "61"});
+    if (field.id == IDC_KFZ_LOW) arguments.insert(arguments.end(), {"--vehicle", "71" + kept});
+    return arguments;
+}
+
 }  // namespace
 
-// An entry over its field's limit fails the length check of the panel's exchange. Every key
-// must still come back with the lamp idle and the entry left as it is shown, and once the
-// field holds a valid entry again the keys send what the panel shows.
+// An entry over its field's limit fails the length check of the panel's exchange: the field
+// is cut to its limit, every other field is still read (here the ticked "Ortstaste" box after
+// them), and each key sends what the cut entries give and the panel shows.
 class OverlongEntry : public BadInput, public ::testing::WithParamInterface<Overlong> {};
 
-TEST_P(OverlongEntry, KeysComeBackAndThePanelRecoversOnceTheEntryFits) {
+TEST_P(OverlongEntry, KeysSendWhatTheTruncatedEntriesGive) {
     const Overlong& field = GetParam();
     ClickCheckBox(IDC_ORTSTASTE);
-    const std::wstring entry(field.length, field.fill);
-    Panel().SetText(field.id, entry);
-    // Reading gives at most 511 characters back.
-    const std::wstring shown = entry.substr(0, 511);
-    for (const int key : {IDC_STATUS_2, IDC_SEND_TEXT, IDC_ALARM_SHORT, IDC_ALARM_STANDARD,
-                          IDC_RICHTUNG, IDC_RICHTUNG}) {
+    Panel().SetText(field.id, std::wstring(field.length, field.fill));
+    for (const int key : {IDC_STATUS_2, IDC_SEND_TEXT, IDC_ALARM_SHORT}) {
         SCOPED_TRACE("key " + std::to_string(key));
-        ASSERT_TRUE(Panel().Press(key)) << "the key did not come back";
+        EXPECT_EQ(PressAndRead(key), Expected(TruncatedArguments(field, key)));
         EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
-        EXPECT_EQ(Panel().Text(field.id), shown);
+        EXPECT_EQ(Panel().Text(field.id), std::wstring(field.limit, field.fill));
     }
+    ASSERT_TRUE(Panel().Press(IDC_RICHTUNG));
+    ASSERT_TRUE(Panel().Press(IDC_RICHTUNG));
     ExpectThePanelStillWorks();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, OverlongEntry,
-    ::testing::Values(Overlong{"BosByOne", IDC_BOS, L'3', 2},
-                      Overlong{"LandFar", IDC_LAND, L'D', 5000},
-                      Overlong{"OrtByOne", IDC_ORT, L'7', 3},
-                      Overlong{"OrtFar", IDC_ORT, L'7', 5000},
-                      Overlong{"KfzLowByOne", IDC_KFZ_LOW, L'4', 3},
-                      Overlong{"OrtstasteCodeFar", IDC_ORTSTASTE_CODE, L'C', 300},
-                      Overlong{"KurztextByOne", IDC_KURZTEXT, L'W', 100},
-                      Overlong{"KurztextFar", IDC_KURZTEXT, L'W', 5000},
-                      Overlong{"KfzHighByOne", IDC_KFZ_HIGH, L'A', 3},
-                      Overlong{"AlarmPrefixFar", IDC_ALARM_PREFIX, L'7', 300},
-                      Overlong{"AlarmNumberByOne", IDC_ALARM_NUMBER, L'5', 4},
-                      Overlong{"AlarmNumberFar", IDC_ALARM_NUMBER, L'5', 5000}),
+    ::testing::Values(Overlong{"BosByOne", IDC_BOS, 1, L'3', 2},
+                      Overlong{"LandFar", IDC_LAND, 1, L'D', 5000},
+                      Overlong{"OrtByOne", IDC_ORT, 2, L'7', 3},
+                      Overlong{"OrtFar", IDC_ORT, 2, L'7', 5000},
+                      Overlong{"KfzLowByOne", IDC_KFZ_LOW, 2, L'4', 3},
+                      Overlong{"OrtstasteCodeFar", IDC_ORTSTASTE_CODE, 2, L'C', 300},
+                      Overlong{"KurztextByOne", IDC_KURZTEXT, 99, L'W', 100},
+                      Overlong{"KurztextFar", IDC_KURZTEXT, 99, L'W', 5000},
+                      Overlong{"KfzHighByOne", IDC_KFZ_HIGH, 2, L'A', 3},
+                      Overlong{"AlarmPrefixFar", IDC_ALARM_PREFIX, 2, L'7', 300},
+                      Overlong{"AlarmNumberByOne", IDC_ALARM_NUMBER, 3, L'5', 4},
+                      Overlong{"AlarmNumberFar", IDC_ALARM_NUMBER, 3, L'5', 5000}),
     CaseName());
