@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "process_start.h"
 #include "test_paths.h"
-#include "wine_paths.h"
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -22,15 +22,8 @@ std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
 }
 
 int RunCli(const std::vector<std::string>& arguments) {
-    std::wstring commandLine = L"\"" + WindowsPath(kCliExe) + L"\"";
-    for (const std::string& argument : arguments) commandLine += L" \"" + Widen(argument) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-        return -1;
-    }
+    PROCESS_INFORMATION process;
+    if (!StartProcess(kCliExe, arguments, process)) return -1;
     DWORD exitCode = static_cast<DWORD>(-1);
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
         GetExitCodeProcess(process.hProcess, &exitCode);

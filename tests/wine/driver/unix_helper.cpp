@@ -6,23 +6,18 @@
 #include <fstream>
 
 #include "polling.h"
+#include "process_start.h"
 #include "test_paths.h"
-#include "wine_paths.h"
 
 namespace {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 bool StartUnixHelper(const std::vector<std::string>& arguments) {
-    std::wstring commandLine = WindowsPath("/bin/sh") + L" \"" + Widen(kUnixHelper) + L"\"";
-    for (const std::string& argument : arguments) commandLine += L" \"" + Widen(argument) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-        return false;
-    }
+    std::vector<std::string> shellArguments{kUnixHelper};
+    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+    PROCESS_INFORMATION process;
+    if (!StartProcess("/bin/sh", shellArguments, process)) return false;
     // A Unix child cannot be waited for through its handle; it reports through files.
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
