@@ -23,7 +23,7 @@ constexpr std::size_t kSkippedBits = 2;
 BitReliability MeasureReliability(std::span<const float, 20> preambleSoft) {
     double sum = 0.0, squares = 0.0;
     for (std::size_t k = kSkippedBits; k < preambleSoft.size(); ++k) {
-        const double value = preambleSoft[k] * (kPreambleBits[k] ? 1.0 : -1.0);
+        const double value = preambleSoft[k] * (kFmsPreambleBits[k] ? 1.0 : -1.0);
         sum += value;
         squares += value * value;
     }
@@ -33,9 +33,9 @@ BitReliability MeasureReliability(std::span<const float, 20> preambleSoft) {
     return {2.0 * mean / variance};
 }
 
-HeardFrame FrameFromSoftBits(std::span<const float, 48> softBits, BitReliability reliability) {
+HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits, BitReliability reliability) {
     HeardFrame frame;
-    std::array<double, 48> llr{};
+    std::array<double, kFmsBitsPerFrame> llr{};
     for (std::size_t bit = 0; bit < softBits.size(); ++bit) {
         if (softBits[bit] > 0.0f) frame.nibbles[bit / 4] |= static_cast<std::uint8_t>(1u << (bit % 4));
         llr[bit] = std::fabs(softBits[bit]) * reliability.llrPerSoft;

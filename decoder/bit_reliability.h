@@ -21,7 +21,7 @@ BitReliability MeasureReliability(std::span<const float, 20> preambleSoft);
 // check code), so those four bound how well another frame would explain the sound. In noise
 // a frame read with errors passes the 7-bit check 1 time in 256; this turns nearly all of
 // those away, while clean frames pass far above it and at 0 dB SNR 99.8 % still pass.
-HeardFrame FrameFromSoftBits(std::span<const float, 48> softBits, BitReliability reliability);
+HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits, BitReliability reliability);
 
 // True when every one of the soft bits carries a log-likelihood ratio of at least `minLlr`.
 bool AllBitsClear(std::span<const float> softBits, BitReliability reliability, double minLlr);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "five_tone_alarm.h"
+#include "five_tone_tables.h"
+#include "fms_air_format.h"
 #include "telegram_buffer.h"
 
 // One FMS frame as it was heard: positions 0 to 11, whether its check value holds
@@ -17,17 +18,6 @@ struct HeardFrame {
     bool checkHolds = false;
     bool checkValid = false;
 };
-
-// Flags of position 9.
-inline constexpr std::uint8_t kFlagBk = 1;
-inline constexpr std::uint8_t kFlagToVehicle = 2;
-inline constexpr std::uint8_t kFlagTki1 = 4;
-inline constexpr std::uint8_t kFlagTki2 = 8;
-// A short-text header is status 0xA with direction, TKI1 and TKI2 set; a text telegram
-// carries 0xA and 0xE in positions 8 and 9.
-inline constexpr std::uint8_t kStatusShortTextOrFollowUp = 0xA;
-inline constexpr std::uint8_t kShortTextFlags = kFlagToVehicle | kFlagTki1 | kFlagTki2;
-inline constexpr std::uint8_t kTextFrameFlags = 0xE;
 
 enum class FmsMessageKind {
     kStatus,              // one status telegram

@@ -40,21 +40,21 @@ constexpr int kFollowUpAudibleBits = 12;
 
 float PatternScore(const FskSoftSignal& signal, double firstCentre) {
     float score = 0.0f;
-    for (std::size_t k = 0; k < kPreambleBits.size(); ++k) {
+    for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
         const float value = ValueAt(signal.soft, firstCentre + static_cast<double>(k) * signal.samplesPerBit);
-        score += kPreambleBits[k] ? value : -value;
+        score += kFmsPreambleBits[k] ? value : -value;
     }
-    return score / static_cast<float>(kPreambleBits.size());
+    return score / static_cast<float>(kFmsPreambleBits.size());
 }
 
 bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre) {
     int errors = 0, syncErrors = 0;
-    for (std::size_t k = 0; k < kPreambleBits.size(); ++k) {
+    for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
         const bool one =
             ValueAt(signal.soft, firstCentre + static_cast<double>(k) * signal.samplesPerBit) > 0.0f;
-        if (one != (kPreambleBits[k] == 1)) {
+        if (one != (kFmsPreambleBits[k] == 1)) {
             ++errors;
-            if (k >= kPreambleOnes) ++syncErrors;
+            if (k >= kFmsBitSyncOnes) ++syncErrors;
         }
     }
     return errors <= kMaxPatternErrors && syncErrors <= kMaxSyncErrors;
@@ -83,19 +83,19 @@ double MeanLevel(const FskSoftSignal& signal, std::span<const double> centres, s
 double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
                         HeardTransmission& transmission) {
     const double bit = signal.samplesPerBit;
-    std::array<double, kPreambleBits.size()> patternCentres{};
+    std::array<double, kFmsPreambleBits.size()> patternCentres{};
     for (std::size_t k = 0; k < patternCentres.size(); ++k) {
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
     }
     const double preambleLevel = MeanLevel(signal, patternCentres, 0, patternCentres.size() - 1);
-    std::array<float, kPreambleBits.size()> preambleSoft{};
+    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
     for (std::size_t k = 0; k < preambleSoft.size(); ++k) preambleSoft[k] = ValueAt(signal.soft, patternCentres[k]);
     const BitReliability reliability = MeasureReliability(preambleSoft);
     transmission.startSeconds =
         std::max(0.0, patternCentre - 0.5 * bit) /
         (signal.samplesPerBit * kFmsBitsPerSecond);
 
-    BitTiming timing{patternCentre + static_cast<double>(kPreambleBits.size()) * bit, bit};
+    BitTiming timing{patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
     double end = timing.firstCentre - 0.5 * bit;
     std::array<float, kFrameBits> softBits{};
     std::array<double, kFrameBits> centres{};
@@ -166,7 +166,7 @@ std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
     const FskSoftSignal signal = DiscriminateFsk(audio);
     const PreambleCorrelator correlator(audio, signal.samplesPerBit);
     const double bit = signal.samplesPerBit;
-    const double patternSpan = static_cast<double>(kPreambleBits.size()) * bit;
+    const double patternSpan = static_cast<double>(kFmsPreambleBits.size()) * bit;
     const std::vector<float> scores = PatternScores(signal);
     // The pattern shifted by a few bits into the preamble still scores well, so a start is
     // taken only where the score peaks within three bits either way.

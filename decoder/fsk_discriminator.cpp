@@ -10,8 +10,8 @@ namespace {
 // would otherwise leak into the correlators.
 constexpr double kDcCutoffHertz = 30.0;
 constexpr double kSilentEnergy = 1e-12;
-constexpr double kCentreHertz = (kMarkHertz + kSpaceHertz) / 2.0;
-constexpr double kToneOffsetHertz = (kSpaceHertz - kMarkHertz) / 2.0;
+constexpr double kCentreHertz = (kFmsMarkHertz + kFmsSpaceHertz) / 2.0;
+constexpr double kToneOffsetHertz = (kFmsSpaceHertz - kFmsMarkHertz) / 2.0;
 // The low-pass after the shift keeps +-1000 Hz: both tones with their keying sidebands, while
 // the images at -3000 Hz and the noise beyond are gone. 2.5 ms of taps give a transition
 // band of a few hundred hertz at every rate.

@@ -3,10 +3,7 @@
 #include <vector>
 
 #include "decoder_audio.h"
-
-inline constexpr double kFmsBitsPerSecond = 1200.0;
-inline constexpr double kMarkHertz = 1200.0;   // a 1 bit
-inline constexpr double kSpaceHertz = 1800.0;  // a 0 bit
+#include "fms_air_format.h"
 
 // The FMS signal seen through two correlators, one for each tone, each integrating over one
 // bit length: per input sample, the soft bit and the in-band level of the bit window

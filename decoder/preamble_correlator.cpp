@@ -8,20 +8,20 @@
 PreambleCorrelator::PreambleCorrelator(const DecoderAudio& audio, double samplesPerBit)
     : m_samples(audio.samples) {
     const auto length = static_cast<std::size_t>(
-        std::lround(samplesPerBit * static_cast<double>(kPreambleBits.size())));
+        std::lround(samplesPerBit * static_cast<double>(kFmsPreambleBits.size())));
     m_template.resize(length);
     double phase = 0.0;
     double bitStart = 0.0;
     std::size_t bit = 0;
     for (std::size_t n = 0; n < length; ++n) {
         const double position = static_cast<double>(n);
-        while (bit + 1 < kPreambleBits.size() && position >= bitStart + samplesPerBit) {
-            phase += 2.0 * std::numbers::pi * (kPreambleBits[bit] ? kMarkHertz : kSpaceHertz) /
+        while (bit + 1 < kFmsPreambleBits.size() && position >= bitStart + samplesPerBit) {
+            phase += 2.0 * std::numbers::pi * (kFmsPreambleBits[bit] ? kFmsMarkHertz : kFmsSpaceHertz) /
                      kFmsBitsPerSecond;
             bitStart += samplesPerBit;
             ++bit;
         }
-        const double hertz = kPreambleBits[bit] ? kMarkHertz : kSpaceHertz;
+        const double hertz = kFmsPreambleBits[bit] ? kFmsMarkHertz : kFmsSpaceHertz;
         const double within = (position - bitStart) / (samplesPerBit * kFmsBitsPerSecond);
         m_template[n] = std::polar(1.0, -(phase + 2.0 * std::numbers::pi * hertz * within));
     }

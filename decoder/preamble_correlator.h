@@ -5,14 +5,9 @@
 #include <vector>
 
 #include "decoder_audio.h"
+#include "fms_air_format.h"
 
-// The bits ahead of every FMS transmission: the preamble of twelve 1 bits, then the
-// synchronisation bits 0 0 0 1 1 0 1 0.
-inline constexpr std::array<int, 20> kPreambleBits = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                      1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
-inline constexpr std::size_t kPreambleOnes = 12;
-
-// Compares the recording with the waveform of these bits (continuous-phase FSK), whatever
+// Compares the recording with the waveform of the preamble bits (continuous-phase FSK), whatever
 // its phase and level.
 // Over the 20 bits noise matches this waveform hardly at all, while the bit pattern alone
 // turns up in noise several times a minute; so it tells a real start from a chance one.

@@ -7,11 +7,7 @@
 
 namespace {
 
-constexpr int kToneCount = kRepeatTone + 1;
 constexpr std::size_t kCallTones = 5;
-// The panel advances the phase by 6.282 / 44100 rad per hertz and sample instead of 2 pi /
-// 44100, so its tones sound at 6.282 / (2 pi) = 0.99981 of the nominal frequencies.
-constexpr double kPanelToneFactor = 6.282 / (2.0 * std::numbers::pi);
 // Each tone is also looked for 0.8 % above and below, so that a sample clock off by up to
 // 1 % still finds it at full strength; the nearest tones of the set lie 9 % apart.
 constexpr std::array<double, 3> kFrequencyOffsets = {1.0 - 0.008, 1.0, 1.0 + 0.008};
@@ -57,7 +53,7 @@ std::vector<int> ClassifyBlocks(const DecoderAudio& audio, int blockSamples, int
     std::array<std::array<double, kFrequencyOffsets.size()>, kToneCount> coefficients{};
     for (int tone = 0; tone < kToneCount; ++tone) {
         for (std::size_t o = 0; o < kFrequencyOffsets.size(); ++o) {
-            const double hertz = ToneFrequency(tone) * kPanelToneFactor * kFrequencyOffsets[o];
+            const double hertz = kZvei1ToneHertz[static_cast<std::size_t>(tone)] * kPanelToneFrequencyFactor * kFrequencyOffsets[o];
             coefficients[static_cast<std::size_t>(tone)][o] =
                 2.0 * std::cos(2.0 * std::numbers::pi * hertz / audio.samplesPerSecond);
         }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <span>
 
+#include "fms_air_format.h"
+
 // FMS telegrams are laid out as nibble cells: one unsigned byte per nibble, of which only
 // the low four bits are sent and enter the check value.
-inline constexpr std::size_t kFrameCells = 12;
+inline constexpr std::size_t kFrameCells = kFmsFrameNibbles;
 inline constexpr std::size_t kTelegramBufferCells = 320;
 // Frames start at multiples of 12, so 26 whole frames fit; cells 312 to 319 stay unused.
 inline constexpr int kMaxFrames = static_cast<int>(kTelegramBufferCells / kFrameCells);

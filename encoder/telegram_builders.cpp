@@ -10,9 +10,6 @@ namespace {
 
 constexpr std::uint8_t kBosCode = 0x3;
 constexpr std::uint8_t kCountryCode = 0xD;
-constexpr std::uint8_t kShortTextStatus = 0xA;
-// Direction, TKI1 and TKI2 set: forced into the header and every text telegram.
-constexpr std::uint8_t kShortTextFlags = 0xE;
 constexpr std::uint8_t kSpace = 0x20;
 
 // A two-digit field gives two nibbles: bits 4 to 7 first, bits 0 to 3 second.
@@ -43,8 +40,8 @@ int BuildStatusTelegram(PanelOwner& owner, std::uint8_t status) {
     StoreFieldNibbles(values.m_strKfzHigh, frame[4], frame[5]);
     StoreFieldNibbles(values.m_strKfzLow, frame[6], frame[7]);
     frame[8] = status;
-    frame[9] = static_cast<std::uint8_t>((values.m_bBK ? 1 : 0) | (owner.m_bToVehicle ? 2 : 0) |
-                                         (values.m_bTKI1 ? 4 : 0) | (values.m_bTKI2 ? 8 : 0));
+    frame[9] = static_cast<std::uint8_t>((values.m_bBK ? kFlagBk : 0) | (owner.m_bToVehicle ? kFlagToVehicle : 0) |
+                                         (values.m_bTKI1 ? kFlagTki1 : 0) | (values.m_bTKI2 ? kFlagTki2 : 0));
     StoreCheckNibbles(frame);
     return 1;
 }
@@ -63,7 +60,7 @@ int BuildLocationTelegram(PanelOwner& owner, std::uint8_t status) {
 }
 
 int BuildShortTextTelegrams(PanelOwner& owner) {
-    BuildStatusTelegram(owner, kShortTextStatus);
+    BuildStatusTelegram(owner, kStatusShortTextOrFollowUp);
     TelegramBuffer& cells = owner.m_telegrams;
     cells[9] = static_cast<std::uint8_t>(cells[9] | kShortTextFlags);
 
@@ -87,8 +84,8 @@ int BuildShortTextTelegrams(PanelOwner& owner) {
     for (int k = 0; k <= n; ++k) {
         TelegramFrame frame = FrameAt(cells, k);
         if (k >= 1) {
-            frame[8] = kShortTextStatus;
-            frame[9] = kShortTextFlags;
+            frame[8] = kStatusShortTextOrFollowUp;
+            frame[9] = kTextFrameFlags;
         }
         StoreCheckNibbles(frame);
     }

@@ -7,15 +7,6 @@
 
 namespace {
 
-// The ZVEI-1 tone set in hertz, digits 0 to 9, then the repeat tone.
-constexpr std::int32_t kToneFrequencies[11] = {2400, 1060, 1160, 1270, 1400, 1530,
-                                               1670, 1830, 2000, 2200, 2600};
-
-// Phase step per sample and hertz: 6.282 / 44100, not 2 pi / 44100. Every tone therefore
-// sounds at 0.99981 of its nominal frequency, well inside the ZVEI tolerance; the value is
-// kept so the files stay byte for byte what the equipment under test has always received.
-constexpr double kPhasePerSampleHertz = 0.00014244897959183673;
-
 constexpr std::int32_t kLeadingDigits[2] = {7, 1};
 
 std::int32_t DecimalDigit(const std::string& text, std::size_t index) {
@@ -51,7 +42,7 @@ void SendAlarm(PanelOwner& owner, SoundOutput& output, Repeats repeats) {
 }  // namespace
 
 std::int32_t ToneFrequency(std::int32_t toneIndex) {
-    return kToneFrequencies[std::clamp(toneIndex, 0, kRepeatTone)];
+    return kZvei1ToneHertz[static_cast<std::size_t>(std::clamp(toneIndex, 0, kRepeatTone))];
 }
 
 void BuildToneDigits(PanelOwner& owner, ToneDigits& digits) {
@@ -68,7 +59,7 @@ void BuildToneDigits(PanelOwner& owner, ToneDigits& digits) {
 
 void MakeTone(std::int32_t frequency, std::uint8_t* samples) {
     for (std::int32_t n = 0; n < kToneSamples; ++n) {
-        const double phase = static_cast<double>(n * frequency) * kPhasePerSampleHertz;
+        const double phase = static_cast<double>(n * frequency) * kPanelTonePhasePerSampleHertz;
         samples[n] = static_cast<std::uint8_t>(std::sin(phase) * 100.0 + 128.0);
     }
 }

@@ -3,13 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "five_tone_tables.h"
 #include "panel_owner.h"
 #include "sound_output.h"
 
-// A ZVEI five-tone call: tone indexes 0 to 9 for the digits, 10 for the repeat tone, in
-// sending order.
-using ToneDigits = std::array<std::int32_t, 5>;
-inline constexpr std::int32_t kRepeatTone = 10;
 
 inline constexpr int kToneSamples = 3087;        // 70 ms
 inline constexpr int kSilenceBlockSamples = 2205; // 50 ms

@@ -1,16 +1,8 @@
 #include "telegram_renderer.h"
 
+#include "fms_air_format.h"
 #include "fsk_modulator.h"
 #include "wave_file_writer.h"
-
-namespace {
-
-// Twelve 1 bits of bit sync, then the frame sync 0, 0, 0, 1, 1, 0, 1, 0.
-constexpr std::uint8_t kPreamble[] = {15, 15, 15, 8, 5};
-// Of a location follow-up only cells 0 to 2 are audible; the rest is sent as silence.
-constexpr std::size_t kAudibleFollowUpCells = 3;
-
-}  // namespace
 
 std::vector<std::uint8_t> ModulateTelegrams(const TelegramBuffer& buffer, int frameCount,
                                             bool locationFollowUp) {
@@ -19,7 +11,7 @@ std::vector<std::uint8_t> ModulateTelegrams(const TelegramBuffer& buffer, int fr
     double amplitude = kStartAmplitude;
 
     std::int32_t position = 0;
-    for (const std::uint8_t nibble : kPreamble) {
+    for (const std::uint8_t nibble : kFmsPreambleNibbles) {
         amplitude = ModulateNibble(nibble, samples.data(), position, previousBit, amplitude);
         position += kNibbleSamples;
     }

@@ -11,6 +11,9 @@ packages=(
     pulseaudio pulseaudio-utils sox
     clang libclang-rt-14-dev
     python3 python3-numpy
+    multimon-ng
+    nsis zip lintian man-db groff-base bash-completion dpkg-dev fakeroot
+    stress-ng
 )
 
 missing=()

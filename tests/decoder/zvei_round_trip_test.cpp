@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "five_tone_alarm.h"
 #include "test_signals.h"
 #include "zvei_decoder.h"
 
