@@ -2,7 +2,12 @@
 
 #include <commctrl.h>
 
+#include <exception>
+
 #include "application.h"
+#include "cp1252_edit.h"
+#include "default_button.h"
+#include "dialog_fault.h"
 
 namespace {
 
@@ -99,17 +104,23 @@ INT_PTR CALLBACK CDialogBase::DialogProc(HWND window, UINT message, WPARAM wPara
     }
     auto* dialog = reinterpret_cast<CDialogBase*>(GetWindowLongPtrW(window, DWLP_USER));
     if (!dialog) return FALSE;
-    // No exception may unwind through the window system's frames.
+    // No exception may unwind through the window system's frames; one that gets this far
+    // is a fault, reported before the dialog goes on with the default handling.
     try {
         return dialog->HandleMessage(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        ReportDialogFault(window, message, wParam, lParam, error.what());
     } catch (...) {
-        return FALSE;
+        ReportDialogFault(window, message, wParam, lParam, nullptr);
     }
+    return FALSE;
 }
 
 INT_PTR CDialogBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         EnumChildWindows(m_hWnd, AdjustMultiLineEdit, 0);
+        KeepEditsInCp1252(m_hWnd);
+        MakeDefaultButtonFollowFocus(m_hWnd);
         return OnInitDialog();
     }
     if (message == WM_NCDESTROY) {

@@ -38,7 +38,8 @@ BOOL CTesterDlg::OnInitDialog() {
 
 // The about item answers to its whole block of 16 command codes; the minimise command hides
 // the panel into the tray instead of minimising it, so a minimise whose low bits differ is
-// left to the default handling.
+// left to the default handling. The tray icon is the only way back to a hidden panel: when
+// the shell refuses it, the panel is minimised as an ordinary window instead.
 std::optional<LRESULT> CTesterDlg::OnSysCommand(WPARAM nID, LPARAM) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
@@ -46,13 +47,13 @@ std::optional<LRESULT> CTesterDlg::OnSysCommand(WPARAM nID, LPARAM) {
         return 0;
     }
     if (nID == SC_MINIMIZE) {
-        ShowWindow(m_hWnd, SW_HIDE);
         NOTIFYICONDATAA record = TrayRecord(m_hWnd);
         record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         record.uCallbackMessage = WM_TRAYNOTIFY;
         record.hIcon = CApplication::LoadIcon(IDR_MAINFRAME);
         lstrcpynA(record.szTip, "Quorvel", sizeof record.szTip);
-        Shell_NotifyIconA(NIM_ADD, &record);
+        if (!Shell_NotifyIconA(NIM_ADD, &record)) return std::nullopt;
+        ShowWindow(m_hWnd, SW_HIDE);
         return 0;
     }
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "operator_input.h"
 #include "panel_process.h"
 #include "polling.h"
+#include "resource.h"
 
 // Names the cases of a parameterised test after their `name` field.
 struct CaseName {
@@ -67,6 +68,21 @@ protected:
         }
         ASSERT_TRUE(WaitUntil([&] { return Panel().Text(controlId) == text; }))
             << "field " << controlId << " reads " << ::testing::PrintToString(Panel().Text(controlId));
+    }
+
+    // Waits until the commands of the keys pressed so far have returned. Wine's player
+    // handles sent messages while it plays, so a sent message proves nothing; a posted one
+    // waits for the modal loop. The direction key, posted twice, shows by its caption when
+    // the loop took it, and leaves the direction as it was.
+    bool WaitForKeysDone() {
+        const std::wstring before = Panel().Text(IDC_RICHTUNG);
+        const std::wstring other = before == L"zum Fahrzeug" ? L"zur Leitstelle" : L"zum Fahrzeug";
+        for (const std::wstring& caption : {other, before}) {
+            PostMessageW(Panel().Panel(), WM_COMMAND, MAKEWPARAM(IDC_RICHTUNG, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(Panel().Item(IDC_RICHTUNG)));
+            if (!WaitUntil([&] { return Panel().Text(IDC_RICHTUNG) == caption; })) return false;
+        }
+        return true;
     }
 
     PanelProcess& Panel() { return *m_panel; }

@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -255,4 +258,61 @@ TEST(PanelWindow, SystemMenuEndsWithTheAboutItemAndBothIconsAreTheProgramIcon) {
         EXPECT_EQ(reinterpret_cast<HICON>(big),
                   LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME)));
     });
+}
+
+namespace {
+
+constexpr UINT kFaultyMessage = WM_APP + 1;
+constexpr UINT kHealthyMessage = WM_APP + 2;
+
+// A dialog whose handler of one message fails, as a fault of the program would.
+class FaultyDialog final : public CDialogBase {
+public:
+    FaultyDialog() : CDialogBase(IDD_ABOUTBOX) {}
+    int healthyHandled = 0;
+
+protected:
+    bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+        if (message == kFaultyMessage) throw std::runtime_error("Testfehler im Handler");
+        if (message != kHealthyMessage) return false;
+        ++healthyHandled;
+        result = 0;
+        return true;
+    }
+};
+
+HWND FindFaultBox() { return FindWindowW(L"#32770", L"Interner Fehler"); }
+
+}  // namespace
+
+// The report names the message and the exception and the dialog goes on; a fault while the
+// box is open (as its own modal loop dispatches to the dialog) opens no second box.
+TEST(DialogFaults, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn) {
+    FaultyDialog dialog;
+    std::wstring reported;
+    bool secondBox = false;
+    RunModal(dialog, [&](HWND window) {
+        std::thread operatorThread([&] {
+            HWND box = nullptr;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!(box = FindFaultBox()) && std::chrono::steady_clock::now() < deadline) Sleep(10);
+            if (!box) return;
+            wchar_t text[512] = {};
+            GetDlgItemTextW(box, 0xFFFF, text, 512);
+            reported = text;
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(window, kFaultyMessage, 0, 0, SMTO_NORMAL, 20000, &ignored);
+            secondBox = FindFaultBox() != box;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageW(window, kFaultyMessage, 0x3F3, 0x1234);
+        operatorThread.join();
+        EXPECT_EQ(FindFaultBox(), nullptr);
+        EXPECT_EQ(SendMessageW(window, kHealthyMessage, 0, 0), 0);
+    });
+    EXPECT_NE(reported.find(L"0x8001"), std::wstring::npos) << ::testing::PrintToString(reported);
+    EXPECT_NE(reported.find(L"wParam 0x000003F3, lParam 0x00001234"), std::wstring::npos);
+    EXPECT_NE(reported.find(L"Testfehler im Handler"), std::wstring::npos);
+    EXPECT_FALSE(secondBox);
+    EXPECT_EQ(dialog.healthyHandled, 1);
 }

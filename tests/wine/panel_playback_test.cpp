@@ -66,18 +66,6 @@ protected:
         return samples;
     }
 
-    // Waits until the key's command has returned. Wine's player handles sent messages while
-    // it plays, so a sent message proves nothing; a posted one waits for the modal loop.
-    // The direction key, posted twice, shows by its caption when the loop took it.
-    bool WaitForKeyReturned() {
-        for (const wchar_t* caption : {L"zum Fahrzeug", L"zur Leitstelle"}) {
-            PostMessageW(Panel().Panel(), WM_COMMAND, MAKEWPARAM(IDC_RICHTUNG, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(Panel().Item(IDC_RICHTUNG)));
-            if (!WaitUntil([&] { return Panel().Text(IDC_RICHTUNG) == caption; })) return false;
-        }
-        return true;
-    }
-
     std::unique_ptr<MonitorRecording> m_recording;
 };
 
@@ -115,21 +103,21 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
         GetWindowRect(Panel().Panel(), &rect);
         return rect;
     }();
-    ASSERT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
+    ASSERT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle));
 
     const auto clicked = Clock::now();
     ClickWindow(Panel().Item(IDC_ALARM_STANDARD));
-    ASSERT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kBusy; }))
+    ASSERT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kBusy))
         << "the lamp shows " << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
     EXPECT_FALSE(TakeScreenshot("panel-playing", &panelRect).empty());
     EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kBusy) << "busy for the screenshot";
 
     // The key returns only when both playbacks have ended: two seconds of sound.
-    ASSERT_TRUE(WaitForKeyReturned());
+    ASSERT_TRUE(WaitForKeysDone());
     const double returnedAfter = SecondsSince(clicked);
     EXPECT_GE(returnedAfter, 2.0);
     std::printf("\"Standard\" returned %.2f s after the click\n", returnedAfter);
-    EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }));
+    EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle));
     EXPECT_FALSE(TakeScreenshot("panel-after-signal", &panelRect).empty());
 
     const std::vector<short> recording = RecordingCovering(3.0);
@@ -154,10 +142,10 @@ TEST_F(Playback, KurzIsHeardOnceAndTheKeyReturnsAfterTheSound) {
     TypeInto(IDC_ALARM_NUMBER, L"999");
     const auto clicked = Clock::now();
     ClickWindow(Panel().Item(IDC_ALARM_SHORT));
-    ASSERT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kBusy; }));
-    ASSERT_TRUE(WaitForKeyReturned());
+    ASSERT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kBusy));
+    ASSERT_TRUE(WaitForKeysDone());
     EXPECT_GE(SecondsSince(clicked), 1.0);
-    EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }));
+    EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle));
 
     const std::vector<short> recording = RecordingCovering(2.5);
     const std::vector<short> expected = ExpectedMonitorSamples(ReadFileBytes(WorkFile("TEMP.WAV")));
@@ -216,7 +204,7 @@ TEST_P(UnwritableSoundFile, KeysLeaveTheLampIdlePlayNothingAndThePanelStaysUsabl
         SCOPED_TRACE("key " + std::to_string(key));
         ASSERT_TRUE(Panel().Press(key));
         // The screen may still be catching up with the busy picture of a moment ago.
-        EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }))
+        EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle))
             << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
     }
     // Half a second of recording after the last key: silence all through.
@@ -268,7 +256,7 @@ TEST_F(NoSoundDevice, KeysReturnWithTheLampIdle) {
         ASSERT_TRUE(Panel().Press(key));
         std::printf("returned after %.3f s\n", SecondsSince(pressed));
         // The screen may still be catching up with the busy picture of a moment ago.
-        EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }))
+        EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle))
             << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
         EXPECT_TRUE(std::filesystem::exists(WorkFile("TEMP.WAV")));
     }

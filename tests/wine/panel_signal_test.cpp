@@ -8,6 +8,7 @@
 
 #include "panel_fixture.h"
 #include "resource.h"
+#include "screen.h"
 #include "signal_files.h"
 
 namespace {
@@ -141,6 +142,46 @@ INSTANTIATE_TEST_SUITE_P(
         ShortText{"ThreeCharacters", L"abc", "abc"},
         ShortText{"Umlauts", L"Übung: Löschzug fährt zur Straße, Äste & Öl!",
                   "Übung: Löschzug fährt zur Straße, Äste & Öl!"}),
+    CaseName());
+
+// Characters outside code page 1252 are converted as they arrive, as the signal converts
+// them: the field shows what "!" sends.
+struct ForeignText {
+    const char* name;
+    bool pasted;  // else typed
+    const wchar_t* entered;
+    const wchar_t* shown;
+    const char* sentUtf8;
+};
+QUORVEL_PRINTS_AS_NAME(ForeignText)
+
+class ForeignCharacters : public PanelSignals, public ::testing::WithParamInterface<ForeignText> {};
+
+TEST_P(ForeignCharacters, AreShownInTheShortTextAsTheyAreSent) {
+    const ForeignText& text = GetParam();
+    FocusField(IDC_KURZTEXT);
+    if (text.pasted) {
+        ASSERT_TRUE(SetClipboardText(text.entered));
+        PressChord(VK_CONTROL, 'V');
+    } else {
+        TypeText(text.entered);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Panel().Text(IDC_KURZTEXT) == text.shown; }))
+        << ::testing::PrintToString(Panel().Text(IDC_KURZTEXT));
+    RECT rect;
+    GetWindowRect(Panel().Panel(), &rect);
+    EXPECT_FALSE(TakeScreenshot(std::string("short-text-") + text.name, &rect).empty());
+
+    EXPECT_EQ(PressAndRead(IDC_SEND_TEXT), CliWrites({"text", text.sentUtf8}));
+    EXPECT_EQ(Panel().Text(IDC_KURZTEXT), text.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ForeignCharacters,
+    ::testing::Values(ForeignText{"Pasted", true, L"Zufahrt → Tor, Łódź",
+                                  L"Zufahrt ? Tor, Lódz", "Zufahrt ? Tor, Lódz"},
+                      ForeignText{"Typed", false, L"Zufahrt → Tor, Łódź",
+                                  L"Zufahrt ? Tor, Lódz", "Zufahrt ? Tor, Lódz"}),
     CaseName());
 
 struct Alarm {

@@ -2,6 +2,9 @@
 // cycle, the prefix message, the about box, the tray, and the ways to end the program.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <string>
 #include <vector>
 
@@ -151,7 +154,7 @@ TEST_F(FirstDisplay, ShowsEveryControlOfTheTemplateWithTheDefaults) {
     EXPECT_FALSE(Panel().Checked(IDC_ORTSTASTE));
     for (const int flag : {IDC_BK, IDC_TKI1, IDC_TKI2}) EXPECT_TRUE(Panel().Checked(flag));
     EXPECT_EQ(Panel().FocusId(), IDC_ORT);
-    EXPECT_TRUE(WaitUntil([&] { return ReadLamp(Panel().Item(IDC_LAMP)) == LampState::kIdle; }))
+    EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle))
         << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
     EXPECT_EQ(GetWindowLongW(Panel().Item(IDC_BOS), GWL_STYLE) & ES_RIGHT, ES_RIGHT);
 
@@ -372,7 +375,8 @@ using Tray = PanelTest;
 
 TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
     const RECT before = WindowRect(Panel().Panel());
-    ASSERT_FALSE(TrayShowsOurIcon());
+    // The icon of an earlier test may still be on the screen for a moment.
+    ASSERT_TRUE(WaitUntil([] { return !TrayShowsOurIcon(); }));
 
     const POINT minimise = MinimiseBox(Panel().Panel());
     ASSERT_GE(minimise.x, 0) << "no minimise box";
@@ -406,6 +410,44 @@ TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
     const RECT after = WindowRect(Panel().Panel());
     EXPECT_TRUE(EqualRect(&before, &after));
     EXPECT_TRUE(WaitUntil([] { return !TrayShowsOurIcon(); })) << "the tray icon stayed";
+}
+
+// The shell refuses a second icon of the same window and identifier, so an icon that the
+// test adds first in the panel's name makes the panel's own request fail.
+class TrayRefusingThePanel : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_taken.cbSize = NOTIFYICONDATAW_V1_SIZE;
+        m_taken.hWnd = Panel().Panel();
+        m_taken.uID = 1;
+        m_taken.uFlags = NIF_TIP;
+        lstrcpynW(m_taken.szTip, L"belegt", 64);
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &m_taken));
+        m_iconTaken = true;
+    }
+    void TearDown() override {
+        if (m_iconTaken) Shell_NotifyIconW(NIM_DELETE, &m_taken);
+    }
+
+    NOTIFYICONDATAW m_taken{};
+    bool m_iconTaken = false;
+};
+
+TEST_F(TrayRefusingThePanel, MinimiseLeavesThePanelMinimisedAsAnOrdinaryWindow) {
+    const POINT minimise = MinimiseBox(Panel().Panel());
+    ASSERT_GE(minimise.x, 0) << "no minimise box";
+    // Wine ignores a minimise that comes within a moment of the window's first showing.
+    ASSERT_TRUE(RetryUntil([&] { ClickAt(minimise); }, [&] {
+        return IsIconic(Panel().Panel()) != FALSE || !IsWindowVisible(Panel().Panel());
+    }));
+    ASSERT_TRUE(Panel().Sync());
+    EXPECT_TRUE(IsWindowVisible(Panel().Panel())) << "hidden without a way back";
+    EXPECT_TRUE(IsIconic(Panel().Panel()));
+
+    ShowWindow(Panel().Panel(), SW_RESTORE);
+    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(Panel().Panel()); }));
 }
 
 TEST_F(Tray, AMinimiseCommandWithOtherLowBitsReallyMinimises) {

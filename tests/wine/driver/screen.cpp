@@ -1,7 +1,9 @@
 #include "screen.h"
 
 #include <filesystem>
+#include <vector>
 
+#include "polling.h"
 #include "test_paths.h"
 #include "unix_helper.h"
 
@@ -35,6 +37,10 @@ LampState ReadLamp(HWND lampControl) {
     return LampState::kOther;
 }
 
+bool WaitForLamp(HWND lampControl, LampState expected) {
+    return WaitUntil([&] { return ReadLamp(lampControl) == expected; });
+}
+
 const char* LampName(LampState state) {
     switch (state) {
         case LampState::kIdle: return "idle (red lit)";
@@ -43,7 +49,54 @@ const char* LampName(LampState state) {
     }
 }
 
+namespace {
+
+std::vector<COLORREF> CapturePixels(const RECT& area) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    std::vector<COLORREF> pixels(static_cast<std::size_t>(width > 0 && height > 0 ? width * height : 0));
+    if (pixels.empty()) return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+        GdiFlush();
+        memcpy(pixels.data(), bits, pixels.size() * sizeof(COLORREF));
+        SelectObject(memory, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// A window that has just changed is put on the screen piece by piece: the picture counts
+// once it has stayed the same for a while.
+void WaitForSteadyScreen(const RECT& area) {
+    constexpr int kSteadyReads = 4;  // 150 ms without a change
+    std::vector<COLORREF> last = CapturePixels(area);
+    int steady = 0;
+    WaitUntil([&] {
+        Sleep(40);
+        std::vector<COLORREF> now = CapturePixels(area);
+        steady = now == last ? steady + 1 : 0;
+        last = std::move(now);
+        return steady >= kSteadyReads;
+    }, std::chrono::milliseconds(5000));
+}
+
+}  // namespace
+
 std::string TakeScreenshot(const std::string& name, const RECT* area) {
+    if (area) WaitForSteadyScreen(*area);
     std::filesystem::create_directories(kScreenshotDir);
     const std::string path = std::string(kScreenshotDir) + "/" + name + ".png";
     std::string geometry;

@@ -11,6 +11,9 @@ COLORREF ScreenPixel(POINT screen);
 enum class LampState { kIdle, kBusy, kOther };
 LampState ReadLamp(HWND lampControl);
 const char* LampName(LampState state);
+// The screen shows a window's new picture some time after the window has drawn it, later
+// still on a busy machine: waits until the lamp shows the state, false at the deadline.
+bool WaitForLamp(HWND lampControl, LampState expected);
 
 // A PNG of the screen (or of the rectangle) under the build's screenshot directory; returns
 // its path once written, or an empty string.

@@ -78,7 +78,8 @@ protected:
         for (const auto& [id, text] : defaults) Panel().SetText(id, text);
         if (Panel().Checked(IDC_ORTSTASTE)) ClickCheckBox(IDC_ORTSTASTE);
         EXPECT_EQ(Crc32(PressAndRead(IDC_STATUS_2)), 0x22C20B41u);
-        EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
+        EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle))
+            << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
         TypeInto(IDC_ORT, L"1F");
         EXPECT_EQ(PressAndRead(IDC_STATUS_2),
                   Expected({"status", "2", "--location", "1F"}));
@@ -197,7 +198,8 @@ TEST_P(OverlongEntry, KeysSendWhatTheTruncatedEntriesGive) {
     for (const int key : {IDC_STATUS_2, IDC_SEND_TEXT, IDC_ALARM_SHORT}) {
         SCOPED_TRACE("key " + std::to_string(key));
         EXPECT_EQ(PressAndRead(key), Expected(TruncatedArguments(field, key)));
-        EXPECT_EQ(ReadLamp(Panel().Item(IDC_LAMP)), LampState::kIdle);
+        EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle))
+            << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
         EXPECT_EQ(Panel().Text(field.id), std::wstring(field.limit, field.fill));
     }
     ASSERT_TRUE(Panel().Press(IDC_RICHTUNG));

@@ -81,7 +81,7 @@ protected:
         for (const int key : kKeysUnderFault) {
             SCOPED_TRACE("key " + std::to_string(key));
             ASSERT_TRUE(m_panel->Press(key)) << "the key did not come back";
-            EXPECT_EQ(ReadLamp(m_panel->Item(IDC_LAMP)), LampState::kIdle)
+            EXPECT_TRUE(WaitForLamp(m_panel->Item(IDC_LAMP), LampState::kIdle))
                 << LampName(ReadLamp(m_panel->Item(IDC_LAMP)));
             EXPECT_EQ(m_panel->Text(IDC_ORT), L"52");
         }
@@ -91,7 +91,7 @@ protected:
     // thing heard since the recording began.
     void ExpectTheNextKeyWorks() {
         ASSERT_TRUE(m_panel->Press(IDC_STATUS_5));
-        EXPECT_EQ(ReadLamp(m_panel->Item(IDC_LAMP)), LampState::kIdle);
+        EXPECT_TRUE(WaitForLamp(m_panel->Item(IDC_LAMP), LampState::kIdle));
         EXPECT_EQ(ReadFileBytes(SoundFile()), m_expected);
 
         WaitUntil([&] {
@@ -209,7 +209,7 @@ TEST_F(FileFault, FileSystemFullInTheMiddleOfTheFile) {
     for (const int key : {IDC_SEND_TEXT, IDC_ALARM_SHORT, IDC_ALARM_STANDARD}) {
         SCOPED_TRACE("key " + std::to_string(key));
         ASSERT_TRUE(m_panel->Press(key));
-        EXPECT_EQ(ReadLamp(m_panel->Item(IDC_LAMP)), LampState::kIdle);
+        EXPECT_TRUE(WaitForLamp(m_panel->Item(IDC_LAMP), LampState::kIdle));
         const auto written = std::filesystem::file_size(SoundFile());
         EXPECT_GT(written, 44u) << "the file system took no part of the file";
         EXPECT_LT(written, 16384u + 1);

@@ -44,7 +44,7 @@ protected:
             std::error_code ignored;
             std::filesystem::remove(m_workDirectory + "/TEMP.WAV", ignored);
             ASSERT_TRUE(m_panel->Press(key)) << "the key did not come back";
-            EXPECT_EQ(ReadLamp(m_panel->Item(IDC_LAMP)), LampState::kIdle);
+            EXPECT_TRUE(WaitForLamp(m_panel->Item(IDC_LAMP), LampState::kIdle));
             EXPECT_EQ(ReadFileBytes(m_workDirectory + "/TEMP.WAV"),
                       CliWrites(arguments, m_sideDirectory + "/expected.wav"));
         }
