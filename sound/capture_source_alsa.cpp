@@ -30,9 +30,7 @@ constexpr CaptureEncoding kEncodings[] = {
 // libasound prints its own diagnostics to standard error; the caller reports one line.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
-std::string Reason(const std::string& device, const char* what, int code) {
-    return "sound device " + device + ": " + what + ": " + snd_strerror(code);
-}
+std::string Reason(const char* what, int code) { return std::string(what) + ": " + snd_strerror(code); }
 
 class AlsaCaptureSource final : public SampleSource {
 public:
@@ -65,7 +63,7 @@ public:
             }
             const int recovered = snd_pcm_recover(m_pcm, static_cast<int>(got), 1);
             if (recovered < 0) {
-                m_error = std::string("sound device: cannot record: ") + snd_strerror(recovered);
+                m_error = Reason("cannot record", recovered);
                 return 0;
             }
             snd_pcm_start(m_pcm);
@@ -126,14 +124,14 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
     snd_pcm_t* pcm = nullptr;
     int result = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     if (result < 0) {
-        error = Reason(name, "cannot open", result);
+        error = Reason("cannot open", result);
         return nullptr;
     }
     CaptureEncoding encoding{};
     unsigned channels = 0, rate = 0;
     if ((result = Configure(pcm, encoding, channels, rate)) < 0) {
         snd_pcm_close(pcm);
-        error = Reason(name, "cannot record mono or the first channel at 8000 to 48000 Hz", result);
+        error = Reason("cannot record mono or the first channel at 8000 to 48000 Hz", result);
         return nullptr;
     }
     return std::make_unique<AlsaCaptureSource>(pcm, rate, encoding.pcm, channels);

@@ -85,13 +85,13 @@ public:
             MMRESULT result = waveInPrepareHeader(m_wave, &m_headers[i], sizeof(WAVEHDR));
             if (result == MMSYSERR_NOERROR) result = waveInAddBuffer(m_wave, &m_headers[i], sizeof(WAVEHDR));
             if (result != MMSYSERR_NOERROR) {
-                error = "sound input: cannot record: " + MultimediaError(result);
+                error = "cannot record: " + MultimediaError(result);
                 return false;
             }
         }
         const MMRESULT started = waveInStart(m_wave);
         if (started != MMSYSERR_NOERROR) {
-            error = "sound input: cannot record: " + MultimediaError(started);
+            error = "cannot record: " + MultimediaError(started);
             return false;
         }
         return true;
@@ -128,7 +128,7 @@ private:
         m_taken = 0;
         header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
         const MMRESULT result = waveInAddBuffer(m_wave, &header, sizeof(WAVEHDR));
-        if (result != MMSYSERR_NOERROR) m_error = "sound input: cannot record: " + MultimediaError(result);
+        if (result != MMSYSERR_NOERROR) m_error = "cannot record: " + MultimediaError(result);
         m_next = (m_next + 1) % kBufferCount;
     }
 
@@ -147,7 +147,7 @@ private:
 std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error) {
     UINT id = WAVE_MAPPER;
     if (!FindDevice(device, id)) {
-        error = device.empty() ? "no sound input device" : "no sound input device named " + device;
+        error = device.empty() ? "no wave-in device" : "no wave-in device of that name";
         return nullptr;
     }
     const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -164,6 +164,6 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
         if (result != WAVERR_BADFORMAT) break;
     }
     CloseHandle(event);
-    error = "sound input: cannot open: " + MultimediaError(result);
+    error = "cannot open: " + MultimediaError(result);
     return nullptr;
 }

@@ -25,5 +25,5 @@ inline constexpr std::uint32_t kMaxCaptureRate = 48000;
 // Records from a sound input: ALSA capture on Linux (`device` names the PCM, "default" when
 // empty), the wave-in device on Windows (`device` is the start of a device's name, the
 // system's default input when empty). Mono or the first channel. Returns nullptr with a
-// one-line reason in `error` when the device is missing or busy.
+// one-line reason in `error` (which does not repeat the name) when the device is missing or busy.
 std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error);
