@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 // The bytes of a file or of standard input, read in order and never sought, so that pipes
 // work as well as files.
@@ -26,3 +27,7 @@ std::unique_ptr<ByteInput> OpenStandardInput();
 
 // Reads until `bytes` is full; false when the input ended (or stopped, or failed) before.
 bool ReadExactly(ByteInput& input, std::span<std::uint8_t> bytes);
+
+// Bytes held in memory, handed out at most `piece` at a time as a pipe hands them out.
+std::unique_ptr<ByteInput> OpenMemoryInput(std::vector<std::uint8_t> bytes,
+                                           std::size_t piece = SIZE_MAX);

@@ -82,24 +82,6 @@ Bytes WaveFile(const std::vector<std::pair<const char*, Bytes>>& chunks) {
     return bytes;
 }
 
-// Hands out the bytes at most `piece` at a time, as a pipe does.
-class TrickleInput final : public ByteInput {
-public:
-    TrickleInput(Bytes bytes, std::size_t piece) : m_bytes(std::move(bytes)), m_piece(piece) {}
-    std::size_t Read(std::span<std::uint8_t> out) override {
-        const std::size_t count = std::min({out.size(), m_piece, m_bytes.size() - m_offset});
-        std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_offset), count, out.begin());
-        m_offset += count;
-        return count;
-    }
-    std::string Error() const override { return {}; }
-
-private:
-    Bytes m_bytes;
-    std::size_t m_piece;
-    std::size_t m_offset = 0;
-};
-
 std::vector<float> ReadAll(SampleSource& source, std::size_t chunk) {
     std::vector<float> all, buffer(chunk);
     while (const std::size_t got = source.Read(buffer)) all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
@@ -194,7 +176,7 @@ TEST_P(WaveSourceFormats, ReadsTheFirstChannelScaledToFullScale) {
         for (const std::size_t chunk : {1, 3}) {
             SCOPED_TRACE(std::to_string(piece) + " bytes at a time, " + std::to_string(chunk) + " samples");
             std::unique_ptr<SampleSource> trickled =
-                OpenWaveSource(std::make_unique<TrickleInput>(file, piece), error);
+                OpenWaveSource(OpenMemoryInput(file, piece), error);
             ASSERT_TRUE(trickled) << error;
             EXPECT_EQ(ReadAll(*trickled, chunk), c.expected);
         }
@@ -230,7 +212,7 @@ TEST(WaveSource, RefusesWhatItCannotRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(OpenWaveSource(std::make_unique<TrickleInput>(c.file, 3), error));
+        EXPECT_FALSE(OpenWaveSource(OpenMemoryInput(c.file, 3), error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
@@ -247,14 +229,14 @@ TEST(WaveSource, TheDataChunkIsWhereAndAsLongAsItsHeaderSays) {
 
     Bytes skipped = WaveFile({{"junk", Bytes(3, 'j')}, {"fmt ", format}, {"LIST", Bytes(1, 'l')},
                               {"data", data}, {"LIST", Bytes(6, 0x7F)}});
-    std::unique_ptr<SampleSource> source = OpenWaveSource(std::make_unique<TrickleInput>(skipped, 64), error);
+    std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(skipped, 64), error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
 
     Bytes open = WaveFile({{"fmt ", format}, {"data", data}});
     open.push_back(0x00);  // half a sample
     for (int i = 0; i < 4; ++i) open[open.size() - 9 + static_cast<std::size_t>(i)] = 0xFF;  // size 0xFFFFFFFF
-    source = OpenWaveSource(std::make_unique<TrickleInput>(open, 64), error);
+    source = OpenWaveSource(OpenMemoryInput(open, 64), error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
 }
@@ -263,7 +245,7 @@ TEST(RawSource, SignedSixteenBitLittleEndianAtTheGivenRate) {
     const Bytes raw = {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00, 0x00, 0xC0, 0x42};
     for (const std::size_t piece : {1, 3, 64}) {
         SCOPED_TRACE(piece);
-        std::unique_ptr<SampleSource> source = OpenRawSource(std::make_unique<TrickleInput>(raw, piece), 22050);
+        std::unique_ptr<SampleSource> source = OpenRawSource(OpenMemoryInput(raw, piece), 22050);
         EXPECT_EQ(source->SamplesPerSecond(), 22050u);
         // The odd last byte is no sample.
         EXPECT_EQ(ReadAll(*source, 2),
