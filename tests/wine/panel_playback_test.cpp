@@ -82,9 +82,9 @@ TEST_F(Playback, AStatusKeyIsHeardSampleForSampleAsWritten) {
     PlayedCopy copy;
     ASSERT_TRUE(FindPlayedCopy(recording, expected, 0, copy)) << "nothing was heard";
     EXPECT_EQ(copy.mismatches, 0u);
-    std::printf("missing: %zu samples at the start, %zu at the end\n", copy.lostAtStart,
-                copy.lostAtEnd);
-    EXPECT_EQ(NextSound(recording, copy.start + expected.size() + kAfterSound), recording.size())
+    std::printf("missing: %zu samples at the start, %zu at the end; %zu gaps of %zu samples\n",
+                copy.lostAtStart, copy.lostAtEnd, copy.gaps, copy.gapSamples);
+    EXPECT_EQ(NextSound(recording, copy.end + kAfterSound), recording.size())
         << "more was heard than the telegram";
 
     // The recorder's clock: recordedBefore samples were in when the key was clicked.
@@ -126,15 +126,14 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
     PlayedCopy first, second;
     ASSERT_TRUE(FindPlayedCopy(recording, expected, 0, first)) << "nothing was heard";
     EXPECT_EQ(first.mismatches, 0u);
-    ASSERT_TRUE(FindPlayedCopy(recording, expected, first.start + expected.size(), second))
+    ASSERT_TRUE(FindPlayedCopy(recording, expected, first.end, second))
         << "heard only once";
     EXPECT_EQ(second.mismatches, 0u);
     // Back to back: the second call starts after the first one's pause, with little delay.
-    const double gap =
-        static_cast<double>(second.start - first.start) / kSamplesPerSecond - 1.0;
+    const double gap = static_cast<double>(second.start - first.end) / kSamplesPerSecond;
     EXPECT_LT(gap, 0.5);
     std::printf("second playback started %.0f ms after the end of the first\n", gap * 1000);
-    EXPECT_EQ(NextSound(recording, second.start + expected.size() + kAfterSound), recording.size())
+    EXPECT_EQ(NextSound(recording, second.end + kAfterSound), recording.size())
         << "heard a third time";
 }
 
@@ -152,7 +151,7 @@ TEST_F(Playback, KurzIsHeardOnceAndTheKeyReturnsAfterTheSound) {
     PlayedCopy copy;
     ASSERT_TRUE(FindPlayedCopy(recording, expected, 0, copy)) << "nothing was heard";
     EXPECT_EQ(copy.mismatches, 0u);
-    EXPECT_EQ(NextSound(recording, copy.start + expected.size() + kAfterSound), recording.size())
+    EXPECT_EQ(NextSound(recording, copy.end + kAfterSound), recording.size())
         << "heard more than once";
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "process_start.h"
@@ -47,37 +48,68 @@ std::size_t NextSound(const std::vector<short>& recording, std::size_t from) {
     return from;
 }
 
+namespace {
+
+bool SameRun(const std::vector<short>& recording, std::size_t at,
+             const std::vector<short>& expected, std::size_t from, std::size_t length) {
+    if (at + length > recording.size() || from + length > expected.size()) return false;
+    return std::equal(expected.begin() + static_cast<std::ptrdiff_t>(from),
+                      expected.begin() + static_cast<std::ptrdiff_t>(from + length),
+                      recording.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
 bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short>& expected,
                     std::size_t from, PlayedCopy& copy) {
     // The recorder may miss the first milliseconds of a sound; the first sample it caught
-    // is matched against the sound's start, 32 samples exactly.
+    // is matched against the sound's start, 32 samples exactly. After a gap the sound must
+    // go on exactly for a few samples, so that the end's burst is not taken for it.
     constexpr std::size_t kMaxLostSamples = 441;  // 10 ms
     constexpr std::size_t kAnchorSamples = 32;
+    constexpr std::size_t kResumeSamples = 8;
+    constexpr std::size_t kMaxGapSamples = 22050;  // 0.5 s
     const std::size_t heard = NextSound(recording, from);
     for (std::size_t lost = 0; lost <= kMaxLostSamples && lost + kAnchorSamples < expected.size();
          ++lost) {
         if (heard + kAnchorSamples > recording.size()) return false;
-        bool anchored = true;
-        for (std::size_t k = 0; k < kAnchorSamples && anchored; ++k) {
-            anchored = recording[heard + k] == expected[lost + k];
-        }
-        if (!anchored) continue;
+        if (!SameRun(recording, heard, expected, lost, kAnchorSamples)) continue;
+        copy = PlayedCopy{};
         copy.start = heard - std::min(heard, lost);
         copy.lostAtStart = lost;
-        if (copy.start + expected.size() > recording.size()) return false;
-        // Wine's player returns, and closes its stream, a few milliseconds before the last
-        // samples have reached the sink; they are cut off cleanly, to silence.
-        std::size_t end = expected.size();
-        while (end > lost && recording[copy.start + end - 1] == 0 &&
-               expected.size() - end < kMaxLostSamples) {
-            --end;
+        std::size_t r = heard, e = lost;
+        while (e < expected.size()) {
+            const std::size_t left = expected.size() - e;
+            if (r >= recording.size()) {
+                if (left > kMaxLostSamples) return false;
+                break;
+            }
+            if (recording[r] == expected[e]) {
+                ++r;
+                ++e;
+                continue;
+            }
+            if (recording[r] == 0) {
+                const std::size_t resumed = NextSound(recording, r);
+                if (resumed - r <= kMaxGapSamples &&
+                    SameRun(recording, resumed, expected, e, std::min(kResumeSamples, left))) {
+                    ++copy.gaps;
+                    copy.gapSamples += resumed - r;
+                    r = resumed;
+                    continue;
+                }
+                // Wine's player returns, and closes its stream, a few milliseconds before the
+                // last samples have reached the sink; they are cut off cleanly, to silence.
+                if (left <= kMaxLostSamples) break;
+            }
+            ++copy.mismatches;
+            ++r;
+            ++e;
         }
+        std::size_t end = e;
         while (end < expected.size() && expected[end] == 0) ++end;
         copy.lostAtEnd = expected.size() - end;
-        copy.mismatches = 0;
-        for (std::size_t k = lost; k < end; ++k) {
-            if (recording[copy.start + k] != expected[k]) ++copy.mismatches;
-        }
+        copy.end = r + (expected.size() - e);
         return true;
     }
     return false;

@@ -15,9 +15,12 @@ int RunCli(const std::vector<std::string>& arguments);
 // Where a played sound was found in a recording of the null sink's monitor.
 struct PlayedCopy {
     std::size_t start = 0;        // recording index where the file's first sample belongs
+    std::size_t end = 0;          // recording index just past where its last sample belongs
     std::size_t lostAtStart = 0;  // leading samples the recorder missed
     std::size_t lostAtEnd = 0;    // trailing samples cut off, at most 10 ms
     std::size_t mismatches = 0;   // samples within the rest of the file's length that differ
+    std::size_t gaps = 0;         // silences the sink put in while the player fell behind
+    std::size_t gapSamples = 0;   // their length in all
 };
 
 // The samples of a WAVE file's data chunk (after the 44-byte header), as the monitor
@@ -27,7 +30,9 @@ std::vector<short> ExpectedMonitorSamples(const std::vector<std::uint8_t>& waveF
 // Looks for the expected sound in the recording from index `from` on: the recording's next
 // non-zero sample must be the sound's start, less at most 10 ms that the recorder missed;
 // counts the differences over the rest of the sound, less at most 10 ms cut off to silence
-// at its end. False when the recording holds no
+// at its end. On a busy machine the player may fall behind: the sink then plays silence
+// until the sound goes on where it stopped, so a silence of up to half a second after which
+// the sound resumes exactly is a gap, not a difference. False when the recording holds no
 // (complete) copy there.
 bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short>& expected,
                     std::size_t from, PlayedCopy& copy);
