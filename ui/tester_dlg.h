@@ -65,4 +65,6 @@ private:
     CBitmapResource m_bmpLampIdle;
     CBitmapResource m_bmpLampBusy;
     HICON m_hIcon;
+    // Whether the panel's tray icon is in the notification area.
+    bool m_bTrayIconShown = false;
 };

@@ -39,7 +39,9 @@ BOOL CTesterDlg::OnInitDialog() {
 // The about item answers to its whole block of 16 command codes; the minimise command hides
 // the panel into the tray instead of minimising it, so a minimise whose low bits differ is
 // left to the default handling. The tray icon is the only way back to a hidden panel: when
-// the shell refuses it, the panel is minimised as an ordinary window instead.
+// the shell refuses it, the panel is minimised as an ordinary window instead. (An icon
+// still there from before, when the window system showed the panel again behind its back,
+// serves as it is.)
 std::optional<LRESULT> CTesterDlg::OnSysCommand(WPARAM nID, LPARAM) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
@@ -47,13 +49,15 @@ std::optional<LRESULT> CTesterDlg::OnSysCommand(WPARAM nID, LPARAM) {
         return 0;
     }
     if (nID == SC_MINIMIZE) {
+        ShowWindow(m_hWnd, SW_HIDE);
+        if (m_bTrayIconShown) return 0;
         NOTIFYICONDATAA record = TrayRecord(m_hWnd);
         record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         record.uCallbackMessage = WM_TRAYNOTIFY;
         record.hIcon = CApplication::LoadIcon(IDR_MAINFRAME);
         lstrcpynA(record.szTip, "Quorvel", sizeof record.szTip);
-        if (!Shell_NotifyIconA(NIM_ADD, &record)) return std::nullopt;
-        ShowWindow(m_hWnd, SW_HIDE);
+        m_bTrayIconShown = Shell_NotifyIconA(NIM_ADD, &record) != FALSE;
+        if (!m_bTrayIconShown) ShowWindow(m_hWnd, SW_MINIMIZE);
         return 0;
     }
     return std::nullopt;
@@ -64,6 +68,7 @@ std::optional<LRESULT> CTesterDlg::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
         ShowWindow(m_hWnd, SW_SHOW);
         NOTIFYICONDATAA record = TrayRecord(m_hWnd);
         Shell_NotifyIconA(NIM_DELETE, &record);
+        m_bTrayIconShown = false;
     }
     return 0;
 }

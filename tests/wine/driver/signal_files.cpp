@@ -44,7 +44,7 @@ std::vector<short> ExpectedMonitorSamples(const std::vector<std::uint8_t>& waveF
 }
 
 std::size_t NextSound(const std::vector<short>& recording, std::size_t from) {
-    while (from < recording.size() && recording[from] == 0) ++from;
+    while (from < recording.size() && IsSilenceOrFill(recording[from])) ++from;
     return from;
 }
 
@@ -89,8 +89,14 @@ bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short
                 ++e;
                 continue;
             }
-            if (recording[r] == 0) {
-                const std::size_t resumed = NextSound(recording, r);
+            if (IsSilenceOrFill(recording[r])) {
+                // The first place within the silence and fill where the sound goes on.
+                std::size_t resumed = r + 1;
+                while (resumed < recording.size() && resumed - r <= kMaxGapSamples &&
+                       !SameRun(recording, resumed, expected, e, std::min(kResumeSamples, left))) {
+                    if (!IsSilenceOrFill(recording[resumed])) break;
+                    ++resumed;
+                }
                 if (resumed - r <= kMaxGapSamples &&
                     SameRun(recording, resumed, expected, e, std::min(kResumeSamples, left))) {
                     ++copy.gaps;

@@ -30,12 +30,18 @@ std::vector<short> ExpectedMonitorSamples(const std::vector<std::uint8_t>& waveF
 // Looks for the expected sound in the recording from index `from` on: the recording's next
 // non-zero sample must be the sound's start, less at most 10 ms that the recorder missed;
 // counts the differences over the rest of the sound, less at most 10 ms cut off to silence
-// at its end. On a busy machine the player may fall behind: the sink then plays silence
-// until the sound goes on where it stopped, so a silence of up to half a second after which
-// the sound resumes exactly is a gap, not a difference. False when the recording holds no
-// (complete) copy there.
+// at its end. On a busy machine the player may fall behind: the sink then plays silence or
+// the player's fill until the sound goes on where it stopped, so up to half a second of
+// them, after which the sound resumes exactly, is a gap, not a difference. False when the
+// recording holds no (complete) copy there.
 bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short>& expected,
                     std::size_t from, PlayedCopy& copy);
 
-// The index of the first non-zero sample at or after `from`, or the recording's length.
+// Whether a recorded sample is no sound of a file: silence, or the player's fill. When
+// Wine's player falls behind, or after a stream's end, it fills with 8-bit zeros, which the
+// monitor records as -32768; our signals never reach byte 0, so that value is never theirs.
+inline bool IsSilenceOrFill(short sample) { return sample == 0 || sample == -32768; }
+
+// The index of the first sample at or after `from` that is sound of a file, or the
+// recording's length.
 std::size_t NextSound(const std::vector<short>& recording, std::size_t from);

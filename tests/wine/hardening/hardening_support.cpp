@@ -131,23 +131,19 @@ std::vector<std::uint8_t> CliWrites(std::vector<std::string> arguments, const st
 
 std::string HeardOnlyOnce(const std::vector<short>& recording,
                           const std::vector<std::uint8_t>& waveFile) {
-    // The telegrams hold no run of silence this long; the sink's gaps are longer.
+    // The telegrams hold no run of silence this long; the sink's gaps, and the player's
+    // fill where it fell behind or after the end, are longer.
     constexpr std::size_t kGapSamples = 16;
-    // When a stream has played to its end, the sink adds up to about 4 ms of full-scale
-    // padding within a few milliseconds: the player's, not the file's.
-    constexpr std::size_t kEndBurstSamples = 441;
-    constexpr std::size_t kEndBurstDelaySamples = 2205;
     const std::vector<short> expected = ExpectedMonitorSamples(waveFile);
 
-    std::size_t heard = 0, nextOffset = 0, lastEnd = 0;
-    bool burstSeen = false;
+    std::size_t heard = 0, nextOffset = 0;
     for (std::size_t start = NextSound(recording, 0); start < recording.size();) {
-        std::size_t end = start, zeros = 0;
-        while (end < recording.size() && zeros < kGapSamples) {
-            zeros = recording[end] == 0 ? zeros + 1 : 0;
+        std::size_t end = start, quiet = 0;
+        while (end < recording.size() && quiet < kGapSamples) {
+            quiet = IsSilenceOrFill(recording[end]) ? quiet + 1 : 0;
             ++end;
         }
-        end -= zeros;
+        end -= quiet;
         const std::size_t length = end - start;
         // Where in the file this piece was played from: after the pieces before it.
         std::size_t offset = nextOffset;
@@ -158,20 +154,12 @@ std::string HeardOnlyOnce(const std::vector<short>& recording,
                 break;
             }
         }
-        if (offset + length > expected.size() && nextOffset + kEndBurstSamples >= expected.size() &&
-            !burstSeen &&
-            length <= kEndBurstSamples && start - lastEnd <= kEndBurstDelaySamples) {
-            burstSeen = true;
-            start = NextSound(recording, end);
-            continue;
-        }
         if (offset + length > expected.size()) {
             return "a sound of " + std::to_string(length) + " samples at sample " +
                    std::to_string(start) + " is no part of the file after what was heard before";
         }
         heard += length;
         nextOffset = offset + length;
-        lastEnd = end;
         start = NextSound(recording, end);
     }
     // The start of a stream and its last period may be lost, but most of it is heard.

@@ -60,7 +60,7 @@ std::vector<std::uint8_t> CliWrites(std::vector<std::string> arguments, const st
 // nothing else: every piece of sound in it is the next part of the file. The sink loses a
 // few milliseconds at the start of a stream and may deliver the end of it after a gap, so
 // pieces may be missing (half of the file at most) and gaps may lie between them; the
-// player's short burst of padding after the end is no sound of the file.
+// player's fill (IsSilenceOrFill) is no sound of the file.
 // Returns an empty string when so, else what was heard instead.
 std::string HeardOnlyOnce(const std::vector<short>& recording, const std::vector<std::uint8_t>& waveFile);
 
