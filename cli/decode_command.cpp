@@ -5,13 +5,15 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <span>
+#include <variant>
 #include <vector>
 
 #include "command_line.h"
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "message_report.h"
-#include "signal_decoder.h"
+#include "streaming_decoder.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -22,12 +24,15 @@ namespace {
 
 constexpr char kStandardInput[] = "-";
 
-// One printed message, so that FMS and ZVEI come out in order of time.
-struct OutputLine {
-    double seconds;
-    std::string text;
-    bool valid;
-};
+// Samples fed to the decoder at once: about 90 ms at 44.1 kHz.
+constexpr std::size_t kChunkSamples = 4096;
+
+std::string Describe(const FmsMessage& message, bool json) {
+    return json ? FmsMessageJson(message) : DescribeFmsMessage(message);
+}
+std::string Describe(const ZveiCall& call, bool json) {
+    return json ? ZveiCallJson(call) : DescribeZveiCall(call);
+}
 
 }  // namespace
 
@@ -91,26 +96,22 @@ int DecodeCommand::Run() {
         return kExitFailure;
     }
 
-    const DecodedSignals signals = DecodeSignals(audio);
-    std::vector<OutputLine> lines;
-    for (const FmsMessage& message : signals.fmsMessages) {
-        lines.push_back({message.startSeconds,
-                         m_json ? FmsMessageJson(message) : DescribeFmsMessage(message),
-                         message.Valid()});
-    }
-    for (const ZveiCall& call : signals.zveiCalls) {
-        lines.push_back({call.startSeconds, m_json ? ZveiCallJson(call) : DescribeZveiCall(call),
-                         call.Valid()});
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const OutputLine& a, const OutputLine& b) {
-        return a.seconds < b.seconds;
-    });
+    StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond));
     bool anyValid = false;
-    for (const OutputLine& line : lines) {
-        std::cout << line.text << "\n";
-        anyValid = anyValid || line.valid;
+    auto printReady = [&]() {
+        for (const DecodedMessage& message : decoder.TakeMessages()) {
+            std::cout << std::visit([&](const auto& typed) { return Describe(typed, m_json); }, message) << "\n";
+            anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
+        }
+        std::cout.flush();
+    };
+    const std::span<const float> samples(audio.samples);
+    for (std::size_t first = 0; first < samples.size(); first += kChunkSamples) {
+        decoder.Feed(samples.subspan(first, std::min(kChunkSamples, samples.size() - first)));
+        printReady();
     }
-    std::cout.flush();
+    decoder.Finish();
+    printReady();
     if (!anyValid && !m_json) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
 }
