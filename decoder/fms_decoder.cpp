@@ -108,6 +108,10 @@ double FmsDecoder::SettledSeconds() const {
     return std::max(0.0, first) / m_samplesPerSecond;
 }
 
+std::size_t FmsDecoder::WindowSamples() const {
+    return std::max({m_samples.Held(), m_signal.soft.Held(), m_signal.level.Held(), m_scores.Held()});
+}
+
 void FmsDecoder::ScorePattern() {
     // A score reads the soft bits up to the last preamble bit's centre and the value after it.
     const double span = static_cast<double>(kFmsPreambleBits.size() - 1) * m_signal.samplesPerBit + 2.0;

@@ -22,6 +22,10 @@ public:
     void TakeMessages(std::vector<DecodedMessage>& messages) override;
     double SettledSeconds() const override;
 
+    // Values held per stream of the window (samples, soft bits, levels, scores): at most the
+    // longest transmission and a few bits, however long the input.
+    std::size_t WindowSamples() const;
+
 private:
     void Advance();
     void ScorePattern();

@@ -16,6 +16,9 @@ public:
     std::int64_t Begin() const { return m_first; }
     std::int64_t End() const { return m_base + static_cast<std::int64_t>(m_values.size()); }
 
+    // Values stored, the forgotten ones not yet compacted away included.
+    std::size_t Held() const { return m_values.size(); }
+
     // The value at a stream index; 0 outside the stretch held.
     float At(std::int64_t index) const {
         return index >= m_first && index < End() ? m_values[static_cast<std::size_t>(index - m_base)] : 0.0f;

@@ -61,6 +61,8 @@ double ZveiDecoder::SettledSeconds() const {
     return BlockStartSeconds(first);
 }
 
+std::size_t ZveiDecoder::WindowSamples() const { return m_samples.Held(); }
+
 void ZveiDecoder::TakeRuns() {
     std::vector<ToneRun> runs;
     m_tracker.TakeRuns(runs);

@@ -19,6 +19,9 @@ public:
     void TakeMessages(std::vector<DecodedMessage>& messages) override;
     double SettledSeconds() const override;
 
+    // Samples held: at most one block, however long the input.
+    std::size_t WindowSamples() const;
+
 private:
     void TakeRuns();
     void AddRun(const ToneRun& run);
