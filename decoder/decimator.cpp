@@ -54,7 +54,7 @@ void Decimator::Produce(std::vector<float>& output, std::int64_t available) {
     // Keep what the next output's filter reaches back to.
     const std::int64_t keep = m_outputs * m_factor - half;
     if (keep > m_historyStart + static_cast<std::int64_t>(m_history.size() / 2)) {
-        m_history.erase(m_history.begin(), m_history.begin() + (keep - m_historyStart));
+        m_history.erase(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(keep - m_historyStart));
         m_historyStart = keep;
     }
 }
