@@ -8,17 +8,12 @@
 #include "decimator.h"
 #include "decoder_stage.h"
 
-// The rates the decoder takes: the FSK correlators need at least 8000 samples per second for
-// the 1800 Hz tone; above 48000 the audio is decimated before the stages see it.
-inline constexpr std::uint32_t kMinStreamRate = 8000;
-inline constexpr std::uint32_t kMaxStreamRate = 192000;
-
 // Every decoder of the stream side by side: the audio goes to each stage, chunk by chunk,
 // and their messages come out in order of time as soon as no stage can still report an
 // earlier one.
 class StreamingDecoder {
 public:
-    // `samplesPerSecond` from kMinStreamRate to kMaxStreamRate.
+    // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate.
     explicit StreamingDecoder(std::uint32_t samplesPerSecond);
 
     void Feed(std::span<const float> samples);
