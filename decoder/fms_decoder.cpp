@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kFrameBits = 4 * static_cast<int>(kFrameCells);
+constexpr int kFrameBits = static_cast<int>(kFmsBitsPerFrame);
 // Candidates for a start are positions where the soft bits follow the preamble's pattern
 // (mean soft value along it, a clean signal giving about 0.42) with at most two wrong bits,
 // at most one of them in the synchronisation. Such a pattern turns up in noise several times
@@ -36,7 +36,7 @@ constexpr double kPresentLevel = 0.4;
 constexpr double kSilentLevel = 0.3;
 constexpr int kMaxTransmissionFrames = kMaxFrames;
 // The follow-up: cells 0 to 2 (bits 0 to 11) sound, cells 3 to 11 are silent.
-constexpr int kFollowUpAudibleBits = 12;
+constexpr int kFollowUpAudibleBits = 4 * static_cast<int>(kAudibleFollowUpCells);
 
 float PatternScore(const FskSoftSignal& signal, double firstCentre) {
     float score = 0.0f;
