@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "command_line.h"
+#include "decode_format.h"
 #include "decoder_audio.h"
 #include "error_report.h"
-#include "message_report.h"
 #include "signal_decoder.h"
 
 #ifdef _WIN32
@@ -25,7 +25,7 @@ constexpr char kStandardInput[] = "-";
 // One printed message, so that FMS and ZVEI come out in order of time.
 struct OutputLine {
     double seconds;
-    std::string text;
+    std::string text;  // with its line breaks
     bool valid;
 };
 
@@ -43,7 +43,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         ->add_option("--rate", m_rate, "Samples per second of the raw input (default 22050).")
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
-    m_command->add_flag("--json", m_json, "Print one JSON object per line.");
+    AddDecodeFormatOptions(*m_command, m_format);
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -95,22 +95,21 @@ int DecodeCommand::Run() {
     std::vector<OutputLine> lines;
     for (const FmsMessage& message : signals.fmsMessages) {
         lines.push_back({message.startSeconds,
-                         m_json ? FmsMessageJson(message) : DescribeFmsMessage(message),
+                         FormatFmsMessage(m_format, message),
                          message.Valid()});
     }
     for (const ZveiCall& call : signals.zveiCalls) {
-        lines.push_back({call.startSeconds, m_json ? ZveiCallJson(call) : DescribeZveiCall(call),
-                         call.Valid()});
+        lines.push_back({call.startSeconds, FormatZveiCall(m_format, call), call.Valid()});
     }
     std::stable_sort(lines.begin(), lines.end(), [](const OutputLine& a, const OutputLine& b) {
         return a.seconds < b.seconds;
     });
     bool anyValid = false;
     for (const OutputLine& line : lines) {
-        std::cout << line.text << "\n";
+        // Flushed line by line, for pipelines that act on each message as it comes.
+        std::cout << line.text << std::flush;
         anyValid = anyValid || line.valid;
     }
-    std::cout.flush();
-    if (!anyValid && !m_json) ReportError("nothing valid decoded");
+    if (!anyValid && m_format == DecodeFormat::kText) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decode_format.h"
 #include "decoder_audio.h"
 
 // The command decode: reads FMS telegrams, short texts and ZVEI-1 calls out of recorded
@@ -27,5 +28,5 @@ private:
     std::string m_inputFile = "-";
     bool m_raw = false;
     std::uint32_t m_rate = kRawDefaultRate;
-    bool m_json = false;
+    DecodeFormat m_format = DecodeFormat::kText;
 };
