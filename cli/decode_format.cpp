@@ -24,7 +24,7 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
         ->excludes(named);
 }
 
-std::string FormatFmsMessage(DecodeFormat format, const FmsMessage& message) {
+std::string FormatMessage(DecodeFormat format, const FmsMessage& message) {
     switch (format) {
         case DecodeFormat::kJson: return FmsMessageJson(message) + "\n";
         case DecodeFormat::kMultimon: return MultimonFmsLines(message);
@@ -33,7 +33,7 @@ std::string FormatFmsMessage(DecodeFormat format, const FmsMessage& message) {
     return DescribeFmsMessage(message) + "\n";
 }
 
-std::string FormatZveiCall(DecodeFormat format, const ZveiCall& call) {
+std::string FormatMessage(DecodeFormat format, const ZveiCall& call) {
     switch (format) {
         case DecodeFormat::kJson: return ZveiCallJson(call) + "\n";
         case DecodeFormat::kMultimon: return MultimonZveiLine(call);

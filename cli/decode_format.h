@@ -12,5 +12,5 @@ enum class DecodeFormat { kText, kJson, kMultimon };
 void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format);
 
 // The lines of one message in `format`, each with its line break.
-std::string FormatFmsMessage(DecodeFormat format, const FmsMessage& message);
-std::string FormatZveiCall(DecodeFormat format, const ZveiCall& call);
+std::string FormatMessage(DecodeFormat format, const FmsMessage& message);
+std::string FormatMessage(DecodeFormat format, const ZveiCall& call);
