@@ -44,7 +44,8 @@ TEST_F(Capture, AStatusKeyPressEndsAsADecodedLine) {
     ASSERT_TRUE(decode.WaitForExit(exitCode, 10000)) << "Ctrl+Break did not end it";
     EXPECT_EQ(exitCode, 0u) << ReadText(WorkFile("decode.err"));
     const std::string output = ReadText(WorkFile("decode.out"));
-    EXPECT_NE(output.find("FMS status 2  BOS 3  country D  location 52  vehicle 7161"), std::string::npos)
+    EXPECT_NE(output.find("FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+                           "vehicle 7161"), std::string::npos)
         << output;
 }
 
