@@ -15,7 +15,7 @@
 #include "check_value.h"
 #include "five_tone_alarm.h"
 #include "sample_format.h"
-#include "telegram_renderer.h"
+#include "telegram_modulator.h"
 #include "wave_file_writer.h"
 
 namespace {
