@@ -21,7 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr char kStatusLine[] = "FMS status 3  BOS 3  country D  location 52  vehicle 7161";
+constexpr char kStatusLine[] =
+    "FMS status 3 (Einsatz Ab)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161";
 
 std::string ReadText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
