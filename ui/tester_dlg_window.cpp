@@ -39,9 +39,9 @@ BOOL CTesterDlg::OnInitDialog() {
 // The about item answers to its whole block of 16 command codes; the minimise command hides
 // the panel into the tray instead of minimising it, so a minimise whose low bits differ is
 // left to the default handling. The tray icon is the only way back to a hidden panel: when
-// the shell refuses it, the panel is minimised as an ordinary window instead. (An icon
-// still there from before, when the window system showed the panel again behind its back,
-// serves as it is.)
+// the shell refuses it, the panel is left to the default handling too and minimised as an
+// ordinary window. An icon still there from before (the window system may show the panel
+// again behind its back) serves as it is.
 std::optional<LRESULT> CTesterDlg::OnSysCommand(WPARAM nID, LPARAM) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about;
@@ -49,15 +49,16 @@ std::optional<LRESULT> CTesterDlg::OnSysCommand(WPARAM nID, LPARAM) {
         return 0;
     }
     if (nID == SC_MINIMIZE) {
+        if (!m_bTrayIconShown) {
+            NOTIFYICONDATAA record = TrayRecord(m_hWnd);
+            record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+            record.uCallbackMessage = WM_TRAYNOTIFY;
+            record.hIcon = CApplication::LoadIcon(IDR_MAINFRAME);
+            lstrcpynA(record.szTip, "Quorvel", sizeof record.szTip);
+            m_bTrayIconShown = Shell_NotifyIconA(NIM_ADD, &record) != FALSE;
+        }
+        if (!m_bTrayIconShown) return std::nullopt;
         ShowWindow(m_hWnd, SW_HIDE);
-        if (m_bTrayIconShown) return 0;
-        NOTIFYICONDATAA record = TrayRecord(m_hWnd);
-        record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        record.uCallbackMessage = WM_TRAYNOTIFY;
-        record.hIcon = CApplication::LoadIcon(IDR_MAINFRAME);
-        lstrcpynA(record.szTip, "Quorvel", sizeof record.szTip);
-        m_bTrayIconShown = Shell_NotifyIconA(NIM_ADD, &record) != FALSE;
-        if (!m_bTrayIconShown) ShowWindow(m_hWnd, SW_MINIMIZE);
         return 0;
     }
     return std::nullopt;

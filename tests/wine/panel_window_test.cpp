@@ -115,6 +115,11 @@ bool TrayShowsOurIcon() {
     return plate >= 3;
 }
 
+// Wine finishes showing a new window in the background, and a minimise or hide that comes
+// before that can be undone by it; on a busy machine that takes a while. Once the panel
+// stands steadily on the screen, it has been shown.
+void WaitUntilOnTheScreen(HWND window) { WaitForSteadyScreen(WindowRect(window)); }
+
 // Finds the minimise box by asking the panel what lies under points of its caption.
 POINT MinimiseBox(HWND panel) {
     const RECT rect = WindowRect(panel);
@@ -378,6 +383,7 @@ TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
     // The icon of an earlier test may still be on the screen for a moment.
     ASSERT_TRUE(WaitUntil([] { return !TrayShowsOurIcon(); }));
 
+    WaitUntilOnTheScreen(Panel().Panel());
     const POINT minimise = MinimiseBox(Panel().Panel());
     ASSERT_GE(minimise.x, 0) << "no minimise box";
     // Wine finishes showing a new window in the background, and a hide that comes too soon
@@ -436,6 +442,7 @@ protected:
 };
 
 TEST_F(TrayRefusingThePanel, MinimiseLeavesThePanelMinimisedAsAnOrdinaryWindow) {
+    WaitUntilOnTheScreen(Panel().Panel());
     const POINT minimise = MinimiseBox(Panel().Panel());
     ASSERT_GE(minimise.x, 0) << "no minimise box";
     // Wine ignores a minimise that comes within a moment of the window's first showing.
@@ -451,6 +458,7 @@ TEST_F(TrayRefusingThePanel, MinimiseLeavesThePanelMinimisedAsAnOrdinaryWindow) 
 }
 
 TEST_F(Tray, AMinimiseCommandWithOtherLowBitsReallyMinimises) {
+    WaitUntilOnTheScreen(Panel().Panel());
     // Wine ignores a minimise that comes within a moment of the window's first showing.
     ASSERT_TRUE(RetryUntil(
         [&] { PostMessageW(Panel().Panel(), WM_SYSCOMMAND, SC_MINIMIZE | 0x2, 0); },

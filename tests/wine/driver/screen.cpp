@@ -78,8 +78,8 @@ std::vector<COLORREF> CapturePixels(const RECT& area) {
     return pixels;
 }
 
-// A window that has just changed is put on the screen piece by piece: the picture counts
-// once it has stayed the same for a while.
+}  // namespace
+
 void WaitForSteadyScreen(const RECT& area) {
     constexpr int kSteadyReads = 4;  // 150 ms without a change
     std::vector<COLORREF> last = CapturePixels(area);
@@ -92,8 +92,6 @@ void WaitForSteadyScreen(const RECT& area) {
         return steady >= kSteadyReads;
     }, std::chrono::milliseconds(5000));
 }
-
-}  // namespace
 
 std::string TakeScreenshot(const std::string& name, const RECT* area) {
     if (area) WaitForSteadyScreen(*area);

@@ -15,6 +15,10 @@ const char* LampName(LampState state);
 // still on a busy machine: waits until the lamp shows the state, false at the deadline.
 bool WaitForLamp(HWND lampControl, LampState expected);
 
+// Waits until the rectangle of the screen has stayed the same for a moment: a window that has
+// just appeared or changed is put on the screen piece by piece, later on a busy machine.
+void WaitForSteadyScreen(const RECT& area);
+
 // A PNG of the screen (or of the rectangle) under the build's screenshot directory; returns
 // its path once written, or an empty string.
 std::string TakeScreenshot(const std::string& name, const RECT* area = nullptr);
