@@ -6,6 +6,7 @@
 
 #include "decode_command.h"
 #include "error_report.h"
+#include "pocsag_command.h"
 #include "signal_commands.h"
 
 int RunCommandLine(const std::vector<std::string>& args) {
@@ -16,6 +17,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     app.require_subcommand(1);
     SignalCommands signals(app);
     DecodeCommand decode(app);
+    PocsagCommand pocsag(app);
 
     // CLI11 parses a reversed argument list.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -27,5 +29,6 @@ int RunCommandLine(const std::vector<std::string>& args) {
     }
     if (signals.Parsed()) return signals.Run();
     if (decode.Parsed()) return decode.Run();
+    if (pocsag.Parsed()) return pocsag.Run();
     return kExitSuccess;
 }

@@ -1,6 +1,5 @@
 #include "signal_commands.h"
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr char kStandardOutput[] = "-";
 constexpr std::size_t kVehicleMaxChars = 2 * kKfzHalfMaxChars;
 
 std::optional<int> HexKeyValue(const std::string& key) {
@@ -75,11 +73,7 @@ void SignalCommands::AddPanelOptions(CLI::App* command) {
                                         "location key code CODE, 2 hex digits (default empty).")
         ->expected(0, 1)
         ->type_name("[CODE]");
-    command->add_option(
-        "-o,--output", m_outputFile,
-        "Write FILE instead of TEMP.WAV and play nothing unless --play is given; - writes the "
-        "WAVE bytes to standard output.");
-    command->add_flag("--play", m_play, "Play the file given with -o as well.");
+    m_soundOutput.AddTo(command);
 }
 
 CLI::App* SignalCommands::ParsedCommand() const {
@@ -125,16 +119,7 @@ int SignalCommands::Run() {
     }
 
     SoundOutput output;
-    if (ParsedCommand()->count("--output") > 0) {
-        if (m_outputFile.empty()) return ReportUsageError("-o needs a file name");
-        if (m_outputFile == kStandardOutput && m_play) {
-            return ReportUsageError("--play cannot play standard output");
-        }
-        output.fileName = m_outputFile;
-        if (!m_play) output.player = nullptr;
-    } else if (m_play) {
-        return ReportUsageError("--play goes with -o");
-    }
+    if (!m_soundOutput.Fill(ParsedCommand(), output, error)) return ReportUsageError(error);
 
     if (status) {
         SendStatus(owner, *status, output);
@@ -146,13 +131,5 @@ int SignalCommands::Run() {
         OnAlarmShort(owner, output);
     }
 
-    if (output.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + std::strerror(output.fileError));
-        return kExitFailure;
-    }
-    if (output.playbackFailed) {
-        ReportError("playback of " + output.fileName + " failed");
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    return ReportSoundOutcome(output);
 }

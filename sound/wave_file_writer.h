@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <string>
 
-// Writes an 8-bit mono 44.1 kHz PCM WAVE file whose data length is declared up front: a
+#include "sample_format.h"
+
+// Writes an 8-bit mono PCM WAVE file (44.1 kHz unless another rate is given) whose data length is declared up front: a
 // 44-byte header, then exactly the appended sample bytes, no pad byte. The file is written
 // unbuffered, so every Append reaches the file system at once. The name "-" writes to
 // standard output, for pipes.
 class WaveFileWriter {
 public:
-    explicit WaveFileWriter(std::string fileName);
+    explicit WaveFileWriter(std::string fileName, std::uint32_t samplesPerSecond = kSamplesPerSecond);
     ~WaveFileWriter();
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
@@ -35,6 +37,7 @@ private:
     void Fail(int error);
 
     std::string m_fileName;
+    std::uint32_t m_samplesPerSecond;
     std::FILE* m_file = nullptr;
     std::uint32_t m_declaredLength = 0;
     std::uint64_t m_appendedLength = 0;
@@ -44,4 +47,5 @@ private:
 // Opens, appends all `dataLength` samples in one piece and closes. Returns true when the
 // file was written completely; on false, `error` holds the errno that tells why.
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
-                   std::uint32_t dataLength, int& error);
+                   std::uint32_t dataLength, int& error,
+                   std::uint32_t samplesPerSecond = kSamplesPerSecond);
