@@ -5,12 +5,15 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "command_line.h"
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "message_report.h"
+#include "pocsag_receiver.h"
+#include "pocsag_report.h"
 #include "signal_decoder.h"
 
 #ifdef _WIN32
@@ -21,6 +24,8 @@
 namespace {
 
 constexpr char kStandardInput[] = "-";
+// The POCSAG receiver takes the recording in pieces of this many samples, as from a device.
+constexpr std::size_t kPocsagChunkSamples = 4096;
 
 // One printed message, so that FMS and ZVEI come out in order of time.
 struct OutputLine {
@@ -33,7 +38,8 @@ struct OutputLine {
 
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
-        "decode", "Decode FMS telegrams, short texts and ZVEI-1 calls from recorded audio.");
+        "decode", "Decode FMS telegrams, short texts, ZVEI-1 calls and POCSAG pager calls from "
+                  "recorded audio.");
     m_command->add_option("FILE", m_inputFile,
                           "A PCM WAVE file (8 or 16 bit, mono or stereo, 8000 to 48000 Hz), or - "
                           "for standard input (the default).");
@@ -101,6 +107,17 @@ int DecodeCommand::Run() {
     for (const ZveiCall& call : signals.zveiCalls) {
         lines.push_back({call.startSeconds, m_json ? ZveiCallJson(call) : DescribeZveiCall(call),
                          call.Valid()});
+    }
+    PocsagReceiver pocsag(audio.samplesPerSecond);
+    const std::span<const float> samples(audio.samples);
+    for (std::size_t i = 0; i < samples.size(); i += kPocsagChunkSamples) {
+        pocsag.Feed(samples.subspan(i, std::min(kPocsagChunkSamples, samples.size() - i)));
+    }
+    pocsag.Finish();
+    for (const PocsagMessage& message : pocsag.TakeMessages()) {
+        lines.push_back({message.startSeconds,
+                         m_json ? PocsagMessageJson(message) : DescribePocsagMessage(message),
+                         message.complete});
     }
     std::stable_sort(lines.begin(), lines.end(), [](const OutputLine& a, const OutputLine& b) {
         return a.seconds < b.seconds;
