@@ -92,14 +92,7 @@ void AppendCharacter(std::string& text, std::uint32_t code) {
     text += static_cast<char>(code);
 }
 
-bool IsFill(std::uint32_t code) { return code == kPocsagAlphaFill || code == kNul; }
-
-// True when the last `count` bits (fewer than a character) are the start of a fill
-// character.
-bool IsPartialFill(std::uint32_t bits, int count) {
-    const std::uint32_t mask = (1u << count) - 1;
-    return bits == (kPocsagAlphaFill & mask) || bits == 0;
-}
+bool EndsText(std::uint32_t code) { return code == kPocsagAlphaFill || code == kNul; }
 
 }  // namespace
 
@@ -168,19 +161,18 @@ std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bo
     closed = false;
     while (reader.BitsLeft() >= kPocsagAlphaCharacterBits) {
         const std::uint32_t code = reader.TakeLsbFirst(kPocsagAlphaCharacterBits);
-        if (IsFill(code)) {
+        if (EndsText(code)) {
             closed = printable && code == kPocsagAlphaFill;
             break;
         }
         printable = printable && IsPrintable(code);
         AppendCharacter(text, code);
     }
-    while (closed && reader.BitsLeft() >= kPocsagAlphaCharacterBits) {
-        closed = IsFill(reader.TakeLsbFirst(kPocsagAlphaCharacterBits));
-    }
-    if (closed && reader.BitsLeft() > 0) {
-        const auto rest = static_cast<int>(reader.BitsLeft());
-        closed = IsPartialFill(reader.TakeLsbFirst(rest), rest);
+    // The fill is more end-of-transmission characters, the last one cut where the words end.
+    while (closed && reader.BitsLeft() > 0) {
+        const int count = static_cast<int>(
+            std::min<std::size_t>(reader.BitsLeft(), kPocsagAlphaCharacterBits));
+        closed = reader.TakeLsbFirst(count) == (kPocsagAlphaFill & ((1u << count) - 1));
     }
     return text;
 }

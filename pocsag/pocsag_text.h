@@ -29,5 +29,7 @@ std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>&
 // Reads the words as 7-bit characters up to the first end-of-transmission or NUL
 // character, the German letters in UTF-8. `closed` tells whether the text consisted of
 // printable characters only and was closed by an end-of-transmission character followed by
-// nothing but fill: a sure sign of an alphanumeric message.
+// nothing but more of them: the mark of an alphanumeric message. Numeric and alphanumeric
+// messages are not told apart on the air; a numeric message whose bits happen to read so
+// (such as "40201", which is the empty alphanumeric text) cannot be recognised as numeric.
 std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bool& closed);
