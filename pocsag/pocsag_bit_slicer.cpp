@@ -39,3 +39,11 @@ bool PocsagBitSlicer::Take(float sample, bool& positive) {
     m_sum = 0.0;
     return true;
 }
+
+bool PocsagBitSlicer::Flush(bool& positive) {
+    if (m_phase <= 0.5) return false;
+    positive = m_sum > 0.0;
+    m_phase = 0.0;
+    m_sum = 0.0;
+    return true;
+}

@@ -12,6 +12,10 @@ public:
     // it; `positive` then tells whether the bit was above the zero line.
     bool Take(float sample, bool& positive);
 
+    // At the end of the recording: true when more than half a bit period has been taken
+    // since the last bit, which then counts as a bit of its own.
+    bool Flush(bool& positive);
+
     // Bits per sample.
     double BitStep() const { return m_bitStep; }
 

@@ -36,7 +36,14 @@ void PocsagReceiver::Feed(std::span<const float> samples) {
 }
 
 void PocsagReceiver::Finish() {
-    for (RateChannel& channel : m_channels) channel.assembler.Finish(m_messages);
+    const double now = static_cast<double>(m_sampleCount) / m_samplesPerSecond;
+    for (RateChannel& channel : m_channels) {
+        bool positive = false;
+        if (channel.slicer.Flush(positive)) {
+            channel.assembler.Take(positive, now - 0.5 / (channel.slicer.BitStep() * m_samplesPerSecond), m_messages);
+        }
+        channel.assembler.Finish(m_messages);
+    }
 }
 
 std::vector<PocsagMessage> PocsagReceiver::TakeMessages() {

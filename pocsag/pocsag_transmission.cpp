@@ -76,6 +76,9 @@ bool BuildPocsagTransmission(const std::vector<PocsagCall>& calls,
         writer.Put(MakePocsagAddressCodeword(call.ric, call.function));
         for (const std::uint32_t word : words) writer.Put(MakePocsagMessageCodeword(word));
     }
+    // A message ends with an idle codeword or the next address; after the last call that
+    // takes a new batch when the message has filled its batch to the end.
+    writer.Put(kPocsagIdleCodeword);
     writer.FillBatch();
     return true;
 }

@@ -80,6 +80,16 @@ TEST(PocsagReceiver, HandsOutACallAsSoonAsItEnds) {
     EXPECT_EQ(messages[0].text, "112");
 }
 
+TEST(PocsagReceiver, ARecordingCutAfterTheLastCodewordStillEndsTheCall) {
+    const std::vector<PocsagCall> calls{{0, 1, Type::kNumeric, "112"}};
+    for (const std::uint32_t samplesPerSecond : {8000u, 44100u}) {
+        std::vector<float> audio = PocsagAudio(PocsagCodewords(calls), 2400, samplesPerSecond, true);
+        // Up to the last sample of the message codeword.
+        audio.resize(static_cast<std::size_t>((576 + 3 * 32) * samplesPerSecond / 2400));
+        ExpectCalls(ReceivePocsag(audio, samplesPerSecond, 100), calls, 2400, true);
+    }
+}
+
 // Bits are flipped in the codewords before they are sent, so the receiver meets exactly
 // the errors it must correct.
 std::vector<float> AudioWithErrors(std::vector<std::uint32_t> codewords, std::size_t index,
