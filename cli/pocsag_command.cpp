@@ -55,9 +55,7 @@ PocsagCommand::PocsagCommand(CLI::App& app) {
                      "the type the command sends, or RIC[A-D] alone for a tone-only call; may be "
                      "repeated, the calls go out in the order given.")
         ->type_name("CALL")
-        ->take_all()
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ->allow_extra_args(false);
     m_command->add_option("--rate", m_bitRate, "Bit rate: 512, 1200 or 2400 bit/s.")
         ->required()
         ->check(CLI::IsMember({512, 1200, 2400}));
