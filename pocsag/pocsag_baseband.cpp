@@ -24,17 +24,19 @@ std::optional<std::vector<std::uint8_t>> RenderPocsagBaseband(
     const auto bitRate = static_cast<std::uint64_t>(baseband.bitRate);
     const std::uint64_t sampleCount =
         (bitCount * baseband.samplesPerSecond + bitRate - 1) / bitRate;
-    if (sampleCount > kWaveDataLimit) return std::nullopt;
+    std::vector<std::uint8_t> samples;
+    if (sampleCount > kWaveDataLimit || sampleCount > samples.max_size()) return std::nullopt;
 
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(sampleCount));
-    for (std::uint64_t n = 0; n < sampleCount; ++n) {
-        const std::uint64_t bit = n * bitRate / baseband.samplesPerSecond;
+    samples.resize(static_cast<std::size_t>(sampleCount));
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const std::uint64_t bit = std::uint64_t{n} * bitRate / baseband.samplesPerSecond;
         int value = 0;
         if (bit < static_cast<std::uint64_t>(kPocsagPreambleBits)) {
             value = bit % 2 == 0 ? 1 : 0;
         } else {
             const std::uint64_t codewordBit = bit - kPocsagPreambleBits;
-            const std::uint32_t codeword = codewords[codewordBit / kPocsagCodewordBits];
+            const std::uint32_t codeword =
+                codewords[static_cast<std::size_t>(codewordBit / kPocsagCodewordBits)];
             const auto shift = static_cast<int>(kPocsagCodewordBits - 1 - codewordBit % kPocsagCodewordBits);
             value = static_cast<int>((codeword >> shift) & 1u);
         }

@@ -21,7 +21,7 @@ const std::vector<std::uint32_t> kOneBatch = [] {
 int SentBit(const std::vector<std::uint32_t>& codewords, std::uint64_t bit) {
     if (bit < kPocsagPreambleBits) return bit % 2 == 0 ? 1 : 0;
     bit -= kPocsagPreambleBits;
-    return static_cast<int>((codewords[bit / 32] >> (31 - bit % 32)) & 1u);
+    return static_cast<int>((codewords[static_cast<std::size_t>(bit / 32)] >> (31 - bit % 32)) & 1u);
 }
 
 TEST(PocsagBaseband, EveryBitCoversItsExactSamplesAtEveryRate) {
@@ -39,8 +39,8 @@ TEST(PocsagBaseband, EveryBitCoversItsExactSamplesAtEveryRate) {
                 RenderPocsagBaseband(kOneBatch, {rates.bitRate, rates.samplesPerSecond, inverted});
             ASSERT_TRUE(samples);
             ASSERT_EQ(samples->size(), rates.sampleCount) << rates.bitRate << " " << rates.samplesPerSecond;
-            for (std::uint64_t n = 0; n < samples->size(); ++n) {
-                const int bit = SentBit(kOneBatch, n * static_cast<std::uint64_t>(rates.bitRate) /
+            for (std::size_t n = 0; n < samples->size(); ++n) {
+                const int bit = SentBit(kOneBatch, std::uint64_t{n} * static_cast<std::uint64_t>(rates.bitRate) /
                                                         rates.samplesPerSecond);
                 const std::uint8_t expected = (bit == 0) != inverted ? kHigh : kLow;
                 ASSERT_EQ((*samples)[n], expected) << "sample " << n;
