@@ -101,9 +101,10 @@ int PocsagCommand::Run() {
 
     SoundOutput output;
     if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error);
+    SoundResult result;
     if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
-                      output.fileError, m_samplesPerSecond)) {
-        PlaySoundFile(output);
+                      result.fileError, m_samplesPerSecond)) {
+        result.playbackFailed = !PlaySoundFile(output);
     }
-    return ReportSoundOutcome(output);
+    return ReportSoundOutcome(output, result);
 }

@@ -5,9 +5,9 @@
 
 #include "code_page_1252.h"
 #include "command_line.h"
-#include "command_line_owner.h"
+#include "detached_panel.h"
 #include "error_report.h"
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
 #include "panel_commands.h"
 #include "sample_format.h"
 
@@ -107,7 +107,7 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
 }
 
 int SignalCommands::Run() {
-    CommandLineOwner owner;
+    DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
     if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error);
@@ -121,15 +121,16 @@ int SignalCommands::Run() {
     SoundOutput output;
     if (!m_soundOutput.Fill(ParsedCommand(), output, error)) return ReportUsageError(error);
 
+    SoundResult result;
     if (status) {
-        SendStatus(owner, *status, output);
+        result = SendStatus(owner, *status, output);
     } else if (m_textCommand->parsed()) {
-        SendShortText(owner, output);
+        result = SendShortText(owner, output);
     } else if (m_standard) {
-        OnAlarmStandard(owner, output);
+        result = OnAlarmStandard(owner, output);
     } else {
-        OnAlarmShort(owner, output);
+        result = OnAlarmShort(owner, output);
     }
 
-    return ReportSoundOutcome(output);
+    return ReportSoundOutcome(output, result);
 }

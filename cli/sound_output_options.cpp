@@ -39,12 +39,12 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output,
     return true;
 }
 
-int ReportSoundOutcome(const SoundOutput& output) {
-    if (output.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + std::strerror(output.fileError));
+int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {
+    if (result.fileError != 0) {
+        ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
         return kExitFailure;
     }
-    if (output.playbackFailed) {
+    if (result.playbackFailed) {
         ReportError("playback of " + output.fileName + " failed");
         return kExitFailure;
     }

@@ -22,5 +22,5 @@ private:
     bool m_play = false;
 };
 
-// Reports a failed write or playback recorded in `output`; returns the exit code.
-int ReportSoundOutcome(const SoundOutput& output);
+// Reports a failed write or playback of the signal sent to `output`; returns the exit code.
+int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result);

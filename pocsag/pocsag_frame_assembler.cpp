@@ -120,3 +120,9 @@ void PocsagFrameAssembler::Finish(std::vector<PocsagMessage>& messages) {
     m_inTransmission = false;
     m_bitsInCodeword = 0;
 }
+
+double PocsagFrameAssembler::SettledSeconds(double nowSeconds) const {
+    if (m_call) return m_call->startSeconds;
+    // A call yet to come begins no earlier than the codeword now arriving.
+    return nowSeconds - static_cast<double>(kPocsagCodewordBits) / m_bitRate;
+}

@@ -21,6 +21,10 @@ public:
     // Ends the transmission: a call still open is handed out.
     void Finish(std::vector<PocsagMessage>& messages);
 
+    // No call handed out later starts before this, `nowSeconds` being the end of the last
+    // bit taken.
+    double SettledSeconds(double nowSeconds) const;
+
 private:
     void TakeCodeword(std::uint32_t received, std::vector<PocsagMessage>& messages);
     void EndCall(std::vector<PocsagMessage>& messages);

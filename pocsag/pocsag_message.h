@@ -30,6 +30,8 @@ struct PocsagMessage {
     std::string text;
     std::vector<int> codewordErrors;
     bool complete = true;
+
+    bool Valid() const { return complete; }
 };
 
 // "A" to "D".

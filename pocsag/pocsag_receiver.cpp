@@ -1,5 +1,6 @@
 #include "pocsag_receiver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pocsag_air_format.h"
@@ -50,4 +51,15 @@ std::vector<PocsagMessage> PocsagReceiver::TakeMessages() {
     std::vector<PocsagMessage> taken;
     taken.swap(m_messages);
     return taken;
+}
+
+double PocsagReceiver::SettledSeconds() const {
+    const double now = static_cast<double>(m_sampleCount) / m_samplesPerSecond;
+    double settled = now;
+    for (const RateChannel& channel : m_channels) {
+        // The bit in progress has not reached its assembler yet.
+        const double bitSeconds = 1.0 / (channel.slicer.BitStep() * m_samplesPerSecond);
+        settled = std::min(settled, channel.assembler.SettledSeconds(now - bitSeconds));
+    }
+    return settled;
 }

@@ -24,6 +24,9 @@ public:
     // The calls ended since the last call of TakeMessages, in order of their end.
     std::vector<PocsagMessage> TakeMessages();
 
+    // No call handed out later starts before this (seconds from the start of the input).
+    double SettledSeconds() const;
+
 private:
     struct RateChannel {
         PocsagBitSlicer slicer;

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <span>
+#include <variant>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "pocsag_baseband.h"
 #include "pocsag_codeword.h"
 #include "pocsag_signals.h"
+#include "streaming_decoder.h"
 #include "test_support.h"
 #include "wave_file_writer.h"
 
@@ -127,6 +130,29 @@ TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {
     const Result text = RunCli({"decode", "errors.wav"});
     EXPECT_NE(text.out.find("\"Einsatz\"  corrected 3 bits\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("INCOMPLETE"), std::string::npos) << text.out;
+}
+
+// In the streaming decode a call comes out while the input goes on, as soon as no earlier
+// message of any kind can still follow.
+TEST(PocsagCommand, StreamingDecodeHandsOutACallWhileTheInputGoesOn) {
+    const std::vector<PocsagCall> calls{{1234567, 2, Type::kAlphanumeric, "Probealarm"}};
+    std::vector<float> audio = PocsagAudio(PocsagCodewords(calls), 1200, 22050, false);
+    const std::size_t end = audio.size();
+    audio.resize(end + 22050, 0.0f);
+    StreamingDecoder decoder(22050);
+    std::size_t fed = 0;
+    std::vector<DecodedMessage> messages;
+    while (messages.empty() && fed < audio.size()) {
+        const std::size_t chunk = std::min<std::size_t>(1000, audio.size() - fed);
+        decoder.Feed(std::span<const float>(audio).subspan(fed, chunk));
+        fed += chunk;
+        messages = decoder.TakeMessages();
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<PocsagMessage>(messages[0]));
+    EXPECT_EQ(std::get<PocsagMessage>(messages[0]).text, "Probealarm");
+    // Within half a second of the end of the transmission.
+    EXPECT_LT(fed, end + 22050 / 2);
 }
 
 TEST(PocsagCommand, UsageErrorsExitWithTwo) {
