@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <span>
 #include <variant>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "cli_in_process.h"
 #include "pocsag_baseband.h"
 #include "pocsag_codeword.h"
 #include "pocsag_signals.h"
@@ -20,22 +18,6 @@
 namespace {
 
 using Type = PocsagMessageType;
-
-struct Result {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-Result RunCli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    std::streambuf* savedOut = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* savedErr = std::cerr.rdbuf(err.rdbuf());
-    const int exitCode = RunCommandLine(args);
-    std::cout.rdbuf(savedOut);
-    std::cerr.rdbuf(savedErr);
-    return {exitCode, out.str(), err.str()};
-}
 
 std::vector<std::uint8_t> WaveFile(const std::vector<std::uint32_t>& codewords,
                                    const PocsagBaseband& baseband) {
