@@ -18,6 +18,26 @@ std::string Address(const PocsagMessage& message) {
     return std::to_string(message.ric) + PocsagFunctionLetter(message.function);
 }
 
+constexpr const char* kControlNames[32] = {
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+    "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+std::string NamedControls(const std::string& utf8) {
+    std::string text;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20) {
+            text += std::string("<") + kControlNames[byte] + ">";
+        } else if (byte == 0x7F) {
+            text += "<DEL>";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string DescribePocsagMessage(const PocsagMessage& message) {
@@ -48,4 +68,23 @@ std::string PocsagMessageJson(const PocsagMessage& message) {
         json += (i ? "," : "") + std::to_string(message.codewordErrors[i]);
     }
     return json + "],\"valid\":" + (message.complete ? "true" : "false") + "}";
+}
+
+std::string PocsagMultimonLine(const PocsagMessage& message) {
+    if (!message.Valid()) return "Quorvel: " + DescribePocsagMessage(message) + "\n";
+    char head[64];
+    std::snprintf(head, sizeof head, "POCSAG%d: Address: %7u  Function: %d ", message.bitRate,
+                  static_cast<unsigned>(message.ric), message.function);
+    std::string line = head;
+    switch (message.type) {
+        case PocsagMessageType::kNumeric:
+            line += " Numeric: " + message.text;
+            break;
+        case PocsagMessageType::kAlphanumeric:
+            line += " Alpha:   " + NamedControls(message.text);
+            break;
+        case PocsagMessageType::kToneOnly:
+            break;
+    }
+    return line + "\n";
 }

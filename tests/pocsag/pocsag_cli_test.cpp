@@ -89,6 +89,21 @@ TEST(PocsagCommand, DecodePrintsEachCallAsTextAndJson) {
               "\"codeword_errors\":[0,0],\"valid\":true}\n");
 }
 
+TEST(PocsagCommand, DecodeInTheFieldDecodersLines) {
+    ScopedWorkDirectory directory;
+    ASSERT_EQ(RunCli({"pocsag", "8D", "Stra\xC3\x9F" "e", "--rate", "2400", "--next", "1234567",
+                      "--next", "2097151B=x", "-o", "a.wav"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCli({"pocsag", "16C", "0815", "--numeric", "--rate", "512", "-o", "b.wav"}).exitCode, 0);
+    EXPECT_EQ(RunCli({"decode", "--format", "multimon", "a.wav"}).out,
+              "POCSAG2400: Address:       8  Function: 3  Alpha:   Stra\xC3\x9F" "e\n"
+              "POCSAG2400: Address: 1234567  Function: 0 \n"
+              "POCSAG2400: Address: 2097151  Function: 1  Alpha:   x\n");
+    EXPECT_EQ(RunCli({"decode", "--format", "multimon", "b.wav"}).out,
+              "POCSAG512: Address:      16  Function: 2  Numeric: 0815\n");
+}
+
 TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {
     ScopedWorkDirectory directory;
     std::vector<std::uint32_t> codewords =
