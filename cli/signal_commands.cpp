@@ -150,8 +150,12 @@ int SignalCommands::Run() {
         ReportError("cannot write " + output.fileName + ": " + std::strerror(output.fileError));
         return kExitFailure;
     }
-    if (output.playbackFailed) {
-        ReportError("playback of " + output.fileName + " failed");
+    if (output.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
+        ReportError("playback of " + output.fileName + " timed out: " + output.playback.reason);
+        return kExitFailure;
+    }
+    if (!output.playback.Played()) {
+        ReportError("playback of " + output.fileName + " failed: " + output.playback.reason);
         return kExitFailure;
     }
     return kExitSuccess;

@@ -32,7 +32,7 @@ void SendAlarm(PanelOwner& owner, SoundOutput& output, Repeats repeats) {
         std::fill_n(piece, kSilenceBlockSamples, std::uint8_t{128});
         for (int i = 0; i < kSilenceBlocks; ++i) writer.Append(piece, kSilenceBlockSamples);
         if (writer.Close()) {
-            for (int i = 0; i < static_cast<int>(repeats); ++i) PlaySoundFile(output);
+            for (int i = 0; i < static_cast<int>(repeats); ++i) PlaySoundFile(output, writer.Contents());
         }
     }
     output.fileError = writer.Error();

@@ -1,6 +1,7 @@
 #include "sound_output.h"
 
-void PlaySoundFile(SoundOutput& output) {
+void PlaySoundFile(SoundOutput& output, const std::vector<std::uint8_t>& waveFile) {
     if (!output.player) return;
-    if (!output.player->Play(output.fileName)) output.playbackFailed = true;
+    PlaybackResult result = output.player->Play(waveFile);
+    if (!result.Played() && output.playback.Played()) output.playback = std::move(result);
 }

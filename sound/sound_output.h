@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sample_format.h"
 #include "sound_player.h"
@@ -14,10 +16,11 @@ struct SoundOutput {
 
     // errno of the failed file operation; 0 while the file was written completely.
     int fileError = 0;
-    // Set when a playback was attempted and failed.
-    bool playbackFailed = false;
+    // The first playback that did not end well; kPlayed while none did.
+    PlaybackResult playback;
 };
 
-// Plays output.fileName once through output.player and returns when it has ended; records
-// a failure in output.playbackFailed. Does nothing without a player.
-void PlaySoundFile(SoundOutput& output);
+// Plays `waveFile`, the bytes just written to output.fileName, once through output.player
+// and returns when it has ended; records a failure in output.playback. Does nothing without
+// a player.
+void PlaySoundFile(SoundOutput& output, const std::vector<std::uint8_t>& waveFile);

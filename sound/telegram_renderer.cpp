@@ -33,9 +33,10 @@ int RenderTelegrams(PanelOwner& owner, int frameCount, bool locationFollowUp,
     if (frameCount >= 1 && frameCount <= kMaxFrames) {
         const std::vector<std::uint8_t> samples =
             ModulateTelegrams(owner.m_telegrams, frameCount, locationFollowUp);
+        std::vector<std::uint8_t> written;
         if (WriteWaveFile(output.fileName, samples.data(),
-                          static_cast<std::uint32_t>(samples.size()), output.fileError)) {
-            PlaySoundFile(output);
+                          static_cast<std::uint32_t>(samples.size()), output.fileError, &written)) {
+            PlaySoundFile(output, written);
             result = 1;
         }
     }

@@ -111,7 +111,8 @@ TEST_F(PanelCommandsTest, PlaybackFailureStillEndsIdleAndIsRecorded) {
     player.succeed = false;
     EXPECT_EQ(RenderTelegrams(owner, 1, false, output), 1);
     EXPECT_EQ(events.back(), "lamp off");
-    EXPECT_TRUE(output.playbackFailed);
+    EXPECT_FALSE(output.playback.Played());
+    EXPECT_EQ(output.playback.reason, "refused by the test");
 }
 
 TEST_F(PanelCommandsTest, FileThatCannotBeCreatedPlaysNothing) {
@@ -132,9 +133,19 @@ TEST_F(PanelCommandsTest, ReadOnlyDirectoryPlaysNothing) {
     fs::current_path(directory.Path());
 }
 
+// The file of the key before stays whole, and no piece of the new one is left.
 TEST_F(PanelCommandsTest, FullDiskPlaysNothingTruncated) {
-    fs::create_symlink("/dev/full", "TEMP.WAV");
-    ExpectNothingPlayedLampIdle();
+    SendStatus(owner, 2, output);
+    const std::vector<std::uint8_t> earlier = ReadFileBytes("TEMP.WAV");
+    events.clear();
+    player.played.clear();
+    {
+        const ScopedFileSizeLimit limit(2000);
+        ExpectNothingPlayedLampIdle();
+    }
+    EXPECT_EQ(output.fileError, EFBIG);
+    EXPECT_EQ(ReadFileBytes("TEMP.WAV"), earlier);
+    EXPECT_EQ(DirectoryListing(), std::vector<std::string>{"TEMP.WAV"});
 }
 
 // A real file system that fills up in the middle of the samples.
@@ -144,15 +155,20 @@ TEST_F(PanelCommandsTest, FileSystemFillingUpPlaysNothingTruncated) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     fs::current_path("small");
+    SendStatus(owner, 2, output);
+    const std::vector<std::uint8_t> earlier = ReadFileBytes("TEMP.WAV");
+    player.played.clear();
     owner.controls.m_strKurztext = std::string(99, 'x');
     SendShortText(owner, output);  // 46643 bytes do not fit into 16 KiB
     OnAlarmStandard(owner, output);
-    const std::uintmax_t leftOver = fs::file_size("TEMP.WAV");
+    const std::vector<std::uint8_t> leftOver = ReadFileBytes("TEMP.WAV");
+    const std::vector<std::string> names = DirectoryListing();
     fs::current_path(directory.Path());
     umount("small");
     EXPECT_TRUE(player.played.empty());
     EXPECT_EQ(output.fileError, ENOSPC);
-    EXPECT_LT(leftOver, 44144u);
+    EXPECT_EQ(leftOver, earlier) << "the earlier, whole file must stay";
+    EXPECT_EQ(names, std::vector<std::string>{"TEMP.WAV"});
     EXPECT_EQ(events.back(), "lamp off");
 }
 #endif
