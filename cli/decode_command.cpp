@@ -1,6 +1,8 @@
 #include "decode_command.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "message_report.h"
+#include "option_values.h"
 #include "signal_decoder.h"
 
 #ifdef _WIN32
@@ -41,6 +44,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "--raw", m_raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
     m_command
         ->add_option("--rate", m_rate, "Samples per second of the raw input (default 22050).")
+        ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
     m_command->add_flag("--json", m_json, "Print one JSON object per line.");
@@ -64,16 +68,18 @@ bool DecodeCommand::ReadInput(std::vector<std::uint8_t>& bytes, std::string& err
             error = "is a directory";
             return false;
         }
+        errno = 0;
         std::ifstream file(m_inputFile, std::ios::binary);
         if (!file) {
-            error = "cannot open the file";
+            error = std::string("cannot open the file: ") +
+                    (errno != 0 ? std::strerror(errno) : "reason unknown");
             return false;
         }
         bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         if (!file.bad()) return true;
     } catch (const std::ios_base::failure&) {
     }
-    error = "cannot read the file";
+    error = std::string("cannot read the file: ") + (errno != 0 ? std::strerror(errno) : "reason unknown");
     return false;
 }
 

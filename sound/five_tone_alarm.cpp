@@ -32,7 +32,11 @@ void SendAlarm(PanelOwner& owner, SoundOutput& output, Repeats repeats) {
         std::fill_n(piece, kSilenceBlockSamples, std::uint8_t{128});
         for (int i = 0; i < kSilenceBlocks; ++i) writer.Append(piece, kSilenceBlockSamples);
         if (writer.Close()) {
-            for (int i = 0; i < static_cast<int>(repeats); ++i) PlaySoundFile(output, writer.Contents());
+            for (int i = 0; i < static_cast<int>(repeats); ++i) {
+                PlaySoundFile(output, writer.Contents());
+                // A device stuck once stays stuck: waiting out its deadline again helps no one.
+                if (output.playback.outcome == PlaybackResult::Outcome::kTimedOut) break;
+            }
         }
     }
     output.fileError = writer.Error();

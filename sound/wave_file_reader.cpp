@@ -21,6 +21,16 @@ std::uint16_t ReadU16(const std::uint8_t* p) {
 
 bool HasTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
+bool IsNeededChunk(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    return bytes.size() >= offset + 8 &&
+           (HasTag(bytes.data() + offset, "fmt ") || HasTag(bytes.data() + offset, "data"));
+}
+
+// True when the chunk after an odd-sized one starts at `unpadded`, not one byte later.
+bool LacksPadByte(const std::vector<std::uint8_t>& bytes, std::size_t unpadded) {
+    return IsNeededChunk(bytes, unpadded) && !IsNeededChunk(bytes, unpadded + 1);
+}
+
 }  // namespace
 
 bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
@@ -67,7 +77,13 @@ bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
             content.data.assign(body, body + size);
             return true;
         }
-        // Chunks are padded to an even length.
+        // Chunks are padded to an even length. A writer that left the pad byte out shows
+        // as a chunk we need starting right after the odd one instead of one byte later.
+        if ((size & 1u) != 0 && LacksPadByte(bytes, offset + 8 + size)) {
+            error = "the chunk \"" + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                    "\" has an odd size (" + std::to_string(size) + ") but no pad byte after it";
+            return false;
+        }
         const std::size_t advance = 8 + size + (size & 1u);
         if (advance > bytes.size() - offset) break;
         offset += advance;
