@@ -8,7 +8,28 @@
 // The commands only sequence the signal code; the lamp is switched by the renderer and the
 // alarm around their work, on every path.
 
-void CTesterDlg::SendStatus(int status) { ::SendStatus(*this, status, m_soundOutput); }
+#ifdef QUORVEL_SOAK_LEAK
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace {
+// Only in the build that proves the soak sees leaks: one event handle and 256 bytes of heap
+// lost per status key.
+void* volatile g_lostBytes = nullptr;
+void LoseAHandleAndSomeBytes() {
+    CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_lostBytes = std::malloc(256);
+}
+}  // namespace
+#endif
+
+void CTesterDlg::SendStatus(int status) {
+#ifdef QUORVEL_SOAK_LEAK
+    LoseAHandleAndSomeBytes();
+#endif
+    ::SendStatus(*this, status, m_soundOutput);
+}
 
 void CTesterDlg::SendShortText() { ::SendShortText(*this, m_soundOutput); }
 

@@ -29,6 +29,7 @@ void PutFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+#ifndef _WIN32
 std::vector<std::uint8_t> WriteSignal(std::uint32_t length, int& error) {
     std::vector<std::uint8_t> samples(length, 0x55);
     std::vector<std::uint8_t> written;
@@ -36,7 +37,6 @@ std::vector<std::uint8_t> WriteSignal(std::uint32_t length, int& error) {
     return written;
 }
 
-#ifndef _WIN32
 struct LinkCase {
     const char* name;
     // Makes TEMP.WAV a link; returns the file the link reaches, which must stay as it was.
@@ -92,6 +92,7 @@ TEST_P(LinkNamedTempWav, IsReplacedNotFollowed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkNamedTempWav, testing::ValuesIn(kLinkCases), CaseName());
+#endif
 
 // Each way a write can fail: the earlier file stays, byte for byte, and it is all that is
 // left in the directory.
@@ -101,6 +102,7 @@ TEST(ReplacingFile, FailedWriteLeavesTheEarlierFileAndNothingElse) {
         bool (*write)();  // true when the file was written after all
     };
     const FailCase cases[] = {
+#ifndef _WIN32
         {"disk full within the header",
          [] {
              const ScopedFileSizeLimit limit(20);
@@ -115,6 +117,7 @@ TEST(ReplacingFile, FailedWriteLeavesTheEarlierFileAndNothingElse) {
              WriteSignal(2499, error);
              return error == 0;
          }},
+#endif
         {"fewer samples than declared",
          [] {
              WaveFileWriter writer("TEMP.WAV");
@@ -139,6 +142,7 @@ TEST(ReplacingFile, FailedWriteLeavesTheEarlierFileAndNothingElse) {
     }
 }
 
+#ifndef _WIN32
 // A process id that no process has now: a child that has ended and been reaped.
 pid_t EndedProcess() {
     const pid_t child = fork();

@@ -219,7 +219,9 @@ TEST(PanelCommands, EachStatusKeySendsItsValueWithTheLampBusyWhileItPlays) {
             EXPECT_FALSE(LampWatchingPlayer::GreenLampLit(lamp));
 
             ReferenceOwner reference;
-            SoundOutput referenceOutput{(directory / "reference.wav").string(), nullptr};
+            SoundOutput referenceOutput;
+            referenceOutput.fileName = (directory / "reference.wav").string();
+            referenceOutput.player = nullptr;
             ::SendStatus(reference, status, referenceOutput);
             EXPECT_EQ(ReadBytes(panel.m_soundOutput.fileName), ReadBytes(referenceOutput.fileName));
         }
