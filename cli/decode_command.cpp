@@ -1,12 +1,8 @@
 #include "decode_command.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <span>
+#include <variant>
 #include <vector>
 
 #include "command_line.h"
@@ -14,109 +10,92 @@
 #include "error_report.h"
 #include "message_report.h"
 #include "option_values.h"
-#include "signal_decoder.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "source_stop.h"
+#include "streaming_decoder.h"
 
 namespace {
 
-constexpr char kStandardInput[] = "-";
+// Samples taken from the input at a time (a source hands over less when no more is there
+// yet): at most 0.19 s at 22050 Hz.
+constexpr std::size_t kReadSamples = 4096;
 
-// One printed message, so that FMS and ZVEI come out in order of time.
-struct OutputLine {
-    double seconds;
-    std::string text;
-    bool valid;
-};
+std::string Describe(const FmsMessage& message, bool json) {
+    return json ? FmsMessageJson(message) : DescribeFmsMessage(message);
+}
+std::string Describe(const ZveiCall& call, bool json) {
+    return json ? ZveiCallJson(call) : DescribeZveiCall(call);
+}
 
 }  // namespace
 
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
-        "decode", "Decode FMS telegrams, short texts and ZVEI-1 calls from recorded audio.");
-    m_command->add_option("FILE", m_inputFile,
-                          "A PCM WAVE file (8 or 16 bit, mono or stereo, 8000 to 48000 Hz), or - "
-                          "for standard input (the default).");
+        "decode", "Decode FMS telegrams, short texts and ZVEI-1 calls from recorded audio or a "
+                  "sound device.");
+    CLI::Option* file = m_command->add_option(
+        "FILE", m_input.file,
+        "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, the first channel, 8000 to "
+        "192000 Hz), or - for standard input (the default).");
     CLI::Option* raw = m_command->add_flag(
-        "--raw", m_raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
+        "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
     m_command
-        ->add_option("--rate", m_rate, "Samples per second of the raw input (default 22050).")
+        ->add_option("--rate", m_input.rawRate, "Samples per second of the raw input (default 22050).")
         ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
+    m_deviceOption = m_command
+                         ->add_option("--device", m_deviceName,
+                                      "Record from a sound device (ALSA capture on Linux, "
+                                      "\"default\" when no NAME is given; the wave-in device on "
+                                      "Windows) until Ctrl+C or SIGTERM.")
+                         ->expected(0, 1)
+                         ->type_name("[NAME]")
+                         ->excludes(file)
+                         ->excludes(raw);
     m_command->add_flag("--json", m_json, "Print one JSON object per line.");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
-bool DecodeCommand::ReadInput(std::vector<std::uint8_t>& bytes, std::string& error) const {
-    // A read error (a directory given as the file, a failing disk) surfaces from the stream
-    // buffer as an exception in some standard libraries; it is reported like any other.
-    try {
-        if (m_inputFile == kStandardInput) {
-#ifdef _WIN32
-            _setmode(_fileno(stdin), _O_BINARY);
-#endif
-            bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-            return true;
-        }
-        std::error_code ignored;
-        if (std::filesystem::is_directory(m_inputFile, ignored)) {
-            error = "is a directory";
-            return false;
-        }
-        errno = 0;
-        std::ifstream file(m_inputFile, std::ios::binary);
-        if (!file) {
-            error = std::string("cannot open the file: ") +
-                    (errno != 0 ? std::strerror(errno) : "reason unknown");
-            return false;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (!file.bad()) return true;
-    } catch (const std::ios_base::failure&) {
-    }
-    error = std::string("cannot read the file: ") + (errno != 0 ? std::strerror(errno) : "reason unknown");
-    return false;
-}
-
 int DecodeCommand::Run() {
-    std::vector<std::uint8_t> bytes;
+    if (m_deviceOption->count() > 0) m_input.device = m_deviceName;
+    StopSourcesOnInterrupt();
     std::string error;
-    DecoderAudio audio;
-    const bool loaded =
-        ReadInput(bytes, error) &&
-        (m_raw ? LoadRawAudio(bytes, m_rate, audio, error)
-               : LoadWaveAudio(bytes, audio, error));
-    if (!loaded) {
-        const std::string name = m_inputFile == kStandardInput ? "standard input" : m_inputFile;
-        ReportError(name + ": " + error);
+    const std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);
+    if (source && (source->SamplesPerSecond() < kMinDecodeRate || source->SamplesPerSecond() > kMaxDecodeRate)) {
+        error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) + " Hz (8000 to 192000)";
+    }
+    if (!error.empty()) {
+        ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
     }
 
-    const DecodedSignals signals = DecodeSignals(audio);
-    std::vector<OutputLine> lines;
-    for (const FmsMessage& message : signals.fmsMessages) {
-        lines.push_back({message.startSeconds,
-                         m_json ? FmsMessageJson(message) : DescribeFmsMessage(message),
-                         message.Valid()});
-    }
-    for (const ZveiCall& call : signals.zveiCalls) {
-        lines.push_back({call.startSeconds, m_json ? ZveiCallJson(call) : DescribeZveiCall(call),
-                         call.Valid()});
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const OutputLine& a, const OutputLine& b) {
-        return a.seconds < b.seconds;
-    });
+    // Each message is printed and flushed as soon as it is complete, so that a pipeline can
+    // act on it while the input goes on.
+    StreamingDecoder decoder(source->SamplesPerSecond());
     bool anyValid = false;
-    for (const OutputLine& line : lines) {
-        std::cout << line.text << "\n";
-        anyValid = anyValid || line.valid;
+    auto printReady = [&]() {
+        for (const DecodedMessage& message : decoder.TakeMessages()) {
+            std::cout << std::visit([&](const auto& typed) { return Describe(typed, m_json); }, message) << "\n";
+            anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
+        }
+        std::cout.flush();
+    };
+    std::vector<float> chunk(kReadSamples);
+    while (const std::size_t got = source->Read(chunk)) {
+        decoder.Feed(std::span<const float>(chunk).first(got));
+        printReady();
     }
-    std::cout.flush();
+    decoder.Finish();
+    printReady();
+
+    error = source->Error();
+    if (!error.empty()) {
+        ReportError(DecodeInputName(m_input) + ": " + error);
+        return kExitFailure;
+    }
+    // A device listened until it was stopped; hearing nothing there is no failure.
+    if (m_input.device) return kExitSuccess;
     if (!anyValid && !m_json) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
 }
