@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "command_line.h"
-#include "command_line_owner.h"
+#include "detached_panel.h"
 #include "error_report.h"
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
 #include "option_values.h"
 #include "panel_commands.h"
 #include "sample_format.h"
@@ -98,7 +98,7 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
 }
 
 int SignalCommands::Run() {
-    CommandLineOwner owner;
+    DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
     if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error);
@@ -123,26 +123,27 @@ int SignalCommands::Run() {
         return ReportUsageError("--play goes with -o");
     }
 
+    SoundResult result;
     if (status) {
-        SendStatus(owner, *status, output);
+        result = SendStatus(owner, *status, output);
     } else if (m_textCommand->parsed()) {
-        SendShortText(owner, output);
+        result = SendShortText(owner, output);
     } else if (m_standard) {
-        OnAlarmStandard(owner, output);
+        result = OnAlarmStandard(owner, output);
     } else {
-        OnAlarmShort(owner, output);
+        result = OnAlarmShort(owner, output);
     }
 
-    if (output.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + std::strerror(output.fileError));
+    if (result.fileError != 0) {
+        ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
         return kExitFailure;
     }
-    if (output.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
-        ReportError("playback of " + output.fileName + " timed out: " + output.playback.reason);
+    if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
+        ReportError("playback of " + output.fileName + " timed out: " + result.playback.reason);
         return kExitFailure;
     }
-    if (!output.playback.Played()) {
-        ReportError("playback of " + output.fileName + " failed: " + output.playback.reason);
+    if (!result.playback.Played()) {
+        ReportError("playback of " + output.fileName + " failed: " + result.playback.reason);
         return kExitFailure;
     }
     return kExitSuccess;

@@ -9,6 +9,9 @@
 
 class ReplacingFile;
 
+// The header ahead of the samples: RIFF chunk, format chunk and data chunk header.
+inline constexpr std::size_t kWaveHeaderBytes = 44;
+
 // Writes an 8-bit mono 44.1 kHz PCM WAVE file whose data length is declared up front: a
 // 44-byte header, then exactly the appended sample bytes, no pad byte. A named file is
 // replaced whole or not at all (see ReplacingFile): until Close it is written under a name

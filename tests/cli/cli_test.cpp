@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "cli_runner.h"
-#include "telegram_renderer.h"
+#include "telegram_modulator.h"
 #include "test_support.h"
 #include "wave_file_writer.h"
 

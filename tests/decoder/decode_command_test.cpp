@@ -134,7 +134,7 @@ TEST_F(DecodeCommandTest, JsonOneObjectPerLineInOrderOfTime) {
 
 // The raw samples receivers pipe: signed 16-bit mono, 22050 Hz unless --rate says otherwise.
 TEST_F(DecodeCommandTest, RawInputAtTheDefaultAndAGivenRate) {
-    TestPanel panel;
+    DetachedPanel panel;
     const std::vector<std::uint8_t> samples = StatusSamples(panel, 5);
     for (const int rate : {22050, 8000}) {
         SCOPED_TRACE(rate);
