@@ -43,6 +43,11 @@ constexpr int kSampleEvery = 1000;
 constexpr long kObjectNoise = 5;
 constexpr long long kPrivateBytesNoise = 1 << 20;
 constexpr long long kHeapBusyNoise = 16 << 10;
+// Wine 8's sound layer keeps 18 bytes of heap for every PlaySound that fails after its
+// sound server has gone, SND_FILENAME and SND_MEMORY alike: a bare loop of PlaySound calls
+// in a process of its own grows by exactly 9000 bytes per 500 calls. The phase without a
+// device is allowed that much per playback; a leak of the panel's own adds far more.
+constexpr long long kWineBytesPerFailedPlayback = 18;
 
 // -1 where the platform gives no figure: Wine answers GetGuiResources with "not
 // implemented", and GetProcessMemoryInfo and GetProcessHandleCount with zeros, for another
@@ -208,6 +213,12 @@ private:
     unsigned m_state = 20261222u;
 };
 
+// How often a key plays its signal: "Standard" twice, the option keys not at all.
+int PlaysOf(int key) {
+    if (key == IDC_ALARM_STANDARD) return 2;
+    return key == IDC_RICHTUNG || key == IDC_ORTSTASTE ? 0 : 1;
+}
+
 // Between keys the operator edits the fields now and then.
 void EditFields(const PanelProcess& panel, KeySchedule& schedule) {
     const unsigned roll = schedule.Roll();
@@ -227,19 +238,21 @@ bool Grew(long long before, long long after, long long noise) {
 
 // The figures counted inside the process must be there: a soak that cannot count cannot
 // pass.
-bool Judge(const char* phase, const Figures& before, const Figures& after) {
+bool Judge(const char* phase, const Figures& before, const Figures& after,
+           long long heapAllowance) {
     const bool counted = before.handlesInside >= 0 && after.handlesInside >= 0 &&
                          before.gdiObjectsInside >= 0 && after.gdiObjectsInside >= 0 &&
                          before.heapBusyBytes >= 0 && after.heapBusyBytes >= 0;
-    std::printf("          %s, presses %d to %d: handles %+ld, GDI objects %+ld, heap %+lld bytes, "
-                "windows %+ld\n",
+    std::printf("          %s, presses %d to %d: handles %+ld, GDI objects %+ld, heap %+lld bytes "
+                "(allowed %lld), windows %+ld\n",
                 phase, before.presses, after.presses, after.handlesInside - before.handlesInside,
                 after.gdiObjectsInside - before.gdiObjectsInside,
-                after.heapBusyBytes - before.heapBusyBytes, after.windows - before.windows);
+                after.heapBusyBytes - before.heapBusyBytes, kHeapBusyNoise + heapAllowance,
+                after.windows - before.windows);
     if (!counted) std::printf("          %s: the figures inside the panel could not be taken\n", phase);
     return !counted || Grew(before.handlesInside, after.handlesInside, kObjectNoise) ||
            Grew(before.gdiObjectsInside, after.gdiObjectsInside, kObjectNoise) ||
-           Grew(before.heapBusyBytes, after.heapBusyBytes, kHeapBusyNoise) ||
+           Grew(before.heapBusyBytes, after.heapBusyBytes, kHeapBusyNoise + heapAllowance) ||
            Grew(before.gdiObjects, after.gdiObjects, kObjectNoise) ||
            Grew(before.userObjects, after.userObjects, kObjectNoise) ||
            Grew(before.handles, after.handles, kObjectNoise) ||
@@ -292,9 +305,10 @@ int main(int argc, char** argv) {
     bool hung = false;
 
     // Presses first to last; the phase is judged from its own baseline to its end.
-    auto runPhase = [&](const char* name, int first, int last) {
+    auto runPhase = [&](const char* name, int first, int last, bool withDevice) {
         const int warmUp = std::min(kWarmUpPresses, (last - first + 1) / 4);
         Figures baseline;
+        long long playsSinceBaseline = 0;
         if (warmUp == 0) {
             baseline = measure(first - 1);
             Print("baseline", baseline);
@@ -316,6 +330,7 @@ int main(int argc, char** argv) {
                     return true;
                 }
             }
+            if (i > first - 1 + warmUp) playsSinceBaseline += PlaysOf(key);
             if (i <= played && key == IDC_ALARM_SHORT) {
                 ++alarms;
                 if (std::chrono::duration<double>(Clock::now() - pressed).count() >= 0.9) ++slowAlarms;
@@ -329,16 +344,17 @@ int main(int argc, char** argv) {
         }
         const Figures end = measure(last);
         Print("end", end);
-        return Judge(name, baseline, end);
+        return Judge(name, baseline, end,
+                     withDevice ? 0 : kWineBytesPerFailedPlayback * playsSinceBaseline);
     };
 
     bool grew = false;
-    if (played > 0) grew = runPhase("with playback", 1, played) || grew;
+    if (played > 0) grew = runPhase("with playback", 1, played, true) || grew;
     const double playedSeconds = elapsed();
     if (!hung && presses > played) {
         server.Stop();
         std::printf("          sound server stopped after %d presses with playback\n", played);
-        grew = runPhase("without a device", played + 1, presses) || grew;
+        grew = runPhase("without a device", played + 1, presses, false) || grew;
     }
     std::printf("%d presses with playback in %.1f s; %d of %d \"Kurz\" among them took the full second\n",
                 played, playedSeconds, slowAlarms, alarms);
