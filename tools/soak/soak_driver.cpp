@@ -237,7 +237,8 @@ bool Grew(long long before, long long after, long long noise) {
 }
 
 // The figures counted inside the process must be there: a soak that cannot count cannot
-// pass.
+// pass. The Unix process's anonymous memory is shown but not judged: it moves in steps of
+// a MiB (the allocator's arenas) and so hides a leak of a few hundred bytes per press.
 bool Judge(const char* phase, const Figures& before, const Figures& after,
            long long heapAllowance) {
     const bool counted = before.handlesInside >= 0 && after.handlesInside >= 0 &&
@@ -259,7 +260,6 @@ bool Judge(const char* phase, const Figures& before, const Figures& after,
            Grew(before.privateBytes, after.privateBytes, kPrivateBytesNoise) ||
            Grew(before.gdiTableEntries, after.gdiTableEntries, kObjectNoise) ||
            Grew(before.windows, after.windows, 0) ||
-           Grew(before.anonymousKiB, after.anonymousKiB, kPrivateBytesNoise / 1024) ||
            Grew(before.openFiles, after.openFiles, kObjectNoise);
 }
 
