@@ -6,6 +6,7 @@
 
 #include "decode_command.h"
 #include "error_report.h"
+#include "option_values.h"
 #include "pocsag_command.h"
 #include "signal_commands.h"
 
@@ -20,7 +21,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
     PocsagCommand pocsag(app);
 
     // CLI11 parses a reversed argument list.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    const std::vector<std::string> split = SplitShortOptionValues(args);
+    std::vector<std::string> reversed(split.rbegin(), split.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {

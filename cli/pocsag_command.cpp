@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "error_report.h"
+#include "option_values.h"
 #include "pocsag_air_format.h"
 #include "pocsag_baseband.h"
 #include "pocsag_transmission.h"
@@ -26,7 +27,7 @@ bool ParseAddress(const std::string& entry, PocsagCall& call, std::string& error
     const bool letterOk = rest.empty() || (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'D');
     if (digits == 0 || digits > kMaxRicDigits || !letterOk ||
         std::stoul(entry.substr(0, digits)) > kPocsagMaxRic) {
-        error = "\"" + entry + "\" is no RIC from 0 to " + std::to_string(kPocsagMaxRic) +
+        error = QuoteInput(entry) + " is no RIC from 0 to " + std::to_string(kPocsagMaxRic) +
                 " with an optional sub-address A to D";
         return false;
     }
@@ -62,6 +63,7 @@ PocsagCommand::PocsagCommand(CLI::App& app) {
     m_command
         ->add_option("--sample-rate", m_samplesPerSecond,
                      "Samples per second of the WAVE file (default 44100).")
+        ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinOutputRate, kMaxOutputRate));
     CLI::Option* numeric =
         m_command->add_flag("--numeric", m_numeric, "Send numeric messages (default alphanumeric).");
@@ -102,9 +104,10 @@ int PocsagCommand::Run() {
     SoundOutput output;
     if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error);
     SoundResult result;
+    std::vector<std::uint8_t> written;
     if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
-                      result.fileError, m_samplesPerSecond)) {
-        result.playbackFailed = !PlaySoundFile(output);
+                      result.fileError, &written, m_samplesPerSecond)) {
+        result.playback = PlaySoundFile(output, written);
     }
     return ReportSoundOutcome(output, result);
 }

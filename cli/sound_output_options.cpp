@@ -44,8 +44,12 @@ int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {
         ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
         return kExitFailure;
     }
-    if (result.playbackFailed) {
-        ReportError("playback of " + output.fileName + " failed");
+    if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
+        ReportError("playback of " + output.fileName + " timed out: " + result.playback.reason);
+        return kExitFailure;
+    }
+    if (!result.playback.Played()) {
+        ReportError("playback of " + output.fileName + " failed: " + result.playback.reason);
         return kExitFailure;
     }
     return kExitSuccess;

@@ -25,7 +25,7 @@ std::vector<std::uint8_t> WaveFile(const std::vector<std::uint32_t>& codewords,
     EXPECT_TRUE(samples);
     int error = 0;
     WriteWaveFile("expected.wav", samples->data(), static_cast<std::uint32_t>(samples->size()),
-                  error, baseband.samplesPerSecond);
+                  error, nullptr, baseband.samplesPerSecond);
     EXPECT_EQ(error, 0);
     return ReadFileBytes("expected.wav");
 }
@@ -114,7 +114,7 @@ TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {
     const auto samples = RenderPocsagBaseband(codewords, {2400, 48000, false});
     int error = 0;
     ASSERT_TRUE(WriteWaveFile("errors.wav", samples->data(),
-                              static_cast<std::uint32_t>(samples->size()), error, 48000));
+                              static_cast<std::uint32_t>(samples->size()), error, nullptr, 48000));
     const Result json = RunCli({"decode", "--json", "errors.wav"});
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_NE(json.out.find("\"ric\":3,\"function\":\"B\",\"message_type\":\"alphanumeric\","
@@ -164,6 +164,8 @@ TEST(PocsagCommand, UsageErrorsExitWithTwo) {
         {"pocsag", "12"},
         {"pocsag", "12", "--rate", "1000"},
         {"pocsag", "12", "--rate", "512", "--sample-rate", "4000"},
+        {"pocsag", "12", "--rate", "512", "--sample-rate", "22050.5"},
+        {"pocsag", "12", "--rate", "512", "--sample-rate", "+22050"},
         {"pocsag", "12", "--rate", "512", "--numeric", "--tone-only"},
         {"pocsag", "12", "x", "--rate", "512", "--tone-only"},
         {"pocsag", "12", "1.5", "--rate", "512", "--numeric"},
