@@ -9,6 +9,7 @@
 #include "decode_format.h"
 #include "decoder_audio.h"
 #include "error_report.h"
+#include "option_values.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
 
@@ -22,8 +23,8 @@ constexpr std::size_t kReadSamples = 4096;
 
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
-        "decode", "Decode FMS telegrams, short texts and ZVEI-1 calls from recorded audio or a "
-                  "sound device.");
+        "decode", "Decode FMS telegrams, short texts, ZVEI-1 calls and POCSAG pager calls from "
+                  "recorded audio or a sound device.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
         "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, the first channel, 8000 to "
@@ -32,6 +33,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
     m_command
         ->add_option("--rate", m_input.rawRate, "Samples per second of the raw input (default 22050).")
+        ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
     m_deviceOption = m_command

@@ -1,6 +1,9 @@
 #include "code_page_1252.h"
 
 #include <cstdint>
+#include <utility>
+
+#include "utf8_code_points.h"
 
 namespace {
 
@@ -30,67 +33,31 @@ std::optional<unsigned char> ByteOf(char32_t codePoint) {
     return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at text[i], advancing i; nothing on malformed input,
-// overlong forms and surrogates included.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int continuation = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        continuation = 1;
-        c = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        continuation = 2;
-        c = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        continuation = 3;
-        c = lead & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - i <= static_cast<std::size_t>(continuation)) return std::nullopt;
-    for (int k = 1; k <= continuation; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (next & 0x3Fu);
-    }
-    constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[continuation] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    i += static_cast<std::size_t>(continuation) + 1;
-    return c;
-}
-
 }  // namespace
 
-std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
-    std::string out;
+Cp1252Conversion ConvertUtf8ToCp1252(std::string_view utf8) {
+    Cp1252Conversion result;
     std::size_t i = 0;
     while (i < utf8.size()) {
+        const std::size_t start = i;
         const std::optional<char32_t> c = NextCodePoint(utf8, i);
-        if (!c) return std::nullopt;
-        const std::optional<unsigned char> byte = ByteOf(*c);
-        if (!byte) return std::nullopt;
-        out += static_cast<char>(*byte);
+        const std::optional<unsigned char> byte = c ? ByteOf(*c) : std::nullopt;
+        if (!byte) {
+            result.failure = c ? Cp1252Conversion::Failure::kNotInCodePage
+                               : Cp1252Conversion::Failure::kMalformedUtf8;
+            result.failureOffset = start;
+            result.codePoint = c.value_or(0);
+            return result;
+        }
+        result.text += static_cast<char>(*byte);
     }
-    return out;
+    return result;
+}
+
+std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
+    Cp1252Conversion conversion = ConvertUtf8ToCp1252(utf8);
+    if (conversion.failure != Cp1252Conversion::Failure::kNone) return std::nullopt;
+    return std::move(conversion.text);
 }
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {
