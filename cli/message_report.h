@@ -4,9 +4,8 @@
 
 #include "decoded_messages.h"
 
-// One line for people per message, without the line break. A short text is shown in UTF-8
-// (converted from code page 1252) between quotes, with quotes, backslashes and control
-// characters written as C escapes so that the message stays on one line.
+// One line for people per message, without the line break. A short text is shown as
+// QuotedText gives it, so that the message stays on one line.
 std::string DescribeFmsMessage(const FmsMessage& message);
 std::string DescribeZveiCall(const ZveiCall& call);
 
@@ -14,6 +13,3 @@ std::string DescribeZveiCall(const ZveiCall& call);
 // "text" and as its code page 1252 bytes in hexadecimal in "text_hex".
 std::string FmsMessageJson(const FmsMessage& message);
 std::string ZveiCallJson(const ZveiCall& call);
-
-// Escapes UTF-8 text for a JSON string (without the quotes).
-std::string EscapeJson(const std::string& utf8);
