@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "command_line.h"
+#include "decode_format.h"
 #include "decoder_audio.h"
 #include "error_report.h"
-#include "message_report.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
 
@@ -17,13 +17,6 @@ namespace {
 // Samples taken from the input at a time (a source hands over less when no more is there
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
-
-std::string Describe(const FmsMessage& message, bool json) {
-    return json ? FmsMessageJson(message) : DescribeFmsMessage(message);
-}
-std::string Describe(const ZveiCall& call, bool json) {
-    return json ? ZveiCallJson(call) : DescribeZveiCall(call);
-}
 
 }  // namespace
 
@@ -50,7 +43,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->type_name("[NAME]")
                          ->excludes(file)
                          ->excludes(raw);
-    m_command->add_flag("--json", m_json, "Print one JSON object per line.");
+    AddDecodeFormatOptions(*m_command, m_format);
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -74,7 +67,7 @@ int DecodeCommand::Run() {
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit([&](const auto& typed) { return Describe(typed, m_json); }, message) << "\n";
+            std::cout << std::visit([&](const auto& typed) { return FormatMessage(m_format, typed); }, message);
             anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
         }
         std::cout.flush();
@@ -94,6 +87,6 @@ int DecodeCommand::Run() {
     }
     // A device listened until it was stopped; hearing nothing there is no failure.
     if (m_input.device) return kExitSuccess;
-    if (!anyValid && !m_json) ReportError("nothing valid decoded");
+    if (!anyValid && m_format == DecodeFormat::kText) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
 }

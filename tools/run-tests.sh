@@ -2,9 +2,10 @@
 # tools/run-tests.sh [--native]
 #
 # Installs what is missing, builds, and runs every test: the native build with the
-# sanitizers, short runs of the fuzz targets, and the 32-bit Windows build under Wine in a
-# virtual display. With --native only the native and fuzz suites, and only what they need
-# is installed: no Wine, no i386 architecture.
+# sanitizers, the Debian package built, installed, used and removed, short runs of the fuzz
+# targets, and the 32-bit Windows build with its installer under Wine in a virtual display.
+# With --native all but the Windows build, and only what that needs is installed: no Wine,
+# no i386 architecture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,9 @@ jobs=$(nproc)
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+# The Debian package: built, checked, installed into this system, used and removed.
+tools/package/test-deb.sh
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"

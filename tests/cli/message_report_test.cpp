@@ -32,27 +32,29 @@ TEST(MessageReport, StatusLineAndJson) {
     FmsMessage message;
     message.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
     EXPECT_EQ(DescribeFmsMessage(message),
-              "0.000 s  FMS status 2  BOS 3  country D  location 52  vehicle 7161  "
-              "\"zur Leitstelle\"  BK TKI1 TKI2  check valid");
+              "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+              "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid");
     EXPECT_EQ(FmsMessageJson(message),
-              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"country\":\"D\","
-              "\"location\":\"52\",\"vehicle\":\"7161\",\"status\":\"2\","
+              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Bereit Wache\","
               "\"direction\":\"to_control_centre\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
               "\"frame\":\"3D5271612DF1\",\"check_holds\":true,\"check_valid\":true,\"valid\":true}");
 
     // A check value that holds but was heard too noisily, and one that fails.
     message.header.checkValid = false;
     EXPECT_EQ(DescribeFmsMessage(message),
-              "0.000 s  FMS status 2  BOS 3  country D  location 52  vehicle 7161  "
-              "\"zur Leitstelle\"  BK TKI1 TKI2  check INVALID (holds, but too noisy to trust)");
+              "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+              "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check INVALID (holds, but too noisy to trust)");
     message.header.checkHolds = false;
     message.header.nibbles[9] = 0x3;  // BK and "zum Fahrzeug"; the check nibbles stay
     EXPECT_EQ(DescribeFmsMessage(message),
-              "0.000 s  FMS status 2  BOS 3  country D  location 52  vehicle 7161  "
-              "\"zum Fahrzeug\"  BK  check INVALID");
+              "0.000 s  FMS status 2 (Einrucken/Abbr)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+              "vehicle 7161  \"zum Fahrzeug\"  BK  check INVALID");
     EXPECT_EQ(FmsMessageJson(message),
-              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"country\":\"D\","
-              "\"location\":\"52\",\"vehicle\":\"7161\",\"status\":\"2\","
+              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Einrucken/Abbr\","
               "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":false,\"tki2\":false,"
               "\"frame\":\"3D52716123F1\",\"check_holds\":false,\"check_valid\":false,\"valid\":false}");
 }
@@ -60,12 +62,14 @@ TEST(MessageReport, StatusLineAndJson) {
 TEST(MessageReport, FollowUp) {
     const FmsMessage clear = FollowUp(true);
     EXPECT_EQ(DescribeFmsMessage(clear),
-              "0.250 s  FMS status A  BOS 3  country D  location 52  vehicle 7161  "
+              "0.250 s  FMS status A (Vorbertg TXT)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+              "vehicle 7161  "
               "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
               "(cut off, no check value)");
     EXPECT_EQ(FmsMessageJson(clear),
-              "{\"type\":\"fms_status_follow_up\",\"time\":0.250,\"bos\":\"3\",\"country\":\"D\","
-              "\"location\":\"52\",\"vehicle\":\"7161\",\"status\":\"A\","
+              "{\"type\":\"fms_status_follow_up\",\"time\":0.250,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
               "\"direction\":\"to_vehicle\",\"bk\":false,\"tki1\":false,\"tki2\":false,"
               "\"frame\":\"3D527161A2F5\",\"check_holds\":true,"
               "\"check_valid\":true,\"follow_up_key\":\"2\",\"location_key_code\":\"12\","
@@ -73,7 +77,8 @@ TEST(MessageReport, FollowUp) {
 
     const FmsMessage noisy = FollowUp(false);
     EXPECT_EQ(DescribeFmsMessage(noisy),
-              "0.250 s  FMS status A  BOS 3  country D  location 52  vehicle 7161  "
+              "0.250 s  FMS status A (Vorbertg TXT)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+              "vehicle 7161  "
               "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
               "(cut off, no check value; too noisy to trust)");
     EXPECT_FALSE(noisy.Valid());
@@ -86,11 +91,12 @@ TEST(MessageReport, ShortTextEscapingAndCodePage) {
     const FmsMessage message = ShortText(text);
     EXPECT_EQ(DescribeFmsMessage(message),
               "1.500 s  FMS short text \"\xC3\x9C" "bung \\\"1\\\"\\\\\\r\\n\\x01\\x81\xE2\x82\xAC\"  "
-              "BOS 3  country D  location 52  vehicle 7161  \"zum Fahrzeug\"  BK TKI1 TKI2  "
+              "BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zum Fahrzeug\"  BK TKI1 TKI2  "
               "header check valid, text checks 1 of 1 valid");
     EXPECT_EQ(FmsMessageJson(message),
-              "{\"type\":\"fms_short_text\",\"time\":1.500,\"bos\":\"3\",\"country\":\"D\","
-              "\"location\":\"52\",\"vehicle\":\"7161\",\"status\":\"A\","
+              "{\"type\":\"fms_short_text\",\"time\":1.500,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
               "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
               "\"frame\":\"3D527161AF01\",\"check_holds\":true,"
               "\"check_valid\":true,"
@@ -104,7 +110,8 @@ TEST(MessageReport, ShortTextEscapingAndCodePage) {
     miscounted.textFrames.push_back(HeardCleanly({0, 0, 0, 0, 0, 0, 0, 0, 0xA, 0xE}));
     miscounted.textFrames.back().checkValid = false;
     EXPECT_EQ(DescribeFmsMessage(miscounted),
-              "1.500 s  FMS short text \"Hi\"  BOS 3  country D  location 52  vehicle 7161  "
+              "1.500 s  FMS short text \"Hi\"  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+              "vehicle 7161  "
               "\"zum Fahrzeug\"  BK TKI1 TKI2  header check valid, text checks 1 of 2 valid, "
               "count slot does not match");
 }
