@@ -1,6 +1,8 @@
 #include "alarm_commands.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "five_tone_alarm.h"
 
@@ -21,9 +23,14 @@ SoundResult SendAlarm(PanelOwner& owner, const SoundOutput& output, Repeats repe
     ToneDigits digits{};
     BuildToneDigits(owner, digits);
     SoundResult result;
-    if (WriteFiveToneCall(digits, output.fileName, result.fileError)) {
+    std::vector<std::uint8_t> written;
+    if (WriteFiveToneCall(digits, output.fileName, result.fileError, written)) {
         for (int i = 0; i < static_cast<int>(repeats); ++i) {
-            if (!PlaySoundFile(output)) result.playbackFailed = true;
+            PlaybackResult playback = PlaySoundFile(output, written);
+            if (playback.Played()) continue;
+            if (result.playback.Played()) result.playback = std::move(playback);
+            // A device stuck once stays stuck: waiting out its deadline again helps no one.
+            if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) break;
         }
     }
     owner.SetBusyLamp(0);

@@ -1,5 +1,6 @@
 #include "sound_output.h"
 
-bool PlaySoundFile(const SoundOutput& output) {
-    return !output.player || output.player->Play(output.fileName);
+PlaybackResult PlaySoundFile(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile) {
+    if (!output.player) return {};
+    return output.player->Play(waveFile);
 }
