@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fms_decoder.h"
+#include "pocsag_decoder.h"
 #include "zvei_decoder.h"
 
 namespace {
@@ -23,6 +24,7 @@ StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond) {
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
     m_stages.push_back(std::make_unique<FmsDecoder>(stageRate));
     m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate));
+    m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
 }
 
 void StreamingDecoder::Feed(std::span<const float> samples) {
