@@ -56,9 +56,11 @@ SignalCommands::SignalCommands(CLI::App& app) {
 
     m_alarmCommand = app.add_subcommand("alarm", "Send the ZVEI five-tone call 7 1 NUMBER.");
     m_alarmCommand->add_option("NUMBER", m_alarmNumber,
-                               "The alarm number field, at most 3 characters (default empty).");
+                               "The alarm number field, at most 3 characters (default empty), or "
+                               "five digits for the whole call.");
     m_alarmCommand->add_flag("--standard", m_standard,
                              "Play twice (\"Standard\"); without it played once (\"Kurz\").");
+    m_alarm.AddTo(m_alarmCommand);
     AddPanelOptions(m_alarmCommand);
 }
 
@@ -80,6 +82,8 @@ void SignalCommands::AddPanelOptions(CLI::App* command) {
         "Write FILE instead of TEMP.WAV and play nothing unless --play is given; - writes the "
         "WAVE bytes to standard output.");
     command->add_flag("--play", m_play, "Play the file given with -o as well.");
+    m_stress.AddTo(command);
+    m_sweep.AddTo(command);
 }
 
 CLI::App* SignalCommands::ParsedCommand() const {
@@ -97,8 +101,9 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
         !ToFieldText(m_vehicle, kVehicleMaxChars, "--vehicle", vehicle, error) ||
         !ToFieldText(m_followUpCode, kOrtstasteCodeMaxChars, "--follow-up", values.m_strOrtstasteCode,
                      error) ||
-        !ToFieldText(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number", values.m_strAlarmNumber,
-                     error) ||
+        (!AlarmOptions::WholeCallDigits(m_alarmNumber) &&
+         !ToFieldText(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
+                      values.m_strAlarmNumber, error)) ||
         !ToFieldText(m_text, kKurztextMaxChars, "the short text", values.m_strKurztext, error)) {
         return false;
     }
@@ -136,10 +141,14 @@ int SignalCommands::Run() {
         return ReportUsageError("--play goes with -o");
     }
 
-    if (status) {
+    if (Synthesized()) {
+        if (!SendSynthesized(owner, status, output, error)) return ReportUsageError(error);
+    } else if (status) {
         SendStatus(owner, *status, output);
     } else if (m_textCommand->parsed()) {
         SendShortText(owner, output);
+    } else if (const std::optional<ToneDigits> whole = AlarmOptions::WholeCallDigits(m_alarmNumber)) {
+        WriteAndPlayCall(*whole, output, m_standard ? 2 : 1);
     } else if (m_standard) {
         OnAlarmStandard(owner, output);
     } else {

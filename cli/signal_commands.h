@@ -1,9 +1,15 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
 
+#include "alarm_options.h"
+#include "command_line_owner.h"
 #include "panel_values.h"
+#include "sound_output.h"
+#include "stress_options.h"
+#include "sweep_option.h"
 
 // The commands status, text and alarm: the panel's keys, with the panel's fields as options.
 class SignalCommands {
@@ -21,6 +27,14 @@ private:
     void AddPanelOptions(CLI::App* command);
     CLI::App* ParsedCommand() const;
     bool FillPanelValues(PanelValues& values, std::string& error) const;
+    // True when the signal is to be made by the parametric synthesis rather than the panel's
+    // exact path: a receiver-test option, a sweep, or an alarm the panel cannot send.
+    bool Synthesized() const;
+    // Makes the signal that way, writes it and plays it, recording failures in `output`.
+    // Returns false with the reason in `error` when the options do not fit the signal.
+    // Defined in synthesized_signal_command.cpp.
+    bool SendSynthesized(CommandLineOwner& owner, std::optional<int> status, SoundOutput& output,
+                         std::string& error);
 
     CLI::App* m_statusCommand = nullptr;
     CLI::App* m_textCommand = nullptr;
@@ -41,4 +55,8 @@ private:
 
     std::string m_outputFile;
     bool m_play = false;
+
+    StressOptions m_stress;
+    SweepOption m_sweep;
+    AlarmOptions m_alarm;
 };

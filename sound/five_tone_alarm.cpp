@@ -21,21 +21,7 @@ void SendAlarm(PanelOwner& owner, SoundOutput& output, Repeats repeats) {
     owner.SetBusyLamp(1);
     ToneDigits digits{};
     BuildToneDigits(owner, digits);
-
-    WaveFileWriter writer(output.fileName);
-    if (writer.Open(kAlarmSamples)) {
-        std::uint8_t piece[kToneSamples];
-        for (const std::int32_t digit : digits) {
-            MakeTone(ToneFrequency(digit), piece);
-            writer.Append(piece, kToneSamples);
-        }
-        std::fill_n(piece, kSilenceBlockSamples, std::uint8_t{128});
-        for (int i = 0; i < kSilenceBlocks; ++i) writer.Append(piece, kSilenceBlockSamples);
-        if (writer.Close()) {
-            for (int i = 0; i < static_cast<int>(repeats); ++i) PlaySoundFile(output);
-        }
-    }
-    output.fileError = writer.Error();
+    WriteAndPlayCall(digits, output, static_cast<int>(repeats));
     owner.SetBusyLamp(0);
 }
 
@@ -50,11 +36,24 @@ void BuildToneDigits(PanelOwner& owner, ToneDigits& digits) {
     const std::string& number = owner.m_values.m_strAlarmNumber;
     digits = {kLeadingDigits[0], kLeadingDigits[1], DecimalDigit(number, 0),
               DecimalDigit(number, 1), DecimalDigit(number, 2)};
-    // Each test compares with the position before as it stands now, possibly already
-    // replaced, so a run of equal digits alternates between the digit and the repeat tone.
-    for (std::size_t p = 1; p < digits.size(); ++p) {
-        if (digits[p] == digits[p - 1]) digits[p] = kRepeatTone;
+    ApplyRepeatTones(digits);
+}
+
+void WriteAndPlayCall(const ToneDigits& digits, SoundOutput& output, int plays) {
+    WaveFileWriter writer(output.fileName);
+    if (writer.Open(kAlarmSamples)) {
+        std::uint8_t piece[kToneSamples];
+        for (const std::int32_t digit : digits) {
+            MakeTone(ToneFrequency(digit), piece);
+            writer.Append(piece, kToneSamples);
+        }
+        std::fill_n(piece, kSilenceBlockSamples, std::uint8_t{128});
+        for (int i = 0; i < kSilenceBlocks; ++i) writer.Append(piece, kSilenceBlockSamples);
+        if (writer.Close()) {
+            for (int i = 0; i < plays; ++i) PlaySoundFile(output);
+        }
     }
+    output.fileError = writer.Error();
 }
 
 void MakeTone(std::int32_t frequency, std::uint8_t* samples) {

@@ -21,6 +21,10 @@ std::int32_t ToneFrequency(std::int32_t toneIndex);
 // before it replaced by the repeat tone.
 void BuildToneDigits(PanelOwner& owner, ToneDigits& digits);
 
+// The one-second call of `digits`, written piecewise to output.fileName and played `plays`
+// times; nothing is played when the file could not be written completely.
+void WriteAndPlayCall(const ToneDigits& digits, SoundOutput& output, int plays);
+
 // Writes the 3087 samples of one tone: a sine of amplitude 100 about 128, starting at phase 0.
 void MakeTone(std::int32_t frequency, std::uint8_t* samples);
 

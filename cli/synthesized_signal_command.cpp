@@ -1,0 +1,65 @@
+#include <iostream>
+
+#include "five_tone_alarm.h"
+#include "panel_commands.h"
+#include "signal_commands.h"
+#include "stressed_signals.h"
+#include "wave_file_writer.h"
+
+namespace {
+
+constexpr char kStandardOutput[] = "-";
+
+}  // namespace
+
+bool SignalCommands::Synthesized() const {
+    const CLI::App* command = ParsedCommand();
+    if (m_stress.GivenTo(command) || m_sweep.GivenTo(command)) return true;
+    return command == m_alarmCommand && !m_alarm.PanelCall();
+}
+
+bool SignalCommands::SendSynthesized(CommandLineOwner& owner, std::optional<int> status,
+                                     SoundOutput& output, std::string& error) {
+    const CLI::App* command = ParsedCommand();
+    if (m_sweep.GivenTo(command) && !m_sweep.Check(command, error)) return false;
+    const std::string swept = m_sweep.GivenTo(command) ? m_sweep.Name() : "";
+
+    SweepOption::MakeSignal make;
+    int plays = 1;
+    if (command == m_alarmCommand) {
+        ToneDigits digits{};
+        if (const std::optional<ToneDigits> whole = AlarmOptions::WholeCallDigits(m_alarmNumber)) {
+            digits = *whole;
+        } else {
+            BuildToneDigits(owner, digits);
+        }
+        const FiveToneCallPlan plan = m_alarm.Plan(digits);
+        if (!m_stress.Fit(command, swept, false, plan.siren != nullptr, error)) return false;
+        make = [plan](const StressSettings& stress) {
+            return std::optional<std::vector<std::uint8_t>>(SynthesizeFiveToneCall(plan, stress));
+        };
+        plays = m_standard ? 2 : 1;
+    } else {
+        if (!m_stress.Fit(command, swept, true, true, error)) return false;
+        const TelegramPlan plan = status ? BuildStatusKeyTelegrams(owner, *status) : BuildShortTextChain(owner);
+        const TelegramBuffer telegrams = owner.m_telegrams;
+        make = [plan, telegrams](const StressSettings& stress) {
+            return SynthesizeTelegrams(telegrams, plan.frameCount, plan.locationFollowUp, stress);
+        };
+    }
+
+    // With the WAVE bytes on standard output, the table of a sweep goes to standard error.
+    std::ostream& table = output.fileName == kStandardOutput ? std::cerr : std::cout;
+    const std::optional<std::vector<std::uint8_t>> samples =
+        swept.empty() ? make(m_stress.Settings()) : m_sweep.Run(m_stress.Settings(), make, table);
+    if (!samples) {
+        error = "--flip-bits " + std::to_string(m_stress.Settings().flippedBits) +
+                " is more than the frames' bits";
+        return false;
+    }
+    if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
+                      output.fileError)) {
+        for (int i = 0; i < plays; ++i) PlaySoundFile(output);
+    }
+    return true;
+}
