@@ -24,7 +24,7 @@ constexpr std::array<StressOptionRow, 8> kRows = {{
      "Upper tone against lower in dB: 1800 against 1200 Hz in FSK, the second tone against "
      "675 Hz in a siren double tone."},
     {"snr", "DB", -10.0, 60.0, false, [](StressSettings& s, double v) { s.snrDb = v; },
-     "Add white noise this many dB below the signal's power."},
+     "Add white noise this many dB below the signal's power (held to the 8-bit limits: below about 15 dB, lower the level too)."},
     {"noise-seed", "SEED", 0.0, kMaxSeed, true, [](StressSettings& s, double v) { s.noiseSeed = Seed(v); },
      "Seed of the noise (default 1)."},
     {"flip-bits", "N", 0.0, kMaxFlippedBits, true,
