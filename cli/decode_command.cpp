@@ -1,10 +1,7 @@
 #include "decode_command.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <vector>
 
 #include "command_line.h"
@@ -12,15 +9,12 @@
 #include "error_report.h"
 #include "message_report.h"
 #include "signal_decoder.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "source_stop.h"
 
 namespace {
 
-constexpr char kStandardInput[] = "-";
+// Samples taken from the input at a time.
+constexpr std::size_t kReadSamples = 4096;
 
 // One printed message, so that FMS and ZVEI come out in order of time.
 struct OutputLine {
@@ -33,61 +27,57 @@ struct OutputLine {
 
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
-        "decode", "Decode FMS telegrams, short texts and ZVEI-1 calls from recorded audio.");
-    m_command->add_option("FILE", m_inputFile,
-                          "A PCM WAVE file (8 or 16 bit, mono or stereo, 8000 to 48000 Hz), or - "
-                          "for standard input (the default).");
+        "decode", "Decode FMS telegrams, short texts and ZVEI-1 calls from recorded audio or a "
+                  "sound device.");
+    CLI::Option* file = m_command->add_option(
+        "FILE", m_input.file,
+        "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, the first channel, 8000 to "
+        "48000 Hz), or - for standard input (the default).");
     CLI::Option* raw = m_command->add_flag(
-        "--raw", m_raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
+        "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
     m_command
-        ->add_option("--rate", m_rate, "Samples per second of the raw input (default 22050).")
+        ->add_option("--rate", m_input.rawRate, "Samples per second of the raw input (default 22050).")
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
+    m_deviceOption = m_command
+                         ->add_option("--device", m_deviceName,
+                                      "Record from a sound device (ALSA capture on Linux, "
+                                      "\"default\" when no NAME is given; the wave-in device on "
+                                      "Windows) until Ctrl+C or SIGTERM.")
+                         ->expected(0, 1)
+                         ->type_name("[NAME]")
+                         ->excludes(file)
+                         ->excludes(raw);
     m_command->add_flag("--json", m_json, "Print one JSON object per line.");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
-bool DecodeCommand::ReadInput(std::vector<std::uint8_t>& bytes, std::string& error) const {
-    // A read error (a directory given as the file, a failing disk) surfaces from the stream
-    // buffer as an exception in some standard libraries; it is reported like any other.
-    try {
-        if (m_inputFile == kStandardInput) {
-#ifdef _WIN32
-            _setmode(_fileno(stdin), _O_BINARY);
-#endif
-            bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-            return true;
-        }
-        std::error_code ignored;
-        if (std::filesystem::is_directory(m_inputFile, ignored)) {
-            error = "is a directory";
-            return false;
-        }
-        std::ifstream file(m_inputFile, std::ios::binary);
-        if (!file) {
-            error = "cannot open the file";
-            return false;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (!file.bad()) return true;
-    } catch (const std::ios_base::failure&) {
+// Reads the samples in chunks until the input ends or a stop (Ctrl+C, SIGTERM) ends it.
+bool DecodeCommand::ReadInput(DecoderAudio& audio, std::string& error) const {
+    StopSourcesOnInterrupt();
+    std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);
+    if (!source) return false;
+    if (source->SamplesPerSecond() < kMinDecodeRate || source->SamplesPerSecond() > kMaxDecodeRate) {
+        error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) +
+                " Hz (8000 to 48000)";
+        return false;
     }
-    error = "cannot read the file";
-    return false;
+    audio.samplesPerSecond = source->SamplesPerSecond();
+    std::vector<float> chunk(kReadSamples);
+    while (const std::size_t got = source->Read(chunk)) {
+        audio.samples.insert(audio.samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    error = source->Error();
+    return error.empty();
 }
 
 int DecodeCommand::Run() {
-    std::vector<std::uint8_t> bytes;
+    if (m_deviceOption->count() > 0) m_input.device = m_deviceName;
     std::string error;
     DecoderAudio audio;
-    const bool loaded =
-        ReadInput(bytes, error) &&
-        (m_raw ? LoadRawAudio(bytes, m_rate, audio, error)
-               : LoadWaveAudio(bytes, audio, error));
-    if (!loaded) {
-        const std::string name = m_inputFile == kStandardInput ? "standard input" : m_inputFile;
-        ReportError(name + ": " + error);
+    if (!ReadInput(audio, error)) {
+        ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
     }
 
@@ -111,6 +101,8 @@ int DecodeCommand::Run() {
         anyValid = anyValid || line.valid;
     }
     std::cout.flush();
+    // A device listened until it was stopped; hearing nothing there is no failure.
+    if (m_input.device) return kExitSuccess;
     if (!anyValid && !m_json) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decode_input.h"
 #include "decoder_audio.h"
 
 // The command decode: reads FMS telegrams, short texts and ZVEI-1 calls out of recorded
@@ -17,15 +18,16 @@ public:
     bool Parsed() const;
 
     // Reads the input, decodes it and prints the messages; returns the exit code: success
-    // when something valid was decoded, failure when nothing was or the input cannot be read.
+    // when something valid was decoded (from a sound device: when it was stopped), failure
+    // when nothing was or the input cannot be read.
     int Run();
 
 private:
-    bool ReadInput(std::vector<std::uint8_t>& bytes, std::string& error) const;
+    bool ReadInput(DecoderAudio& audio, std::string& error) const;
 
     CLI::App* m_command = nullptr;
-    std::string m_inputFile = "-";
-    bool m_raw = false;
-    std::uint32_t m_rate = kRawDefaultRate;
+    DecodeInput m_input{"-", false, kRawDefaultRate, std::nullopt};
+    std::string m_deviceName;
+    CLI::Option* m_deviceOption = nullptr;
     bool m_json = false;
 };

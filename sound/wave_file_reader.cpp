@@ -4,19 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "wave_format.h"
 
-constexpr std::uint16_t kFormatPcm = 1;
-// WAVE_FORMAT_EXTENSIBLE: the real format tag is in the first two bytes of the sub-format.
-constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+namespace {
 
 std::uint32_t ReadU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint16_t ReadU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
 bool HasTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
@@ -40,19 +34,15 @@ bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
         const std::uint8_t* body = chunk + 8;
 
         if (HasTag(chunk, "fmt ")) {
-            if (size < 16) {
-                error = "format chunk too short";
+            WaveFormat format;
+            if (!ReadWaveFormat({body, size}, format, error)) return false;
+            if (format.formatTag != kWaveFormatPcm) {
+                error = "not PCM (format tag " + std::to_string(format.formatTag) + ")";
                 return false;
             }
-            std::uint16_t tag = ReadU16(body);
-            if (tag == kFormatExtensible && size >= 26) tag = ReadU16(body + 24);
-            if (tag != kFormatPcm) {
-                error = "not PCM (format tag " + std::to_string(tag) + ")";
-                return false;
-            }
-            content.channels = ReadU16(body + 2);
-            content.samplesPerSecond = ReadU32(body + 4);
-            content.bitsPerSample = ReadU16(body + 14);
+            content.channels = format.channels;
+            content.samplesPerSecond = format.samplesPerSecond;
+            content.bitsPerSample = format.bitsPerSample;
             if (content.channels == 0 || content.samplesPerSecond == 0 ||
                 content.bitsPerSample == 0 || content.bitsPerSample % 8 != 0) {
                 error = "invalid PCM format";

@@ -1,0 +1,56 @@
+// The WAVE stream source with any bytes, handed out in pieces as a pipe hands them out.
+// The first byte chooses the piece and the chunk size; the rest is the stream. Whatever the
+// pieces, the source reads the same samples, each within -1 .. +1; and where the
+// whole-file reader takes the bytes as PCM, both find the same number of frames.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "property.h"
+#include "sample_sources.h"
+#include "wave_file_reader.h"
+
+namespace {
+
+std::vector<float> ReadAll(SampleSource& source, std::size_t chunk) {
+    std::vector<float> all, buffer(chunk);
+    while (const std::size_t got = source.Read(buffer)) {
+        all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    return all;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t piece = 1 + (bytes[0] & 0x0F);
+    const std::size_t chunk = 1 + (bytes[0] >> 4) * 97;
+    const std::vector<std::uint8_t> stream(bytes + 1, bytes + size);
+
+    std::string error;
+    std::unique_ptr<SampleSource> whole = OpenWaveSource(OpenMemoryInput(stream), error);
+    if (!whole) {
+        RequireProperty(!error.empty(), "a refused stream has a reason");
+        RequireProperty(!OpenWaveSource(OpenMemoryInput(stream, piece), error),
+                        "pieces do not change whether a stream is taken");
+        return 0;
+    }
+    RequireProperty(whole->SamplesPerSecond() > 0, "a rate to read at");
+    const std::vector<float> samples = ReadAll(*whole, 4096);
+    for (const float sample : samples) {
+        RequireProperty(sample >= -1.0f && sample <= 1.0f, "samples within full scale");
+    }
+    std::unique_ptr<SampleSource> pieces = OpenWaveSource(OpenMemoryInput(stream, piece), error);
+    RequireProperty(pieces && ReadAll(*pieces, chunk) == samples,
+                    "the same samples, however the stream arrives");
+
+    WaveContent content;
+    if (ParseWaveFile(stream, content, error) && content.bitsPerSample <= 32) {
+        const std::size_t frameBytes = std::size_t{content.channels} * content.bitsPerSample / 8;
+        RequireProperty(samples.size() == content.data.size() / frameBytes,
+                        "as many frames as the whole-file reader finds");
+    }
+    return 0;
+}

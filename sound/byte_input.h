@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// The bytes of a file or of standard input, read in order and never sought, so that pipes
+// work as well as files.
+class ByteInput {
+public:
+    virtual ~ByteInput() = default;
+    // Fills up to bytes.size() bytes, blocking until at least one is there. Returns how many;
+    // 0 at the end, when a source stop was requested, or on an error (then Error() says why).
+    virtual std::size_t Read(std::span<std::uint8_t> bytes) = 0;
+    virtual std::string Error() const = 0;
+};
+
+// Opens a file (a UTF-8 path); nullptr with a reason in `error` ("cannot open the file: …",
+// "is a directory").
+std::unique_ptr<ByteInput> OpenFileInput(const std::string& path, std::string& error);
+
+// The process's standard input, in binary.
+std::unique_ptr<ByteInput> OpenStandardInput();
+
+// Reads until `bytes` is full; false when the input ended (or stopped, or failed) before.
+bool ReadExactly(ByteInput& input, std::span<std::uint8_t> bytes);
+
+// Bytes held in memory, handed out at most `piece` at a time as a pipe hands them out.
+std::unique_ptr<ByteInput> OpenMemoryInput(std::vector<std::uint8_t> bytes,
+                                           std::size_t piece = SIZE_MAX);

@@ -1,0 +1,138 @@
+#include <alsa/asoundlib.h>
+
+#include <vector>
+
+#include "pcm_encoding.h"
+#include "sample_sources.h"
+#include "source_stop.h"
+
+namespace {
+
+constexpr char kDefaultDevice[] = "default";
+// A period of 20 ms keeps what is heard close to what is read; a buffer of half a second
+// rides out a busy machine without an overrun.
+constexpr unsigned kPeriodMicroseconds = 20000;
+constexpr unsigned kBufferMicroseconds = 500000;
+
+struct CaptureEncoding {
+    snd_pcm_format_t alsa;
+    PcmEncoding pcm;
+};
+// In order of preference: what most devices deliver first, exact wider formats next.
+constexpr CaptureEncoding kEncodings[] = {
+    {SND_PCM_FORMAT_S16_LE, PcmEncoding::kSigned16},
+    {SND_PCM_FORMAT_S32_LE, PcmEncoding::kSigned32},
+    {SND_PCM_FORMAT_FLOAT_LE, PcmEncoding::kFloat32},
+    {SND_PCM_FORMAT_S24_3LE, PcmEncoding::kSigned24},
+    {SND_PCM_FORMAT_U8, PcmEncoding::kUnsigned8},
+};
+
+// libasound prints its own diagnostics to standard error; the caller reports one line.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+std::string Reason(const char* what, int code) { return std::string(what) + ": " + snd_strerror(code); }
+
+class AlsaCaptureSource final : public SampleSource {
+public:
+    AlsaCaptureSource(snd_pcm_t* pcm, std::uint32_t samplesPerSecond, PcmEncoding encoding,
+                      unsigned channels)
+        : m_pcm(pcm), m_samplesPerSecond(samplesPerSecond), m_encoding(encoding), m_channels(channels) {}
+    ~AlsaCaptureSource() override { snd_pcm_close(m_pcm); }
+    AlsaCaptureSource(const AlsaCaptureSource&) = delete;
+    AlsaCaptureSource& operator=(const AlsaCaptureSource&) = delete;
+
+    std::uint32_t SamplesPerSecond() const override { return m_samplesPerSecond; }
+
+    // Non-blocking reads between short waits, so that a stop ends the wait; an overrun is
+    // recovered from, losing what the device dropped.
+    std::size_t Read(std::span<float> samples) override {
+        if (samples.empty() || !m_error.empty()) return 0;
+        const std::size_t frameBytes = BytesPerSample(m_encoding) * m_channels;
+        m_frames.resize(samples.size() * frameBytes);
+        while (!SourceStopRequested()) {
+            const snd_pcm_sframes_t got =
+                snd_pcm_readi(m_pcm, m_frames.data(), static_cast<snd_pcm_uframes_t>(samples.size()));
+            if (got > 0) {
+                const auto frames = static_cast<std::size_t>(got);
+                ConvertFirstChannel(m_frames, m_encoding, m_channels, samples.first(frames));
+                return frames;
+            }
+            if (got == -EAGAIN || got == 0) {
+                snd_pcm_wait(m_pcm, kStopPollMilliseconds);
+                continue;
+            }
+            const int recovered = snd_pcm_recover(m_pcm, static_cast<int>(got), 1);
+            if (recovered < 0) {
+                m_error = Reason("cannot record", recovered);
+                return 0;
+            }
+            snd_pcm_start(m_pcm);
+        }
+        return 0;
+    }
+
+    std::string Error() const override { return m_error; }
+
+private:
+    snd_pcm_t* m_pcm;
+    std::uint32_t m_samplesPerSecond;
+    PcmEncoding m_encoding;
+    unsigned m_channels;
+    std::vector<std::uint8_t> m_frames;
+    std::string m_error;
+};
+
+// Sets the device's parameters: interleaved frames of the first format it takes, as few
+// channels as it offers, its own rate where that lies in the capture range. Returns 0 or
+// the negative ALSA error.
+int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, unsigned& rate) {
+    snd_pcm_hw_params_t* params = nullptr;
+    snd_pcm_hw_params_alloca(&params);
+    int result = snd_pcm_hw_params_any(pcm, params);
+    if (result < 0) return result;
+    if ((result = snd_pcm_hw_params_set_access(pcm, params, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) return result;
+    result = -EINVAL;
+    for (const CaptureEncoding& candidate : kEncodings) {
+        if (snd_pcm_hw_params_test_format(pcm, params, candidate.alsa) == 0) {
+            encoding = candidate;
+            result = snd_pcm_hw_params_set_format(pcm, params, candidate.alsa);
+            break;
+        }
+    }
+    if (result < 0) return result;
+    channels = 1;
+    if ((result = snd_pcm_hw_params_set_channels_near(pcm, params, &channels)) < 0) return result;
+    // No resampling in ALSA's plug layer: the device's rate is taken as it is.
+    snd_pcm_hw_params_set_rate_resample(pcm, params, 0);
+    unsigned low = kMinCaptureRate, high = kMaxCaptureRate;
+    if ((result = snd_pcm_hw_params_set_rate_minmax(pcm, params, &low, nullptr, &high, nullptr)) < 0) return result;
+    rate = kMaxCaptureRate;
+    if ((result = snd_pcm_hw_params_set_rate_near(pcm, params, &rate, nullptr)) < 0) return result;
+    unsigned buffer = kBufferMicroseconds, period = kPeriodMicroseconds;
+    snd_pcm_hw_params_set_buffer_time_near(pcm, params, &buffer, nullptr);
+    snd_pcm_hw_params_set_period_time_near(pcm, params, &period, nullptr);
+    if ((result = snd_pcm_hw_params(pcm, params)) < 0) return result;
+    if ((result = snd_pcm_prepare(pcm)) < 0) return result;
+    return snd_pcm_start(pcm);
+}
+
+}  // namespace
+
+std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error) {
+    snd_lib_error_set_handler(IgnoreAlsaMessage);
+    const std::string name = device.empty() ? kDefaultDevice : device;
+    snd_pcm_t* pcm = nullptr;
+    int result = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (result < 0) {
+        error = Reason("cannot open", result);
+        return nullptr;
+    }
+    CaptureEncoding encoding{};
+    unsigned channels = 0, rate = 0;
+    if ((result = Configure(pcm, encoding, channels, rate)) < 0) {
+        snd_pcm_close(pcm);
+        error = Reason("cannot record mono or the first channel at 8000 to 48000 Hz", result);
+        return nullptr;
+    }
+    return std::make_unique<AlsaCaptureSource>(pcm, rate, encoding.pcm, channels);
+}

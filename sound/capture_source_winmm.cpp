@@ -1,0 +1,169 @@
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <array>
+#include <vector>
+
+#include "pcm_encoding.h"
+#include "sample_sources.h"
+#include "source_stop.h"
+
+namespace {
+
+// Wave-in converts to any rate the caller asks for; these are tried from the highest down
+// so that the first the device opens at is taken.
+constexpr std::uint32_t kRates[] = {48000, 44100, 32000, 22050, 16000, 11025, 8000};
+static_assert(kRates[0] == kMaxCaptureRate && kRates[6] == kMinCaptureRate);
+// Eight buffers of 20 ms each keep the delay short and ride out a busy machine.
+constexpr std::size_t kBufferCount = 8;
+constexpr std::uint32_t kBuffersPerSecond = 50;
+
+std::string MultimediaError(MMRESULT code) {
+    std::array<char, MAXERRORLENGTH> text{};
+    if (waveInGetErrorTextA(code, text.data(), static_cast<UINT>(text.size())) != MMSYSERR_NOERROR) {
+        return "error " + std::to_string(code);
+    }
+    return text.data();
+}
+
+// The device whose name starts with `name`, or the wave mapper (the system's default input)
+// for no name. False when there is no such device.
+bool FindDevice(const std::string& name, UINT& device) {
+    const UINT count = waveInGetNumDevs();
+    if (count == 0) return false;
+    if (name.empty() || name == "default") {
+        device = WAVE_MAPPER;
+        return true;
+    }
+    for (UINT i = 0; i < count; ++i) {
+        WAVEINCAPSA caps{};
+        if (waveInGetDevCapsA(i, &caps, sizeof caps) == MMSYSERR_NOERROR &&
+            std::string(caps.szPname).rfind(name, 0) == 0) {
+            device = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+WAVEFORMATEX MonoSixteenBit(std::uint32_t rate) {
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 2;
+    format.nAvgBytesPerSec = rate * 2;
+    return format;
+}
+
+class WaveInCaptureSource final : public SampleSource {
+public:
+    WaveInCaptureSource(HWAVEIN wave, HANDLE event, std::uint32_t rate)
+        : m_wave(wave), m_event(event), m_rate(rate) {}
+    ~WaveInCaptureSource() override {
+        waveInReset(m_wave);
+        for (std::size_t i = 0; i < kBufferCount; ++i) {
+            if (m_headers[i].dwFlags & WHDR_PREPARED) {
+                waveInUnprepareHeader(m_wave, &m_headers[i], sizeof(WAVEHDR));
+            }
+        }
+        waveInClose(m_wave);
+        CloseHandle(m_event);
+    }
+    WaveInCaptureSource(const WaveInCaptureSource&) = delete;
+    WaveInCaptureSource& operator=(const WaveInCaptureSource&) = delete;
+
+    // Queues every buffer and starts recording; false with a reason when the device refuses.
+    bool Start(std::string& error) {
+        const std::size_t bytes = m_rate / kBuffersPerSecond * 2;
+        for (std::size_t i = 0; i < kBufferCount; ++i) {
+            m_buffers[i].assign(bytes, 0);
+            m_headers[i] = WAVEHDR{};
+            m_headers[i].lpData = reinterpret_cast<LPSTR>(m_buffers[i].data());
+            m_headers[i].dwBufferLength = static_cast<DWORD>(bytes);
+            MMRESULT result = waveInPrepareHeader(m_wave, &m_headers[i], sizeof(WAVEHDR));
+            if (result == MMSYSERR_NOERROR) result = waveInAddBuffer(m_wave, &m_headers[i], sizeof(WAVEHDR));
+            if (result != MMSYSERR_NOERROR) {
+                error = "cannot record: " + MultimediaError(result);
+                return false;
+            }
+        }
+        const MMRESULT started = waveInStart(m_wave);
+        if (started != MMSYSERR_NOERROR) {
+            error = "cannot record: " + MultimediaError(started);
+            return false;
+        }
+        return true;
+    }
+
+    std::uint32_t SamplesPerSecond() const override { return m_rate; }
+
+    // Buffers come back filled in the order they were queued; each is handed out, possibly
+    // over several reads, and queued again. The waits are short so that a stop ends them.
+    std::size_t Read(std::span<float> samples) override {
+        while (!samples.empty() && m_error.empty()) {
+            WAVEHDR& header = m_headers[m_next];
+            while (!(header.dwFlags & WHDR_DONE)) {
+                if (SourceStopRequested()) return 0;
+                WaitForSingleObject(m_event, kStopPollMilliseconds);
+            }
+            if (SourceStopRequested()) return 0;
+            const std::size_t recorded = header.dwBytesRecorded / 2;
+            const std::size_t count = std::min(samples.size(), recorded - m_taken);
+            ConvertFirstChannel({m_buffers[m_next].data() + 2 * m_taken, 2 * count},
+                                PcmEncoding::kSigned16, 1, samples.first(count));
+            m_taken += count;
+            if (m_taken == recorded) Requeue(header);
+            // An empty buffer (the device let go of it) is passed over without ending the input.
+            if (count > 0) return count;
+        }
+        return 0;
+    }
+
+    std::string Error() const override { return m_error; }
+
+private:
+    void Requeue(WAVEHDR& header) {
+        m_taken = 0;
+        header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+        const MMRESULT result = waveInAddBuffer(m_wave, &header, sizeof(WAVEHDR));
+        if (result != MMSYSERR_NOERROR) m_error = "cannot record: " + MultimediaError(result);
+        m_next = (m_next + 1) % kBufferCount;
+    }
+
+    HWAVEIN m_wave;
+    HANDLE m_event;
+    std::uint32_t m_rate;
+    std::array<std::vector<std::uint8_t>, kBufferCount> m_buffers;
+    std::array<WAVEHDR, kBufferCount> m_headers{};
+    std::size_t m_next = 0;
+    std::size_t m_taken = 0;
+    std::string m_error;
+};
+
+}  // namespace
+
+std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error) {
+    UINT id = WAVE_MAPPER;
+    if (!FindDevice(device, id)) {
+        error = device.empty() ? "no wave-in device" : "no wave-in device of that name";
+        return nullptr;
+    }
+    const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    MMRESULT result = MMSYSERR_ERROR;
+    for (const std::uint32_t rate : kRates) {
+        WAVEFORMATEX format = MonoSixteenBit(rate);
+        HWAVEIN wave = nullptr;
+        result = waveInOpen(&wave, id, &format, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT);
+        if (result == MMSYSERR_NOERROR) {
+            auto source = std::make_unique<WaveInCaptureSource>(wave, event, rate);
+            if (!source->Start(error)) return nullptr;
+            return source;
+        }
+        if (result != WAVERR_BADFORMAT) break;
+    }
+    CloseHandle(event);
+    error = "cannot open: " + MultimediaError(result);
+    return nullptr;
+}

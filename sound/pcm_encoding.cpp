@@ -1,0 +1,58 @@
+#include "pcm_encoding.h"
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+std::uint32_t LittleEndian(const std::uint8_t* p, std::size_t bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = bytes; i-- > 0;) value = (value << 8) | p[i];
+    return value;
+}
+
+// A signed integer of `bits` (two's complement, stored in the low bits) as -1 .. +1.
+float SignedSample(std::uint32_t stored, unsigned bits) {
+    const std::uint32_t sign = std::uint32_t{1} << (bits - 1);
+    const double value = static_cast<double>(static_cast<std::int64_t>(stored ^ sign) -
+                                             static_cast<std::int64_t>(sign));
+    return static_cast<float>(value / static_cast<double>(sign));
+}
+
+float FloatSample(std::uint32_t stored) {
+    const float value = std::bit_cast<float>(stored);
+    if (std::isnan(value)) return 0.0f;
+    return value < -1.0f ? -1.0f : value > 1.0f ? 1.0f : value;
+}
+
+float Sample(const std::uint8_t* p, PcmEncoding encoding) {
+    switch (encoding) {
+        case PcmEncoding::kUnsigned8: return static_cast<float>(p[0] - 128) / 128.0f;
+        case PcmEncoding::kSigned16: return SignedSample(LittleEndian(p, 2), 16);
+        case PcmEncoding::kSigned24: return SignedSample(LittleEndian(p, 3), 24);
+        case PcmEncoding::kSigned32: return SignedSample(LittleEndian(p, 4), 32);
+        case PcmEncoding::kFloat32: return FloatSample(LittleEndian(p, 4));
+    }
+    return 0.0f;
+}
+
+}  // namespace
+
+std::size_t BytesPerSample(PcmEncoding encoding) {
+    switch (encoding) {
+        case PcmEncoding::kUnsigned8: return 1;
+        case PcmEncoding::kSigned16: return 2;
+        case PcmEncoding::kSigned24: return 3;
+        case PcmEncoding::kSigned32:
+        case PcmEncoding::kFloat32: return 4;
+    }
+    return 1;
+}
+
+void ConvertFirstChannel(std::span<const std::uint8_t> frames, PcmEncoding encoding,
+                         std::size_t channels, std::span<float> out) {
+    const std::size_t frameBytes = BytesPerSample(encoding) * channels;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = Sample(frames.data() + i * frameBytes, encoding);
+    }
+}

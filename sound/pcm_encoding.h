@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// How one sample is stored in interleaved little-endian PCM: 8-bit unsigned (128 is the zero
+// line), 16-, 24- and 32-bit signed integers, 32-bit IEEE float.
+enum class PcmEncoding { kUnsigned8, kSigned16, kSigned24, kSigned32, kFloat32 };
+
+std::size_t BytesPerSample(PcmEncoding encoding);
+
+// Converts whole frames of `channels` interleaved samples to their first channel, scaled to
+// -1 .. +1 (integers by their full scale, floats clamped, not-a-number as 0). `frames` holds
+// out.size() frames or more.
+void ConvertFirstChannel(std::span<const std::uint8_t> frames, PcmEncoding encoding,
+                         std::size_t channels, std::span<float> out);

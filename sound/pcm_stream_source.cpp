@@ -1,0 +1,53 @@
+#include "pcm_stream_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sample_sources.h"
+
+namespace {
+
+// Bytes taken from the input at most per Read: a few tens of milliseconds at any rate.
+constexpr std::size_t kReadBytes = 16384;
+
+}  // namespace
+
+PcmStreamSource::PcmStreamSource(std::unique_ptr<ByteInput> input, std::uint32_t samplesPerSecond,
+                                 PcmEncoding encoding, std::size_t channels,
+                                 std::optional<std::uint64_t> byteLimit)
+    : m_input(std::move(input)),
+      m_samplesPerSecond(samplesPerSecond),
+      m_encoding(encoding),
+      m_channels(channels),
+      m_frameBytes(BytesPerSample(encoding) * channels),
+      m_bytesLeft(byteLimit),
+      m_buffer(std::max(kReadBytes, m_frameBytes)) {}
+
+std::size_t PcmStreamSource::Read(std::span<float> samples) {
+    if (samples.empty()) return 0;
+    // Only as many bytes as the caller has room for, and whole frames are delivered as soon
+    // as they are there: nothing waits in the buffer for more input.
+    const std::size_t wanted = std::max(m_frameBytes, std::min(m_buffer.size(), samples.size() * m_frameBytes));
+    while (m_buffered < m_frameBytes) {
+        std::size_t room = wanted - m_buffered;
+        if (m_bytesLeft) room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *m_bytesLeft));
+        if (room == 0) break;
+        const std::size_t got = m_input->Read({m_buffer.data() + m_buffered, room});
+        if (got == 0) break;
+        m_buffered += got;
+        if (m_bytesLeft) *m_bytesLeft -= got;
+    }
+    const std::size_t frames = std::min(samples.size(), m_buffered / m_frameBytes);
+    if (frames == 0) return 0;
+    ConvertFirstChannel({m_buffer.data(), frames * m_frameBytes}, m_encoding, m_channels,
+                        samples.first(frames));
+    m_buffered -= frames * m_frameBytes;
+    std::memmove(m_buffer.data(), m_buffer.data() + frames * m_frameBytes, m_buffered);
+    return frames;
+}
+
+std::unique_ptr<SampleSource> OpenRawSource(std::unique_ptr<ByteInput> input,
+                                            std::uint32_t samplesPerSecond) {
+    return std::make_unique<PcmStreamSource>(std::move(input), samplesPerSecond,
+                                             PcmEncoding::kSigned16, 1, std::nullopt);
+}

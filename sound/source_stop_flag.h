@@ -1,0 +1,4 @@
+#pragma once
+
+// For the platform's interrupt handler, which starts every run unstopped.
+void ClearSourceStop() noexcept;

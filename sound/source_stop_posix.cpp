@@ -1,0 +1,22 @@
+#include <signal.h>
+
+#include "source_stop.h"
+#include "source_stop_flag.h"
+
+namespace {
+
+void OnStopSignal(int) { RequestSourceStop(); }
+
+}  // namespace
+
+// Without SA_RESTART a blocked read returns at once; SA_RESETHAND makes a second signal end
+// the process even if the first stop is not honoured.
+void StopSourcesOnInterrupt() {
+    ClearSourceStop();
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}

@@ -1,0 +1,83 @@
+#include <array>
+#include <cstring>
+
+#include "pcm_stream_source.h"
+#include "sample_sources.h"
+#include "wave_format.h"
+
+namespace {
+
+constexpr std::size_t kChunkHeaderBytes = 8;
+// The longest format chunk read: WAVE_FORMAT_EXTENSIBLE has 40 bytes; what follows is skipped.
+constexpr std::size_t kFormatBytesRead = 40;
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool HasTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+
+// Reads and drops `bytes` bytes; false when the input ends first.
+bool Skip(ByteInput& input, std::uint64_t bytes) {
+    std::array<std::uint8_t, 4096> scratch;
+    while (bytes > 0) {
+        const std::size_t piece = bytes < scratch.size() ? static_cast<std::size_t>(bytes) : scratch.size();
+        const std::size_t got = input.Read({scratch.data(), piece});
+        if (got == 0) return false;
+        bytes -= got;
+    }
+    return true;
+}
+
+// Reads up to `bytes.size()` bytes, fewer only where the input ends; returns how many.
+std::size_t ReadAvailable(ByteInput& input, std::span<std::uint8_t> bytes) {
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+        const std::size_t got = input.Read(bytes.subspan(total));
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+}  // namespace
+
+// Chunks before the data are taken in the order they come; a chunk's body is padded to an
+// even length.
+std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, std::string& error) {
+    std::array<std::uint8_t, 12> riff;
+    if (!ReadExactly(*input, riff) || !HasTag(riff.data(), "RIFF") || !HasTag(riff.data() + 8, "WAVE")) {
+        error = input->Error().empty() ? "not a RIFF/WAVE file" : input->Error();
+        return nullptr;
+    }
+    bool haveFormat = false;
+    WaveFormat format;
+    PcmEncoding encoding = PcmEncoding::kUnsigned8;
+    std::array<std::uint8_t, kChunkHeaderBytes> header;
+    while (ReadExactly(*input, header)) {
+        const std::uint32_t size = ReadU32(header.data() + 4);
+        const std::uint64_t padded = std::uint64_t{size} + (size & 1u);
+        if (HasTag(header.data(), "fmt ")) {
+            std::array<std::uint8_t, kFormatBytesRead> body{};
+            const std::size_t got = ReadAvailable(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
+            if (!ReadWaveFormat(std::span(body).first(got), format, error) ||
+                !WaveSampleEncoding(format, encoding, error)) {
+                return nullptr;
+            }
+            haveFormat = true;
+            if (!Skip(*input, padded - got)) break;
+        } else if (HasTag(header.data(), "data")) {
+            if (!haveFormat) {
+                error = "data chunk before the format chunk";
+                return nullptr;
+            }
+            return std::make_unique<PcmStreamSource>(std::move(input), format.samplesPerSecond,
+                                                     encoding, format.channels, size);
+        } else if (!Skip(*input, padded)) {
+            break;
+        }
+    }
+    error = !input->Error().empty() ? input->Error() : haveFormat ? "no data chunk" : "no format chunk";
+    return nullptr;
+}
