@@ -29,3 +29,4 @@ inline constexpr std::array<SirenKind, 5> kSirenKinds = {{
 inline constexpr double kSirenToneSeconds = 5.0;
 inline constexpr double kSirenToneToleranceSeconds = 0.25;
 inline constexpr double kSirenResponseSeconds = 2.0;
+inline constexpr double kSirenResponseToleranceSeconds = 0.5;

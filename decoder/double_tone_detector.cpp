@@ -1,0 +1,140 @@
+#include "double_tone_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kBlockSeconds = 0.100;
+constexpr double kHopSeconds = 0.050;
+// A block carries a double tone when 675 Hz and the second tone each hold this share of the
+// block's energy: equal tones alone hold half each, white noise at 0 dB SNR over the whole
+// band still leaves each a quarter, and a twist of 10 dB leaves the weaker a tenth.
+constexpr double kMinToneShare = 0.06;
+// Each tone is also looked for 0.5 % above and below, as a sample clock off that much moves
+// it: the second tones up to 2280 Hz by 11 Hz, half the main lobe's reach.
+constexpr double kFrequencyOffsets[] = {1.0 - 0.005, 1.0, 1.0 + 0.005};
+// The same kind with gaps of up to two blocks (100 ms of a fade) is one double tone.
+constexpr std::int64_t kMaxGapBlocks = 2;
+// Shorter stretches are not reported: a receiver would not respond to them either.
+constexpr double kMinReportSeconds = 1.0;
+
+std::vector<double> GoertzelCoefficients(double hertz, double samplesPerSecond) {
+    std::vector<double> coefficients;
+    for (const double offset : kFrequencyOffsets) {
+        coefficients.push_back(2.0 * std::cos(2.0 * std::numbers::pi * hertz * offset / samplesPerSecond));
+    }
+    return coefficients;
+}
+
+// The squared magnitude of the block's spectrum at one frequency, the strongest of its
+// offsets.
+double Goertzel(const std::vector<double>& block, const std::vector<double>& coefficients) {
+    double strongest = 0.0;
+    for (const double coefficient : coefficients) {
+        double s1 = 0.0, s2 = 0.0;
+        for (const double x : block) {
+            const double s0 = x + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        strongest = std::max(strongest, s1 * s1 + s2 * s2 - coefficient * s1 * s2);
+    }
+    return strongest;
+}
+
+}  // namespace
+
+bool SirenTone::Valid() const {
+    return kind != nullptr && durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
+}
+
+DoubleToneDetector::DoubleToneDetector(double samplesPerSecond)
+    : m_samplesPerSecond(samplesPerSecond),
+      m_window(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond))),
+      m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
+      m_baseCoefficients(GoertzelCoefficients(kSirenBaseHertz, samplesPerSecond)) {
+    double windowSum = 0.0, windowSquares = 0.0;
+    for (std::size_t i = 0; i < m_window.size(); ++i) {
+        m_window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                           static_cast<double>(m_window.size()));
+        windowSum += m_window[i];
+        windowSquares += m_window[i] * m_window[i];
+    }
+    // A pure tone on a bin gives |X|^2 = (a/2 sum w)^2 against a block energy a^2/2 sum w^2.
+    m_shareScale = 2.0 * windowSquares / (windowSum * windowSum);
+    for (const SirenKind& kind : kSirenKinds) {
+        m_upperCoefficients.push_back(GoertzelCoefficients(kind.upperHertz, samplesPerSecond));
+    }
+}
+
+int DoubleToneDetector::Classify() const {
+    std::vector<double> block(m_window.size());
+    double energy = 0.0;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = m_window[i] * m_pending[i];
+        energy += block[i] * block[i];
+    }
+    if (energy <= 0.0) return kNoKind;
+    const double minPower = kMinToneShare * energy / m_shareScale;
+    if (Goertzel(block, m_baseCoefficients) < minPower) return kNoKind;
+    int best = kNoKind;
+    double bestPower = minPower;
+    for (std::size_t k = 0; k < m_upperCoefficients.size(); ++k) {
+        const double power = Goertzel(block, m_upperCoefficients[k]);
+        if (power >= bestPower) {
+            best = static_cast<int>(k);
+            bestPower = power;
+        }
+    }
+    return best;
+}
+
+void DoubleToneDetector::Feed(std::span<const float> samples) {
+    m_pending.insert(m_pending.end(), samples.begin(), samples.end());
+    while (m_pending.size() >= m_window.size()) {
+        AddLabel(Classify());
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_hopSamples));
+    }
+}
+
+void DoubleToneDetector::AddLabel(int kind) {
+    const std::int64_t block = m_blocks++;
+    if (m_run && (kind != kNoKind && kind != m_run->kind)) CloseRun();
+    if (m_run && block - m_run->lastBlock - 1 > kMaxGapBlocks) CloseRun();
+    if (kind == kNoKind) return;
+    if (m_run) {
+        m_run->lastBlock = block;
+    } else {
+        m_run = Run{kind, block, block};
+    }
+}
+
+void DoubleToneDetector::CloseRun() {
+    // A block counts once the tones fill about half of it, so the first block's centre marks
+    // the start, and each block stands for one hop of the tone.
+    const double start = BlockStartSeconds(m_run->firstBlock) + 0.5 * (kBlockSeconds - kHopSeconds);
+    const double duration = static_cast<double>(m_run->lastBlock - m_run->firstBlock + 1) * kHopSeconds;
+    if (duration >= kMinReportSeconds) {
+        m_done.push_back({std::max(0.0, start), duration, &kSirenKinds[static_cast<std::size_t>(m_run->kind)]});
+    }
+    m_run.reset();
+}
+
+void DoubleToneDetector::Finish() {
+    if (m_run) CloseRun();
+}
+
+void DoubleToneDetector::TakeTones(std::vector<SirenTone>& tones) {
+    tones.insert(tones.end(), m_done.begin(), m_done.end());
+    m_done.clear();
+}
+
+double DoubleToneDetector::SettledSeconds() const {
+    return BlockStartSeconds(m_run ? m_run->firstBlock : m_blocks);
+}
+
+double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {
+    return static_cast<double>(block) * static_cast<double>(m_hopSamples) / m_samplesPerSecond;
+}
