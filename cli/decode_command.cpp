@@ -1,27 +1,29 @@
 #include "decode_command.h"
 
-#include <algorithm>
 #include <iostream>
+#include <span>
+#include <variant>
 #include <vector>
 
 #include "command_line.h"
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "message_report.h"
-#include "signal_decoder.h"
 #include "source_stop.h"
+#include "streaming_decoder.h"
 
 namespace {
 
-// Samples taken from the input at a time.
+// Samples taken from the input at a time (a source hands over less when no more is there
+// yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
 
-// One printed message, so that FMS and ZVEI come out in order of time.
-struct OutputLine {
-    double seconds;
-    std::string text;
-    bool valid;
-};
+std::string Describe(const FmsMessage& message, bool json) {
+    return json ? FmsMessageJson(message) : DescribeFmsMessage(message);
+}
+std::string Describe(const ZveiCall& call, bool json) {
+    return json ? ZveiCallJson(call) : DescribeZveiCall(call);
+}
 
 }  // namespace
 
@@ -32,7 +34,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
         "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, the first channel, 8000 to "
-        "48000 Hz), or - for standard input (the default).");
+        "192000 Hz), or - for standard input (the default).");
     CLI::Option* raw = m_command->add_flag(
         "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
     m_command
@@ -53,54 +55,43 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
-// Reads the samples in chunks until the input ends or a stop (Ctrl+C, SIGTERM) ends it.
-bool DecodeCommand::ReadInput(DecoderAudio& audio, std::string& error) const {
-    StopSourcesOnInterrupt();
-    std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);
-    if (!source) return false;
-    if (source->SamplesPerSecond() < kMinDecodeRate || source->SamplesPerSecond() > kMaxDecodeRate) {
-        error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) +
-                " Hz (8000 to 48000)";
-        return false;
-    }
-    audio.samplesPerSecond = source->SamplesPerSecond();
-    std::vector<float> chunk(kReadSamples);
-    while (const std::size_t got = source->Read(chunk)) {
-        audio.samples.insert(audio.samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
-    }
-    error = source->Error();
-    return error.empty();
-}
-
 int DecodeCommand::Run() {
     if (m_deviceOption->count() > 0) m_input.device = m_deviceName;
+    StopSourcesOnInterrupt();
     std::string error;
-    DecoderAudio audio;
-    if (!ReadInput(audio, error)) {
+    const std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);
+    if (source && (source->SamplesPerSecond() < kMinDecodeRate || source->SamplesPerSecond() > kMaxDecodeRate)) {
+        error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) + " Hz (8000 to 192000)";
+    }
+    if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
     }
 
-    const DecodedSignals signals = DecodeSignals(audio);
-    std::vector<OutputLine> lines;
-    for (const FmsMessage& message : signals.fmsMessages) {
-        lines.push_back({message.startSeconds,
-                         m_json ? FmsMessageJson(message) : DescribeFmsMessage(message),
-                         message.Valid()});
-    }
-    for (const ZveiCall& call : signals.zveiCalls) {
-        lines.push_back({call.startSeconds, m_json ? ZveiCallJson(call) : DescribeZveiCall(call),
-                         call.Valid()});
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const OutputLine& a, const OutputLine& b) {
-        return a.seconds < b.seconds;
-    });
+    // Each message is printed and flushed as soon as it is complete, so that a pipeline can
+    // act on it while the input goes on.
+    StreamingDecoder decoder(source->SamplesPerSecond());
     bool anyValid = false;
-    for (const OutputLine& line : lines) {
-        std::cout << line.text << "\n";
-        anyValid = anyValid || line.valid;
+    auto printReady = [&]() {
+        for (const DecodedMessage& message : decoder.TakeMessages()) {
+            std::cout << std::visit([&](const auto& typed) { return Describe(typed, m_json); }, message) << "\n";
+            anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
+        }
+        std::cout.flush();
+    };
+    std::vector<float> chunk(kReadSamples);
+    while (const std::size_t got = source->Read(chunk)) {
+        decoder.Feed(std::span<const float>(chunk).first(got));
+        printReady();
     }
-    std::cout.flush();
+    decoder.Finish();
+    printReady();
+
+    error = source->Error();
+    if (!error.empty()) {
+        ReportError(DecodeInputName(m_input) + ": " + error);
+        return kExitFailure;
+    }
     // A device listened until it was stopped; hearing nothing there is no failure.
     if (m_input.device) return kExitSuccess;
     if (!anyValid && !m_json) ReportError("nothing valid decoded");

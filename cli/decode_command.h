@@ -23,8 +23,6 @@ public:
     int Run();
 
 private:
-    bool ReadInput(DecoderAudio& audio, std::string& error) const;
-
     CLI::App* m_command = nullptr;
     DecodeInput m_input{"-", false, kRawDefaultRate, std::nullopt};
     std::string m_deviceName;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "decoder_stage.h"
+
 bool FmsMessage::Valid() const {
     if (!header.checkValid) return false;
     if (kind == FmsMessageKind::kStatusWithFollowUp) return followUpClear;
@@ -11,3 +13,7 @@ bool FmsMessage::Valid() const {
 }
 
 bool ZveiCall::Valid() const { return tones[0] != kRepeatTone; }
+
+double StartSeconds(const DecodedMessage& message) {
+    return std::visit([](const auto& typed) { return typed.startSeconds; }, message);
+}

@@ -9,7 +9,7 @@ constexpr float kSigned16Scale = 1.0f / 32768.0f;
 
 bool CheckRate(std::uint32_t samplesPerSecond, std::string& error) {
     if (samplesPerSecond >= kMinDecodeRate && samplesPerSecond <= kMaxDecodeRate) return true;
-    error = "unsupported sample rate " + std::to_string(samplesPerSecond) + " Hz (8000 to 48000)";
+    error = "unsupported sample rate " + std::to_string(samplesPerSecond) + " Hz (8000 to 192000)";
     return false;
 }
 

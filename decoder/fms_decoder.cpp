@@ -1,19 +1,12 @@
 #include "fms_decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <span>
 
-#include "bit_reliability.h"
-#include "fms_message_assembly.h"
-#include "frame_timing.h"
-#include "fsk_discriminator.h"
-#include "preamble_correlator.h"
+#include "whole_recording.h"
 
 namespace {
 
-constexpr int kFrameBits = 4 * static_cast<int>(kFrameCells);
 // Candidates for a start are positions where the soft bits follow the preamble's pattern
 // (mean soft value along it, a clean signal giving about 0.42) with at most two wrong bits,
 // at most one of them in the synchronisation. Such a pattern turns up in noise several times
@@ -25,23 +18,20 @@ constexpr int kMaxPatternErrors = 2;
 constexpr int kMaxSyncErrors = 1;
 constexpr double kMinPreambleMatch = 0.4;
 constexpr double kPeakReachBits = 3.0;
-// The follow-up's cells have no check value: each of their twelve bits must carry a
-// log-likelihood ratio of 5 (an error chance below 1 %).
-constexpr double kMinFollowUpBitLlr = 5.0;
 // Fine search for the pattern's position, in fractions of a sample.
 constexpr double kFineStep = 0.125;
-// A frame counts as heard when its in-band level is at least this part of the preamble's;
-// a frame cut to silence falls far below it even in strong noise.
-constexpr double kPresentLevel = 0.4;
-constexpr double kSilentLevel = 0.3;
-constexpr int kMaxTransmissionFrames = kMaxFrames;
-// The follow-up: cells 0 to 2 (bits 0 to 11) sound, cells 3 to 11 are silent.
-constexpr int kFollowUpAudibleBits = 12;
+// A start found at a peak may move two bits either way (the waveform match) and the preamble
+// spans twenty bits; so a candidate is looked at once this much signal lies beyond it.
+constexpr double kLookaheadBits = 24.0;
+// How far before the next candidate the window reaches back: the peak's reach, the shift of
+// the waveform match and the half bit before a bit centre.
+constexpr double kLookbackBits = 4.0;
+constexpr double kMarginSamples = 8.0;
 
 float PatternScore(const FskSoftSignal& signal, double firstCentre) {
     float score = 0.0f;
     for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
-        const float value = ValueAt(signal.soft, firstCentre + static_cast<double>(k) * signal.samplesPerBit);
+        const float value = signal.soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit);
         score += kFmsPreambleBits[k] ? value : -value;
     }
     return score / static_cast<float>(kFmsPreambleBits.size());
@@ -50,8 +40,7 @@ float PatternScore(const FskSoftSignal& signal, double firstCentre) {
 bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre) {
     int errors = 0, syncErrors = 0;
     for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
-        const bool one =
-            ValueAt(signal.soft, firstCentre + static_cast<double>(k) * signal.samplesPerBit) > 0.0f;
+        const bool one = signal.soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit) > 0.0f;
         if (one != (kFmsPreambleBits[k] == 1)) {
             ++errors;
             if (k >= kFmsBitSyncOnes) ++syncErrors;
@@ -62,150 +51,144 @@ bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre) {
 
 // The best waveform match for a start whose first bit centre the soft bits put at
 // `firstCentre`, a sample or two either way.
-double PreambleMatch(const PreambleCorrelator& correlator, double firstCentre, double samplesPerBit) {
+double PreambleMatch(const PreambleCorrelator& correlator, const SampleWindow& samples, double firstCentre,
+                     double samplesPerBit) {
     double best = 0.0;
     for (int shift = -2; shift <= 2; ++shift) {
-        best = std::max(best, correlator.Match(firstCentre - 0.5 * samplesPerBit + shift));
+        best = std::max(best, correlator.Match(samples, firstCentre - 0.5 * samplesPerBit + shift));
     }
     return best;
 }
 
-double MeanLevel(const FskSoftSignal& signal, std::span<const double> centres, std::size_t first,
-                 std::size_t last) {
-    double sum = 0.0;
-    for (std::size_t i = first; i <= last; ++i) sum += ValueAt(signal.level, centres[i]);
-    return sum / static_cast<double>(last - first + 1);
-}
-
-// Reads frames behind the synchronisation bits until the signal ends, the chain is complete or
-// a frame can belong to nothing before it. Returns the sample position after the last frame
-// taken.
-double ReadTransmission(const FskSoftSignal& signal, double patternCentre,
-                        HeardTransmission& transmission) {
-    const double bit = signal.samplesPerBit;
-    std::array<double, kFmsPreambleBits.size()> patternCentres{};
-    for (std::size_t k = 0; k < patternCentres.size(); ++k) {
-        patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
-    }
-    const double preambleLevel = MeanLevel(signal, patternCentres, 0, patternCentres.size() - 1);
-    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
-    for (std::size_t k = 0; k < preambleSoft.size(); ++k) preambleSoft[k] = ValueAt(signal.soft, patternCentres[k]);
-    const BitReliability reliability = MeasureReliability(preambleSoft);
-    transmission.startSeconds =
-        std::max(0.0, patternCentre - 0.5 * bit) /
-        (signal.samplesPerBit * kFmsBitsPerSecond);
-
-    BitTiming timing{patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
-    double end = timing.firstCentre - 0.5 * bit;
-    std::array<float, kFrameBits> softBits{};
-    std::array<double, kFrameBits> centres{};
-    for (int index = 0; index < kMaxTransmissionFrames; ++index) {
-        // The first frame places the line within a quarter bit and 1.5 % (beyond the 1 % of
-        // real sound cards); each further frame refines it over all bits so far.
-        const int bitsSoFar = kFrameBits * (index + 1);
-        timing = index == 0 ? FitBitTiming(signal.soft, timing, bitsSoFar, 0.25, 0.015)
-                            : FitBitTiming(signal.soft, timing, bitsSoFar, 0.1, 0.3 / bitsSoFar);
-        const double frameStart = timing.firstCentre + kFrameBits * index * timing.samplesPerBit;
-        for (std::size_t i = 0; i < softBits.size(); ++i) {
-            centres[i] = frameStart + static_cast<double>(i) * timing.samplesPerBit;
-            softBits[i] = ValueAt(signal.soft, centres[i]);
-        }
-        const double frameEnd = frameStart + (kFrameBits - 0.5) * timing.samplesPerBit;
-
-        // The first and last bit of a stretch are skipped: the correlators smear its edges.
-        const double wholeLevel = MeanLevel(signal, centres, 1, kFrameBits - 2) / preambleLevel;
-        if (index == 1) {
-            const double audible =
-                MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / preambleLevel;
-            const double cut =
-                MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / preambleLevel;
-            if (audible >= kPresentLevel && cut < kSilentLevel) {
-                const HeardFrame partial = FrameFromSoftBits(softBits, reliability);
-                transmission.followUpCut = true;
-                std::copy_n(partial.nibbles.begin(), 3, transmission.followUpCells.begin());
-                transmission.followUpClear = AllBitsClear(
-                    std::span(softBits).first(kFollowUpAudibleBits), reliability, kMinFollowUpBitLlr);
-                return centres[kFollowUpAudibleBits] - 0.5 * bit;
-            }
-        }
-        if (wholeLevel < kPresentLevel) break;
-        const HeardFrame frame = FrameFromSoftBits(softBits, reliability);
-        // Only a short text goes on behind its header: the header itself, or the first text
-        // telegram when the header was lost.
-        const bool chain = index == 0 || IsShortTextHeader(transmission.frames[0]) ||
-                           (index == 1 ? frame.checkValid && IsTextFrame(frame)
-                                       : transmission.frames[1].checkValid && IsTextFrame(transmission.frames[1]));
-        if (!chain) break;
-        transmission.frames.push_back(frame);
-        end = frameEnd;
-    }
-    return end;
-}
-
-// The pattern's score at every whole sample.
-std::vector<float> PatternScores(const FskSoftSignal& signal) {
-    std::vector<float> scores(signal.soft.size());
-    for (std::size_t n = 0; n < scores.size(); ++n) scores[n] = PatternScore(signal, static_cast<double>(n));
-    return scores;
-}
-
-// True when scores[n] is the largest within `reach` samples either way (the first of equals).
-bool IsPeak(const std::vector<float>& scores, std::size_t n, std::size_t reach) {
-    const std::size_t first = n > reach ? n - reach : 0;
-    const std::size_t last = std::min(scores.size() - 1, n + reach);
-    for (std::size_t i = first; i <= last; ++i) {
-        if (scores[i] > scores[n] || (scores[i] == scores[n] && i < n)) return false;
+// True when scores at n is the largest within `reach` samples either way (the first of equals).
+bool IsPeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
+    const std::int64_t first = std::max<std::int64_t>(n - reach, 0);
+    const std::int64_t last = std::min(scores.End() - 1, n + reach);
+    const float score = scores.At(n);
+    for (std::int64_t i = first; i <= last; ++i) {
+        const float other = scores.At(i);
+        if (other > score || (other == score && i < n)) return false;
     }
     return true;
 }
 
 }  // namespace
 
-std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
-    std::vector<FmsMessage> messages;
-    const FskSoftSignal signal = DiscriminateFsk(audio);
-    const PreambleCorrelator correlator(audio, signal.samplesPerBit);
-    const double bit = signal.samplesPerBit;
-    const double patternSpan = static_cast<double>(kFmsPreambleBits.size()) * bit;
-    const std::vector<float> scores = PatternScores(signal);
-    // The pattern shifted by a few bits into the preamble still scores well, so a start is
-    // taken only where the score peaks within three bits either way.
-    const auto reach = static_cast<std::size_t>(std::lround(kPeakReachBits * bit));
+FmsDecoder::FmsDecoder(double samplesPerSecond)
+    : m_samplesPerSecond(samplesPerSecond),
+      m_discriminator(samplesPerSecond),
+      m_correlator(m_discriminator.SamplesPerBit()),
+      m_reach(std::lround(kPeakReachBits * m_discriminator.SamplesPerBit())) {
+    m_signal.samplesPerBit = m_discriminator.SamplesPerBit();
+}
 
-    double resume = 0.0;
-    for (std::size_t n = 0; n < scores.size(); ++n) {
-        if (static_cast<double>(n) < resume || scores[n] < kSyncScoreThreshold || !IsPeak(scores, n, reach)) {
+void FmsDecoder::Feed(std::span<const float> samples) {
+    m_samples.Append(samples);
+    m_discriminator.Feed(samples, m_signal);
+    Advance();
+}
+
+void FmsDecoder::Finish() {
+    if (m_ended) return;
+    m_discriminator.Finish(m_signal);
+    m_ended = true;
+    Advance();
+}
+
+void FmsDecoder::TakeMessages(std::vector<DecodedMessage>& messages) {
+    messages.insert(messages.end(), m_messages.begin(), m_messages.end());
+    m_messages.clear();
+}
+
+double FmsDecoder::SettledSeconds() const {
+    const double bit = m_signal.samplesPerBit;
+    // A start taken at the next candidate may lie up to two and a half bits before it.
+    double first = static_cast<double>(m_next) - 3.0 * bit - kMarginSamples;
+    if (m_reader) first = std::min(first, m_reader->PatternCentre() - 0.5 * bit);
+    return std::max(0.0, first) / m_samplesPerSecond;
+}
+
+std::size_t FmsDecoder::WindowSamples() const {
+    return std::max({m_samples.Held(), m_signal.soft.Held(), m_signal.level.Held(), m_scores.Held()});
+}
+
+void FmsDecoder::ScorePattern() {
+    // A score reads the soft bits up to the last preamble bit's centre and the value after it.
+    const double span = static_cast<double>(kFmsPreambleBits.size() - 1) * m_signal.samplesPerBit + 2.0;
+    while (m_scores.End() < m_signal.soft.End() &&
+           (m_ended || static_cast<double>(m_scores.End()) + span < static_cast<double>(m_signal.soft.End()))) {
+        m_scores.Append(PatternScore(m_signal, static_cast<double>(m_scores.End())));
+    }
+}
+
+bool FmsDecoder::StartsTransmission(std::int64_t n) {
+    if (static_cast<double>(n) < m_resume || m_scores.At(n) < kSyncScoreThreshold || !IsPeak(m_scores, n, m_reach)) {
+        return false;
+    }
+    const double bit = m_signal.samplesPerBit;
+    // The best eighth of a sample around the peak.
+    double best = static_cast<double>(n);
+    float bestScore = m_scores.At(n);
+    for (double candidate = best - 1.0; candidate <= static_cast<double>(n) + 1.0; candidate += kFineStep) {
+        const float score = PatternScore(m_signal, candidate);
+        if (score > bestScore) {
+            bestScore = score;
+            best = candidate;
+        }
+    }
+    // In strong noise the pattern may also fit a bit or two early or late; the waveform of
+    // the whole preamble tells them apart better than the bits do.
+    double bestMatch = 0.0;
+    double start = best;
+    for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
+        const double shift = shiftBits * bit;
+        const double match = PreambleMatch(m_correlator, m_samples, best + shift, bit);
+        if (match > bestMatch) {
+            bestMatch = match;
+            start = best + shift;
+        }
+    }
+    if (!PatternBitsMatch(m_signal, start) || bestMatch < kMinPreambleMatch) return false;
+    m_reader = std::make_unique<FmsTransmissionReader>(m_signal, start);
+    return true;
+}
+
+void FmsDecoder::Advance() {
+    ScorePattern();
+    const auto lookahead = static_cast<std::int64_t>(std::ceil(kLookaheadBits * m_signal.samplesPerBit));
+    for (;;) {
+        if (m_reader) {
+            if (!m_reader->Advance(m_signal, m_ended)) break;
+            const HeardTransmission& transmission = m_reader->Transmission();
+            if (!transmission.frames.empty()) {
+                for (FmsMessage& message : AssembleFmsMessages(transmission)) m_messages.emplace_back(message);
+                const double patternSpan = static_cast<double>(kFmsPreambleBits.size()) * m_signal.samplesPerBit;
+                m_resume = std::max(m_reader->End(), m_reader->PatternCentre() + patternSpan);
+            }
+            m_reader.reset();
             continue;
         }
-        // The best eighth of a sample around the peak.
-        double best = static_cast<double>(n);
-        float bestScore = scores[n];
-        for (double candidate = best - 1.0; candidate <= static_cast<double>(n) + 1.0; candidate += kFineStep) {
-            const float score = PatternScore(signal, candidate);
-            if (score > bestScore) {
-                bestScore = score;
-                best = candidate;
-            }
-        }
-        // In strong noise the pattern may also fit a bit or two early or late; the waveform of
-        // the whole preamble tells them apart better than the bits do.
-        double bestMatch = 0.0;
-        double start = best;
-        for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
-            const double shift = shiftBits * bit;
-            const double match = PreambleMatch(correlator, best + shift, bit);
-            if (match > bestMatch) {
-                bestMatch = match;
-                start = best + shift;
-            }
-        }
-        if (!PatternBitsMatch(signal, start) || bestMatch < kMinPreambleMatch) continue;
-
-        HeardTransmission transmission;
-        const double end = ReadTransmission(signal, start, transmission);
-        if (transmission.frames.empty()) continue;
-        for (FmsMessage& message : AssembleFmsMessages(transmission)) messages.push_back(message);
-        resume = std::max(end, start + patternSpan);
+        const std::int64_t n = m_next;
+        if (n >= m_scores.End()) break;
+        if (!m_ended && (n + m_reach >= m_scores.End() || n + lookahead >= m_signal.soft.End())) break;
+        ++m_next;
+        StartsTransmission(n);
     }
-    return messages;
+    Forget();
+}
+
+void FmsDecoder::Forget() {
+    double keep = static_cast<double>(m_next);
+    if (m_reader) keep = std::min(keep, m_reader->PatternCentre() - m_signal.samplesPerBit);
+    const auto first = static_cast<std::int64_t>(std::floor(keep - kLookbackBits * m_signal.samplesPerBit - kMarginSamples));
+    m_samples.DropBefore(first);
+    m_signal.soft.DropBefore(first);
+    m_signal.level.DropBefore(first);
+    m_scores.DropBefore(first);
+}
+
+std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
+    if (audio.samplesPerSecond <= 0.0) return {};
+    FmsDecoder decoder(audio.samplesPerSecond);
+    return DecodeWholeRecording<FmsMessage>(decoder, audio);
 }

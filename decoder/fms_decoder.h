@@ -1,11 +1,51 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "decoded_messages.h"
 #include "decoder_audio.h"
+#include "decoder_stage.h"
+#include "fms_transmission_reader.h"
+#include "fsk_discriminator.h"
+#include "preamble_correlator.h"
 
-// Finds every FMS transmission in the recording (preamble and synchronisation bits), reads
-// its frames with a bit clock that follows the sender and reports what they carry, in order
-// of time. Frames whose check value fails are reported too, marked as such.
+// Finds every FMS transmission in the stream (preamble and synchronisation bits), reads its
+// frames with a bit clock that follows the sender and reports what they carry, in order of
+// time. Frames whose check value fails are reported too, marked as such.
+class FmsDecoder final : public DecoderStage {
+public:
+    explicit FmsDecoder(double samplesPerSecond);
+
+    void Feed(std::span<const float> samples) override;
+    void Finish() override;
+    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    double SettledSeconds() const override;
+
+    // Values held per stream of the window (samples, soft bits, levels, scores): at most the
+    // longest transmission and a few bits, however long the input.
+    std::size_t WindowSamples() const;
+
+private:
+    void Advance();
+    void ScorePattern();
+    // Looks at the candidate start `n`; true when a transmission begins there.
+    bool StartsTransmission(std::int64_t n);
+    void Forget();
+
+    double m_samplesPerSecond;
+    FskDiscriminator m_discriminator;
+    PreambleCorrelator m_correlator;
+    SampleWindow m_samples;
+    FskSoftSignal m_signal;
+    SampleWindow m_scores;  // how well the soft bits from each sample on follow the preamble
+    std::int64_t m_reach;   // samples a score must peak over on either side
+    std::int64_t m_next = 0;  // the next sample to look at as a start
+    double m_resume = 0.0;    // no start is taken before this, inside the last transmission
+    std::unique_ptr<FmsTransmissionReader> m_reader;
+    bool m_ended = false;
+    std::vector<DecodedMessage> m_messages;
+};
+
+// Runs the stage over a whole recording.
 std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio);

@@ -2,24 +2,22 @@
 
 #include <cmath>
 
-#include "fsk_discriminator.h"
-
 namespace {
 
 constexpr int kSteps = 8;  // each side of the guess, for both the shift and the length
 
-double CentreStrength(const std::vector<float>& soft, BitTiming timing, int bits) {
+double CentreStrength(const SampleWindow& soft, BitTiming timing, int bits) {
     double strength = 0.0;
     for (int k = 0; k < bits; ++k) {
-        strength += std::fabs(ValueAt(soft, timing.firstCentre + k * timing.samplesPerBit));
+        strength += std::fabs(soft.ValueAt(timing.firstCentre + k * timing.samplesPerBit));
     }
     return strength;
 }
 
 }  // namespace
 
-BitTiming FitBitTiming(const std::vector<float>& soft, BitTiming guess, int bits,
-                       double maxShiftBits, double maxLengthChange) {
+BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, double maxShiftBits,
+                       double maxLengthChange) {
     BitTiming best = guess;
     double bestStrength = -1.0;
     for (int l = -kSteps; l <= kSteps; ++l) {
@@ -34,4 +32,9 @@ BitTiming FitBitTiming(const std::vector<float>& soft, BitTiming guess, int bits
         }
     }
     return best;
+}
+
+double FitBitTimingReach(BitTiming guess, int bits, double maxShiftBits, double maxLengthChange) {
+    const double longest = guess.samplesPerBit * (1.0 + maxLengthChange);
+    return guess.firstCentre + (maxShiftBits + bits) * longest;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include "sample_window.h"
 
 // Where the bits of a transmission lie: the sample position of the centre of its first
 // frame bit and the bit length in samples (36.75 at 44.1 kHz, so both are fractions).
@@ -20,5 +20,9 @@ struct BitTiming {
 // frame, follows the offset while the estimate only grows firmer; a clock corrected bit by
 // bit would wander in noise and could slip a whole bit, which the FMS check value does not
 // notice (it is a cyclic code, so a frame read one bit off is often a valid frame again).
-BitTiming FitBitTiming(const std::vector<float>& soft, BitTiming guess, int bits,
-                       double maxShiftBits, double maxLengthChange);
+BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, double maxShiftBits,
+                       double maxLengthChange);
+
+// The furthest stream position FitBitTiming reads with these arguments, so that a streaming
+// caller knows how much of the soft signal it needs.
+double FitBitTimingReach(BitTiming guess, int bits, double maxShiftBits, double maxLengthChange);

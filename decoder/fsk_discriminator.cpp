@@ -1,7 +1,6 @@
 #include "fsk_discriminator.h"
 
 #include <cmath>
-#include <complex>
 #include <numbers>
 
 namespace {
@@ -38,72 +37,63 @@ std::vector<double> LowPassTaps(double rate) {
 
 }  // namespace
 
-float ValueAt(const std::vector<float>& values, double position) {
-    if (!(position >= 0.0)) return 0.0f;
-    const double floor = std::floor(position);
-    const auto index = static_cast<std::size_t>(floor);
-    if (index >= values.size()) return 0.0f;
-    const double frac = position - floor;
-    const double next = index + 1 < values.size() ? values[index + 1] : 0.0;
-    return static_cast<float>(values[index] + frac * (next - values[index]));
+// Correlating the real signal with each tone directly leaves the images at the sum
+// frequencies, which ripple through every bit by a third of the swing and mislead the bit
+// clock. So the signal is first shifted down by the centre frequency and low-passed, which
+// leaves the tones at -300 and +300 Hz and nothing else.
+FskDiscriminator::FskDiscriminator(double samplesPerSecond)
+    : m_samplesPerBit(samplesPerSecond / kFmsBitsPerSecond),
+      m_lowPass(LowPassTaps(samplesPerSecond)),
+      m_window(static_cast<std::size_t>(std::lround(m_samplesPerBit))),
+      m_delay(m_lowPass.size() / 2 + m_window / 2),
+      m_windowSquared(static_cast<double>(m_window * m_window)),
+      m_dcPole(std::exp(-2.0 * std::numbers::pi * kDcCutoffHertz / samplesPerSecond)),
+      m_centreStep(2.0 * std::numbers::pi * kCentreHertz / samplesPerSecond),
+      m_toneStep(2.0 * std::numbers::pi * kToneOffsetHertz / samplesPerSecond),
+      m_shifted(m_lowPass.size()),
+      m_markTerms(m_window),
+      m_spaceTerms(m_window) {}
+
+void FskDiscriminator::Feed(std::span<const float> samples, FskSoftSignal& signal) {
+    for (const float sample : samples) Step(sample, signal);
 }
 
-FskSoftSignal DiscriminateFsk(const DecoderAudio& audio) {
-    FskSoftSignal signal;
-    const double rate = audio.samplesPerSecond;
-    signal.samplesPerBit = rate / kFmsBitsPerSecond;
-    const std::size_t count = audio.samples.size();
-    signal.soft.assign(count, 0.0f);
-    signal.level.assign(count, 0.0f);
-    if (count == 0 || rate <= 0.0) return signal;
+void FskDiscriminator::Finish(FskSoftSignal& signal) {
+    if (m_finished) return;
+    m_finished = true;
+    const std::int64_t heard = m_inputs;
+    for (std::size_t i = 0; i < m_delay && signal.soft.End() < heard; ++i) Step(0.0, signal);
+}
 
-    // Correlating the real signal with each tone directly leaves the images at the sum
-    // frequencies, which ripple through every bit by a third of the swing and mislead the
-    // bit clock. So the signal is first shifted down by the centre frequency and low-passed,
-    // which leaves the tones at -300 and +300 Hz and nothing else.
-    const std::vector<double> lowPass = LowPassTaps(rate);
-    const std::size_t filterDelay = lowPass.size() / 2;
-    const auto window = static_cast<std::size_t>(std::lround(signal.samplesPerBit));
-    const std::size_t delay = filterDelay + window / 2;
-    const double centreStep = 2.0 * std::numbers::pi * kCentreHertz / rate;
-    const double toneStep = 2.0 * std::numbers::pi * kToneOffsetHertz / rate;
-    const double dcPole = std::exp(-2.0 * std::numbers::pi * kDcCutoffHertz / rate);
-    const double windowSquared = static_cast<double>(window * window);
+void FskDiscriminator::Step(double input, FskSoftSignal& signal) {
+    const std::int64_t n = m_inputs++;
+    m_highPassed = m_dcPole * m_highPassed + input - m_previousInput;
+    m_previousInput = input;
 
-    std::vector<std::complex<double>> shifted(lowPass.size());
-    std::vector<std::complex<double>> markTerms(window), spaceTerms(window);
-    std::complex<double> mark, space;
-    double previousInput = 0.0, highPassed = 0.0;
-    for (std::size_t n = 0; n < count + delay; ++n) {
-        const double input = n < count ? audio.samples[n] : 0.0;
-        highPassed = dcPole * highPassed + input - previousInput;
-        previousInput = input;
-
-        const double t = static_cast<double>(n);
-        shifted[n % shifted.size()] = highPassed * std::polar(1.0, -centreStep * t);
-        std::complex<double> baseband;
-        for (std::size_t k = 0; k < lowPass.size(); ++k) {
-            // Tap k meets the sample k steps back.
-            baseband += lowPass[k] * shifted[(n + shifted.size() - k) % shifted.size()];
-        }
-        // The mark tone sits below the centre, the space tone above it.
-        const std::complex<double> markTerm = baseband * std::polar(1.0, toneStep * t);
-        const std::complex<double> spaceTerm = baseband * std::polar(1.0, -toneStep * t);
-        const std::size_t slot = n % window;
-        mark += markTerm - markTerms[slot];
-        space += spaceTerm - spaceTerms[slot];
-        markTerms[slot] = markTerm;
-        spaceTerms[slot] = spaceTerm;
-
-        if (n < delay) continue;
-        const double markEnergy = std::norm(mark);
-        const double spaceEnergy = std::norm(space);
-        const double total = markEnergy + spaceEnergy;
-        const std::size_t centre = n - delay;
-        signal.level[centre] = static_cast<float>(total / windowSquared);
-        if (total > kSilentEnergy * windowSquared) {
-            signal.soft[centre] = static_cast<float>((markEnergy - spaceEnergy) / total);
-        }
+    const double t = static_cast<double>(n);
+    const std::size_t taps = m_shifted.size();
+    const auto slot = static_cast<std::size_t>(n % static_cast<std::int64_t>(taps));
+    m_shifted[slot] = m_highPassed * std::polar(1.0, -m_centreStep * t);
+    std::complex<double> baseband;
+    for (std::size_t k = 0; k < taps; ++k) {
+        // Tap k meets the sample k steps back.
+        baseband += m_lowPass[k] * m_shifted[(slot + taps - k) % taps];
     }
-    return signal;
+    // The mark tone sits below the centre, the space tone above it.
+    const std::complex<double> markTerm = baseband * std::polar(1.0, m_toneStep * t);
+    const std::complex<double> spaceTerm = baseband * std::polar(1.0, -m_toneStep * t);
+    const auto windowSlot = static_cast<std::size_t>(n % static_cast<std::int64_t>(m_window));
+    m_mark += markTerm - m_markTerms[windowSlot];
+    m_space += spaceTerm - m_spaceTerms[windowSlot];
+    m_markTerms[windowSlot] = markTerm;
+    m_spaceTerms[windowSlot] = spaceTerm;
+
+    if (n < static_cast<std::int64_t>(m_delay)) return;
+    const double markEnergy = std::norm(m_mark);
+    const double spaceEnergy = std::norm(m_space);
+    const double total = markEnergy + spaceEnergy;
+    signal.level.Append(static_cast<float>(total / m_windowSquared));
+    signal.soft.Append(total > kSilentEnergy * m_windowSquared
+                           ? static_cast<float>((markEnergy - spaceEnergy) / total)
+                           : 0.0f);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <array>
 #include <complex>
 #include <vector>
 
-#include "decoder_audio.h"
 #include "fms_air_format.h"
+#include "sample_window.h"
 
 // Compares the recording with the waveform of the preamble bits (continuous-phase FSK), whatever
 // its phase and level.
@@ -13,15 +12,16 @@
 // turns up in noise several times a minute; so it tells a real start from a chance one.
 class PreambleCorrelator {
 public:
-    PreambleCorrelator(const DecoderAudio& audio, double samplesPerBit);
+    explicit PreambleCorrelator(double samplesPerBit);
 
-    // Normalised correlation, 0 to 1, of the recording from sample `start` on with the
+    // Samples the waveform spans.
+    std::size_t Length() const { return m_template.size(); }
+
+    // Normalised correlation, 0 to 1, of the samples from stream index `start` on with the
     // preamble waveform: about sqrt(S / (S + N)) for a signal with power S in noise N, and
     // about sqrt(2 / samples) for noise alone. 0 where the waveform does not fit in.
-    double Match(double start) const;
+    double Match(const SampleWindow& samples, double start) const;
 
 private:
-    const std::vector<float>& m_samples;
     std::vector<std::complex<double>> m_template;  // exp(-j phase) of the preamble
-    std::vector<double> m_sum, m_sumSquares;       // prefix sums, for the window's energy
 };

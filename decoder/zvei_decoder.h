@@ -2,9 +2,41 @@
 
 #include <vector>
 
-#include "decoded_messages.h"
 #include "decoder_audio.h"
+#include "decoder_stage.h"
+#include "sample_window.h"
+#include "tone_block_classifier.h"
+#include "tone_run_tracker.h"
 
-// Finds every ZVEI-1 five-tone call in the recording: five tones of about 70 ms of the ZVEI-1
+// Finds every ZVEI-1 five-tone call in the stream: five tones of about 70 ms of the ZVEI-1
 // tone set in a row, framed by silence or other sound. A call heard twice is reported twice.
+class ZveiDecoder final : public DecoderStage {
+public:
+    explicit ZveiDecoder(double samplesPerSecond);
+
+    void Feed(std::span<const float> samples) override;
+    void Finish() override;
+    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    double SettledSeconds() const override;
+
+    // Samples held: at most one block, however long the input.
+    std::size_t WindowSamples() const;
+
+private:
+    void TakeRuns();
+    void AddRun(const ToneRun& run);
+    void FinishSequence();
+    double BlockStartSeconds(int block) const;
+    double GapSeconds(int firstBlock) const;
+
+    ToneBlockClassifier m_classifier;
+    ToneRunTracker m_tracker;
+    SampleWindow m_samples;
+    std::int64_t m_nextBlock = 0;  // stream index of the next block's first sample
+    std::vector<ToneRun> m_sequence;
+    bool m_ended = false;
+    std::vector<DecodedMessage> m_calls;
+};
+
+// Runs the stage over a whole recording.
 std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio);

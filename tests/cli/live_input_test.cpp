@@ -88,6 +88,20 @@ TEST_F(LiveInput, InterruptOrTerminateEndsAStalledPipeCleanly) {
     }
 }
 
+// A telegram is printed as soon as it is over, while the writer still holds the pipe open:
+// a receiver's pipeline acts on each line as it comes, not when the pipe closes.
+TEST_F(LiveInput, TelegramFromAStallingPipeIsPrintedBeforeTheStallEnds) {
+    ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "-"});
+    ASSERT_TRUE(decode.Started());
+    const auto written = std::chrono::steady_clock::now();
+    decode.Write(ReadText("status.wav"));
+    // The stall is 4 s; the line must come well within it.
+    EXPECT_TRUE(decode.WaitForOutput(kStatusLine, 4s)) << decode.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - written, 1s);
+    decode.CloseInput();
+    EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
+}
+
 // ALSA's file plugin takes its capture input from "infile", here a named pipe: capture then
 // waits for what the test writes, as a sound card waits for sound.
 class DeviceInput : public LiveInput {
@@ -122,6 +136,23 @@ TEST_F(DeviceInput, RecordsUntilTerminatedAndPrintsWhatItHeard) {
     }
     EXPECT_NE(decode.Output().find(kStatusLine), std::string::npos) << decode.Output();
     EXPECT_EQ(decode.ErrorOutput(), "");
+}
+
+// The same from a sound device whose input goes quiet: the line comes while it still records.
+TEST_F(DeviceInput, TelegramIsPrintedWhileTheDeviceStillRecords) {
+    ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "--device"}, Environment());
+    ASSERT_TRUE(decode.Started());
+    {
+        std::ofstream capture("capture.fifo", std::ios::binary);
+        // A capture device delivers whole periods; a little silence fills the last one.
+        capture << ReadText("status-48000.raw") << std::string(48000 / 5 * 2, '\0');
+        capture.flush();
+        const auto written = std::chrono::steady_clock::now();
+        EXPECT_TRUE(decode.WaitForOutput(kStatusLine, 4s)) << decode.Output();
+        EXPECT_LT(std::chrono::steady_clock::now() - written, 1s);
+        decode.Signal(SIGTERM);
+        EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
+    }
 }
 
 TEST_F(DeviceInput, AMissingDeviceIsOneLineAndExitOne) {

@@ -59,7 +59,7 @@ TEST(LoadWaveAudio, RejectsWhatIsNoSupportedWaveFile) {
     patched("TwentyFourBit", 34, 24, false, "24-bit samples");
     patched("ZeroChannels", 22, 0, false, "invalid PCM format");
     patched("RateTooLow", 24, 4000, true, "4000 Hz");
-    patched("RateTooHigh", 24, 96000, true, "96000 Hz");
+    patched("RateTooHigh", 24, 384000, true, "384000 Hz");
     patched("HugeChunkSize", 16, 0xFFFFFFF0u, true, "no data chunk");
 
     for (const Case& c : cases) {
@@ -112,9 +112,9 @@ TEST(LoadRawAudio, SignedLittleEndianAndRateRange) {
     EXPECT_FLOAT_EQ(audio.samples[1], 32767.0f / 32768.0f);
     EXPECT_FLOAT_EQ(audio.samples[2], 1.0f / 32768.0f);
     EXPECT_TRUE(LoadRawAudio({}, 8000, audio, error));
-    EXPECT_TRUE(LoadRawAudio({}, 48000, audio, error));
+    EXPECT_TRUE(LoadRawAudio({}, 192000, audio, error));
     EXPECT_FALSE(LoadRawAudio({}, 7999, audio, error));
-    EXPECT_FALSE(LoadRawAudio({}, 48001, audio, error));
+    EXPECT_FALSE(LoadRawAudio({}, 192001, audio, error));
 }
 
 }  // namespace

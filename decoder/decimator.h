@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Takes every `factor`-th sample of a stream after a low-pass that keeps what lies below 40 %
+// of the output rate, so that the stages need not run at a high recording rate. Output
+// sample k stands for input sample k * factor: the filter is centred, not delayed.
+class Decimator {
+public:
+    explicit Decimator(unsigned factor);
+
+    // Appends to `output` every sample whose filter span the input now covers.
+    void Feed(std::span<const float> input, std::vector<float>& output);
+    // Completes the last samples, as if silence followed them.
+    void Finish(std::vector<float>& output);
+
+private:
+    void Produce(std::vector<float>& output, std::int64_t available);
+
+    unsigned m_factor;
+    std::vector<float> m_taps;
+    std::vector<float> m_history;  // input from stream index m_historyStart on
+    std::int64_t m_historyStart = 0;
+    std::int64_t m_inputs = 0;
+    std::int64_t m_outputs = 0;
+};

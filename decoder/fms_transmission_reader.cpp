@@ -1,0 +1,110 @@
+#include "fms_transmission_reader.h"
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+constexpr int kFrameBits = static_cast<int>(kFmsBitsPerFrame);
+// A frame counts as heard when its in-band level is at least this part of the preamble's;
+// a frame cut to silence falls far below it even in strong noise.
+constexpr double kPresentLevel = 0.4;
+constexpr double kSilentLevel = 0.3;
+// The follow-up's cells have no check value: each of their twelve bits must carry a
+// log-likelihood ratio of 5 (an error chance below 1 %).
+constexpr double kMinFollowUpBitLlr = 5.0;
+// The follow-up: cells 0 to 2 (bits 0 to 11) sound, cells 3 to 11 are silent.
+constexpr int kFollowUpAudibleBits = 4 * static_cast<int>(kAudibleFollowUpCells);
+
+// The first frame places the line within a quarter bit and 1.5 % (beyond the 1 % of real
+// sound cards); each further frame refines it over all bits so far.
+struct FitLimits {
+    double maxShiftBits;
+    double maxLengthChange;
+};
+FitLimits LimitsForFrame(int index, int bitsSoFar) {
+    return index == 0 ? FitLimits{0.25, 0.015} : FitLimits{0.1, 0.3 / bitsSoFar};
+}
+
+template <std::size_t N>
+double MeanLevel(const FskSoftSignal& signal, const std::array<double, N>& centres, std::size_t first,
+                 std::size_t last) {
+    double sum = 0.0;
+    for (std::size_t i = first; i <= last; ++i) sum += signal.level.ValueAt(centres[i]);
+    return sum / static_cast<double>(last - first + 1);
+}
+
+}  // namespace
+
+FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre)
+    : m_patternCentre(patternCentre) {
+    const double bit = signal.samplesPerBit;
+    std::array<double, kFmsPreambleBits.size()> patternCentres{};
+    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
+    for (std::size_t k = 0; k < patternCentres.size(); ++k) {
+        patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
+        preambleSoft[k] = signal.soft.ValueAt(patternCentres[k]);
+    }
+    m_preambleLevel = MeanLevel(signal, patternCentres, 0, patternCentres.size() - 1);
+    m_reliability = MeasureReliability(preambleSoft);
+    m_transmission.startSeconds = std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
+    m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
+    m_end = m_timing.firstCentre - 0.5 * bit;
+}
+
+bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, bool inputEnded) {
+    while (!m_over && m_index < static_cast<int>(kMaxFrames)) {
+        const int bitsSoFar = kFrameBits * (m_index + 1);
+        const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
+        // One sample more for the interpolation between two values.
+        const double reach = FitBitTimingReach(m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange) + 2.0;
+        if (!inputEnded && reach >= static_cast<double>(signal.soft.End())) return false;
+        if (!ReadFrame(signal)) m_over = true;
+        ++m_index;
+    }
+    m_over = true;
+    return true;
+}
+
+bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
+    const double bit = signal.samplesPerBit;
+    const int bitsSoFar = kFrameBits * (m_index + 1);
+    const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
+    m_timing = FitBitTiming(signal.soft, m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange);
+    const double frameStart = m_timing.firstCentre + kFrameBits * m_index * m_timing.samplesPerBit;
+    std::array<float, kFrameBits> softBits{};
+    std::array<double, kFrameBits> centres{};
+    for (std::size_t i = 0; i < softBits.size(); ++i) {
+        centres[i] = frameStart + static_cast<double>(i) * m_timing.samplesPerBit;
+        softBits[i] = signal.soft.ValueAt(centres[i]);
+    }
+    const double frameEnd = frameStart + (kFrameBits - 0.5) * m_timing.samplesPerBit;
+
+    // The first and last bit of a stretch are skipped: the correlators smear its edges.
+    const double wholeLevel = MeanLevel(signal, centres, 1, kFrameBits - 2) / m_preambleLevel;
+    if (m_index == 1) {
+        const double audible = MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / m_preambleLevel;
+        const double cut = MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
+        if (audible >= kPresentLevel && cut < kSilentLevel) {
+            const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
+            m_transmission.followUpCut = true;
+            std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells, m_transmission.followUpCells.begin());
+            m_transmission.followUpClear =
+                AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits), m_reliability, kMinFollowUpBitLlr);
+            m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
+            return false;
+        }
+    }
+    if (wholeLevel < kPresentLevel) return false;
+    const HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
+    // Only a short text goes on behind its header: the header itself, or the first text
+    // telegram when the header was lost.
+    const auto& frames = m_transmission.frames;
+    const bool chain = m_index == 0 || IsShortTextHeader(frames[0]) ||
+                       (m_index == 1 ? frame.checkValid && IsTextFrame(frame)
+                                     : frames[1].checkValid && IsTextFrame(frames[1]));
+    if (!chain) return false;
+    m_transmission.frames.push_back(frame);
+    m_end = frameEnd;
+    return true;
+}

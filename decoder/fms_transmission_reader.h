@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+
+#include "bit_reliability.h"
+#include "fms_message_assembly.h"
+#include "frame_timing.h"
+#include "fsk_discriminator.h"
+
+// Reads the frames of one FMS transmission behind its synchronisation bits, frame by frame as
+// the soft signal arrives, until the signal ends, the chain is complete or a frame can belong
+// to nothing before it.
+class FmsTransmissionReader {
+public:
+    // `patternCentre`: the centre of the first preamble bit; the signal must reach past the
+    // preamble's last bit.
+    FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre);
+
+    // Reads on as far as the signal allows; `inputEnded` once nothing more will come. True
+    // when the transmission is over.
+    bool Advance(const FskSoftSignal& signal, bool inputEnded);
+
+    const HeardTransmission& Transmission() const { return m_transmission; }
+    double PatternCentre() const { return m_patternCentre; }
+    // The sample position after the last frame taken.
+    double End() const { return m_end; }
+
+private:
+    // Reads frame `m_index`; false when the transmission ends before it.
+    bool ReadFrame(const FskSoftSignal& signal);
+
+    double m_patternCentre;
+    double m_preambleLevel = 0.0;
+    BitReliability m_reliability;
+    BitTiming m_timing;
+    double m_end;
+    int m_index = 0;
+    bool m_over = false;
+    HeardTransmission m_transmission;
+};

@@ -1,0 +1,77 @@
+#include "streaming_decoder.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "fms_decoder.h"
+#include "zvei_decoder.h"
+
+namespace {
+
+// The stages are built for rates up to this one.
+constexpr std::uint32_t kMaxStageRate = 48000;
+
+unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
+    return (samplesPerSecond + kMaxStageRate - 1) / kMaxStageRate;
+}
+
+}  // namespace
+
+StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond) {
+    const unsigned factor = DecimationFactor(samplesPerSecond);
+    if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
+    const double stageRate = static_cast<double>(samplesPerSecond) / factor;
+    m_stages.push_back(std::make_unique<FmsDecoder>(stageRate));
+    m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate));
+}
+
+void StreamingDecoder::Feed(std::span<const float> samples) {
+    if (!m_decimator) {
+        FeedStages(samples);
+        return;
+    }
+    m_decimated.clear();
+    m_decimator->Feed(samples, m_decimated);
+    FeedStages(m_decimated);
+}
+
+void StreamingDecoder::Finish() {
+    if (m_ended) return;
+    if (m_decimator) {
+        m_decimated.clear();
+        m_decimator->Finish(m_decimated);
+        FeedStages(m_decimated);
+    }
+    for (const auto& stage : m_stages) stage->Finish();
+    m_ended = true;
+    Collect();
+}
+
+void StreamingDecoder::FeedStages(std::span<const float> samples) {
+    if (samples.empty()) return;
+    for (const auto& stage : m_stages) stage->Feed(samples);
+    Collect();
+}
+
+void StreamingDecoder::Collect() {
+    const std::size_t before = m_pending.size();
+    for (const auto& stage : m_stages) stage->TakeMessages(m_pending);
+    if (m_pending.size() == before) return;
+    // Each stage's own messages come in order; a stable sort keeps that for equal times.
+    std::stable_sort(m_pending.begin(), m_pending.end(), [](const DecodedMessage& a, const DecodedMessage& b) {
+        return StartSeconds(a) < StartSeconds(b);
+    });
+}
+
+std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
+    double settled = std::numeric_limits<double>::infinity();
+    if (!m_ended) {
+        for (const auto& stage : m_stages) settled = std::min(settled, stage->SettledSeconds());
+    }
+    const auto firstUnsettled = std::find_if(m_pending.begin(), m_pending.end(), [&](const DecodedMessage& message) {
+        return StartSeconds(message) >= settled;
+    });
+    std::vector<DecodedMessage> ready(m_pending.begin(), firstUnsettled);
+    m_pending.erase(m_pending.begin(), firstUnsettled);
+    return ready;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "decimator.h"
+#include "decoder_stage.h"
+
+// Every decoder of the stream side by side: the audio goes to each stage, chunk by chunk,
+// and their messages come out in order of time as soon as no stage can still report an
+// earlier one.
+class StreamingDecoder {
+public:
+    // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate.
+    explicit StreamingDecoder(std::uint32_t samplesPerSecond);
+
+    void Feed(std::span<const float> samples);
+    // The input has ended: every message still pending becomes ready.
+    void Finish();
+    // The messages ready since the last call, in order of time.
+    std::vector<DecodedMessage> TakeMessages();
+
+private:
+    void FeedStages(std::span<const float> samples);
+    void Collect();
+
+    std::unique_ptr<Decimator> m_decimator;  // only above what the stages need
+    std::vector<float> m_decimated;
+    std::vector<std::unique_ptr<DecoderStage>> m_stages;
+    std::vector<DecodedMessage> m_pending;  // in order of time
+    bool m_ended = false;
+};

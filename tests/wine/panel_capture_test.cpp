@@ -1,0 +1,53 @@
+// A key press in the panel, received: Quorvel.exe plays a status into the null sink and
+// quorvel-cli.exe decode --device records the sink's monitor through wave-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "device_decode.h"
+#include "panel_fixture.h"
+#include "resource.h"
+#include "signal_files.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+class Capture : public PanelTest {};
+
+TEST_F(Capture, AStatusKeyPressEndsAsADecodedLine) {
+    DeviceDecode decode(WorkFile("decode.out"), WorkFile("decode.err"));
+    ASSERT_TRUE(decode.Started());
+    // Nothing tells from outside when wave-in has started; a program still running after
+    // this long has opened its device.
+    Sleep(1500);
+    ASSERT_TRUE(decode.Running()) << ReadText(WorkFile("decode.err"));
+
+    // The program's console may have taken the foreground.
+    ASSERT_TRUE(BringToForeground(Panel().Panel()));
+    ClickWindow(Panel().Item(IDC_STATUS_2));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(WorkFile("TEMP.WAV")); }));
+    ASSERT_TRUE(Panel().Sync());
+    Sleep(500);
+
+    ASSERT_TRUE(decode.Interrupt());
+    DWORD exitCode = 1;
+    ASSERT_TRUE(decode.WaitForExit(exitCode, 10000)) << "Ctrl+Break did not end it";
+    EXPECT_EQ(exitCode, 0u) << ReadText(WorkFile("decode.err"));
+    const std::string output = ReadText(WorkFile("decode.out"));
+    EXPECT_NE(output.find("FMS status 2  BOS 3  country D  location 52  vehicle 7161"), std::string::npos)
+        << output;
+}
+
+TEST(CaptureDevice, ANameNoDeviceHasIsExitOne) {
+    EXPECT_EQ(RunCli({"decode", "--device", "No such input device"}), 1);
+}
