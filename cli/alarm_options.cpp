@@ -2,21 +2,21 @@
 
 #include <vector>
 
+#include "five_tone_standard_option.h"
+
 namespace {
 
 constexpr std::size_t kWholeCallDigits = 5;
 
-template <class Table>
-std::vector<std::string> Names(const Table& table) {
+std::vector<std::string> SirenNames() {
     std::vector<std::string> names;
-    for (const auto& row : table) names.emplace_back(row.name);
+    for (const SirenKind& kind : kSirenKinds) names.emplace_back(kind.name);
     return names;
 }
 
-template <class Table>
-const typename Table::value_type* Find(const Table& table, const std::string& name) {
-    for (const auto& row : table) {
-        if (name == row.name) return &row;
+const SirenKind* SirenNamed(const std::string& name) {
+    for (const SirenKind& kind : kSirenKinds) {
+        if (name == kind.name) return &kind;
     }
     return nullptr;
 }
@@ -24,11 +24,10 @@ const typename Table::value_type* Find(const Table& table, const std::string& na
 }  // namespace
 
 void AlarmOptions::AddTo(CLI::App* command) {
-    command->add_option("--tones", m_standard, "Five-tone standard (default ZVEI1).")
-        ->check(CLI::IsMember(Names(kFiveToneStandards)));
+    AddFiveToneStandardOption(command, m_standard, "Five-tone standard (default ZVEI1).");
     command->add_option("--siren", m_siren,
                         "Call sirens: the call, its repeat and then the double tone of KIND for 5 s.")
-        ->check(CLI::IsMember(Names(kSirenKinds)))
+        ->check(CLI::IsMember(SirenNames()))
         ->type_name("KIND");
     command->add_flag("--call", m_onAir,
                       "Lay the call out as on air: 600 ms lead-in, sequence, 600 ms pause, repeat, "
@@ -39,10 +38,10 @@ bool AlarmOptions::PanelCall() const { return m_standard == "ZVEI1" && m_siren.e
 
 FiveToneCallPlan AlarmOptions::Plan(const ToneDigits& digits) const {
     FiveToneCallPlan plan;
-    plan.standard = Find(kFiveToneStandards, m_standard);
+    plan.standard = &FiveToneStandardNamed(m_standard);
     plan.digits = digits;
     plan.onAir = m_onAir;
-    plan.siren = m_siren.empty() ? nullptr : Find(kSirenKinds, m_siren);
+    plan.siren = m_siren.empty() ? nullptr : SirenNamed(m_siren);
     return plan;
 }
 

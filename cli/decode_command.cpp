@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "decoder_audio.h"
 #include "error_report.h"
+#include "five_tone_standard_option.h"
 #include "message_report.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
@@ -23,6 +24,9 @@ std::string Describe(const FmsMessage& message, bool json) {
 }
 std::string Describe(const ZveiCall& call, bool json) {
     return json ? ZveiCallJson(call) : DescribeZveiCall(call);
+}
+std::string Describe(const SirenTone& tone, bool json) {
+    return json ? SirenToneJson(tone) : DescribeSirenTone(tone);
 }
 
 }  // namespace
@@ -51,6 +55,8 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->excludes(file)
                          ->excludes(raw);
     m_command->add_flag("--json", m_json, "Print one JSON object per line.");
+    AddFiveToneStandardOption(m_command, m_standard,
+                              "Listen for five-tone calls of this standard instead of ZVEI1.");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -70,7 +76,7 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond());
+    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard));
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {

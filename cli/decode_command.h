@@ -28,4 +28,5 @@ private:
     std::string m_deviceName;
     CLI::Option* m_deviceOption = nullptr;
     bool m_json = false;
+    std::string m_standard = "ZVEI1";
 };

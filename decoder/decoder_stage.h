@@ -7,7 +7,7 @@
 #include "decoded_messages.h"
 
 // Anything a stage reports, with its start time.
-using DecodedMessage = std::variant<FmsMessage, ZveiCall>;
+using DecodedMessage = std::variant<FmsMessage, ZveiCall, SirenTone>;
 double StartSeconds(const DecodedMessage& message);
 
 // One decoder of the stream: takes the audio chunk by chunk, keeps only the window it needs,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "whole_recording.h"
+
 namespace {
 
 constexpr double kBlockSeconds = 0.100;
@@ -45,10 +47,6 @@ double Goertzel(const std::vector<double>& block, const std::vector<double>& coe
 }
 
 }  // namespace
-
-bool SirenTone::Valid() const {
-    return kind != nullptr && durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
-}
 
 DoubleToneDetector::DoubleToneDetector(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond),
@@ -117,7 +115,8 @@ void DoubleToneDetector::CloseRun() {
     const double start = BlockStartSeconds(m_run->firstBlock) + 0.5 * (kBlockSeconds - kHopSeconds);
     const double duration = static_cast<double>(m_run->lastBlock - m_run->firstBlock + 1) * kHopSeconds;
     if (duration >= kMinReportSeconds) {
-        m_done.push_back({std::max(0.0, start), duration, &kSirenKinds[static_cast<std::size_t>(m_run->kind)]});
+        m_done.emplace_back(SirenTone{std::max(0.0, start), duration,
+                                      &kSirenKinds[static_cast<std::size_t>(m_run->kind)]});
     }
     m_run.reset();
 }
@@ -126,8 +125,8 @@ void DoubleToneDetector::Finish() {
     if (m_run) CloseRun();
 }
 
-void DoubleToneDetector::TakeTones(std::vector<SirenTone>& tones) {
-    tones.insert(tones.end(), m_done.begin(), m_done.end());
+void DoubleToneDetector::TakeMessages(std::vector<DecodedMessage>& messages) {
+    messages.insert(messages.end(), m_done.begin(), m_done.end());
     m_done.clear();
 }
 
@@ -137,4 +136,10 @@ double DoubleToneDetector::SettledSeconds() const {
 
 double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {
     return static_cast<double>(block) * static_cast<double>(m_hopSamples) / m_samplesPerSecond;
+}
+
+std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio) {
+    if (audio.samplesPerSecond <= 0.0) return {};
+    DoubleToneDetector detector(audio.samplesPerSecond);
+    return DecodeWholeRecording<SirenTone>(detector, audio);
 }

@@ -5,34 +5,24 @@
 #include <span>
 #include <vector>
 
+#include "decoder_audio.h"
+#include "decoder_stage.h"
 #include "siren_tones.h"
-
-// A siren double tone as heard: its kind, when it began and how long both tones sounded
-// together.
-struct SirenTone {
-    double startSeconds = 0.0;
-    double durationSeconds = 0.0;
-    const SirenKind* kind = nullptr;
-    // True when it lasted long enough for a receiver to respond: 2 s, less its tolerance.
-    bool Valid() const;
-};
 
 // Finds siren double tones in a stream: 675 Hz together with one of the kinds' second tones,
 // in Hann-windowed blocks of 100 ms every 50 ms. The window's main lobe reaches 20 Hz from
 // its centre, so each tone is found within about a receiver's tolerance and the nearest two
 // second tones (825 and 1010 Hz) never mix. Holds one block of samples, however long the
 // input.
-class DoubleToneDetector {
+class DoubleToneDetector final : public DecoderStage {
 public:
     explicit DoubleToneDetector(double samplesPerSecond);
 
-    void Feed(std::span<const float> samples);
+    void Feed(std::span<const float> samples) override;
     // The input has ended: a double tone still sounding is complete.
-    void Finish();
-    // Moves the double tones completed so far, in order, to the end of `tones`.
-    void TakeTones(std::vector<SirenTone>& tones);
-    // No double tone reported later will start before this.
-    double SettledSeconds() const;
+    void Finish() override;
+    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    double SettledSeconds() const override;
 
 private:
     static constexpr int kNoKind = -1;
@@ -57,5 +47,8 @@ private:
     std::vector<float> m_pending;  // the samples from the next block's start on
     std::int64_t m_blocks = 0;     // blocks classified so far
     std::optional<Run> m_run;
-    std::vector<SirenTone> m_done;
+    std::vector<DecodedMessage> m_done;
 };
+
+// Runs the stage over a whole recording.
+std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio);

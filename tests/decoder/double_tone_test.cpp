@@ -12,15 +12,24 @@ namespace {
 
 std::vector<SirenTone> Detect(const DecoderAudio& audio, std::size_t chunk = 4096) {
     DoubleToneDetector detector(audio.samplesPerSecond);
-    std::vector<SirenTone> tones;
+    std::vector<DecodedMessage> messages;
     for (std::size_t i = 0; i < audio.samples.size(); i += chunk) {
         const std::size_t count = std::min(chunk, audio.samples.size() - i);
         detector.Feed(std::span<const float>(audio.samples.data() + i, count));
-        detector.TakeTones(tones);
+        const std::size_t before = messages.size();
+        detector.TakeMessages(messages);
+        // A tone is handed out once it has ended, and never one that starts before what the
+        // stage said was settled.
+        for (std::size_t m = before; m < messages.size(); ++m) {
+            EXPECT_LE(StartSeconds(messages[m]) + std::get<SirenTone>(messages[m]).durationSeconds,
+                      static_cast<double>(i + count) / audio.samplesPerSecond);
+        }
         EXPECT_LE(detector.SettledSeconds(), static_cast<double>(i + count) / audio.samplesPerSecond);
     }
     detector.Finish();
-    detector.TakeTones(tones);
+    detector.TakeMessages(messages);
+    std::vector<SirenTone> tones;
+    for (const DecodedMessage& message : messages) tones.push_back(std::get<SirenTone>(message));
     return tones;
 }
 
