@@ -194,6 +194,35 @@ TEST_F(ReceiverTestCli, SweepDownwardsToStandardOutput) {
     for (std::size_t k = 0; k < steps.size(); ++k) EXPECT_NEAR(steps[k].startSeconds, 2.0 * static_cast<double>(k), 0.001);
 }
 
+// A siren call of each kind as on air, decoded: the call and its repeat, then the double
+// tone with its kind, right after the repeat, for 5 s within 250 ms.
+TEST_F(ReceiverTestCli, SirenCallsDecodeWithTheirKind) {
+    for (const char* kind : {"feuer", "probe", "warnung", "alarm", "entwarnung"}) {
+        ASSERT_EQ(RunCli({"alarm", "123", "--siren", kind, "--call", "-o", "siren.wav"}).exitCode, 0);
+        const CliResult decoded = RunCli({"decode", "--json", "siren.wav"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+        const std::regex siren("\\{\"type\":\"siren\",\"time\":([0-9.]+),\"kind\":\"([a-z]+)\",\"hertz\":\\[675,[0-9]+\\],"
+                               "\"duration\":([0-9.]+),\"valid\":true\\}\n$");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(decoded.out, m, siren)) << decoded.out;
+        EXPECT_EQ(m[2], kind);
+        EXPECT_NEAR(std::stod(m[1]), 0.6 + 0.35 + 0.6 + 0.35, 0.05) << kind;
+        EXPECT_NEAR(std::stod(m[3]), 5.0, 0.25) << kind;
+        EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 3) << decoded.out;
+        EXPECT_EQ(decoded.out.find("{\"type\":\"zvei\",\"time\":0.6"), 0u) << decoded.out;
+    }
+}
+
+// decode --tones hears the standard asked for, and only a standard it knows.
+TEST_F(ReceiverTestCli, DecodeListensForTheStandardAskedFor) {
+    ASSERT_EQ(RunCli({"alarm", "90099", "--tones", "EEA", "-o", "eea.wav"}).exitCode, 0);
+    EXPECT_EQ(RunCli({"decode", "--tones", "EEA", "eea.wav"}).out, "0.000 s  EEA 90099  tones 90R9R\n");
+    EXPECT_EQ(RunCli({"decode", "eea.wav"}).exitCode, 1);
+    const CliResult unknown = RunCli({"decode", "--tones", "PZVEI", "eea.wav"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("PZVEI"), std::string::npos);
+}
+
 bool ReferenceDecoderInstalled() {
     return RunShell("command -v multimon-ng >/dev/null && command -v sox >/dev/null") == 0;
 }
