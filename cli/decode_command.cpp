@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "decode_format.h"
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
-#include "message_report.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
 
@@ -18,16 +18,6 @@ namespace {
 // Samples taken from the input at a time (a source hands over less when no more is there
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
-
-std::string Describe(const FmsMessage& message, bool json) {
-    return json ? FmsMessageJson(message) : DescribeFmsMessage(message);
-}
-std::string Describe(const ZveiCall& call, bool json) {
-    return json ? ZveiCallJson(call) : DescribeZveiCall(call);
-}
-std::string Describe(const SirenTone& tone, bool json) {
-    return json ? SirenToneJson(tone) : DescribeSirenTone(tone);
-}
 
 }  // namespace
 
@@ -54,7 +44,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->type_name("[NAME]")
                          ->excludes(file)
                          ->excludes(raw);
-    m_command->add_flag("--json", m_json, "Print one JSON object per line.");
+    AddDecodeFormatOptions(*m_command, m_format);
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard instead of ZVEI1.");
 }
@@ -80,7 +70,7 @@ int DecodeCommand::Run() {
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit([&](const auto& typed) { return Describe(typed, m_json); }, message) << "\n";
+            std::cout << std::visit([&](const auto& typed) { return FormatMessage(m_format, typed); }, message);
             anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
         }
         std::cout.flush();
@@ -100,6 +90,6 @@ int DecodeCommand::Run() {
     }
     // A device listened until it was stopped; hearing nothing there is no failure.
     if (m_input.device) return kExitSuccess;
-    if (!anyValid && !m_json) ReportError("nothing valid decoded");
+    if (!anyValid && m_format == DecodeFormat::kText) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
 }

@@ -6,9 +6,9 @@
 
 #include "code_page_1252.h"
 #include "command_line.h"
-#include "command_line_owner.h"
+#include "detached_panel.h"
 #include "error_report.h"
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
 #include "panel_commands.h"
 #include "sample_format.h"
 
@@ -118,7 +118,7 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
 }
 
 int SignalCommands::Run() {
-    CommandLineOwner owner;
+    DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
     if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error);
@@ -141,25 +141,26 @@ int SignalCommands::Run() {
         return ReportUsageError("--play goes with -o");
     }
 
+    SoundResult result;
     if (Synthesized()) {
-        if (!SendSynthesized(owner, status, output, error)) return ReportUsageError(error);
+        if (!SendSynthesized(owner, status, output, result, error)) return ReportUsageError(error);
     } else if (status) {
-        SendStatus(owner, *status, output);
+        result = SendStatus(owner, *status, output);
     } else if (m_textCommand->parsed()) {
-        SendShortText(owner, output);
+        result = SendShortText(owner, output);
     } else if (const std::optional<ToneDigits> whole = AlarmOptions::WholeCallDigits(m_alarmNumber)) {
-        WriteAndPlayCall(*whole, output, m_standard ? 2 : 1);
+        result = SendToneDigits(*whole, output, m_standard ? 2 : 1);
     } else if (m_standard) {
-        OnAlarmStandard(owner, output);
+        result = OnAlarmStandard(owner, output);
     } else {
-        OnAlarmShort(owner, output);
+        result = OnAlarmShort(owner, output);
     }
 
-    if (output.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + std::strerror(output.fileError));
+    if (result.fileError != 0) {
+        ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
         return kExitFailure;
     }
-    if (output.playbackFailed) {
+    if (result.playbackFailed) {
         ReportError("playback of " + output.fileName + " failed");
         return kExitFailure;
     }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "alarm_options.h"
-#include "command_line_owner.h"
+#include "panel_owner.h"
 #include "panel_values.h"
 #include "sound_output.h"
 #include "stress_options.h"
@@ -30,11 +30,11 @@ private:
     // True when the signal is to be made by the parametric synthesis rather than the panel's
     // exact path: a receiver-test option, a sweep, or an alarm the panel cannot send.
     bool Synthesized() const;
-    // Makes the signal that way, writes it and plays it, recording failures in `output`.
+    // Makes the signal that way, writes it and plays it, recording failures in `result`.
     // Returns false with the reason in `error` when the options do not fit the signal.
     // Defined in synthesized_signal_command.cpp.
-    bool SendSynthesized(CommandLineOwner& owner, std::optional<int> status, SoundOutput& output,
-                         std::string& error);
+    bool SendSynthesized(PanelOwner& owner, std::optional<int> status, const SoundOutput& output,
+                         SoundResult& result, std::string& error);
 
     CLI::App* m_statusCommand = nullptr;
     CLI::App* m_textCommand = nullptr;

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
 #include "panel_commands.h"
 #include "signal_commands.h"
 #include "stressed_signals.h"
@@ -18,8 +18,8 @@ bool SignalCommands::Synthesized() const {
     return command == m_alarmCommand && !m_alarm.PanelCall();
 }
 
-bool SignalCommands::SendSynthesized(CommandLineOwner& owner, std::optional<int> status,
-                                     SoundOutput& output, std::string& error) {
+bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> status,
+                                     const SoundOutput& output, SoundResult& result, std::string& error) {
     const CLI::App* command = ParsedCommand();
     if (m_sweep.GivenTo(command) && !m_sweep.Check(command, error)) return false;
     const std::string swept = m_sweep.GivenTo(command) ? m_sweep.Name() : "";
@@ -58,8 +58,10 @@ bool SignalCommands::SendSynthesized(CommandLineOwner& owner, std::optional<int>
         return false;
     }
     if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
-                      output.fileError)) {
-        for (int i = 0; i < plays; ++i) PlaySoundFile(output);
+                      result.fileError)) {
+        for (int i = 0; i < plays; ++i) {
+            if (!PlaySoundFile(output)) result.playbackFailed = true;
+        }
     }
     return true;
 }

@@ -7,7 +7,7 @@ namespace {
 constexpr std::size_t kSlotsPerFrame = 4;
 constexpr char kSpaceFill = 0x20;
 // Bits of one frame: its duration, for the start time of back-to-back frames.
-constexpr double kFrameBits = 4.0 * kFrameCells;
+constexpr double kFrameBits = static_cast<double>(kFmsBitsPerFrame);
 
 // The count slot (cell 12 sent as (2n) mod 16, cell 13 = n >> 4) leaves n open between two
 // values 8 apart; the number of text telegrams heard decides.

@@ -1,6 +1,5 @@
 #include "sound_output.h"
 
-void PlaySoundFile(SoundOutput& output) {
-    if (!output.player) return;
-    if (!output.player->Play(output.fileName)) output.playbackFailed = true;
+bool PlaySoundFile(const SoundOutput& output) {
+    return !output.player || output.player->Play(output.fileName);
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 44;
 constexpr char kStandardOutputName[] = "-";
 
 class HeaderBuilder {
@@ -30,16 +29,16 @@ public:
             m_bytes[m_size++] = static_cast<std::uint8_t>((value >> shift) & 0xFF);
         }
     }
-    const std::array<std::uint8_t, kHeaderBytes>& Bytes() const { return m_bytes; }
+    const std::array<std::uint8_t, kWaveHeaderBytes>& Bytes() const { return m_bytes; }
 
 private:
-    std::array<std::uint8_t, kHeaderBytes> m_bytes{};
+    std::array<std::uint8_t, kWaveHeaderBytes> m_bytes{};
     std::size_t m_size = 0;
 };
 
 // RIFF chunk, "fmt " chunk for 8-bit mono PCM at 44.1 kHz, and the "data" chunk header.
 // Sizes are final when written; the data has no pad byte, even at odd lengths.
-std::array<std::uint8_t, kHeaderBytes> MakeHeader(std::uint32_t dataLength) {
+std::array<std::uint8_t, kWaveHeaderBytes> MakeHeader(std::uint32_t dataLength) {
     HeaderBuilder header;
     header.PutTag("RIFF");
     header.PutU32(dataLength + 36);

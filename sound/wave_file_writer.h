@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+// The header ahead of the samples: RIFF chunk, format chunk and data chunk header.
+inline constexpr std::size_t kWaveHeaderBytes = 44;
+
 // Writes an 8-bit mono 44.1 kHz PCM WAVE file whose data length is declared up front: a
 // 44-byte header, then exactly the appended sample bytes, no pad byte. The file is written
 // unbuffered, so every Append reaches the file system at once. The name "-" writes to

@@ -30,24 +30,13 @@ bool Skip(ByteInput& input, std::uint64_t bytes) {
     return true;
 }
 
-// Reads up to `bytes.size()` bytes, fewer only where the input ends; returns how many.
-std::size_t ReadAvailable(ByteInput& input, std::span<std::uint8_t> bytes) {
-    std::size_t total = 0;
-    while (total < bytes.size()) {
-        const std::size_t got = input.Read(bytes.subspan(total));
-        if (got == 0) break;
-        total += got;
-    }
-    return total;
-}
-
 }  // namespace
 
 // Chunks before the data are taken in the order they come; a chunk's body is padded to an
 // even length.
 std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, std::string& error) {
     std::array<std::uint8_t, 12> riff;
-    if (!ReadExactly(*input, riff) || !HasTag(riff.data(), "RIFF") || !HasTag(riff.data() + 8, "WAVE")) {
+    if (ReadFully(*input, riff) < riff.size() || !HasTag(riff.data(), "RIFF") || !HasTag(riff.data() + 8, "WAVE")) {
         error = input->Error().empty() ? "not a RIFF/WAVE file" : input->Error();
         return nullptr;
     }
@@ -55,12 +44,12 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
     WaveFormat format;
     PcmEncoding encoding = PcmEncoding::kUnsigned8;
     std::array<std::uint8_t, kChunkHeaderBytes> header;
-    while (ReadExactly(*input, header)) {
+    while (ReadFully(*input, header) == header.size()) {
         const std::uint32_t size = ReadU32(header.data() + 4);
         const std::uint64_t padded = std::uint64_t{size} + (size & 1u);
         if (HasTag(header.data(), "fmt ")) {
             std::array<std::uint8_t, kFormatBytesRead> body{};
-            const std::size_t got = ReadAvailable(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
+            const std::size_t got = ReadFully(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
             if (!ReadWaveFormat(std::span(body).first(got), format, error) ||
                 !WaveSampleEncoding(format, encoding, error)) {
                 return nullptr;

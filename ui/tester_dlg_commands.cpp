@@ -1,4 +1,4 @@
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
 #include "panel_commands.h"
 #include "resource.h"
 #include "status_keys.h"
@@ -6,7 +6,8 @@
 #include "window_text.h"
 
 // The commands only sequence the signal code; the lamp is switched by the renderer and the
-// alarm around their work, on every path.
+// alarm around their work, on every path. The panel reports no failure, so their results
+// are dropped.
 
 void CTesterDlg::SendStatus(int status) { ::SendStatus(*this, status, m_soundOutput); }
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli_run.h"
-#include "telegram_renderer.h"
+#include "telegram_modulator.h"
 #include "test_support.h"
 #include "wave_file_writer.h"
 

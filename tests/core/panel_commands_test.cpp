@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
 #include "panel_commands.h"
 #include "telegram_renderer.h"
 #include "test_support.h"
@@ -27,14 +27,16 @@ protected:
     // Runs every signal command where TEMP.WAV cannot be written completely: nothing may
     // be played and the lamp must end idle.
     void ExpectNothingPlayedLampIdle() {
-        SendStatus(owner, 2, output);
+        const SoundResult status = SendStatus(owner, 2, output);
         owner.controls.m_bOrtstaste = 1;
-        SendStatus(owner, 2, output);
-        SendShortText(owner, output);
-        OnAlarmShort(owner, output);
-        OnAlarmStandard(owner, output);
+        const SoundResult followUp = SendStatus(owner, 2, output);
+        const SoundResult text = SendShortText(owner, output);
+        const SoundResult alarmShort = OnAlarmShort(owner, output);
+        const SoundResult alarmStandard = OnAlarmStandard(owner, output);
         EXPECT_TRUE(player.played.empty());
-        EXPECT_NE(output.fileError, 0);
+        for (const SoundResult& result : {status, followUp, text, alarmShort, alarmStandard}) {
+            EXPECT_NE(result.fileError, 0);
+        }
         int lampsOn = 0;
         for (const std::string& event : events) {
             if (event == "lamp on") ++lampsOn;
@@ -109,15 +111,39 @@ TEST_F(PanelCommandsTest, AlarmShortPlaysOnceStandardTwice) {
 
 TEST_F(PanelCommandsTest, PlaybackFailureStillEndsIdleAndIsRecorded) {
     player.succeed = false;
-    EXPECT_EQ(RenderTelegrams(owner, 1, false, output), 1);
+    SoundResult result;
+    EXPECT_EQ(RenderTelegrams(owner, 1, false, output, result), 1);
     EXPECT_EQ(events.back(), "lamp off");
-    EXPECT_TRUE(output.playbackFailed);
+    EXPECT_TRUE(result.playbackFailed);
+    EXPECT_TRUE(OnAlarmStandard(owner, output).playbackFailed);
+}
+
+// The panel's output lives as long as the panel: a failure reports on its own key press
+// only, and the next one that succeeds says so.
+TEST_F(PanelCommandsTest, AFailureDoesNotOutliveItsKeyPress) {
+    player.succeed = false;
+    EXPECT_TRUE(SendStatus(owner, 2, output).playbackFailed);
+    player.succeed = true;
+    const SoundResult afterwards[] = {SendStatus(owner, 2, output), SendShortText(owner, output),
+                                      OnAlarmShort(owner, output), OnAlarmStandard(owner, output)};
+    for (const SoundResult& result : afterwards) {
+        EXPECT_FALSE(result.playbackFailed);
+        EXPECT_EQ(result.fileError, 0);
+    }
+
+    fs::remove("TEMP.WAV");
+    fs::create_directory("TEMP.WAV");
+    EXPECT_NE(SendStatus(owner, 2, output).fileError, 0);
+    fs::remove("TEMP.WAV");
+    EXPECT_EQ(SendStatus(owner, 2, output).fileError, 0);
 }
 
 TEST_F(PanelCommandsTest, FileThatCannotBeCreatedPlaysNothing) {
     fs::create_directory("TEMP.WAV");
     ExpectNothingPlayedLampIdle();
-    EXPECT_EQ(RenderTelegrams(owner, 1, false, output), 0);
+    SoundResult result;
+    EXPECT_EQ(RenderTelegrams(owner, 1, false, output, result), 0);
+    EXPECT_NE(result.fileError, 0);
 }
 
 #ifndef _WIN32
@@ -145,13 +171,14 @@ TEST_F(PanelCommandsTest, FileSystemFillingUpPlaysNothingTruncated) {
     }
     fs::current_path("small");
     owner.controls.m_strKurztext = std::string(99, 'x');
-    SendShortText(owner, output);  // 46643 bytes do not fit into 16 KiB
-    OnAlarmStandard(owner, output);
+    const SoundResult text = SendShortText(owner, output);  // 46643 bytes do not fit into 16 KiB
+    const SoundResult alarm = OnAlarmStandard(owner, output);
     const std::uintmax_t leftOver = fs::file_size("TEMP.WAV");
     fs::current_path(directory.Path());
     umount("small");
     EXPECT_TRUE(player.played.empty());
-    EXPECT_EQ(output.fileError, ENOSPC);
+    EXPECT_EQ(text.fileError, ENOSPC);
+    EXPECT_EQ(alarm.fileError, ENOSPC);
     EXPECT_LT(leftOver, 44144u);
     EXPECT_EQ(events.back(), "lamp off");
 }

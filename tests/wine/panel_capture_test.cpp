@@ -2,6 +2,7 @@
 // quorvel-cli.exe decode --device records the sink's monitor through wave-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,15 +38,17 @@ TEST_F(Capture, AStatusKeyPressEndsAsADecodedLine) {
     ClickWindow(Panel().Item(IDC_STATUS_2));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(WorkFile("TEMP.WAV")); }));
     ASSERT_TRUE(Panel().Sync());
-    Sleep(500);
+    // Printed while the recording goes on, not only at its end.
+    const char* const line = "FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161";
+    EXPECT_TRUE(WaitUntil([&] { return ReadText(WorkFile("decode.out")).find(line) != std::string::npos; }))
+        << ReadText(WorkFile("decode.out"));
 
     ASSERT_TRUE(decode.Interrupt());
     DWORD exitCode = 1;
     ASSERT_TRUE(decode.WaitForExit(exitCode, 10000)) << "Ctrl+Break did not end it";
     EXPECT_EQ(exitCode, 0u) << ReadText(WorkFile("decode.err"));
     const std::string output = ReadText(WorkFile("decode.out"));
-    EXPECT_NE(output.find("FMS status 2  BOS 3  country D  location 52  vehicle 7161"), std::string::npos)
-        << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 TEST(CaptureDevice, ANameNoDeviceHasIsExitOne) {

@@ -1,11 +1,8 @@
 #include "panel_commands.h"
 
+#include "fms_air_format.h"
 #include "telegram_builders.h"
 #include "telegram_renderer.h"
-
-namespace {
-constexpr std::uint8_t kLocationStatus = 0xA;
-}
 
 TelegramPlan BuildStatusKeyTelegrams(PanelOwner& owner, int status) {
     const auto key = static_cast<std::uint8_t>(status & 0xF);
@@ -14,7 +11,7 @@ TelegramPlan BuildStatusKeyTelegrams(PanelOwner& owner, int status) {
         return {1, false};
     }
     // The status telegram says "location follows"; the key's value travels in the follow-up.
-    BuildStatusTelegram(owner, kLocationStatus);
+    BuildStatusTelegram(owner, kStatusShortTextOrFollowUp);
     BuildLocationTelegram(owner, key);
     return {2, true};
 }
@@ -23,14 +20,18 @@ TelegramPlan BuildShortTextChain(PanelOwner& owner) {
     return {BuildShortTextTelegrams(owner) + 1, false};
 }
 
-void SendStatus(PanelOwner& owner, int status, SoundOutput& output) {
+SoundResult SendStatus(PanelOwner& owner, int status, const SoundOutput& output) {
     owner.RefreshPanelValues();
     const TelegramPlan plan = BuildStatusKeyTelegrams(owner, status);
-    RenderTelegrams(owner, plan.frameCount, plan.locationFollowUp, output);
+    SoundResult result;
+    RenderTelegrams(owner, plan.frameCount, plan.locationFollowUp, output, result);
+    return result;
 }
 
-void SendShortText(PanelOwner& owner, SoundOutput& output) {
+SoundResult SendShortText(PanelOwner& owner, const SoundOutput& output) {
     owner.RefreshPanelValues();
     const TelegramPlan plan = BuildShortTextChain(owner);
-    RenderTelegrams(owner, plan.frameCount, plan.locationFollowUp, output);
+    SoundResult result;
+    RenderTelegrams(owner, plan.frameCount, plan.locationFollowUp, output, result);
+    return result;
 }
