@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "tone_power.h"
 #include "whole_recording.h"
 
 namespace {
@@ -24,25 +24,14 @@ constexpr double kMinReportSeconds = 1.0;
 
 std::vector<double> GoertzelCoefficients(double hertz, double samplesPerSecond) {
     std::vector<double> coefficients;
-    for (const double offset : kFrequencyOffsets) {
-        coefficients.push_back(2.0 * std::cos(2.0 * std::numbers::pi * hertz * offset / samplesPerSecond));
-    }
+    for (const double offset : kFrequencyOffsets) coefficients.push_back(GoertzelCoefficient(hertz * offset, samplesPerSecond));
     return coefficients;
 }
 
-// The squared magnitude of the block's spectrum at one frequency, the strongest of its
-// offsets.
+// The block's power at one frequency, the strongest of its offsets.
 double Goertzel(const std::vector<double>& block, const std::vector<double>& coefficients) {
     double strongest = 0.0;
-    for (const double coefficient : coefficients) {
-        double s1 = 0.0, s2 = 0.0;
-        for (const double x : block) {
-            const double s0 = x + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        strongest = std::max(strongest, s1 * s1 + s2 * s2 - coefficient * s1 * s2);
-    }
+    for (const double coefficient : coefficients) strongest = std::max(strongest, GoertzelPower(block, coefficient));
     return strongest;
 }
 
@@ -50,30 +39,18 @@ double Goertzel(const std::vector<double>& block, const std::vector<double>& coe
 
 DoubleToneDetector::DoubleToneDetector(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond),
-      m_window(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond))),
+      m_window(HannWindow(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond)))),
       m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
+      m_shareScale(ToneShareScale(m_window)),
       m_baseCoefficients(GoertzelCoefficients(kSirenBaseHertz, samplesPerSecond)) {
-    double windowSum = 0.0, windowSquares = 0.0;
-    for (std::size_t i = 0; i < m_window.size(); ++i) {
-        m_window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                           static_cast<double>(m_window.size()));
-        windowSum += m_window[i];
-        windowSquares += m_window[i] * m_window[i];
-    }
-    // A pure tone on a bin gives |X|^2 = (a/2 sum w)^2 against a block energy a^2/2 sum w^2.
-    m_shareScale = 2.0 * windowSquares / (windowSum * windowSum);
     for (const SirenKind& kind : kSirenKinds) {
         m_upperCoefficients.push_back(GoertzelCoefficients(kind.upperHertz, samplesPerSecond));
     }
 }
 
 int DoubleToneDetector::Classify() const {
-    std::vector<double> block(m_window.size());
-    double energy = 0.0;
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        block[i] = m_window[i] * m_pending[i];
-        energy += block[i] * block[i];
-    }
+    std::vector<double> block;
+    const double energy = WindowBlock(m_window, m_pending, block);
     if (energy <= 0.0) return kNoKind;
     const double minPower = kMinToneShare * energy / m_shareScale;
     if (Goertzel(block, m_baseCoefficients) < minPower) return kNoKind;
