@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::size_t kMaxSteps = 100;
+// A sweep is played once into the device under test; ten minutes (26 MB) is plenty for 100
+// steps of the longest signal, a siren call, with a short pause.
+constexpr double kMaxSweepSeconds = 600.0;
 // Values this close to a whole step count as landing on it, against rounding in FROM + k STEP.
 constexpr double kStepSlack = 1e-9;
 
@@ -104,8 +107,8 @@ bool SweepOption::Check(const CLI::App* command, std::string& error) {
 }
 
 std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& base,
-                                                          const MakeSignal& make,
-                                                          std::ostream& table) const {
+                                                          const MakeSignal& make, std::ostream& table,
+                                                          std::string& error) const {
     const StressOptionRow* row = StressOptions::Find(m_name);
     const std::size_t pauseSamples =
         static_cast<std::size_t>(std::llround(m_pauseSeconds * kSamplesPerSecond));
@@ -113,8 +116,13 @@ std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& 
     for (std::size_t k = 0; k < m_values.size(); ++k) {
         StressSettings settings = base;
         row->set(settings, m_values[k]);
-        const std::optional<std::vector<std::uint8_t>> signal = make(settings);
+        const std::optional<std::vector<std::uint8_t>> signal = make(settings, error);
         if (!signal) return std::nullopt;
+        if (static_cast<double>(samples.size() + signal->size() + pauseSamples) > kMaxSweepSeconds * kSamplesPerSecond) {
+            error = "--sweep: the file would last more than " + std::to_string(static_cast<int>(kMaxSweepSeconds / 60)) +
+                    " minutes";
+            return std::nullopt;
+        }
         const double start = static_cast<double>(samples.size()) / kSamplesPerSecond;
         samples.insert(samples.end(), signal->begin(), signal->end());
         const double end = static_cast<double>(samples.size()) / kSamplesPerSecond;

@@ -23,14 +23,16 @@ public:
     // as well. Returns false with the reason in `error`.
     bool Check(const CLI::App* command, std::string& error);
 
-    // A signal for one set of stress settings; nothing when the settings do not fit it.
-    using MakeSignal = std::function<std::optional<std::vector<std::uint8_t>>(const StressSettings&)>;
+    // A signal for one set of stress settings; nothing, with the reason in the string, when
+    // the settings do not fit it.
+    using MakeSignal =
+        std::function<std::optional<std::vector<std::uint8_t>>(const StressSettings&, std::string&)>;
 
     // Every step's signal and pause, one after the other, from `base` with the swept value
-    // set; the table of steps goes to `table`. Returns nothing when a step's signal cannot
-    // be made.
+    // set; the table of steps goes to `table`. Returns nothing, with the reason in `error`,
+    // when a step's signal cannot be made or the file would last more than ten minutes.
     std::optional<std::vector<std::uint8_t>> Run(const StressSettings& base, const MakeSignal& make,
-                                                 std::ostream& table) const;
+                                                 std::ostream& table, std::string& error) const;
 
     // The name of the swept option without dashes, once checked.
     const std::string& Name() const { return m_name; }

@@ -1,4 +1,5 @@
 #include <iostream>
+#include <sstream>
 
 #include "alarm_commands.h"
 #include "panel_commands.h"
@@ -35,7 +36,7 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
         }
         const FiveToneCallPlan plan = m_alarm.Plan(digits);
         if (!m_stress.Fit(command, swept, false, plan.siren != nullptr, error)) return false;
-        make = [plan](const StressSettings& stress) {
+        make = [plan](const StressSettings& stress, std::string&) {
             return std::optional<std::vector<std::uint8_t>>(SynthesizeFiveToneCall(plan, stress));
         };
         plays = m_standard ? 2 : 1;
@@ -43,20 +44,24 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
         if (!m_stress.Fit(command, swept, true, true, error)) return false;
         const TelegramPlan plan = status ? BuildStatusKeyTelegrams(owner, *status) : BuildShortTextChain(owner);
         const TelegramBuffer telegrams = owner.m_telegrams;
-        make = [plan, telegrams](const StressSettings& stress) {
-            return SynthesizeTelegrams(telegrams, plan.frameCount, plan.locationFollowUp, stress);
+        make = [plan, telegrams](const StressSettings& stress, std::string& reason) {
+            std::optional<std::vector<std::uint8_t>> samples =
+                SynthesizeTelegrams(telegrams, plan.frameCount, plan.locationFollowUp, stress);
+            if (!samples) {
+                reason = "--flip-bits " + std::to_string(stress.flippedBits) + " is more than the frames' " +
+                         std::to_string(SoundingFrameBits(telegrams, plan.frameCount, plan.locationFollowUp)) +
+                         " bits";
+            }
+            return samples;
         };
     }
 
-    // With the WAVE bytes on standard output, the table of a sweep goes to standard error.
-    std::ostream& table = output.fileName == kStandardOutput ? std::cerr : std::cout;
+    std::ostringstream table;
     const std::optional<std::vector<std::uint8_t>> samples =
-        swept.empty() ? make(m_stress.Settings()) : m_sweep.Run(m_stress.Settings(), make, table);
-    if (!samples) {
-        error = "--flip-bits " + std::to_string(m_stress.Settings().flippedBits) +
-                " is more than the frames' bits";
-        return false;
-    }
+        swept.empty() ? make(m_stress.Settings(), error) : m_sweep.Run(m_stress.Settings(), make, table, error);
+    if (!samples) return false;
+    // With the WAVE bytes on standard output, the table of a sweep goes to standard error.
+    (output.fileName == kStandardOutput ? std::cerr : std::cout) << table.str() << std::flush;
     if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
                       result.fileError)) {
         for (int i = 0; i < plays; ++i) {

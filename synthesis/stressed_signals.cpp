@@ -1,5 +1,6 @@
 #include "stressed_signals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "alarm_call_timing.h"
@@ -45,6 +46,13 @@ std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const TelegramBuffe
                      kFmsSpaceHertz, space);
     return FinishSignal(signal, PeakSteps(stress.levelDbfs, kPanelFskSteps), stress.snrDb,
                         stress.noiseSeed);
+}
+
+std::size_t SoundingFrameBits(const TelegramBuffer& buffer, int frameCount, bool locationFollowUp) {
+    const FmsBitStream stream = MakeFmsBitStream(buffer, frameCount, locationFollowUp, kFmsBitSyncOnes);
+    return static_cast<std::size_t>(
+        std::count_if(stream.bits.begin() + static_cast<std::ptrdiff_t>(stream.firstFrameBit), stream.bits.end(),
+                      [](int bit) { return bit != kSilentBit; }));
 }
 
 std::vector<std::uint8_t> SynthesizeFiveToneCall(const FiveToneCallPlan& plan,

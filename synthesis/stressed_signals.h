@@ -18,6 +18,9 @@ std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const TelegramBuffe
                                                              bool locationFollowUp,
                                                              const StressSettings& stress);
 
+// The bits of those frames that sound, the ones a bit flip may hit.
+std::size_t SoundingFrameBits(const TelegramBuffer& buffer, int frameCount, bool locationFollowUp);
+
 // How a five-tone call is laid out in time.
 struct FiveToneCallPlan {
     const FiveToneStandard* standard = &kZvei1Standard;

@@ -112,6 +112,8 @@ TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
         {{"status", "2", "--sweep", "offset=0:1:1", "--offset", "1"}, "--sweep", "--offset"},
         {{"status", "2", "--sweep-pause", "1"}, "--sweep-pause", "--sweep"},
         {{"alarm", "--sweep", "flip-bits=0:2:1"}, "--flip-bits", "FMS"},
+        {{"status", "2", "--sweep", "flip-bits=40:50:5"}, "--flip-bits 50", "48 bits"},
+        {{"alarm", "--siren", "feuer", "--sweep", "level=-50:-1:0.5", "--sweep-pause", "10"}, "--sweep", "10 minutes"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -122,6 +124,7 @@ TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
         EXPECT_EQ(LineCount(result.err), 1) << shown;
         EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(c.value), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << shown;
         EXPECT_FALSE(fs::exists("x.wav")) << shown;
     }
 }
