@@ -3,6 +3,7 @@
 
 #include "pcm_stream_source.h"
 #include "sample_sources.h"
+#include "source_stop.h"
 #include "wave_format.h"
 
 namespace {
@@ -30,6 +31,13 @@ bool Skip(ByteInput& input, std::uint64_t bytes) {
     return true;
 }
 
+// Why the header ended early: a read error, a stop (Ctrl+C before the stream had begun), or
+// what the bytes lacked.
+std::string HeaderCut(const ByteInput& input, std::string lacking) {
+    if (!input.Error().empty()) return input.Error();
+    return SourceStopRequested() ? "stopped before the WAVE header was complete" : lacking;
+}
+
 }  // namespace
 
 // Chunks before the data are taken in the order they come; a chunk's body is padded to an
@@ -37,7 +45,7 @@ bool Skip(ByteInput& input, std::uint64_t bytes) {
 std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, std::string& error) {
     std::array<std::uint8_t, 12> riff;
     if (ReadFully(*input, riff) < riff.size() || !HasTag(riff.data(), "RIFF") || !HasTag(riff.data() + 8, "WAVE")) {
-        error = input->Error().empty() ? "not a RIFF/WAVE file" : input->Error();
+        error = HeaderCut(*input, "not a RIFF/WAVE file");
         return nullptr;
     }
     bool haveFormat = false;
@@ -50,10 +58,11 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
         if (HasTag(header.data(), "fmt ")) {
             std::array<std::uint8_t, kFormatBytesRead> body{};
             const std::size_t got = ReadFully(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
-            if (!ReadWaveFormat(std::span(body).first(got), format, error) ||
-                !WaveSampleEncoding(format, encoding, error)) {
+            if (!ReadWaveFormat(std::span(body).first(got), format, error)) {
+                error = HeaderCut(*input, error);
                 return nullptr;
             }
+            if (!WaveSampleEncoding(format, encoding, error)) return nullptr;
             haveFormat = true;
             if (!Skip(*input, padded - got)) break;
         } else if (HasTag(header.data(), "data")) {
@@ -67,6 +76,6 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
             break;
         }
     }
-    error = !input->Error().empty() ? input->Error() : haveFormat ? "no data chunk" : "no format chunk";
+    error = HeaderCut(*input, haveFormat ? "no data chunk" : "no format chunk");
     return nullptr;
 }

@@ -99,6 +99,18 @@ TEST_F(LiveInput, ATelegramIsPrintedWhileThePipeStallsAndASignalEndsIt) {
     }
 }
 
+// Ctrl+C before a WAVE stream has begun: one line says so, exit 1 as for nothing decoded.
+TEST_F(LiveInput, AnInterruptBeforeTheWaveHeaderIsOneLine) {
+    ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "-"});
+    ASSERT_TRUE(decode.Started());
+    decode.Write(ReadText("status.wav").substr(0, 20));
+    std::this_thread::sleep_for(300ms);
+    decode.Signal(SIGINT);
+    EXPECT_EQ(decode.Wait(3s), 1);
+    EXPECT_EQ(decode.ErrorOutput(), "quorvel-cli: standard input: stopped before the WAVE header was complete\n");
+    EXPECT_EQ(decode.Output(), "");
+}
+
 // ALSA's file plugin takes its capture input from "infile", here a named pipe: capture then
 // waits for what the test writes, as a sound card waits for sound.
 class DeviceInput : public LiveInput {

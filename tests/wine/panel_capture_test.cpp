@@ -11,6 +11,7 @@
 #include "panel_fixture.h"
 #include "resource.h"
 #include "signal_files.h"
+#include "unix_helper.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ class Capture : public PanelTest {};
 TEST_F(Capture, AStatusKeyPressEndsAsADecodedLine) {
     DeviceDecode decode(WorkFile("decode.out"), WorkFile("decode.err"));
     ASSERT_TRUE(decode.Started());
-    // Nothing tells from outside when wave-in has started; a program still running after
-    // this long has opened its device.
-    Sleep(1500);
+    // The sound server lists the recording stream once wave-in has opened the device.
+    ASSERT_TRUE(RunUnixHelper({"capturing", WorkFile("capturing")}, WorkFile("capturing")))
+        << ReadText(WorkFile("decode.err"));
     ASSERT_TRUE(decode.Running()) << ReadText(WorkFile("decode.err"));
 
     // The program's console may have taken the foreground.
