@@ -25,7 +25,7 @@ constexpr std::array<StressOptionRow, 8> kRows = {{
      "675 Hz in a siren double tone."},
     {"snr", "DB", -10.0, 60.0, false, [](StressSettings& s, double v) { s.snrDb = v; },
      "Add white noise this many dB below the signal's power (held to the 8-bit limits: below about 15 dB, lower the level too)."},
-    {"noise-seed", "SEED", 0.0, kMaxSeed, true, [](StressSettings& s, double v) { s.noiseSeed = Seed(v); },
+    {"snr-seed", "SEED", 0.0, kMaxSeed, true, [](StressSettings& s, double v) { s.noiseSeed = Seed(v); },
      "Seed of the noise (default 1)."},
     {"flip-bits", "N", 0.0, kMaxFlippedBits, true,
      [](StressSettings& s, double v) { s.flippedBits = Whole(v); },
@@ -56,10 +56,9 @@ void StressOptions::AddTo(CLI::App* command) {
                 std::string(row.help) + " Range " + RangeText(row.lowest, row.highest) + ".")
             ->type_name(row.typeName)
             ->check(row.whole ? PlainWholeNumber(row.lowest, row.highest)
-                              : PlainDecimal(row.lowest, row.highest))
-            ->group("Receiver tests");
+                              : PlainDecimal(row.lowest, row.highest));
     }
-    command->get_option("--noise-seed")->needs("--snr");
+    command->get_option("--snr-seed")->needs("--snr");
     command->get_option("--flip-seed")->needs("--flip-bits");
 }
 

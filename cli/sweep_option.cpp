@@ -49,15 +49,13 @@ void SweepOption::AddTo(CLI::App* command) {
                      "Write the signal once for every step of one receiver-test option, NAME "
                      "from FROM to TO by STEP (level, offset, twist, snr, flip-bits, sync-ones), "
                      "and print where each step is.")
-        ->type_name("NAME=FROM:TO:STEP")
-        ->group("Receiver tests");
+        ->type_name("NAME=FROM:TO:STEP");
     command
         ->add_option("--sweep-pause", m_pauseSeconds,
                      "Silence after each step of a sweep in seconds, 0.1 to 10 (default 1).")
         ->type_name("SECONDS")
         ->check(PlainDecimal(0.1, 10.0))
-        ->needs("--sweep")
-        ->group("Receiver tests");
+        ->needs("--sweep");
 }
 
 bool SweepOption::GivenTo(const CLI::App* command) const { return command->count("--sweep") > 0; }
@@ -69,7 +67,7 @@ bool SweepOption::Check(const CLI::App* command, std::string& error) {
         return false;
     }
     const StressOptionRow* row = StressOptions::Find(m_name);
-    if (!row || m_name == "noise-seed" || m_name == "flip-seed") {
+    if (!row || m_name == "snr-seed" || m_name == "flip-seed") {
         error = "--sweep: \"" + m_name + "\" is not an option a sweep can step";
         return false;
     }

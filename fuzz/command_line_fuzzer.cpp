@@ -93,7 +93,7 @@ bool StartsWithRiff(const std::vector<std::uint8_t>& bytes) {
 // Options whose signals come from the parametric synthesis: their lengths follow the bit
 // rate, the bit sync, the layout of the call and the sweep, not the panel's two lengths.
 bool AsksForParametricSignal(const std::vector<std::string>& args) {
-    static const char* const kOptions[] = {"--level", "--offset", "--twist", "--snr", "--noise-seed",
+    static const char* const kOptions[] = {"--level", "--offset", "--twist", "--snr", "--snr-seed",
                                            "--flip-bits", "--flip-seed", "--sync-ones", "--sweep",
                                            "--tones", "--siren", "--call"};
     return std::any_of(args.begin(), args.end(), [](const std::string& arg) {

@@ -72,8 +72,8 @@ TEST_F(ReceiverTestCli, OptionsMeasuredOnTheFile) {
     EXPECT_EQ(std::vector<int>(bits.begin(), bits.begin() + 30), std::vector<int>(30, 1));
     EXPECT_EQ(std::vector<int>(bits.begin() + 30, bits.end()), (std::vector<int>{0, 0, 0, 1, 1, 0, 1, 0}));
     // Seeds repeat: the same noise and the same flips for the same seeds.
-    EXPECT_EQ(Made({"text", "A", "--snr", "9", "--noise-seed", "42"}),
-              Made({"text", "A", "--snr", "9", "--noise-seed", "42"}));
+    EXPECT_EQ(Made({"text", "A", "--snr", "9", "--snr-seed", "42"}),
+              Made({"text", "A", "--snr", "9", "--snr-seed", "42"}));
     EXPECT_NE(Made({"text", "A", "--flip-bits", "3", "--flip-seed", "1"}),
               Made({"text", "A", "--flip-bits", "3", "--flip-seed", "2"}));
 }
@@ -91,11 +91,11 @@ TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
         {{"status", "2", "--offset", "1e0"}, "--offset", "1e0"},
         {{"status", "2", "--twist", "21"}, "--twist", "21"},
         {{"status", "2", "--snr", "+3"}, "--snr", "+3"},
-        {{"status", "2", "--snr", "10", "--noise-seed", "-1"}, "--noise-seed", "-1"},
+        {{"status", "2", "--snr", "10", "--snr-seed", "-1"}, "--snr-seed", "-1"},
         {{"status", "2", "--flip-bits", "1.5"}, "--flip-bits", "1.5"},
         {{"status", "2", "--flip-bits", "49"}, "--flip-bits", "49"},
         {{"status", "2", "--sync-ones", "65"}, "--sync-ones", "65"},
-        {{"status", "2", "--noise-seed", "3"}, "--noise-seed", "--snr"},
+        {{"status", "2", "--snr-seed", "3"}, "--snr-seed", "--snr"},
         {{"alarm", "--flip-bits", "1"}, "--flip-bits", "FMS"},
         {{"alarm", "--sync-ones", "1"}, "--sync-ones", "FMS"},
         {{"alarm", "--twist", "3"}, "--twist", "--siren"},
