@@ -10,6 +10,7 @@
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
+#include "option_values.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
 
@@ -33,6 +34,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
     m_command
         ->add_option("--rate", m_input.rawRate, "Samples per second of the raw input (default 22050).")
+        ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
     m_deviceOption = m_command

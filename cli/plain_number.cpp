@@ -47,6 +47,6 @@ bool IsPlainDecimal(const std::string& text) {
     return AllDigits(text, start, point) && AllDigits(text, point + 1, text.size());
 }
 
-CLI::Validator PlainDecimal(double lowest, double highest) { return Checked(lowest, highest, false); }
+CLI::Validator PlainDecimalIn(double lowest, double highest) { return Checked(lowest, highest, false); }
 
-CLI::Validator PlainWholeNumber(double lowest, double highest) { return Checked(lowest, highest, true); }
+CLI::Validator PlainWholeNumberIn(double lowest, double highest) { return Checked(lowest, highest, true); }

@@ -55,8 +55,8 @@ void StressOptions::AddTo(CLI::App* command) {
                 Dashed(row.name), [this, set](const double& value) { set(m_settings, value); },
                 std::string(row.help) + " Range " + RangeText(row.lowest, row.highest) + ".")
             ->type_name(row.typeName)
-            ->check(row.whole ? PlainWholeNumber(row.lowest, row.highest)
-                              : PlainDecimal(row.lowest, row.highest));
+            ->check(row.whole ? PlainWholeNumberIn(row.lowest, row.highest)
+                              : PlainDecimalIn(row.lowest, row.highest));
     }
     command->get_option("--snr-seed")->needs("--snr");
     command->get_option("--flip-seed")->needs("--flip-bits");

@@ -54,7 +54,7 @@ void SweepOption::AddTo(CLI::App* command) {
         ->add_option("--sweep-pause", m_pauseSeconds,
                      "Silence after each step of a sweep in seconds, 0.1 to 10 (default 1).")
         ->type_name("SECONDS")
-        ->check(PlainDecimal(0.1, 10.0))
+        ->check(PlainDecimalIn(0.1, 10.0))
         ->needs("--sweep");
 }
 

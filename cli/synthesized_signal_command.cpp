@@ -62,11 +62,10 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
     if (!samples) return false;
     // With the WAVE bytes on standard output, the table of a sweep goes to standard error.
     (output.fileName == kStandardOutput ? std::cerr : std::cout) << table.str() << std::flush;
+    std::vector<std::uint8_t> file;
     if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
-                      result.fileError)) {
-        for (int i = 0; i < plays; ++i) {
-            if (!PlaySoundFile(output)) result.playbackFailed = true;
-        }
+                      result.fileError, &file)) {
+        PlaySoundFileTimes(output, file, plays, result);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "alarm_commands.h"
 
 #include <string>
+#include <vector>
 
 #include "five_tone_alarm.h"
 
@@ -37,10 +38,9 @@ void BuildToneDigits(PanelOwner& owner, ToneDigits& digits) {
 
 SoundResult SendToneDigits(const ToneDigits& digits, const SoundOutput& output, int plays) {
     SoundResult result;
-    if (WriteFiveToneCall(digits, output.fileName, result.fileError)) {
-        for (int i = 0; i < plays; ++i) {
-            if (!PlaySoundFile(output)) result.playbackFailed = true;
-        }
+    std::vector<std::uint8_t> written;
+    if (WriteFiveToneCall(digits, output.fileName, result.fileError, written)) {
+        PlaySoundFileTimes(output, written, plays, result);
     }
     return result;
 }

@@ -13,9 +13,10 @@ int RenderTelegrams(PanelOwner& owner, int frameCount, bool locationFollowUp,
     if (frameCount >= 1 && frameCount <= kMaxFrames) {
         const std::vector<std::uint8_t> samples =
             ModulateTelegrams(owner.m_telegrams, frameCount, locationFollowUp);
+        std::vector<std::uint8_t> file;
         if (WriteWaveFile(output.fileName, samples.data(),
-                          static_cast<std::uint32_t>(samples.size()), result.fileError)) {
-            result.playbackFailed = !PlaySoundFile(output);
+                          static_cast<std::uint32_t>(samples.size()), result.fileError, &file)) {
+            result.playback = PlaySoundFile(output, file);
             written = 1;
         }
     }

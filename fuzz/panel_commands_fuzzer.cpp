@@ -25,15 +25,17 @@ constexpr int kMaxKeyPresses = 3;
 
 enum class Key { kStatus, kShortText, kAlarmShort, kAlarmStandard, kMaxValue = kAlarmStandard };
 
+std::filesystem::path SoundFile();
+
 class InspectingPlayer final : public SoundPlayer {
   public:
-    bool Play(const std::string& fileName) override {
-        const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
-        RequireProperty(RequireWholeSoundFile(bytes) == m_expectedLength,
+    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
+        RequireProperty(RequireWholeSoundFile(waveFile) == m_expectedLength,
                         "the played file holds the signal's length");
-        m_lastFile = bytes;
+        RequireProperty(ReadFileBytes(SoundFile()) == waveFile, "what is played is the file");
+        m_lastFile = waveFile;
         ++m_plays;
-        return true;
+        return {};
     }
 
     std::uint32_t m_expectedLength = 0;
@@ -95,7 +97,7 @@ void PressKey(FuzzedDataProvider& data, FuzzingOwner& owner) {
             result = OnAlarmStandard(owner, output);
             break;
     }
-    RequireProperty(result.fileError == 0 && !result.playbackFailed, "the signal was written");
+    RequireProperty(result.fileError == 0 && result.playback.Played(), "the signal was written");
     RequireProperty(player.m_plays == expectedPlays, "played once, or twice for Standard");
     RequireProperty(owner.m_lampCalls.size() == 2 && owner.m_lampCalls.front() == 1 &&
                         owner.m_lampCalls.back() == 0,

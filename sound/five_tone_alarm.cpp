@@ -17,7 +17,8 @@ void MakeTone(std::int32_t frequency, std::uint8_t* samples) {
     }
 }
 
-bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, int& error) {
+bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, int& error,
+                       std::vector<std::uint8_t>& contents) {
     WaveFileWriter writer(fileName);
     if (writer.Open(kAlarmSamples)) {
         std::uint8_t piece[kToneSamples];
@@ -30,5 +31,6 @@ bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, in
         writer.Close();
     }
     error = writer.Error();
+    contents = writer.Contents();
     return error == 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "five_tone_tables.h"
 
@@ -18,5 +19,7 @@ void MakeTone(std::int32_t frequency, std::uint8_t* samples);
 
 // Writes the one-second call of `digits` to `fileName` piecewise: the five tones, then the
 // pause in blocks of 50 ms. Returns true when the file was written completely; on false,
-// `error` holds the errno that tells why.
-bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, int& error);
+// `error` holds the errno that tells why. `contents` receives the bytes of the file as
+// written.
+bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, int& error,
+                       std::vector<std::uint8_t>& contents);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sample_format.h"
 #include "sound_player.h"
@@ -17,10 +19,17 @@ struct SoundOutput {
 struct SoundResult {
     // errno of the failed file operation; 0 while the file was written completely.
     int fileError = 0;
-    // Set when a playback was attempted and failed.
-    bool playbackFailed = false;
+    // The first playback that did not end well; kPlayed while none did.
+    PlaybackResult playback;
 };
 
-// Plays output.fileName once through output.player and returns when it has ended. Returns
-// false when the playback failed; true when it succeeded or there is no player.
-bool PlaySoundFile(const SoundOutput& output);
+// Plays `waveFile`, the bytes just written to output.fileName, once through output.player
+// and returns when it has ended. Playing the bytes rather than the file by name plays this
+// signal even when another process replaces the file meanwhile. Played when there is no
+// player.
+PlaybackResult PlaySoundFile(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile);
+
+// Plays `waveFile` `times` times in a row, as PlaySoundFile does; the first playback that did
+// not end well goes into result.playback, and after a time-out no further one is tried.
+void PlaySoundFileTimes(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile, int times,
+                        SoundResult& result);

@@ -1,5 +1,7 @@
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "pcm_stream_source.h"
 #include "sample_sources.h"
@@ -38,6 +40,21 @@ std::string HeaderCut(const ByteInput& input, std::string lacking) {
     return SourceStopRequested() ? "stopped before the WAVE header was complete" : lacking;
 }
 
+bool IsNeededChunk(const std::uint8_t* tag) { return HasTag(tag, "fmt ") || HasTag(tag, "data"); }
+
+struct OddChunk {
+    std::array<std::uint8_t, 4> tag;
+    std::uint32_t size;
+    std::uint8_t padByte;
+};
+
+// A writer that left the pad byte out shows as a chunk we need starting at the supposed pad
+// byte instead of one byte later.
+bool LacksPadByte(const OddChunk& odd, const std::array<std::uint8_t, kChunkHeaderBytes>& header) {
+    const std::uint8_t unpadded[4] = {odd.padByte, header[0], header[1], header[2]};
+    return !IsNeededChunk(header.data()) && IsNeededChunk(unpadded);
+}
+
 }  // namespace
 
 // Chunks before the data are taken in the order they come; a chunk's body is padded to an
@@ -52,7 +69,16 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
     WaveFormat format;
     PcmEncoding encoding = PcmEncoding::kUnsigned8;
     std::array<std::uint8_t, kChunkHeaderBytes> header;
+    // After a skipped chunk of odd size: its tag, size and the byte taken as its pad byte.
+    std::optional<OddChunk> oddChunk;
     while (ReadFully(*input, header) == header.size()) {
+        if (oddChunk && LacksPadByte(*oddChunk, header)) {
+            error = "the chunk \"" + std::string(oddChunk->tag.begin(), oddChunk->tag.end()) +
+                    "\" has an odd size (" + std::to_string(oddChunk->size) +
+                    ") but no pad byte after it";
+            return nullptr;
+        }
+        oddChunk.reset();
         const std::uint32_t size = ReadU32(header.data() + 4);
         const std::uint64_t padded = std::uint64_t{size} + (size & 1u);
         if (HasTag(header.data(), "fmt ")) {
@@ -72,8 +98,12 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
             }
             return std::make_unique<PcmStreamSource>(std::move(input), format.samplesPerSecond,
                                                      encoding, format.channels, size);
-        } else if (!Skip(*input, padded)) {
-            break;
+        } else if ((size & 1u) == 0) {
+            if (!Skip(*input, size)) break;
+        } else {
+            OddChunk odd{{header[0], header[1], header[2], header[3]}, size, 0};
+            if (!Skip(*input, size) || ReadFully(*input, std::span(&odd.padByte, 1)) != 1) break;
+            oddChunk = odd;
         }
     }
     error = HeaderCut(*input, haveFormat ? "no data chunk" : "no format chunk");

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
-#include "cli_run.h"
+#include "cli_runner.h"
 #include "telegram_modulator.h"
 #include "test_support.h"
 #include "wave_file_writer.h"

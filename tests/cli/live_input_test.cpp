@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 
 #include "child_process.h"
-#include "cli_run.h"
 #include "test_support.h"
 
 namespace {
@@ -25,7 +24,19 @@ namespace fs = std::filesystem;
 constexpr char kStatusLine[] =
     "FMS status 3 (Einsatz Ab)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161";
 
-bool Shell(const std::string& command) { return RunShell(command) == 0; }
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs a shell command in the current directory; returns its exit code.
+int ShellExit(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+bool Shell(const std::string& command) { return ShellExit(command) == 0; }
 
 std::string Cli() { return std::string("'") + QUORVEL_CLI_PATH + "'"; }
 
@@ -164,7 +175,7 @@ TEST_F(DeviceInput, AMissingDeviceIsOneLineAndExitOne) {
 TEST_F(LiveInput, DeviceWithAFileOrRawIsAUsageError) {
     for (const char* args : {"--device default status.wav", "--device --raw", "--raw --device"}) {
         SCOPED_TRACE(args);
-        EXPECT_EQ(RunShell(Cli() + " decode " + args + " >usage.out 2>usage.err"), 2);
+        EXPECT_EQ(ShellExit(Cli() + " decode " + args + " >usage.out 2>usage.err"), 2);
         EXPECT_NE(ReadText("usage.err").find("quorvel-cli: "), std::string::npos);
         EXPECT_EQ(ReadText("usage.out"), "");
     }

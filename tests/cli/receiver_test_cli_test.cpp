@@ -5,7 +5,7 @@
 #include <regex>
 #include <sstream>
 
-#include "cli_run.h"
+#include "cli_runner.h"
 #include "signal_analysis.h"
 #include "test_support.h"
 
@@ -227,7 +227,12 @@ TEST_F(ReceiverTestCli, DecodeListensForTheStandardAskedFor) {
 }
 
 bool ReferenceDecoderInstalled() {
-    return RunShell("command -v multimon-ng >/dev/null && command -v sox >/dev/null") == 0;
+    return RunShell("command -v multimon-ng && command -v sox").exitCode == 0;
+}
+
+std::string ReadText(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 // A sample of calls of every standard, one file a standard, through the field's reference
@@ -246,11 +251,12 @@ TEST_F(ReceiverTestCli, ReferenceDecoderHearsEveryStandard) {
             expected += std::string(standard) + ": " + tones + "\n";
         }
         std::ofstream("calls.u8", std::ios::binary) << samples;
-        ASSERT_EQ(RunShell(std::string("sox -D -t raw -r 44100 -e unsigned -b 8 -c 1 calls.u8 -t raw -r 22050 "
-                                       "-e signed -b 16 - 2>/dev/null | multimon-ng -q -t raw -c -a ") +
-                           standard + " - >heard.txt 2>/dev/null"),
-                  0);
-        EXPECT_EQ(ReadText("heard.txt"), expected) << standard;
+        const CliResult heard = RunShell(std::string("sox -D -t raw -r 44100 -e unsigned -b 8 -c 1 calls.u8 -t raw "
+                                                     "-r 22050 -e signed -b 16 - 2>/dev/null | multimon-ng -q -t raw "
+                                                     "-c -a ") +
+                                         standard + " -");
+        ASSERT_EQ(heard.exitCode, 0) << heard.err;
+        EXPECT_EQ(heard.out, expected) << standard;
     }
 }
 

@@ -114,20 +114,21 @@ TEST_F(PanelCommandsTest, PlaybackFailureStillEndsIdleAndIsRecorded) {
     SoundResult result;
     EXPECT_EQ(RenderTelegrams(owner, 1, false, output, result), 1);
     EXPECT_EQ(events.back(), "lamp off");
-    EXPECT_TRUE(result.playbackFailed);
-    EXPECT_TRUE(OnAlarmStandard(owner, output).playbackFailed);
+    EXPECT_FALSE(result.playback.Played());
+    EXPECT_EQ(result.playback.reason, "refused by the test");
+    EXPECT_FALSE(OnAlarmStandard(owner, output).playback.Played());
 }
 
 // The panel's output lives as long as the panel: a failure reports on its own key press
 // only, and the next one that succeeds says so.
 TEST_F(PanelCommandsTest, AFailureDoesNotOutliveItsKeyPress) {
     player.succeed = false;
-    EXPECT_TRUE(SendStatus(owner, 2, output).playbackFailed);
+    EXPECT_FALSE(SendStatus(owner, 2, output).playback.Played());
     player.succeed = true;
     const SoundResult afterwards[] = {SendStatus(owner, 2, output), SendShortText(owner, output),
                                       OnAlarmShort(owner, output), OnAlarmStandard(owner, output)};
     for (const SoundResult& result : afterwards) {
-        EXPECT_FALSE(result.playbackFailed);
+        EXPECT_TRUE(result.playback.Played());
         EXPECT_EQ(result.fileError, 0);
     }
 
@@ -158,9 +159,19 @@ TEST_F(PanelCommandsTest, ReadOnlyDirectoryPlaysNothing) {
     fs::current_path(directory.Path());
 }
 
+// The file of the key before stays whole, and no piece of the new one is left.
 TEST_F(PanelCommandsTest, FullDiskPlaysNothingTruncated) {
-    fs::create_symlink("/dev/full", "TEMP.WAV");
-    ExpectNothingPlayedLampIdle();
+    SendStatus(owner, 2, output);
+    const std::vector<std::uint8_t> earlier = ReadFileBytes("TEMP.WAV");
+    events.clear();
+    player.played.clear();
+    {
+        const ScopedFileSizeLimit limit(2000);
+        ExpectNothingPlayedLampIdle();
+        EXPECT_EQ(SendShortText(owner, output).fileError, EFBIG);
+    }
+    EXPECT_EQ(ReadFileBytes("TEMP.WAV"), earlier);
+    EXPECT_EQ(DirectoryListing(), std::vector<std::string>{"TEMP.WAV"});
 }
 
 // A real file system that fills up in the middle of the samples.
@@ -170,16 +181,21 @@ TEST_F(PanelCommandsTest, FileSystemFillingUpPlaysNothingTruncated) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     fs::current_path("small");
+    SendStatus(owner, 2, output);
+    const std::vector<std::uint8_t> earlier = ReadFileBytes("TEMP.WAV");
+    player.played.clear();
     owner.controls.m_strKurztext = std::string(99, 'x');
     const SoundResult text = SendShortText(owner, output);  // 46643 bytes do not fit into 16 KiB
     const SoundResult alarm = OnAlarmStandard(owner, output);
-    const std::uintmax_t leftOver = fs::file_size("TEMP.WAV");
+    const std::vector<std::uint8_t> leftOver = ReadFileBytes("TEMP.WAV");
+    const std::vector<std::string> names = DirectoryListing();
     fs::current_path(directory.Path());
     umount("small");
     EXPECT_TRUE(player.played.empty());
     EXPECT_EQ(text.fileError, ENOSPC);
     EXPECT_EQ(alarm.fileError, ENOSPC);
-    EXPECT_LT(leftOver, 44144u);
+    EXPECT_EQ(leftOver, earlier) << "the earlier, whole file must stay";
+    EXPECT_EQ(names, std::vector<std::string>{"TEMP.WAV"});
     EXPECT_EQ(events.back(), "lamp off");
 }
 #endif

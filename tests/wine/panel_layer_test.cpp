@@ -64,10 +64,10 @@ const CheckField kCheckFields[] = {
 class LampWatchingPlayer final : public SoundPlayer {
 public:
     explicit LampWatchingPlayer(HWND lamp) : m_lamp(lamp) {}
-    bool Play(const std::string&) override {
+    PlaybackResult Play(const std::vector<std::uint8_t>&) override {
         ++plays;
         greenLitWhilePlaying = GreenLampLit(m_lamp);
-        return true;
+        return {};
     }
     static bool GreenLampLit(HWND lamp) {
         HDC dc = GetDC(lamp);
