@@ -7,7 +7,7 @@
 #include "alarm_options.h"
 #include "panel_owner.h"
 #include "panel_values.h"
-#include "sound_output.h"
+#include "sound_output_options.h"
 #include "stress_options.h"
 #include "sweep_option.h"
 
@@ -53,9 +53,7 @@ private:
     bool m_noTki2 = false;
     std::string m_followUpCode;
 
-    std::string m_outputFile;
-    bool m_play = false;
-
+    SoundOutputOptions m_soundOutput;
     StressOptions m_stress;
     SweepOption m_sweep;
     AlarmOptions m_alarm;

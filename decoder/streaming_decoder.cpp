@@ -5,6 +5,7 @@
 
 #include "double_tone_detector.h"
 #include "fms_decoder.h"
+#include "pocsag_decoder.h"
 #include "zvei_decoder.h"
 
 namespace {
@@ -25,6 +26,7 @@ StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveTon
     m_stages.push_back(std::make_unique<FmsDecoder>(stageRate));
     m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, standard));
     m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
+    m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
 }
 
 void StreamingDecoder::Feed(std::span<const float> samples) {

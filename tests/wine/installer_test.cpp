@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <filesystem>
 #include <optional>
@@ -90,6 +91,34 @@ void UninstallSilently() {
     WaitUntil([] { return !UninstallKeyExists(); }, std::chrono::milliseconds(kInstallTimeoutMs));
 }
 
+// The program and the working directory a shortcut starts, as the shell reads them.
+struct ShortcutTarget {
+    std::wstring program;
+    std::wstring workingDirectory;
+};
+
+std::optional<ShortcutTarget> ReadShortcut(const std::filesystem::path& link) {
+    IShellLinkW* shellLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&shellLink)))) {
+        return std::nullopt;
+    }
+    std::optional<ShortcutTarget> target;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t program[MAX_PATH] = {};
+        wchar_t directory[MAX_PATH] = {};
+        if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
+            SUCCEEDED(shellLink->GetPath(program, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
+            SUCCEEDED(shellLink->GetWorkingDirectory(directory, MAX_PATH))) {
+            target = ShortcutTarget{program, directory};
+        }
+        file->Release();
+    }
+    shellLink->Release();
+    return target;
+}
+
 std::filesystem::path InstallDirectory() { return KnownFolder(CSIDL_PROGRAM_FILES) / L"Quorvel"; }
 std::filesystem::path StartMenuEntry() { return KnownFolder(CSIDL_COMMON_PROGRAMS) / L"Quorvel.lnk"; }
 
@@ -108,7 +137,13 @@ TEST(Installer, InstallsRunsAndUninstallsWithoutATrace) {
     for (const wchar_t* file : {L"Quorvel.exe", L"quorvel-cli.exe", L"Uninstall.exe"}) {
         EXPECT_TRUE(std::filesystem::exists(directory / file)) << Narrow(file);
     }
-    EXPECT_TRUE(std::filesystem::exists(StartMenuEntry()));
+    // The Start-menu entry starts the panel where the operator may write TEMP.WAV.
+    CoInitialize(nullptr);
+    const std::optional<ShortcutTarget> entry = ReadShortcut(StartMenuEntry());
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->program, (directory / L"Quorvel.exe").wstring());
+    EXPECT_EQ(entry->workingDirectory, L"%TEMP%");
+    CoUninitialize();
 
     // The installed command-line tool, and the installed panel pressing a status key: its
     // TEMP.WAV holds what the tool writes for the same key.
