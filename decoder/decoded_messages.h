@@ -46,6 +46,9 @@ struct FmsMessage {
     std::vector<HeardFrame> textFrames;
     std::string text;
     bool countMatches = false;
+    // The count slot fits the telegrams heard and also a chain 8 longer: a text cut after
+    // this many telegrams reads the same, so the format cannot tell whether it is whole.
+    bool countOpen = false;
 
     // True when every check value holds and, for a short text, the count matches; for a
     // follow-up, also when its cells were heard clearly.

@@ -37,27 +37,65 @@ float PatternScore(const FskSoftSignal& signal, double firstCentre) {
     return score / static_cast<float>(kFmsPreambleBits.size());
 }
 
-bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre) {
+// A recording may start inside the bit sync (a squelch or a voice-triggered recorder opens
+// late): then only the later bits are heard. The pattern is looked for as a whole first and,
+// failing that, from this bit on, so that up to six of the twelve bit-sync ones may be missing.
+constexpr std::size_t kLateStartBit = 6;
+// Silence ahead of the stream, so that a transmission cut at its start is found like one
+// that starts after silence: the missing bits, the waveform match's shifts and a margin.
+constexpr double kLeadInBits = kLateStartBit + 4.0;
+
+// Fewer bits tell a start from noise less well: a late start needs every bit heard right and
+// a closer waveform match.
+struct PatternLimits {
+    std::size_t firstBit;
+    int maxErrors;
+    int maxSyncErrors;
+    double minMatch;
+};
+constexpr PatternLimits kWholePattern{0, kMaxPatternErrors, kMaxSyncErrors, kMinPreambleMatch};
+constexpr PatternLimits kLatePattern{kLateStartBit, 0, 0, 0.5};
+
+// True when the soft bits from bit `limits.firstBit` on follow the pattern within the limits.
+bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre, const PatternLimits& limits) {
     int errors = 0, syncErrors = 0;
-    for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
+    for (std::size_t k = limits.firstBit; k < kFmsPreambleBits.size(); ++k) {
         const bool one = signal.soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit) > 0.0f;
         if (one != (kFmsPreambleBits[k] == 1)) {
             ++errors;
             if (k >= kFmsBitSyncOnes) ++syncErrors;
         }
     }
-    return errors <= kMaxPatternErrors && syncErrors <= kMaxSyncErrors;
+    return errors <= limits.maxErrors && syncErrors <= limits.maxSyncErrors;
 }
 
 // The best waveform match for a start whose first bit centre the soft bits put at
 // `firstCentre`, a sample or two either way.
 double PreambleMatch(const PreambleCorrelator& correlator, const SampleWindow& samples, double firstCentre,
-                     double samplesPerBit) {
+                     double samplesPerBit, std::size_t firstBit) {
     double best = 0.0;
     for (int shift = -2; shift <= 2; ++shift) {
-        best = std::max(best, correlator.Match(samples, firstCentre - 0.5 * samplesPerBit + shift));
+        best = std::max(best, correlator.Match(samples, firstCentre - 0.5 * samplesPerBit + shift, firstBit));
     }
     return best;
+}
+
+// In strong noise the pattern may also fit a bit or two early or late; the waveform of the
+// preamble tells them apart better than the bits do. The start among those five with the
+// best match, and the match.
+struct StartMatch {
+    double start;
+    double match;
+};
+StartMatch BestShift(const PreambleCorrelator& correlator, const SampleWindow& samples, double best,
+                     double samplesPerBit, std::size_t firstBit) {
+    StartMatch found{best, 0.0};
+    for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
+        const double start = best + shiftBits * samplesPerBit;
+        const double match = PreambleMatch(correlator, samples, start, samplesPerBit, firstBit);
+        if (match > found.match) found = {start, match};
+    }
+    return found;
 }
 
 // True when scores at n is the largest within `reach` samples either way (the first of equals).
@@ -78,8 +116,11 @@ FmsDecoder::FmsDecoder(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond),
       m_discriminator(samplesPerSecond),
       m_correlator(m_discriminator.SamplesPerBit()),
-      m_reach(std::lround(kPeakReachBits * m_discriminator.SamplesPerBit())) {
+      m_patternFilter(m_discriminator.SamplesPerBit()),
+      m_reach(std::lround(kPeakReachBits * m_discriminator.SamplesPerBit())),
+      m_leadIn(static_cast<std::size_t>(std::lround(kLeadInBits * m_discriminator.SamplesPerBit()))) {
     m_signal.samplesPerBit = m_discriminator.SamplesPerBit();
+    Feed(std::vector<float>(m_leadIn, 0.0f));
 }
 
 void FmsDecoder::Feed(std::span<const float> samples) {
@@ -105,18 +146,27 @@ double FmsDecoder::SettledSeconds() const {
     // A start taken at the next candidate may lie up to two and a half bits before it.
     double first = static_cast<double>(m_next) - 3.0 * bit - kMarginSamples;
     if (m_reader) first = std::min(first, m_reader->PatternCentre() - 0.5 * bit);
-    return std::max(0.0, first) / m_samplesPerSecond;
+    return std::max(0.0, first / m_samplesPerSecond - LeadInSeconds());
 }
+
+double FmsDecoder::LeadInSeconds() const { return static_cast<double>(m_leadIn) / m_samplesPerSecond; }
 
 std::size_t FmsDecoder::WindowSamples() const {
     return std::max({m_samples.Held(), m_signal.soft.Held(), m_signal.level.Held(), m_scores.Held()});
 }
 
 void FmsDecoder::ScorePattern() {
-    // A score reads the soft bits up to the last preamble bit's centre and the value after it.
-    const double span = static_cast<double>(kFmsPreambleBits.size() - 1) * m_signal.samplesPerBit + 2.0;
-    while (m_scores.End() < m_signal.soft.End() &&
-           (m_ended || static_cast<double>(m_scores.End()) + span < static_cast<double>(m_signal.soft.End()))) {
+    const auto span = static_cast<std::int64_t>(m_patternFilter.Span());
+    for (std::int64_t n = m_scores.End(); n + span <= m_signal.soft.End(); n = m_scores.End()) {
+        const float* soft = m_signal.soft.Slice(n, m_patternFilter.Span()).data();
+        float score[2] = {};
+        std::size_t i = 0;
+        for (const PatternTap& tap : m_patternFilter.Taps()) score[i++ & 1] += tap.weight * soft[tap.offset];
+        m_scores.Append(score[0] + score[1]);
+    }
+    // The last scores reach past the end of the input, which reads as silence.
+    if (!m_ended) return;
+    while (m_scores.End() < m_signal.soft.End()) {
         m_scores.Append(PatternScore(m_signal, static_cast<double>(m_scores.End())));
     }
 }
@@ -136,21 +186,21 @@ bool FmsDecoder::StartsTransmission(std::int64_t n) {
             best = candidate;
         }
     }
-    // In strong noise the pattern may also fit a bit or two early or late; the waveform of
-    // the whole preamble tells them apart better than the bits do.
-    double bestMatch = 0.0;
-    double start = best;
-    for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
-        const double shift = shiftBits * bit;
-        const double match = PreambleMatch(m_correlator, m_samples, best + shift, bit);
-        if (match > bestMatch) {
-            bestMatch = match;
-            start = best + shift;
+    // The start is taken from these five, and its bits must follow the pattern.
+    bool anyBitsMatch = false;
+    for (int shiftBits = -2; shiftBits <= 2 && !anyBitsMatch; ++shiftBits) {
+        anyBitsMatch = PatternBitsMatch(m_signal, best + shiftBits * bit, kWholePattern) ||
+                       PatternBitsMatch(m_signal, best + shiftBits * bit, kLatePattern);
+    }
+    if (!anyBitsMatch) return false;
+    for (const PatternLimits& limits : {kWholePattern, kLatePattern}) {
+        const StartMatch found = BestShift(m_correlator, m_samples, best, bit, limits.firstBit);
+        if (found.match >= limits.minMatch && PatternBitsMatch(m_signal, found.start, limits)) {
+            m_reader = std::make_unique<FmsTransmissionReader>(m_signal, found.start, limits.firstBit);
+            return true;
         }
     }
-    if (!PatternBitsMatch(m_signal, start) || bestMatch < kMinPreambleMatch) return false;
-    m_reader = std::make_unique<FmsTransmissionReader>(m_signal, start);
-    return true;
+    return false;
 }
 
 void FmsDecoder::Advance() {
@@ -161,7 +211,10 @@ void FmsDecoder::Advance() {
             if (!m_reader->Advance(m_signal, m_ended)) break;
             const HeardTransmission& transmission = m_reader->Transmission();
             if (!transmission.frames.empty()) {
-                for (FmsMessage& message : AssembleFmsMessages(transmission)) m_messages.emplace_back(message);
+                for (FmsMessage& message : AssembleFmsMessages(transmission)) {
+                    message.startSeconds = std::max(0.0, message.startSeconds - LeadInSeconds());
+                    m_messages.emplace_back(message);
+                }
                 const double patternSpan = static_cast<double>(kFmsPreambleBits.size()) * m_signal.samplesPerBit;
                 m_resume = std::max(m_reader->End(), m_reader->PatternCentre() + patternSpan);
             }

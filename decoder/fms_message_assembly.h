@@ -17,6 +17,13 @@ struct HeardTransmission {
     bool followUpClear = false;  // every bit of the three cells heard firmly
 };
 
+// Whether `frame`, heard right behind `frames`, belongs to the same transmission: the first
+// frame always does; a short text goes on behind its header only with text telegrams, and
+// once the count slot's number of them is reached, only with further valid text telegrams
+// (the slot leaves that number open between two values 8 apart). So a status that merely
+// looks like a header, or a whole short text, does not swallow a telegram that follows it.
+bool ContinuesChain(const std::vector<HeardFrame>& frames, const HeardFrame& frame);
+
 // Status 0xA with direction, TKI1 and TKI2 set: a frame that may head a short text.
 bool IsShortTextHeader(const HeardFrame& frame);
 // Positions 8 and 9 read 0xA and 0xE.

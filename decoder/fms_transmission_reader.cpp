@@ -36,7 +36,8 @@ double MeanLevel(const FskSoftSignal& signal, const std::array<double, N>& centr
 
 }  // namespace
 
-FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre)
+FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
+                                             std::size_t firstHeardBit)
     : m_patternCentre(patternCentre) {
     const double bit = signal.samplesPerBit;
     std::array<double, kFmsPreambleBits.size()> patternCentres{};
@@ -45,8 +46,8 @@ FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
         preambleSoft[k] = signal.soft.ValueAt(patternCentres[k]);
     }
-    m_preambleLevel = MeanLevel(signal, patternCentres, 0, patternCentres.size() - 1);
-    m_reliability = MeasureReliability(preambleSoft);
+    m_preambleLevel = MeanLevel(signal, patternCentres, firstHeardBit, patternCentres.size() - 1);
+    m_reliability = MeasureReliability(preambleSoft, firstHeardBit);
     m_transmission.startSeconds = std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
     m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
     m_end = m_timing.firstCentre - 0.5 * bit;
@@ -86,10 +87,18 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
         const double audible = MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / m_preambleLevel;
         const double cut = MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
         if (audible >= kPresentLevel && cut < kSilentLevel) {
+
             const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
             m_transmission.followUpCut = true;
             std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells, m_transmission.followUpCells.begin());
+            // A bit read from the silence after a cut still has a clear soft value (the filters
+            // smear the last tone into it), but hardly any level.
+            bool allHeard = true;
+            for (int i = 0; i < kFollowUpAudibleBits; ++i) {
+                allHeard = allHeard && signal.level.ValueAt(centres[static_cast<std::size_t>(i)]) >= kPresentLevel * m_preambleLevel;
+            }
             m_transmission.followUpClear =
+                allHeard &&
                 AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits), m_reliability, kMinFollowUpBitLlr);
             m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
             return false;
@@ -97,14 +106,10 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
     }
     if (wholeLevel < kPresentLevel) return false;
     const HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
-    // Only a short text goes on behind its header: the header itself, or the first text
-    // telegram when the header was lost.
-    const auto& frames = m_transmission.frames;
-    const bool chain = m_index == 0 || IsShortTextHeader(frames[0]) ||
-                       (m_index == 1 ? frame.checkValid && IsTextFrame(frame)
-                                     : frames[1].checkValid && IsTextFrame(frames[1]));
-    if (!chain) return false;
+    if (!ContinuesChain(m_transmission.frames, frame)) return false;
     m_transmission.frames.push_back(frame);
-    m_end = frameEnd;
+    // A frame that fails its check may be a transmission cut short with the next one
+    // starting inside it, so the search for a start goes on from before it.
+    if (frame.checkHolds) m_end = frameEnd;
     return true;
 }

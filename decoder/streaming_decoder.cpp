@@ -8,11 +8,13 @@
 
 namespace {
 
-// The stages are built for rates up to this one.
-constexpr std::uint32_t kMaxStageRate = 48000;
+// The stages need at least this rate (the FSK correlators, for the 1800 Hz tone and its
+// sidebands; the highest five-tone tone lies at 2600 Hz). Higher rates only cost time, so
+// the audio is decimated by the largest whole factor that keeps it.
+constexpr std::uint32_t kMinStageRate = 8000;
 
 unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
-    return (samplesPerSecond + kMaxStageRate - 1) / kMaxStageRate;
+    return std::max(1u, samplesPerSecond / kMinStageRate);
 }
 
 }  // namespace

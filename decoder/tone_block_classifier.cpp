@@ -22,40 +22,41 @@ ToneBlockClassifier::ToneBlockClassifier(double samplesPerSecond)
       m_hopSeconds(static_cast<double>(m_hopSamples) / samplesPerSecond) {
     double windowSum = 0.0, windowSquares = 0.0;
     for (std::size_t i = 0; i < m_window.size(); ++i) {
-        m_window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                           static_cast<double>(m_window.size()));
+        m_window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                                              static_cast<double>(m_window.size())));
         windowSum += m_window[i];
-        windowSquares += m_window[i] * m_window[i];
+        windowSquares += static_cast<double>(m_window[i]) * m_window[i];
     }
     // A pure tone on a bin gives |X|^2 = (a/2 sum w)^2 against a block energy a^2/2 sum w^2.
     m_shareScale = 2.0 * windowSquares / (windowSum * windowSum);
-    for (std::size_t tone = 0; tone < m_coefficients.size(); ++tone) {
+    for (std::size_t tone = 0; tone < kZvei1ToneHertz.size(); ++tone) {
         for (std::size_t o = 0; o < kFrequencyOffsets.size(); ++o) {
             const double hertz = kZvei1ToneHertz[tone] * kPanelToneFrequencyFactor * kFrequencyOffsets[o];
-            m_coefficients[tone][o] = 2.0 * std::cos(2.0 * std::numbers::pi * hertz / samplesPerSecond);
+            m_coefficients[tone * kFrequencyOffsets.size() + o] =
+                static_cast<float>(2.0 * std::cos(2.0 * std::numbers::pi * hertz / samplesPerSecond));
         }
     }
 }
 
 int ToneBlockClassifier::Classify(std::span<const float> samples) const {
-    std::vector<double> block(m_window.size());
+    // Goertzel: the squared magnitude of the block's spectrum at each frequency, all of them
+    // side by side so that one step of the recursion serves every frequency at once.
+    std::array<float, kFrequencies> s1{}, s2{};
     double energy = 0.0;
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        block[i] = m_window[i] * samples[i];
-        energy += block[i] * block[i];
+    for (std::size_t i = 0; i < m_window.size(); ++i) {
+        const float x = m_window[i] * samples[i];
+        energy += static_cast<double>(x) * x;
+        for (std::size_t f = 0; f < kFrequencies; ++f) {
+            const float s0 = x + m_coefficients[f] * s1[f] - s2[f];
+            s2[f] = s1[f];
+            s1[f] = s0;
+        }
     }
     std::array<double, kToneCount> power{};
-    for (std::size_t tone = 0; tone < power.size(); ++tone) {
-        for (const double coefficient : m_coefficients[tone]) {
-            // Goertzel: the squared magnitude of the block's spectrum at one frequency.
-            double s1 = 0.0, s2 = 0.0;
-            for (const double x : block) {
-                const double s0 = x + coefficient * s1 - s2;
-                s2 = s1;
-                s1 = s0;
-            }
-            power[tone] = std::max(power[tone], s1 * s1 + s2 * s2 - coefficient * s1 * s2);
-        }
+    for (std::size_t f = 0; f < kToneCount * kFrequencyOffsets.size(); ++f) {
+        const double a = s1[f], b = s2[f];
+        double& tone = power[f / kFrequencyOffsets.size()];
+        tone = std::max(tone, a * a + b * b - static_cast<double>(m_coefficients[f]) * a * b);
     }
     const auto best = std::max_element(power.begin(), power.end());
     double other = 0.0;

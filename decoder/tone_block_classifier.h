@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -28,11 +29,13 @@ private:
     // Each tone is also looked for 0.8 % above and below, so that a sample clock off by up to
     // 1 % still finds it at full strength; the nearest tones of the set lie 9 % apart.
     static constexpr std::array<double, 3> kFrequencyOffsets = {1.0 - 0.008, 1.0, 1.0 + 0.008};
+    // Every frequency looked for, rounded up to whole vector registers; the spare ones idle.
+    static constexpr std::size_t kFrequencies = (kToneCount * kFrequencyOffsets.size() + 7) / 8 * 8;
 
-    std::vector<double> m_window;
+    std::vector<float> m_window;
     std::size_t m_hopSamples;
     double m_blockSeconds;
     double m_hopSeconds;
     double m_shareScale;
-    std::array<std::array<double, kFrequencyOffsets.size()>, kToneCount> m_coefficients{};
+    std::array<float, kFrequencies> m_coefficients{};
 };
