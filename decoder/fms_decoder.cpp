@@ -240,8 +240,4 @@ void FmsDecoder::Forget() {
     m_scores.DropBefore(first);
 }
 
-std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
-    if (audio.samplesPerSecond <= 0.0) return {};
-    FmsDecoder decoder(audio.samplesPerSecond);
-    return DecodeWholeRecording<FmsMessage>(decoder, audio);
-}
+std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) { return MessagesOf<FmsMessage>(DecodeWholeRecording(audio)); }

@@ -51,5 +51,5 @@ private:
     std::vector<DecodedMessage> m_messages;
 };
 
-// Runs the stage over a whole recording.
+// Decodes a whole recording as decode does and returns what this stage found.
 std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio);

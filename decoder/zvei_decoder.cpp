@@ -100,8 +100,4 @@ double ZveiDecoder::GapSeconds(int firstBlock) const {
     return (firstBlock - m_sequence.back().lastBlock) * m_classifier.HopSeconds() - m_classifier.BlockSeconds();
 }
 
-std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio) {
-    if (audio.samplesPerSecond <= 0.0) return {};
-    ZveiDecoder decoder(audio.samplesPerSecond);
-    return DecodeWholeRecording<ZveiCall>(decoder, audio);
-}
+std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio) { return MessagesOf<ZveiCall>(DecodeWholeRecording(audio)); }

@@ -38,5 +38,5 @@ private:
     std::vector<DecodedMessage> m_calls;
 };
 
-// Runs the stage over a whole recording.
+// Decodes a whole recording as decode does and returns what this stage found.
 std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio);
