@@ -19,6 +19,17 @@ struct HeardFrame {
     bool checkValid = false;
 };
 
+// The sender's signal as measured on one FMS transmission.
+struct FmsMeasurement {
+    double bitsPerSecond = 0.0;
+    double markHertz = 0.0;   // the 1200 Hz tone
+    double spaceHertz = 0.0;  // the 1800 Hz tone
+    double twistDb = 0.0;     // the 1800 Hz tone's level against the 1200 Hz tone's
+    double levelDbfs = 0.0;   // the tones' mean amplitude against a full-scale sine
+    double snrDb = 0.0;       // the tones against the rest, in the band the decoder hears
+    int bitSyncOnes = 0;      // bit-sync ones heard before the frame sync
+};
+
 enum class FmsMessageKind {
     kStatus,              // one status telegram
     kStatusWithFollowUp,  // status 0xA and a location follow-up cut after three cells
@@ -30,6 +41,7 @@ struct FmsMessage {
     FmsMessageKind kind = FmsMessageKind::kStatus;
     double startSeconds = 0.0;  // start of the preamble
     HeardFrame header;          // the status telegram, or the short text's header
+    FmsMeasurement measurement;  // of the whole transmission
 
     // Location follow-up: the key pressed (position 0) and the location key code (positions
     // 1 and 2). The rest of the frame, its check value with it, is never sent.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "preamble_pattern.h"
 #include "whole_recording.h"
 
 namespace {
@@ -11,12 +12,9 @@ namespace {
 // (mean soft value along it, a clean signal giving about 0.42) with at most two wrong bits,
 // at most one of them in the synchronisation. Such a pattern turns up in noise several times
 // a minute, and each chance start would read a frame whose check value holds with a chance of
-// 1 in 256; so a start also needs the waveform of the whole preamble to match clearly: noise
-// alone reaches a correlation of about 0.25 at the lowest rate, a signal 0.4 at an SNR of -7 dB.
+// 1 in 256; so a start also needs the waveform of the preamble to match clearly (the limits
+// in preamble_pattern.h).
 constexpr float kSyncScoreThreshold = 0.15f;
-constexpr int kMaxPatternErrors = 2;
-constexpr int kMaxSyncErrors = 1;
-constexpr double kMinPreambleMatch = 0.4;
 constexpr double kPeakReachBits = 3.0;
 // Fine search for the pattern's position, in fractions of a sample.
 constexpr double kFineStep = 0.125;
@@ -28,46 +26,9 @@ constexpr double kLookaheadBits = 24.0;
 constexpr double kLookbackBits = 4.0;
 constexpr double kMarginSamples = 8.0;
 
-float PatternScore(const FskSoftSignal& signal, double firstCentre) {
-    float score = 0.0f;
-    for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
-        const float value = signal.soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit);
-        score += kFmsPreambleBits[k] ? value : -value;
-    }
-    return score / static_cast<float>(kFmsPreambleBits.size());
-}
-
-// A recording may start inside the bit sync (a squelch or a voice-triggered recorder opens
-// late): then only the later bits are heard. The pattern is looked for as a whole first and,
-// failing that, from this bit on, so that up to six of the twelve bit-sync ones may be missing.
-constexpr std::size_t kLateStartBit = 6;
 // Silence ahead of the stream, so that a transmission cut at its start is found like one
 // that starts after silence: the missing bits, the waveform match's shifts and a margin.
 constexpr double kLeadInBits = kLateStartBit + 4.0;
-
-// Fewer bits tell a start from noise less well: a late start needs every bit heard right and
-// a closer waveform match.
-struct PatternLimits {
-    std::size_t firstBit;
-    int maxErrors;
-    int maxSyncErrors;
-    double minMatch;
-};
-constexpr PatternLimits kWholePattern{0, kMaxPatternErrors, kMaxSyncErrors, kMinPreambleMatch};
-constexpr PatternLimits kLatePattern{kLateStartBit, 0, 0, 0.5};
-
-// True when the soft bits from bit `limits.firstBit` on follow the pattern within the limits.
-bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre, const PatternLimits& limits) {
-    int errors = 0, syncErrors = 0;
-    for (std::size_t k = limits.firstBit; k < kFmsPreambleBits.size(); ++k) {
-        const bool one = signal.soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit) > 0.0f;
-        if (one != (kFmsPreambleBits[k] == 1)) {
-            ++errors;
-            if (k >= kFmsBitSyncOnes) ++syncErrors;
-        }
-    }
-    return errors <= limits.maxErrors && syncErrors <= limits.maxSyncErrors;
-}
 
 // The best waveform match for a start whose first bit centre the soft bits put at
 // `firstCentre`, a sample or two either way.
@@ -211,8 +172,11 @@ void FmsDecoder::Advance() {
             if (!m_reader->Advance(m_signal, m_ended)) break;
             const HeardTransmission& transmission = m_reader->Transmission();
             if (!transmission.frames.empty()) {
+                const FmsMeasurement measurement =
+                    MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond, m_reader->Span());
                 for (FmsMessage& message : AssembleFmsMessages(transmission)) {
                     message.startSeconds = std::max(0.0, message.startSeconds - LeadInSeconds());
+                    message.measurement = measurement;
                     m_messages.emplace_back(message);
                 }
                 const double patternSpan = static_cast<double>(kFmsPreambleBits.size()) * m_signal.samplesPerBit;

@@ -66,6 +66,14 @@ bool ContinuesChain(const std::vector<HeardFrame>& frames, const HeardFrame& fra
     return IsTextFrame(frame) && (!base || frame.checkValid);
 }
 
+bool ChainMayGoOn(const std::vector<HeardFrame>& frames) {
+    if (frames.empty()) return false;
+    if (frames.size() == 1) return IsShortTextHeader(frames[0]);
+    if (!IsShortTextHeader(frames[0]) && !(frames[1].checkValid && IsTextFrame(frames[1]))) return false;
+    const std::optional<std::size_t> base = SmallerCount(frames[1]);
+    return !base || frames.size() - 1 < *base + 8;
+}
+
 bool IsShortTextHeader(const HeardFrame& frame) {
     return frame.nibbles[8] == kStatusShortTextOrFollowUp &&
            (frame.nibbles[9] & kShortTextFlags) == kShortTextFlags;

@@ -23,6 +23,10 @@ struct HeardTransmission {
 // (the slot leaves that number open between two values 8 apart). So a status that merely
 // looks like a header, or a whole short text, does not swallow a telegram that follows it.
 bool ContinuesChain(const std::vector<HeardFrame>& frames, const HeardFrame& frame);
+// True when `frames` are a short text that may go on: its header or text telegrams, fewer
+// than the count slot allows at most. A frame that does not read as a text telegram there is
+// a text telegram heard wrongly unless another transmission begins in its place.
+bool ChainMayGoOn(const std::vector<HeardFrame>& frames);
 
 // Status 0xA with direction, TKI1 and TKI2 set: a frame that may head a short text.
 bool IsShortTextHeader(const HeardFrame& frame);

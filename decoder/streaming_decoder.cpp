@@ -8,10 +8,11 @@
 
 namespace {
 
-// The stages need at least this rate (the FSK correlators, for the 1800 Hz tone and its
-// sidebands; the highest five-tone tone lies at 2600 Hz). Higher rates only cost time, so
-// the audio is decimated by the largest whole factor that keeps it.
-constexpr std::uint32_t kMinStageRate = 8000;
+// The stages need at least 8000 samples per second (the FSK correlators, for the 1800 Hz tone
+// and its sidebands; the highest five-tone tone lies at 2600 Hz), and measure the tones more
+// closely with a little more. Higher rates only cost time, so the audio is decimated by the
+// largest whole factor that keeps this one.
+constexpr std::uint32_t kMinStageRate = 11025;
 
 unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
     return std::max(1u, samplesPerSecond / kMinStageRate);

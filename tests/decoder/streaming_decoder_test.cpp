@@ -139,8 +139,8 @@ TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
         ASSERT_EQ(atRate.size(), 4u);
         for (std::size_t i = 0; i < atRate.size(); ++i) {
             // Same messages, their start times a fraction of a bit apart.
-            EXPECT_EQ(atRate[i].summary.substr(atRate[i].summary.find(' ', 4)),
-                      at8k[i].summary.substr(at8k[i].summary.find(' ', 4)));
+            auto withoutTime = [](const std::string& s) { return s.substr(s.find(' ', s.find(' ') + 1)); };
+            EXPECT_EQ(withoutTime(atRate[i].summary), withoutTime(at8k[i].summary));
             EXPECT_NEAR(atRate[i].startSeconds, at8k[i].startSeconds, 0.001);
         }
     }
