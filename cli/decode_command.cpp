@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "decoder_audio.h"
 #include "error_report.h"
+#include "measurement_report.h"
 #include "message_report.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
@@ -18,11 +19,22 @@ namespace {
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
 
-std::string Describe(const FmsMessage& message, bool json) {
-    return json ? FmsMessageJson(message) : DescribeFmsMessage(message);
+// With the measurement: after the text, or as the last member of the JSON object.
+std::string WithMeasurement(std::string line, bool json, const std::string& text, const std::string& member) {
+    if (!json) return line + text;
+    line.insert(line.size() - 1, "," + member);
+    return line;
 }
-std::string Describe(const ZveiCall& call, bool json) {
-    return json ? ZveiCallJson(call) : DescribeZveiCall(call);
+
+std::string Describe(const FmsMessage& message, bool json, bool measure) {
+    std::string line = json ? FmsMessageJson(message) : DescribeFmsMessage(message);
+    if (!measure) return line;
+    return WithMeasurement(line, json, DescribeMeasurement(message.measurement), MeasurementJson(message.measurement));
+}
+std::string Describe(const ZveiCall& call, bool json, bool measure) {
+    std::string line = json ? ZveiCallJson(call) : DescribeZveiCall(call);
+    if (!measure) return line;
+    return WithMeasurement(line, json, DescribeMeasurement(call), MeasurementJson(call));
 }
 
 }  // namespace
@@ -51,6 +63,10 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->excludes(file)
                          ->excludes(raw);
     m_command->add_flag("--json", m_json, "Print one JSON object per line.");
+    m_command->add_flag("--measure", m_measure,
+                        "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
+                        "SNR and the bit-sync ones heard; for ZVEI each tone's frequency and length and the "
+                        "call's timing, checked against its limits.");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -74,7 +90,7 @@ int DecodeCommand::Run() {
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit([&](const auto& typed) { return Describe(typed, m_json); }, message) << "\n";
+            std::cout << std::visit([&](const auto& typed) { return Describe(typed, m_json, m_measure); }, message) << "\n";
             anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
         }
         std::cout.flush();

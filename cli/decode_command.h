@@ -28,4 +28,5 @@ private:
     std::string m_deviceName;
     CLI::Option* m_deviceOption = nullptr;
     bool m_json = false;
+    bool m_measure = false;
 };

@@ -67,12 +67,27 @@ struct FmsMessage {
     bool Valid() const;
 };
 
+// The timing and tones of a five-tone call as measured.
+struct ZveiToneMeasurement {
+    double hertz = 0.0;
+    double seconds = 0.0;
+};
+struct ZveiMeasurement {
+    std::array<ZveiToneMeasurement, 5> tones{};
+    double startSeconds = 0.0;  // the first tone's start, from the stream's start
+    double sequenceSeconds = 0.0;
+    // When the call repeats the one before it: the pause between the two.
+    bool repeat = false;
+    double pauseSeconds = 0.0;
+};
+
 // One ZVEI-1 five-tone call: the tone indexes as heard (kRepeatTone for the repeat tone) and
 // the five digits with each repeat tone resolved to the digit it repeats.
 struct ZveiCall {
     double startSeconds = 0.0;
     ToneDigits tones{};
     std::string digits;
+    ZveiMeasurement measurement;
     // False when the call begins with the repeat tone, which repeats nothing.
     bool Valid() const;
 };

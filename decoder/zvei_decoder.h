@@ -26,9 +26,12 @@ private:
     void TakeRuns();
     void AddRun(const ToneRun& run);
     void FinishSequence();
+    ZveiMeasurement Measure();
+    void Forget();
     double BlockStartSeconds(int block) const;
     double GapSeconds(int firstBlock) const;
 
+    double m_samplesPerSecond;
     ToneBlockClassifier m_classifier;
     ToneRunTracker m_tracker;
     SampleWindow m_samples;
@@ -36,6 +39,8 @@ private:
     std::vector<ToneRun> m_sequence;
     bool m_ended = false;
     std::vector<DecodedMessage> m_calls;
+    ToneDigits m_lastCallTones{};
+    double m_lastCallEnd = -1e9;
 };
 
 // Decodes a whole recording as decode does and returns what this stage found.
