@@ -73,8 +73,9 @@ bool IsPeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
 
 }  // namespace
 
-FmsDecoder::FmsDecoder(double samplesPerSecond)
+FmsDecoder::FmsDecoder(double samplesPerSecond, bool measure)
     : m_samplesPerSecond(samplesPerSecond),
+      m_measure(measure),
       m_discriminator(samplesPerSecond),
       m_correlator(m_discriminator.SamplesPerBit()),
       m_patternFilter(m_discriminator.SamplesPerBit()),
@@ -173,7 +174,8 @@ void FmsDecoder::Advance() {
             const HeardTransmission& transmission = m_reader->Transmission();
             if (!transmission.frames.empty()) {
                 const FmsMeasurement measurement =
-                    MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond, m_reader->Span());
+                    m_measure ? MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond, m_reader->Span())
+                              : FmsMeasurement{};
                 for (FmsMessage& message : AssembleFmsMessages(transmission)) {
                     message.startSeconds = std::max(0.0, message.startSeconds - LeadInSeconds());
                     message.measurement = measurement;

@@ -16,7 +16,8 @@
 // time. Frames whose check value fails are reported too, marked as such.
 class FmsDecoder final : public DecoderStage {
 public:
-    explicit FmsDecoder(double samplesPerSecond);
+    // `measure`: each message carries its measurement.
+    FmsDecoder(double samplesPerSecond, bool measure);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -36,6 +37,7 @@ private:
     double LeadInSeconds() const;
 
     double m_samplesPerSecond;
+    bool m_measure;
     FskDiscriminator m_discriminator;
     PreambleCorrelator m_correlator;
     PreamblePatternFilter m_patternFilter;

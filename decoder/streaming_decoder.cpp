@@ -20,12 +20,12 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 
 }  // namespace
 
-StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond) {
+StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, bool measure) {
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
-    m_stages.push_back(std::make_unique<FmsDecoder>(stageRate));
-    m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate));
+    m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
+    m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, measure));
 }
 
 void StreamingDecoder::Feed(std::span<const float> samples) {

@@ -13,8 +13,9 @@
 // earlier one.
 class StreamingDecoder {
 public:
-    // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate.
-    explicit StreamingDecoder(std::uint32_t samplesPerSecond);
+    // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; `measure`: the messages carry
+    // their measurements (which cost time).
+    explicit StreamingDecoder(std::uint32_t samplesPerSecond, bool measure = false);
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.

@@ -16,7 +16,7 @@ constexpr std::size_t kChunkSamples = 4096;
 
 std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio) {
     if (!(audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate)) return {};
-    StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond));
+    StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond), true);
     const std::span<const float> samples(audio.samples);
     for (std::size_t first = 0; first < samples.size(); first += kChunkSamples) {
         decoder.Feed(samples.subspan(first, std::min(kChunkSamples, samples.size() - first)));

@@ -7,7 +7,7 @@
 #include "decoder_stage.h"
 
 // Runs the streaming decoder over a whole recording chunk by chunk, as decode does, and
-// returns every message in order of time; nothing at a rate it does not take.
+// returns every message, measured, in order of time; nothing at a rate it does not take.
 std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio);
 
 // The messages of one type among `messages`.

@@ -32,8 +32,8 @@ ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds) {
 
 }  // namespace
 
-ZveiDecoder::ZveiDecoder(double samplesPerSecond)
-    : m_samplesPerSecond(samplesPerSecond), m_classifier(samplesPerSecond) {}
+ZveiDecoder::ZveiDecoder(double samplesPerSecond, bool measure)
+    : m_samplesPerSecond(samplesPerSecond), m_measure(measure), m_classifier(samplesPerSecond) {}
 
 void ZveiDecoder::Feed(std::span<const float> samples) {
     m_samples.Append(samples);
@@ -51,7 +51,7 @@ void ZveiDecoder::Feed(std::span<const float> samples) {
 void ZveiDecoder::Forget() {
     const auto hop = static_cast<std::int64_t>(m_classifier.HopSamples());
     std::int64_t keep = m_nextBlock;
-    if (m_sequence.size() <= kCallTones) {
+    if (m_measure && m_sequence.size() <= kCallTones) {
         const int first = m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
         keep = std::min(keep, first * hop - static_cast<std::int64_t>(m_classifier.BlockSamples()));
     }
@@ -100,7 +100,7 @@ void ZveiDecoder::AddRun(const ToneRun& run) {
 void ZveiDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
         ZveiCall call = MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock));
-        call.measurement = Measure();
+        if (m_measure) call.measurement = Measure();
         m_calls.emplace_back(call);
     }
     m_sequence.clear();

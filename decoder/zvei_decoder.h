@@ -12,7 +12,8 @@
 // tone set in a row, framed by silence or other sound. A call heard twice is reported twice.
 class ZveiDecoder final : public DecoderStage {
 public:
-    explicit ZveiDecoder(double samplesPerSecond);
+    // `measure`: each message carries its measurement.
+    ZveiDecoder(double samplesPerSecond, bool measure);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -32,6 +33,7 @@ private:
     double GapSeconds(int firstBlock) const;
 
     double m_samplesPerSecond;
+    bool m_measure;
     ToneBlockClassifier m_classifier;
     ToneRunTracker m_tracker;
     SampleWindow m_samples;

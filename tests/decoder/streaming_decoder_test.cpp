@@ -150,8 +150,8 @@ TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
 // behind the window they look at. A minute of quiet noise shows the window's size.
 TEST(StreamingDecoder, WindowStaysBoundedOverALongInput) {
     constexpr double kRate = 8000.0;
-    FmsDecoder fms(kRate);
-    ZveiDecoder zvei(kRate);
+    FmsDecoder fms(kRate, true);
+    ZveiDecoder zvei(kRate, true);
     std::vector<float> chunk(800);
     unsigned state = 1;
     std::size_t largestFms = 0, largestZvei = 0;
