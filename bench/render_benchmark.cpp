@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "alarm_commands.h"
+#include "detached_panel.h"
 #include "five_tone_alarm.h"
 #include "fsk_modulator.h"
 #include "sample_format.h"
@@ -12,12 +14,6 @@
 #include "telegram_renderer.h"
 
 namespace {
-
-class QuietOwner final : public PanelOwner {
-public:
-    int RefreshPanelValues() override { return 1; }
-    void SetBusyLamp(int) override {}
-};
 
 SoundOutput WriteOnly() {
     SoundOutput output;
@@ -33,21 +29,24 @@ void SetAirTimeRatio(benchmark::State& state, double airSeconds) {
 
 // The largest telegram: a 99-character short text, 26 frames, 46599 samples.
 void RenderLongestShortText(benchmark::State& state) {
-    QuietOwner owner;
+    DetachedPanel owner;
     owner.m_values.m_strKurztext = std::string(99, 'Q');
     const int frames = BuildShortTextTelegrams(owner) + 1;
-    SoundOutput output = WriteOnly();
-    for (auto _ : state) benchmark::DoNotOptimize(RenderTelegrams(owner, frames, false, output));
+    const SoundOutput output = WriteOnly();
+    SoundResult result;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RenderTelegrams(owner, frames, false, output, result));
+    }
     SetAirTimeRatio(state, static_cast<double>(TelegramSampleCount(frames)) / kSamplesPerSecond);
 }
 BENCHMARK(RenderLongestShortText);
 
 // The five-tone call: one second of samples, written in 18 pieces.
 void WriteAlarm(benchmark::State& state) {
-    QuietOwner owner;
+    DetachedPanel owner;
     owner.m_values.m_strAlarmNumber = "123";
-    SoundOutput output = WriteOnly();
-    for (auto _ : state) OnAlarmShort(owner, output);
+    const SoundOutput output = WriteOnly();
+    for (auto _ : state) benchmark::DoNotOptimize(OnAlarmShort(owner, output));
     SetAirTimeRatio(state, static_cast<double>(kAlarmSamples) / kSamplesPerSecond);
 }
 BENCHMARK(WriteAlarm);

@@ -6,6 +6,7 @@
 
 #include "decode_command.h"
 #include "error_report.h"
+#include "option_values.h"
 #include "signal_commands.h"
 
 int RunCommandLine(const std::vector<std::string>& args) {
@@ -18,7 +19,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
     DecodeCommand decode(app);
 
     // CLI11 parses a reversed argument list.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    const std::vector<std::string> split = SplitShortOptionValues(args);
+    std::vector<std::string> reversed(split.rbegin(), split.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "command_line.h"
+#include "decode_format.h"
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "measurement_report.h"
-#include "message_report.h"
+#include "option_values.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
 
@@ -18,24 +19,6 @@ namespace {
 // Samples taken from the input at a time (a source hands over less when no more is there
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
-
-// With the measurement: after the text, or as the last member of the JSON object.
-std::string WithMeasurement(std::string line, bool json, const std::string& text, const std::string& member) {
-    if (!json) return line + text;
-    line.insert(line.size() - 1, "," + member);
-    return line;
-}
-
-std::string Describe(const FmsMessage& message, bool json, bool measure) {
-    std::string line = json ? FmsMessageJson(message) : DescribeFmsMessage(message);
-    if (!measure) return line;
-    return WithMeasurement(line, json, DescribeMeasurement(message.measurement), MeasurementJson(message.measurement));
-}
-std::string Describe(const ZveiCall& call, bool json, bool measure) {
-    std::string line = json ? ZveiCallJson(call) : DescribeZveiCall(call);
-    if (!measure) return line;
-    return WithMeasurement(line, json, DescribeMeasurement(call), MeasurementJson(call));
-}
 
 }  // namespace
 
@@ -51,6 +34,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
     m_command
         ->add_option("--rate", m_input.rawRate, "Samples per second of the raw input (default 22050).")
+        ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
     m_deviceOption = m_command
@@ -62,7 +46,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->type_name("[NAME]")
                          ->excludes(file)
                          ->excludes(raw);
-    m_command->add_flag("--json", m_json, "Print one JSON object per line.");
+    AddDecodeFormatOptions(*m_command, m_format);
     m_command->add_flag("--measure", m_measure,
                         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
                         "SNR and the bit-sync ones heard; for ZVEI each tone's frequency and length and the "
@@ -90,7 +74,12 @@ int DecodeCommand::Run() {
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit([&](const auto& typed) { return Describe(typed, m_json, m_measure); }, message) << "\n";
+            std::cout << std::visit(
+                [&](const auto& typed) {
+                    const std::string lines = FormatMessage(m_format, typed);
+                    return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
+                },
+                message);
             anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
         }
         std::cout.flush();
@@ -110,6 +99,6 @@ int DecodeCommand::Run() {
     }
     // A device listened until it was stopped; hearing nothing there is no failure.
     if (m_input.device) return kExitSuccess;
-    if (!anyValid && !m_json) ReportError("nothing valid decoded");
+    if (!anyValid && m_format == DecodeFormat::kText) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
 }

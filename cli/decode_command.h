@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decode_format.h"
 #include "decode_input.h"
 #include "decoder_audio.h"
 
@@ -27,6 +28,6 @@ private:
     DecodeInput m_input{"-", false, kRawDefaultRate, std::nullopt};
     std::string m_deviceName;
     CLI::Option* m_deviceOption = nullptr;
-    bool m_json = false;
+    DecodeFormat m_format = DecodeFormat::kText;
     bool m_measure = false;
 };

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "interrupt_cleanup.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -32,10 +33,12 @@ std::vector<std::string> Utf8Arguments() {
 
 int main() {
     SetConsoleOutputCP(CP_UTF8);
+    RemovePartialFileOnInterrupt();
     return RunCommandLine(Utf8Arguments());
 }
 #else
 int main(int argc, char** argv) {
+    RemovePartialFileOnInterrupt();
     return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 }
 #endif

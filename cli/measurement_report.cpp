@@ -1,6 +1,7 @@
 #include "measurement_report.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "five_tone_call_limits.h"
 
@@ -32,6 +33,18 @@ std::string TimingText(const char* name, double seconds, const CallTimingLimit& 
 std::string TimingJson(const char* name, double seconds, const CallTimingLimit& limit) {
     return std::string(",\"") + name + "_ms\":" + Format("%.1f", Milliseconds(seconds)) + ",\"" + name +
            "_pass\":" + JsonBool(limit.Holds(seconds));
+}
+
+// Adds the measurement's text or JSON member to lines that end in a line break.
+std::string AddToLines(DecodeFormat format, std::string lines, const std::string& text, const std::string& member) {
+    if (lines.empty()) return lines;
+    switch (format) {
+        case DecodeFormat::kJson: lines.insert(lines.size() - 2, "," + member); return lines;
+        case DecodeFormat::kMultimon: return lines + "Quorvel: " + text.substr(2) + "\n";
+        case DecodeFormat::kText: break;
+    }
+    lines.insert(lines.size() - 1, text);
+    return lines;
 }
 
 }  // namespace
@@ -84,4 +97,13 @@ std::string MeasurementJson(const ZveiCall& call) {
         json += TimingJson("sequence", m.sequenceSeconds, kCallSequenceLimit);
     }
     return json + "}";
+}
+
+std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMessage& message) {
+    return AddToLines(format, std::move(lines), DescribeMeasurement(message.measurement),
+                      MeasurementJson(message.measurement));
+}
+
+std::string WithMeasurement(DecodeFormat format, std::string lines, const ZveiCall& call) {
+    return AddToLines(format, std::move(lines), DescribeMeasurement(call), MeasurementJson(call));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "decode_format.h"
 #include "decoded_messages.h"
 
 // What decode --measure adds to a message: a text for people (beginning with two spaces, to
@@ -10,3 +11,9 @@ std::string DescribeMeasurement(const FmsMeasurement& measurement);
 std::string MeasurementJson(const FmsMeasurement& measurement);
 std::string DescribeMeasurement(const ZveiCall& call);
 std::string MeasurementJson(const ZveiCall& call);
+
+// A message's lines in `format` (as FormatMessage gives them) with its measurement: at the
+// end of the text line, as the last member of the JSON object, or as a line of Quorvel's own
+// after the field decoder's lines.
+std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMessage& message);
+std::string WithMeasurement(DecodeFormat format, std::string lines, const ZveiCall& call);

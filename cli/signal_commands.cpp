@@ -4,11 +4,11 @@
 #include <iostream>
 #include <optional>
 
-#include "code_page_1252.h"
 #include "command_line.h"
-#include "command_line_owner.h"
+#include "detached_panel.h"
 #include "error_report.h"
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
+#include "option_values.h"
 #include "panel_commands.h"
 #include "sample_format.h"
 
@@ -26,22 +26,6 @@ std::optional<int> HexKeyValue(const std::string& key) {
     return std::nullopt;
 }
 
-// A field entry as the panel would hold it: code page 1252, at most `limit` characters.
-bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, std::string& field,
-                 std::string& error) {
-    const std::optional<std::string> converted = Utf8ToCp1252(utf8);
-    if (!converted) {
-        error = std::string(what) + " holds a character that code page 1252 cannot represent";
-        return false;
-    }
-    if (converted->size() > limit) {
-        error = std::string(what) + " takes at most " + std::to_string(limit) + " characters";
-        return false;
-    }
-    field = *converted;
-    return true;
-}
-
 }  // namespace
 
 SignalCommands::SignalCommands(CLI::App& app) {
@@ -49,6 +33,12 @@ SignalCommands::SignalCommands(CLI::App& app) {
     m_statusCommand->add_option("KEY", m_statusKey, "The status key pressed: one hex digit 0 to F.")
         ->required();
     AddPanelOptions(m_statusCommand);
+    m_statusCommand
+        ->add_option("--follow-up", m_followUpCode,
+                     "Send a location follow-up (\"Ortstaste\"), with the location key code "
+                     "CODE, 1 or 2 hex digits (default empty).")
+        ->expected(0, 1)
+        ->type_name("[CODE]");
 
     m_textCommand = app.add_subcommand("text", "Send an FMS short text (\"!\").");
     m_textCommand->add_option("TEXT", m_text, "The short text, at most 99 characters.")->required();
@@ -56,25 +46,20 @@ SignalCommands::SignalCommands(CLI::App& app) {
 
     m_alarmCommand = app.add_subcommand("alarm", "Send the ZVEI five-tone call 7 1 NUMBER.");
     m_alarmCommand->add_option("NUMBER", m_alarmNumber,
-                               "The alarm number field, at most 3 characters (default empty).");
+                               "The alarm number, 0 to 3 digits (default empty).");
     m_alarmCommand->add_flag("--standard", m_standard,
                              "Play twice (\"Standard\"); without it played once (\"Kurz\").");
     AddPanelOptions(m_alarmCommand);
 }
 
 void SignalCommands::AddPanelOptions(CLI::App* command) {
-    command->add_option("--location", m_location, "Location code, 2 hex digits (default 52).");
-    command->add_option("--vehicle", m_vehicle, "Vehicle number, 4 hex digits (default 7161).");
+    command->add_option("--location", m_location, "Location code, 1 or 2 hex digits (default 52).");
+    command->add_option("--vehicle", m_vehicle, "Vehicle number, 1 to 4 hex digits (default 7161).");
     command->add_flag("--to-vehicle", m_toVehicle,
                       "Direction \"zum Fahrzeug\" (default \"zur Leitstelle\").");
     command->add_flag("--no-bk", m_noBk, "Clear the flag BK.");
     command->add_flag("--no-tki1", m_noTki1, "Clear the flag TKI1.");
     command->add_flag("--no-tki2", m_noTki2, "Clear the flag TKI2.");
-    command->add_option("--follow-up", m_followUpCode,
-                                        "Send a location follow-up (\"Ortstaste\"), with the "
-                                        "location key code CODE, 2 hex digits (default empty).")
-        ->expected(0, 1)
-        ->type_name("[CODE]");
     command->add_option(
         "-o,--output", m_outputFile,
         "Write FILE instead of TEMP.WAV and play nothing unless --play is given; - writes the "
@@ -93,19 +78,19 @@ bool SignalCommands::Parsed() const { return ParsedCommand() != nullptr; }
 
 bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) const {
     std::string vehicle;
-    if (!ToFieldText(m_location, kOrtMaxChars, "--location", values.m_strOrt, error) ||
-        !ToFieldText(m_vehicle, kVehicleMaxChars, "--vehicle", vehicle, error) ||
-        !ToFieldText(m_followUpCode, kOrtstasteCodeMaxChars, "--follow-up", values.m_strOrtstasteCode,
-                     error) ||
-        !ToFieldText(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number", values.m_strAlarmNumber,
-                     error) ||
+    if (!ToHexNumberField(m_location, kOrtMaxChars, false, "--location", values.m_strOrt, error) ||
+        !ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle", vehicle, error) ||
+        !ToHexNumberField(m_followUpCode, kOrtstasteCodeMaxChars, true, "--follow-up",
+                          values.m_strOrtstasteCode, error) ||
+        !ToDecimalDigitsField(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
+                              values.m_strAlarmNumber, error) ||
         !ToFieldText(m_text, kKurztextMaxChars, "the short text", values.m_strKurztext, error)) {
         return false;
     }
     // The panel shows the vehicle number as two fields of two characters each.
     values.m_strKfzHigh = vehicle.substr(0, kKfzHalfMaxChars);
     values.m_strKfzLow = vehicle.size() > kKfzHalfMaxChars ? vehicle.substr(kKfzHalfMaxChars) : "";
-    values.m_bOrtstaste = ParsedCommand()->count("--follow-up") > 0 ? 1 : 0;
+    values.m_bOrtstaste = m_statusCommand->parsed() && m_statusCommand->count("--follow-up") > 0 ? 1 : 0;
     values.m_bBK = m_noBk ? 0 : 1;
     values.m_bTKI1 = m_noTki1 ? 0 : 1;
     values.m_bTKI2 = m_noTki2 ? 0 : 1;
@@ -113,7 +98,7 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
 }
 
 int SignalCommands::Run() {
-    CommandLineOwner owner;
+    DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
     if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error);
@@ -121,7 +106,9 @@ int SignalCommands::Run() {
     std::optional<int> status;
     if (m_statusCommand->parsed()) {
         status = HexKeyValue(m_statusKey);
-        if (!status) return ReportUsageError("KEY must be one hex digit 0 to F, not \"" + m_statusKey + "\"");
+        if (!status) {
+            return ReportUsageError("KEY must be one hex digit 0 to F, not " + QuoteInput(m_statusKey));
+        }
     }
 
     SoundOutput output;
@@ -136,22 +123,27 @@ int SignalCommands::Run() {
         return ReportUsageError("--play goes with -o");
     }
 
+    SoundResult result;
     if (status) {
-        SendStatus(owner, *status, output);
+        result = SendStatus(owner, *status, output);
     } else if (m_textCommand->parsed()) {
-        SendShortText(owner, output);
+        result = SendShortText(owner, output);
     } else if (m_standard) {
-        OnAlarmStandard(owner, output);
+        result = OnAlarmStandard(owner, output);
     } else {
-        OnAlarmShort(owner, output);
+        result = OnAlarmShort(owner, output);
     }
 
-    if (output.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + std::strerror(output.fileError));
+    if (result.fileError != 0) {
+        ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
         return kExitFailure;
     }
-    if (output.playbackFailed) {
-        ReportError("playback of " + output.fileName + " failed");
+    if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
+        ReportError("playback of " + output.fileName + " timed out: " + result.playback.reason);
+        return kExitFailure;
+    }
+    if (!result.playback.Played()) {
+        ReportError("playback of " + output.fileName + " failed: " + result.playback.reason);
         return kExitFailure;
     }
     return kExitSuccess;

@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kSlotsPerFrame = 4;
 constexpr char kSpaceFill = 0x20;
 // Bits of one frame: its duration, for the start time of back-to-back frames.
-constexpr double kFrameBits = 4.0 * kFrameCells;
+constexpr double kFrameBits = static_cast<double>(kFmsBitsPerFrame);
 
 // Text telegrams a short text can have: 99 bytes need 25.
 constexpr std::size_t kMaxTextFrames = static_cast<std::size_t>(kMaxFrames) - 1;

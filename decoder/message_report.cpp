@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "code_page_1252.h"
+#include "fms_names.h"
 
 namespace {
 
@@ -43,6 +44,15 @@ std::string ToneText(const ToneDigits& tones) {
 
 bool Flag(const HeardFrame& frame, std::uint8_t flag) { return (frame.nibbles[9] & flag) != 0; }
 
+std::string_view MeaningOfStatus(const HeardFrame& frame) {
+    return StatusName(frame.nibbles[8], Flag(frame, kFlagToVehicle));
+}
+
+// A code and, beside it, what it means.
+std::string Named(std::uint8_t code, std::string_view name) {
+    return Hex(code) + " (" + std::string(name) + ")";
+}
+
 const char* DirectionText(const HeardFrame& frame) {
     return Flag(frame, kFlagToVehicle) ? "\"zum Fahrzeug\"" : "\"zur Leitstelle\"";
 }
@@ -78,7 +88,8 @@ std::string QuotedText(const std::string& cp1252) {
 }
 
 std::string HeaderLine(const HeardFrame& frame) {
-    std::string line = "BOS " + Hex(frame.nibbles[0]) + "  country " + Hex(frame.nibbles[1]) +
+    std::string line = "BOS " + Named(frame.nibbles[0], kBosNames[frame.nibbles[0] & 0xF]) +
+                       "  country " + Named(frame.nibbles[1], kCountryNames[frame.nibbles[1] & 0xF]) +
                        "  location " + HexNibbles(frame, 2, 2) + "  vehicle " +
                        HexNibbles(frame, 4, 4) + "  " + DirectionText(frame) + " ";
     bool any = false;
@@ -96,9 +107,13 @@ std::string HeaderLine(const HeardFrame& frame) {
 std::string JsonBool(bool value) { return value ? "true" : "false"; }
 
 std::string JsonHeader(const HeardFrame& frame) {
-    return "\"bos\":\"" + Hex(frame.nibbles[0]) + "\",\"country\":\"" + Hex(frame.nibbles[1]) +
+    return "\"bos\":\"" + Hex(frame.nibbles[0]) + "\",\"bos_name\":\"" +
+           EscapeJson(std::string(kBosNames[frame.nibbles[0] & 0xF])) + "\",\"country\":\"" +
+           Hex(frame.nibbles[1]) + "\",\"country_name\":\"" +
+           EscapeJson(std::string(kCountryNames[frame.nibbles[1] & 0xF])) +
            "\",\"location\":\"" + HexNibbles(frame, 2, 2) + "\",\"vehicle\":\"" +
            HexNibbles(frame, 4, 4) + "\",\"status\":\"" + Hex(frame.nibbles[8]) +
+           "\",\"status_name\":\"" + EscapeJson(std::string(MeaningOfStatus(frame))) +
            "\",\"direction\":\"" +
            (Flag(frame, kFlagToVehicle) ? "to_vehicle" : "to_control_centre") +
            "\",\"bk\":" + JsonBool(Flag(frame, kFlagBk)) +
@@ -138,7 +153,8 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
     switch (message.kind) {
         case FmsMessageKind::kStatus:
         case FmsMessageKind::kStatusWithFollowUp:
-            line += "FMS status " + Hex(header.nibbles[8]) + "  " + HeaderLine(header) +
+            line += "FMS status " + Named(header.nibbles[8], MeaningOfStatus(header)) + "  " +
+                    HeaderLine(header) +
                     "  check " + CheckText(header);
             if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
                 line += "  follow-up: key " + Hex(message.followUpKey) + ", location key code " +

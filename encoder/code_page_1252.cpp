@@ -1,6 +1,7 @@
 #include "code_page_1252.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -80,17 +81,29 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
-std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
-    std::string out;
+Cp1252Conversion ConvertUtf8ToCp1252(std::string_view utf8) {
+    Cp1252Conversion result;
     std::size_t i = 0;
     while (i < utf8.size()) {
+        const std::size_t start = i;
         const std::optional<char32_t> c = NextCodePoint(utf8, i);
-        if (!c) return std::nullopt;
-        const std::optional<unsigned char> byte = ByteOf(*c);
-        if (!byte) return std::nullopt;
-        out += static_cast<char>(*byte);
+        const std::optional<unsigned char> byte = c ? ByteOf(*c) : std::nullopt;
+        if (!byte) {
+            result.failure = c ? Cp1252Conversion::Failure::kNotInCodePage
+                               : Cp1252Conversion::Failure::kMalformedUtf8;
+            result.failureOffset = start;
+            result.codePoint = c.value_or(0);
+            return result;
+        }
+        result.text += static_cast<char>(*byte);
     }
-    return out;
+    return result;
+}
+
+std::optional<std::string> Utf8ToCp1252(std::string_view utf8) {
+    Cp1252Conversion conversion = ConvertUtf8ToCp1252(utf8);
+    if (conversion.failure != Cp1252Conversion::Failure::kNone) return std::nullopt;
+    return std::move(conversion.text);
 }
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The panel holds its texts in the Windows code page 1252, one byte per character. These
 // convert between it and UTF-8 for the command line and for decoded text.
+
+// UTF-8 text converted to code page 1252, or where and why that failed.
+struct Cp1252Conversion {
+    enum class Failure { kNone, kMalformedUtf8, kNotInCodePage };
+    std::string text;  // complete only without a failure
+    Failure failure = Failure::kNone;
+    std::size_t failureOffset = 0;  // byte offset in the UTF-8 input
+    char32_t codePoint = 0;         // the character the code page lacks
+};
+Cp1252Conversion ConvertUtf8ToCp1252(std::string_view utf8);
 
 // Converts UTF-8 text to code page 1252; nothing when the text is no valid UTF-8 or holds a
 // character the code page cannot represent.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "alarm_commands.h"
 #include "five_tone_alarm.h"
 #include "fsk_modulator.h"
 #include "fuzzing_owner.h"
@@ -15,25 +16,26 @@
 #include "property.h"
 #include "scratch_directory.h"
 #include "sound_player.h"
+#include "wave_file_writer.h"
 #include "wave_properties.h"
 
 namespace {
 
-constexpr std::size_t kMaxShortTextBytes = 99;
-constexpr std::size_t kHeaderBytes = 44;
 constexpr int kMaxKeyPresses = 3;
 
 enum class Key { kStatus, kShortText, kAlarmShort, kAlarmStandard, kMaxValue = kAlarmStandard };
 
+std::filesystem::path SoundFile();
+
 class InspectingPlayer final : public SoundPlayer {
   public:
-    bool Play(const std::string& fileName) override {
-        const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
-        RequireProperty(RequireWholeSoundFile(bytes) == m_expectedLength,
+    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
+        RequireProperty(RequireWholeSoundFile(waveFile) == m_expectedLength,
                         "the played file holds the signal's length");
-        m_lastFile = bytes;
+        RequireProperty(ReadFileBytes(SoundFile()) == waveFile, "what is played is the file");
+        m_lastFile = waveFile;
         ++m_plays;
-        return true;
+        return {};
     }
 
     std::uint32_t m_expectedLength = 0;
@@ -42,17 +44,17 @@ class InspectingPlayer final : public SoundPlayer {
 };
 
 std::uint32_t ShortTextLength(const std::string& text) {
-    const std::size_t sent = std::min(text.size(), kMaxShortTextBytes);
+    const std::size_t sent = std::min<std::size_t>(text.size(), kKurztextMaxChars);
     return TelegramSampleCount(static_cast<int>(sent / 4) + 2);
 }
 
 // The five tones and then 650 ms at the zero line; every tone starts at 128.
 void RequireAlarmShape(const std::vector<std::uint8_t>& file) {
     for (int tone = 0; tone < 5; ++tone) {
-        RequireProperty(file[kHeaderBytes + static_cast<std::size_t>(tone * kToneSamples)] == 128,
+        RequireProperty(file[kWaveHeaderBytes + static_cast<std::size_t>(tone * kToneSamples)] == 128,
                         "every tone starts at the zero line");
     }
-    RequireProperty(std::all_of(file.begin() + kHeaderBytes + 5 * kToneSamples, file.end(),
+    RequireProperty(std::all_of(file.begin() + kWaveHeaderBytes + 5 * kToneSamples, file.end(),
                                 [](std::uint8_t sample) { return sample == 128; }),
                     "the call ends in silence");
 }
@@ -75,26 +77,27 @@ void PressKey(FuzzedDataProvider& data, FuzzingOwner& owner) {
     const PanelValues& entries = owner.m_controls;
 
     int expectedPlays = 1;
+    SoundResult result;
     switch (key) {
         case Key::kStatus:
             player.m_expectedLength = TelegramSampleCount(entries.m_bOrtstaste != 0 ? 2 : 1);
-            SendStatus(owner, status, output);
+            result = SendStatus(owner, status, output);
             break;
         case Key::kShortText:
             player.m_expectedLength = ShortTextLength(entries.m_strKurztext);
-            SendShortText(owner, output);
+            result = SendShortText(owner, output);
             break;
         case Key::kAlarmShort:
             player.m_expectedLength = kAlarmSamples;
-            OnAlarmShort(owner, output);
+            result = OnAlarmShort(owner, output);
             break;
         case Key::kAlarmStandard:
             player.m_expectedLength = kAlarmSamples;
             expectedPlays = 2;
-            OnAlarmStandard(owner, output);
+            result = OnAlarmStandard(owner, output);
             break;
     }
-    RequireProperty(output.fileError == 0 && !output.playbackFailed, "the signal was written");
+    RequireProperty(result.fileError == 0 && result.playback.Played(), "the signal was written");
     RequireProperty(player.m_plays == expectedPlays, "played once, or twice for Standard");
     RequireProperty(owner.m_lampCalls.size() == 2 && owner.m_lampCalls.front() == 1 &&
                         owner.m_lampCalls.back() == 0,

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fms_air_format.h"
 #include "frame_properties.h"
 #include "fuzzing_owner.h"
 #include "parse_hex_field.h"
@@ -20,9 +21,6 @@
 namespace {
 
 constexpr int kMaxCallsPerInput = 4;
-constexpr std::uint8_t kShortTextStatus = 0xA;
-constexpr std::uint8_t kShortTextFlags = 0xE;
-constexpr std::size_t kMaxShortTextBytes = 99;
 
 enum class Builder { kStatus, kLocation, kShortText, kMaxValue = kShortText };
 
@@ -65,7 +63,7 @@ void RequirePositions(const TelegramBuffer& cells, int frame,
 // The text telegrams carry the count slot, then the text's first 99 bytes one per slot,
 // low nibble first, then spaces up to the end of frame n.
 void RequireShortTextChain(const TelegramBuffer& cells, const std::string& text, int n) {
-    const std::string_view sent = std::string_view(text).substr(0, kMaxShortTextBytes);
+    const std::string_view sent = std::string_view(text).substr(0, kKurztextMaxChars);
     RequireProperty(n == static_cast<int>(sent.size()) / 4 + 1, "n = L div 4 + 1, L at most 99");
     RequireProperty(cells[12] == ((n & 0xF) * 2) && cells[13] == (n >> 4), "count slot");
     for (int slot = 1; slot < 4 * n; ++slot) {
@@ -78,7 +76,7 @@ void RequireShortTextChain(const TelegramBuffer& cells, const std::string& text,
     }
     for (int k = 1; k <= n; ++k) {
         const ConstTelegramFrame frame = FrameAt(cells, k);
-        RequireProperty(frame[8] == kShortTextStatus && frame[9] == kShortTextFlags,
+        RequireProperty(frame[8] == kStatusShortTextOrFollowUp && frame[9] == kTextFrameFlags,
                         "text telegram carries 0xA and 0xE");
     }
 }
@@ -146,7 +144,7 @@ void CheckOneCall(FuzzedDataProvider& data, FuzzingOwner& owner, FuzzingOwner& c
                              "follow-up telegram");
             break;
         case Builder::kShortText: {
-            std::array<std::uint8_t, 10> header = ExpectedStatusPositions(owner, kShortTextStatus);
+            std::array<std::uint8_t, 10> header = ExpectedStatusPositions(owner, kStatusShortTextOrFollowUp);
             header[9] = static_cast<std::uint8_t>(header[9] | kShortTextFlags);
             RequirePositions(cells, 0, header, "short-text header");
             RequireShortTextChain(cells, owner.m_controls.m_strKurztext, frames - 1);

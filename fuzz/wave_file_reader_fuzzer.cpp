@@ -15,9 +15,6 @@
 
 namespace {
 
-// RIFF header, format chunk and data chunk header come before the first sample.
-constexpr std::size_t kSmallestHeaderBytes = 44;
-
 void CheckParsedContent(const std::vector<std::uint8_t>& bytes) {
     WaveContent content;
     std::string error;
@@ -28,7 +25,7 @@ void CheckParsedContent(const std::vector<std::uint8_t>& bytes) {
     RequireProperty(content.channels > 0 && content.samplesPerSecond > 0 &&
                         content.bitsPerSample > 0 && content.bitsPerSample % 8 == 0,
                     "a PCM format the player can describe");
-    RequireProperty(content.data.size() + kSmallestHeaderBytes <= bytes.size(),
+    RequireProperty(content.data.size() + kWaveHeaderBytes <= bytes.size(),
                     "the data lies behind the headers, within the file");
 }
 

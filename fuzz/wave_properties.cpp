@@ -7,10 +7,9 @@
 #include "fsk_modulator.h"
 #include "property.h"
 #include "telegram_buffer.h"
+#include "wave_file_writer.h"
 
 namespace {
-
-constexpr std::size_t kHeaderBytes = 44;
 
 // Offsets 8 to 39: "WAVE", the format chunk of 8-bit mono PCM at 44100 samples per second,
 // and the data chunk's identifier.
@@ -28,12 +27,12 @@ std::uint32_t U32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) 
 }  // namespace
 
 std::uint32_t RequireWholeSoundFile(const std::vector<std::uint8_t>& bytes) {
-    RequireProperty(bytes.size() >= kHeaderBytes, "sound file holds its 44-byte header");
+    RequireProperty(bytes.size() >= kWaveHeaderBytes, "sound file holds its 44-byte header");
     RequireProperty(std::equal(bytes.begin(), bytes.begin() + 4, "RIFF"), "RIFF identifier");
     RequireProperty(std::equal(kFixedHeaderPart.begin(), kFixedHeaderPart.end(), bytes.begin() + 8),
                     "format chunk of 8-bit mono 44.1 kHz PCM");
     const std::uint32_t dataLength = U32At(bytes, 40);
-    RequireProperty(bytes.size() == kHeaderBytes + dataLength,
+    RequireProperty(bytes.size() == kWaveHeaderBytes + dataLength,
                     "file length equals 44 + the data size of its header");
     RequireProperty(U32At(bytes, 4) == dataLength + 36, "RIFF size equals the data size + 36");
     return dataLength;

@@ -1,10 +1,11 @@
 #include "byte_input.h"
 
-bool ReadExactly(ByteInput& input, std::span<std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const std::size_t got = input.Read(bytes);
-        if (got == 0) return false;
-        bytes = bytes.subspan(got);
+std::size_t ReadFully(ByteInput& input, std::span<std::uint8_t> bytes) {
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+        const std::size_t got = input.Read(bytes.subspan(total));
+        if (got == 0) break;
+        total += got;
     }
-    return true;
+    return total;
 }

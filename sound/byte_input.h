@@ -25,8 +25,9 @@ std::unique_ptr<ByteInput> OpenFileInput(const std::string& path, std::string& e
 // The process's standard input, in binary.
 std::unique_ptr<ByteInput> OpenStandardInput();
 
-// Reads until `bytes` is full; false when the input ended (or stopped, or failed) before.
-bool ReadExactly(ByteInput& input, std::span<std::uint8_t> bytes);
+// Reads until `bytes` is full or the input has ended (or stopped, or failed); returns how
+// many bytes were read.
+std::size_t ReadFully(ByteInput& input, std::span<std::uint8_t> bytes);
 
 // Bytes held in memory, handed out at most `piece` at a time as a pipe hands them out.
 std::unique_ptr<ByteInput> OpenMemoryInput(std::vector<std::uint8_t> bytes,

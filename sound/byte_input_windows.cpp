@@ -63,9 +63,10 @@ public:
     std::string Error() const override { return m_error; }
 
 private:
-    // The writer of a pipe closing its end is the end of the input.
+    // The writer of a pipe closing its end is the end of the input; a console read that
+    // Ctrl+C cut short is the stop.
     std::size_t EndOrFail(DWORD code) {
-        if (code != ERROR_BROKEN_PIPE && code != ERROR_HANDLE_EOF) {
+        if (code != ERROR_BROKEN_PIPE && code != ERROR_HANDLE_EOF && !SourceStopRequested()) {
             m_error = "cannot read: " + SystemMessage(code);
         }
         return 0;

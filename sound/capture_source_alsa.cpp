@@ -35,18 +35,24 @@ std::string Reason(const char* what, int code) { return std::string(what) + ": "
 class AlsaCaptureSource final : public SampleSource {
 public:
     AlsaCaptureSource(snd_pcm_t* pcm, std::uint32_t samplesPerSecond, PcmEncoding encoding,
-                      unsigned channels)
-        : m_pcm(pcm), m_samplesPerSecond(samplesPerSecond), m_encoding(encoding), m_channels(channels) {}
+                      unsigned channels, snd_pcm_uframes_t periodFrames)
+        : m_pcm(pcm),
+          m_samplesPerSecond(samplesPerSecond),
+          m_encoding(encoding),
+          m_channels(channels),
+          m_periodFrames(periodFrames) {}
     ~AlsaCaptureSource() override { snd_pcm_close(m_pcm); }
     AlsaCaptureSource(const AlsaCaptureSource&) = delete;
     AlsaCaptureSource& operator=(const AlsaCaptureSource&) = delete;
 
     std::uint32_t SamplesPerSecond() const override { return m_samplesPerSecond; }
 
-    // Non-blocking reads between short waits, so that a stop ends the wait; an overrun is
-    // recovered from, losing what the device dropped.
+    // Non-blocking reads of at most one period between short waits, so that a stop ends the
+    // wait and each period is handed on as soon as it is in; an overrun is recovered from,
+    // losing what the device dropped.
     std::size_t Read(std::span<float> samples) override {
         if (samples.empty() || !m_error.empty()) return 0;
+        if (samples.size() > m_periodFrames) samples = samples.first(m_periodFrames);
         const std::size_t frameBytes = BytesPerSample(m_encoding) * m_channels;
         m_frames.resize(samples.size() * frameBytes);
         while (!SourceStopRequested()) {
@@ -78,6 +84,7 @@ private:
     std::uint32_t m_samplesPerSecond;
     PcmEncoding m_encoding;
     unsigned m_channels;
+    snd_pcm_uframes_t m_periodFrames;
     std::vector<std::uint8_t> m_frames;
     std::string m_error;
 };
@@ -85,7 +92,8 @@ private:
 // Sets the device's parameters: interleaved frames of the first format it takes, as few
 // channels as it offers, its own rate where that lies in the capture range. Returns 0 or
 // the negative ALSA error.
-int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, unsigned& rate) {
+int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, unsigned& rate,
+              snd_pcm_uframes_t& periodFrames) {
     snd_pcm_hw_params_t* params = nullptr;
     snd_pcm_hw_params_alloca(&params);
     int result = snd_pcm_hw_params_any(pcm, params);
@@ -112,6 +120,7 @@ int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, uns
     snd_pcm_hw_params_set_buffer_time_near(pcm, params, &buffer, nullptr);
     snd_pcm_hw_params_set_period_time_near(pcm, params, &period, nullptr);
     if ((result = snd_pcm_hw_params(pcm, params)) < 0) return result;
+    if ((result = snd_pcm_hw_params_get_period_size(params, &periodFrames, nullptr)) < 0) return result;
     if ((result = snd_pcm_prepare(pcm)) < 0) return result;
     return snd_pcm_start(pcm);
 }
@@ -129,10 +138,11 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
     }
     CaptureEncoding encoding{};
     unsigned channels = 0, rate = 0;
-    if ((result = Configure(pcm, encoding, channels, rate)) < 0) {
+    snd_pcm_uframes_t periodFrames = 0;
+    if ((result = Configure(pcm, encoding, channels, rate, periodFrames)) < 0) {
         snd_pcm_close(pcm);
         error = Reason("cannot record mono or the first channel at 8000 to 48000 Hz", result);
         return nullptr;
     }
-    return std::make_unique<AlsaCaptureSource>(pcm, rate, encoding.pcm, channels);
+    return std::make_unique<AlsaCaptureSource>(pcm, rate, encoding.pcm, channels, periodFrames);
 }

@@ -3,58 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sample_format.h"
 #include "wave_file_writer.h"
-
-namespace {
-
-constexpr std::int32_t kLeadingDigits[2] = {7, 1};
-
-std::int32_t DecimalDigit(const std::string& text, std::size_t index) {
-    if (index >= text.size()) return 0;
-    const char c = text[index];
-    return c >= '0' && c <= '9' ? c - '0' : 0;
-}
-
-enum class Repeats { kOnce = 1, kTwice = 2 };
-
-void SendAlarm(PanelOwner& owner, SoundOutput& output, Repeats repeats) {
-    owner.SetBusyLamp(1);
-    ToneDigits digits{};
-    BuildToneDigits(owner, digits);
-
-    WaveFileWriter writer(output.fileName);
-    if (writer.Open(kAlarmSamples)) {
-        std::uint8_t piece[kToneSamples];
-        for (const std::int32_t digit : digits) {
-            MakeTone(ToneFrequency(digit), piece);
-            writer.Append(piece, kToneSamples);
-        }
-        std::fill_n(piece, kSilenceBlockSamples, std::uint8_t{128});
-        for (int i = 0; i < kSilenceBlocks; ++i) writer.Append(piece, kSilenceBlockSamples);
-        if (writer.Close()) {
-            for (int i = 0; i < static_cast<int>(repeats); ++i) PlaySoundFile(output);
-        }
-    }
-    output.fileError = writer.Error();
-    owner.SetBusyLamp(0);
-}
-
-}  // namespace
 
 std::int32_t ToneFrequency(std::int32_t toneIndex) {
     return kZvei1ToneHertz[static_cast<std::size_t>(std::clamp(toneIndex, 0, kRepeatTone))];
-}
-
-void BuildToneDigits(PanelOwner& owner, ToneDigits& digits) {
-    owner.RefreshPanelValues();
-    const std::string& number = owner.m_values.m_strAlarmNumber;
-    digits = {kLeadingDigits[0], kLeadingDigits[1], DecimalDigit(number, 0),
-              DecimalDigit(number, 1), DecimalDigit(number, 2)};
-    // Each test compares with the position before as it stands now, possibly already
-    // replaced, so a run of equal digits alternates between the digit and the repeat tone.
-    for (std::size_t p = 1; p < digits.size(); ++p) {
-        if (digits[p] == digits[p - 1]) digits[p] = kRepeatTone;
-    }
 }
 
 void MakeTone(std::int32_t frequency, std::uint8_t* samples) {
@@ -64,10 +17,20 @@ void MakeTone(std::int32_t frequency, std::uint8_t* samples) {
     }
 }
 
-void OnAlarmShort(PanelOwner& owner, SoundOutput& output) {
-    SendAlarm(owner, output, Repeats::kOnce);
-}
-
-void OnAlarmStandard(PanelOwner& owner, SoundOutput& output) {
-    SendAlarm(owner, output, Repeats::kTwice);
+bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, int& error,
+                       std::vector<std::uint8_t>& contents) {
+    WaveFileWriter writer(fileName);
+    if (writer.Open(kAlarmSamples)) {
+        std::uint8_t piece[kToneSamples];
+        for (const std::int32_t digit : digits) {
+            MakeTone(ToneFrequency(digit), piece);
+            writer.Append(piece, kToneSamples);
+        }
+        std::fill_n(piece, kSilenceBlockSamples, kZeroLine);
+        for (int i = 0; i < kSilenceBlocks; ++i) writer.Append(piece, kSilenceBlockSamples);
+        writer.Close();
+    }
+    error = writer.Error();
+    contents = writer.Contents();
+    return error == 0;
 }

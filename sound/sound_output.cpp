@@ -1,6 +1,6 @@
 #include "sound_output.h"
 
-void PlaySoundFile(SoundOutput& output) {
-    if (!output.player) return;
-    if (!output.player->Play(output.fileName)) output.playbackFailed = true;
+PlaybackResult PlaySoundFile(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile) {
+    if (!output.player) return {};
+    return output.player->Play(waveFile);
 }

@@ -1,5 +1,13 @@
 #include <alsa/asoundlib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "sound_player.h"
@@ -8,6 +16,10 @@
 namespace {
 
 constexpr unsigned kLatencyMicroseconds = 100000;
+// Beyond the sound's own length, time for the device to open, fill and drain: a sound
+// server needs well under a second for that, and a device that is stuck needs forever.
+constexpr double kDeadlineMarginSeconds = 2.0;
+constexpr std::size_t kReasonBytes = 512;
 
 snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     switch (bitsPerSample) {
@@ -19,44 +31,119 @@ snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     }
 }
 
-bool WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
+int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
     const std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
     const std::uint8_t* data = wave.data.data();
     auto frames = static_cast<snd_pcm_uframes_t>(wave.data.size() / frameBytes);
     while (frames > 0) {
         snd_pcm_sframes_t written = snd_pcm_writei(pcm, data, frames);
         if (written < 0) written = snd_pcm_recover(pcm, static_cast<int>(written), 1);
-        if (written < 0) return false;
+        if (written < 0) return static_cast<int>(written);
         data += static_cast<std::size_t>(written) * frameBytes;
         frames -= static_cast<snd_pcm_uframes_t>(written);
     }
-    return true;
+    return 0;
+}
+
+// Plays on ALSA's "default" device and blocks until the device has drained. Returns the
+// reason of a failure, empty when the sound was played.
+std::string PlayOnDevice(const WaveContent& wave, snd_pcm_format_t format) {
+    snd_pcm_t* pcm = nullptr;
+    int error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+    if (error < 0) return std::string("cannot open the sound device: ") + snd_strerror(error);
+    error = snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, wave.channels,
+                               wave.samplesPerSecond, 1, kLatencyMicroseconds);
+    std::string reason;
+    if (error < 0) {
+        reason = std::string("the sound device refuses the format: ") + snd_strerror(error);
+    } else if ((error = WriteAll(pcm, wave)) < 0 || (error = snd_pcm_drain(pcm)) < 0) {
+        reason = std::string("the sound device failed: ") + snd_strerror(error);
+    }
+    snd_pcm_close(pcm);
+    return reason;
 }
 
 // libasound prints its own diagnostics to standard error; a failed playback is reported
 // once by whoever called the player.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
+// Plays in a child process, so that a device that stops taking samples (or never opens,
+// as a file plugin's FIFO that nobody reads) cannot hold the caller past the deadline:
+// only ending the process reliably ends a call stuck inside libasound. The child writes
+// its reason of failure into a pipe; the pipe's end marks the child's end.
 class AlsaSoundPlayer final : public SoundPlayer {
 public:
     AlsaSoundPlayer() { snd_lib_error_set_handler(IgnoreAlsaMessage); }
 
-    // Plays on ALSA's "default" device and blocks until the device has drained.
-    bool Play(const std::string& fileName) override {
+    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
         WaveContent wave;
         std::string error;
-        if (!ReadWaveFile(fileName, wave, error)) return false;
+        if (!ParseWaveFile(waveFile, wave, error)) return PlaybackResult::Failed(error);
         const snd_pcm_format_t format = AlsaFormat(wave.bitsPerSample);
-        if (format == SND_PCM_FORMAT_UNKNOWN) return false;
+        if (format == SND_PCM_FORMAT_UNKNOWN) {
+            return PlaybackResult::Failed(std::to_string(wave.bitsPerSample) +
+                                          "-bit samples are not supported");
+        }
+        const std::size_t frameBytes =
+            static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
+        const double seconds =
+            static_cast<double>(wave.data.size() / frameBytes) / wave.samplesPerSecond;
 
-        snd_pcm_t* pcm = nullptr;
-        if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
-        const bool played =
-            snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, wave.channels,
-                               wave.samplesPerSecond, 1, kLatencyMicroseconds) == 0 &&
-            WriteAll(pcm, wave) && snd_pcm_drain(pcm) == 0;
-        snd_pcm_close(pcm);
-        return played;
+        int channel[2];
+        if (pipe(channel) != 0) return PlaybackResult::Failed(std::strerror(errno));
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) {
+            const int forkError = errno;
+            close(channel[0]);
+            close(channel[1]);
+            return PlaybackResult::Failed(std::strerror(forkError));
+        }
+        if (child == 0) {
+            close(channel[0]);
+            const std::string reason = PlayOnDevice(wave, format);
+            if (!reason.empty() && write(channel[1], reason.data(), reason.size()) < 0) _exit(1);
+            _exit(reason.empty() ? 0 : 1);
+        }
+        close(channel[1]);
+        const PlaybackResult result = AwaitChild(child, channel[0], seconds + kDeadlineMarginSeconds);
+        close(channel[0]);
+        return result;
+    }
+
+private:
+    static PlaybackResult AwaitChild(pid_t child, int fromChild, double deadlineSeconds) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(deadlineSeconds));
+        std::string reason;
+        bool ended = false;
+        while (!ended) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - Clock::now());
+            if (left.count() <= 0) break;
+            pollfd wait{fromChild, POLLIN, 0};
+            const int ready = poll(&wait, 1, static_cast<int>(left.count()) + 1);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) continue;
+            char piece[kReasonBytes];
+            const ssize_t got = read(fromChild, piece, sizeof piece);
+            if (got > 0 && reason.size() < kReasonBytes) reason.append(piece, static_cast<std::size_t>(got));
+            ended = got <= 0 && !(got < 0 && errno == EINTR);
+        }
+        if (!ended) kill(child, SIGKILL);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!ended) {
+            char text[96];
+            std::snprintf(text, sizeof text, "no end within %.1f s",
+                          deadlineSeconds);
+            return {PlaybackResult::Outcome::kTimedOut, text};
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+        return PlaybackResult::Failed(reason.empty() ? "the player ended abnormally" : reason);
     }
 };
 

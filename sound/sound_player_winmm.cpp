@@ -7,10 +7,14 @@ namespace {
 
 class WinmmSoundPlayer final : public SoundPlayer {
 public:
-    // Synchronous: PlaySound returns when the sound has ended. SND_FILENAME alone, so the
-    // platform's default sound may stand in when the file cannot be played.
-    bool Play(const std::string& fileName) override {
-        return PlaySoundA(fileName.c_str(), nullptr, SND_FILENAME) != FALSE;
+    // Synchronous: PlaySound returns when the sound has ended. It plays the written bytes
+    // from memory (SND_MEMORY), without suppressing the default sound, so the platform's
+    // default sound may stand in when they cannot be played. PlaySound takes no deadline
+    // and tells no reason. (Asking waveOutGetNumDevs for one costs Wine a few heap bytes on
+    // every call, which a shift of key presses without a device adds up.)
+    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
+        if (PlaySoundA(reinterpret_cast<LPCSTR>(waveFile.data()), nullptr, SND_MEMORY)) return {};
+        return PlaybackResult::Failed("PlaySound gives no reason (no sound device?)");
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "replacing_file.h"
 #include "sample_format.h"
 
 #ifdef _WIN32
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 44;
 constexpr char kStandardOutputName[] = "-";
 
 class HeaderBuilder {
@@ -30,16 +30,16 @@ public:
             m_bytes[m_size++] = static_cast<std::uint8_t>((value >> shift) & 0xFF);
         }
     }
-    const std::array<std::uint8_t, kHeaderBytes>& Bytes() const { return m_bytes; }
+    const std::array<std::uint8_t, kWaveHeaderBytes>& Bytes() const { return m_bytes; }
 
 private:
-    std::array<std::uint8_t, kHeaderBytes> m_bytes{};
+    std::array<std::uint8_t, kWaveHeaderBytes> m_bytes{};
     std::size_t m_size = 0;
 };
 
 // RIFF chunk, "fmt " chunk for 8-bit mono PCM at 44.1 kHz, and the "data" chunk header.
 // Sizes are final when written; the data has no pad byte, even at odd lengths.
-std::array<std::uint8_t, kHeaderBytes> MakeHeader(std::uint32_t dataLength) {
+std::array<std::uint8_t, kWaveHeaderBytes> MakeHeader(std::uint32_t dataLength) {
     HeaderBuilder header;
     header.PutTag("RIFF");
     header.PutU32(dataLength + 36);
@@ -61,42 +61,50 @@ bool IsStandardOutput(const std::string& fileName) { return fileName == kStandar
 
 }  // namespace
 
-WaveFileWriter::WaveFileWriter(std::string fileName) : m_fileName(std::move(fileName)) {}
+WaveFileWriter::WaveFileWriter(std::string fileName)
+    : m_fileName(std::move(fileName)), m_toStandardOutput(IsStandardOutput(m_fileName)) {}
 
 WaveFileWriter::~WaveFileWriter() {
-    if (m_file) Close();
+    if (m_open) Close();
 }
 
 void WaveFileWriter::Fail(int error) {
     if (m_error == 0) m_error = error != 0 ? error : EIO;
 }
 
+void WaveFileWriter::Put(const std::uint8_t* bytes, std::size_t count) {
+    m_contents.insert(m_contents.end(), bytes, bytes + count);
+    if (m_toStandardOutput) {
+        errno = 0;
+        if (std::fwrite(bytes, 1, count, stdout) != count) Fail(errno);
+    } else if (!m_file->Write(bytes, count)) {
+        Fail(m_file->Error());
+    }
+}
+
 bool WaveFileWriter::Open(std::uint32_t dataLength) {
-    if (m_file) Close();
+    if (m_open) Close();
     m_error = 0;
     m_declaredLength = dataLength;
     m_appendedLength = 0;
+    m_contents.clear();
 
-    if (IsStandardOutput(m_fileName)) {
+    if (m_toStandardOutput) {
 #ifdef _WIN32
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        m_file = stdout;
     } else {
-        errno = 0;
-        m_file = std::fopen(m_fileName.c_str(), "wb");
-        if (!m_file) {
-            Fail(errno);
+        m_file = std::make_unique<ReplacingFile>(m_fileName);
+        if (!m_file->Create()) {
+            Fail(m_file->Error());
+            m_file.reset();
             return false;
         }
     }
-    // Unbuffered: every write goes straight to the file, so a failure shows where it happens.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
-
+    m_open = true;
     const auto header = MakeHeader(dataLength);
-    errno = 0;
-    if (std::fwrite(header.data(), 1, header.size(), m_file) != header.size()) {
-        Fail(errno);
+    Put(header.data(), header.size());
+    if (m_error != 0) {
         Close();
         return false;
     }
@@ -104,32 +112,34 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
 }
 
 void WaveFileWriter::Append(const std::uint8_t* samples, std::size_t count) {
-    if (!m_file || m_error != 0 || count == 0) return;
-    errno = 0;
-    if (std::fwrite(samples, 1, count, m_file) != count) Fail(errno);
+    if (!m_open || m_error != 0 || count == 0) return;
+    Put(samples, count);
     m_appendedLength += count;
 }
 
 bool WaveFileWriter::Close() {
-    if (!m_file) return false;
-    errno = 0;
-    if (IsStandardOutput(m_fileName)) {
-        if (std::fflush(m_file) != 0) Fail(errno);
-    } else if (std::fclose(m_file) != 0) {
-        Fail(errno);
-    }
-    m_file = nullptr;
+    if (!m_open) return false;
+    m_open = false;
     if (m_error == 0 && m_appendedLength != m_declaredLength) Fail(EIO);
+    if (m_toStandardOutput) {
+        errno = 0;
+        if (std::fflush(stdout) != 0) Fail(errno);
+    } else {
+        // An incomplete file is discarded rather than put in place.
+        if (m_error == 0 && !m_file->Commit()) Fail(m_file->Error());
+        m_file.reset();
+    }
     return m_error == 0;
 }
 
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
-                   std::uint32_t dataLength, int& error) {
+                   std::uint32_t dataLength, int& error, std::vector<std::uint8_t>* contents) {
     WaveFileWriter writer(fileName);
     if (writer.Open(dataLength)) {
         writer.Append(samples, dataLength);
         writer.Close();
     }
     error = writer.Error();
+    if (contents) *contents = writer.Contents();
     return error == 0;
 }

@@ -3,12 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
+
+class ReplacingFile;
+
+// The header ahead of the samples: RIFF chunk, format chunk and data chunk header.
+inline constexpr std::size_t kWaveHeaderBytes = 44;
 
 // Writes an 8-bit mono 44.1 kHz PCM WAVE file whose data length is declared up front: a
-// 44-byte header, then exactly the appended sample bytes, no pad byte. The file is written
-// unbuffered, so every Append reaches the file system at once. The name "-" writes to
-// standard output, for pipes.
+// 44-byte header, then exactly the appended sample bytes, no pad byte. A named file is
+// replaced whole or not at all (see ReplacingFile): until Close it is written under a name
+// of its own beside the target. The name "-" writes to standard output, for pipes. The
+// writer keeps the bytes it wrote, so that they can be played as written even when
+// another process replaces the file at once.
 class WaveFileWriter {
 public:
     explicit WaveFileWriter(std::string fileName);
@@ -16,32 +25,42 @@ public:
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
 
-    // Creates or truncates the file and writes the header for `dataLength` sample bytes.
-    // Returns false when the file cannot be created, or its header cannot be written.
+    // Starts the new file and writes the header for `dataLength` sample bytes. Returns false
+    // when the file cannot be created, or its header cannot be written.
     bool Open(std::uint32_t dataLength);
 
     // Appends `count` sample bytes as they are.
     void Append(const std::uint8_t* samples, std::size_t count);
 
-    // Closes the file. Returns true only when every byte reached the file, the appended
-    // length equals the declared one and the close succeeded: a truncated sound file
-    // (a full disk) must never be played as if it were whole.
+    // Closes the file and puts it in place. Returns true only when every byte reached the
+    // file, the appended length equals the declared one and the file replaced the target: a
+    // truncated sound file (a full disk) must never be played as if it were whole, nor
+    // stand in for the earlier, whole one.
     bool Close();
+
+    // Every byte written since Open, header first.
+    const std::vector<std::uint8_t>& Contents() const { return m_contents; }
 
     // errno of the first failure, 0 when there was none.
     int Error() const { return m_error; }
 
 private:
     void Fail(int error);
+    void Put(const std::uint8_t* bytes, std::size_t count);
 
     std::string m_fileName;
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<ReplacingFile> m_file;
+    bool m_toStandardOutput = false;
+    bool m_open = false;
+    std::vector<std::uint8_t> m_contents;
     std::uint32_t m_declaredLength = 0;
     std::uint64_t m_appendedLength = 0;
     int m_error = 0;
 };
 
 // Opens, appends all `dataLength` samples in one piece and closes. Returns true when the
-// file was written completely; on false, `error` holds the errno that tells why.
+// file was written completely; on false, `error` holds the errno that tells why. With
+// `contents`, the bytes of the file as written are left there.
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
-                   std::uint32_t dataLength, int& error);
+                   std::uint32_t dataLength, int& error,
+                   std::vector<std::uint8_t>* contents = nullptr);

@@ -1,8 +1,11 @@
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "pcm_stream_source.h"
 #include "sample_sources.h"
+#include "source_stop.h"
 #include "wave_format.h"
 
 namespace {
@@ -30,15 +33,26 @@ bool Skip(ByteInput& input, std::uint64_t bytes) {
     return true;
 }
 
-// Reads up to `bytes.size()` bytes, fewer only where the input ends; returns how many.
-std::size_t ReadAvailable(ByteInput& input, std::span<std::uint8_t> bytes) {
-    std::size_t total = 0;
-    while (total < bytes.size()) {
-        const std::size_t got = input.Read(bytes.subspan(total));
-        if (got == 0) break;
-        total += got;
-    }
-    return total;
+// Why the header ended early: a read error, a stop (Ctrl+C before the stream had begun), or
+// what the bytes lacked.
+std::string HeaderCut(const ByteInput& input, std::string lacking) {
+    if (!input.Error().empty()) return input.Error();
+    return SourceStopRequested() ? "stopped before the WAVE header was complete" : lacking;
+}
+
+bool IsNeededChunk(const std::uint8_t* tag) { return HasTag(tag, "fmt ") || HasTag(tag, "data"); }
+
+struct OddChunk {
+    std::array<std::uint8_t, 4> tag;
+    std::uint32_t size;
+    std::uint8_t padByte;
+};
+
+// A writer that left the pad byte out shows as a chunk we need starting at the supposed pad
+// byte instead of one byte later.
+bool LacksPadByte(const OddChunk& odd, const std::array<std::uint8_t, kChunkHeaderBytes>& header) {
+    const std::uint8_t unpadded[4] = {odd.padByte, header[0], header[1], header[2]};
+    return !IsNeededChunk(header.data()) && IsNeededChunk(unpadded);
 }
 
 }  // namespace
@@ -47,24 +61,34 @@ std::size_t ReadAvailable(ByteInput& input, std::span<std::uint8_t> bytes) {
 // even length.
 std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, std::string& error) {
     std::array<std::uint8_t, 12> riff;
-    if (!ReadExactly(*input, riff) || !HasTag(riff.data(), "RIFF") || !HasTag(riff.data() + 8, "WAVE")) {
-        error = input->Error().empty() ? "not a RIFF/WAVE file" : input->Error();
+    if (ReadFully(*input, riff) < riff.size() || !HasTag(riff.data(), "RIFF") || !HasTag(riff.data() + 8, "WAVE")) {
+        error = HeaderCut(*input, "not a RIFF/WAVE file");
         return nullptr;
     }
     bool haveFormat = false;
     WaveFormat format;
     PcmEncoding encoding = PcmEncoding::kUnsigned8;
     std::array<std::uint8_t, kChunkHeaderBytes> header;
-    while (ReadExactly(*input, header)) {
+    // After a skipped chunk of odd size: its tag, size and the byte taken as its pad byte.
+    std::optional<OddChunk> oddChunk;
+    while (ReadFully(*input, header) == header.size()) {
+        if (oddChunk && LacksPadByte(*oddChunk, header)) {
+            error = "the chunk \"" + std::string(oddChunk->tag.begin(), oddChunk->tag.end()) +
+                    "\" has an odd size (" + std::to_string(oddChunk->size) +
+                    ") but no pad byte after it";
+            return nullptr;
+        }
+        oddChunk.reset();
         const std::uint32_t size = ReadU32(header.data() + 4);
         const std::uint64_t padded = std::uint64_t{size} + (size & 1u);
         if (HasTag(header.data(), "fmt ")) {
             std::array<std::uint8_t, kFormatBytesRead> body{};
-            const std::size_t got = ReadAvailable(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
-            if (!ReadWaveFormat(std::span(body).first(got), format, error) ||
-                !WaveSampleEncoding(format, encoding, error)) {
+            const std::size_t got = ReadFully(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
+            if (!ReadWaveFormat(std::span(body).first(got), format, error)) {
+                error = HeaderCut(*input, error);
                 return nullptr;
             }
+            if (!WaveSampleEncoding(format, encoding, error)) return nullptr;
             haveFormat = true;
             if (!Skip(*input, padded - got)) break;
         } else if (HasTag(header.data(), "data")) {
@@ -74,10 +98,14 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
             }
             return std::make_unique<PcmStreamSource>(std::move(input), format.samplesPerSecond,
                                                      encoding, format.channels, size);
-        } else if (!Skip(*input, padded)) {
-            break;
+        } else if ((size & 1u) == 0) {
+            if (!Skip(*input, size)) break;
+        } else {
+            OddChunk odd{{header[0], header[1], header[2], header[3]}, size, 0};
+            if (!Skip(*input, size) || ReadFully(*input, std::span(&odd.padByte, 1)) != 1) break;
+            oddChunk = odd;
         }
     }
-    error = !input->Error().empty() ? input->Error() : haveFormat ? "no data chunk" : "no format chunk";
+    error = HeaderCut(*input, haveFormat ? "no data chunk" : "no format chunk");
     return nullptr;
 }

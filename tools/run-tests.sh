@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the native build with the
-# sanitizers, short runs of the fuzz targets, and the 32-bit Windows build under Wine in a
-# virtual display.
+# sanitizers, the Debian package built, installed, used and removed, short runs of the fuzz
+# targets, and the 32-bit Windows build with its installer under Wine in a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,9 @@ jobs=$(nproc)
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+# The Debian package: built, checked, installed into this system, used and removed.
+tools/package/test-deb.sh
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"

@@ -1,4 +1,4 @@
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
 #include "panel_commands.h"
 #include "resource.h"
 #include "status_keys.h"
@@ -6,9 +6,31 @@
 #include "window_text.h"
 
 // The commands only sequence the signal code; the lamp is switched by the renderer and the
-// alarm around their work, on every path.
+// alarm around their work, on every path. The panel reports no failure, so their results
+// are dropped.
 
-void CTesterDlg::SendStatus(int status) { ::SendStatus(*this, status, m_soundOutput); }
+#ifdef QUORVEL_SOAK_LEAK
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace {
+// Only in the build that proves the soak sees leaks: one event handle and 256 bytes of heap
+// lost per status key.
+void* volatile g_lostBytes = nullptr;
+void LoseAHandleAndSomeBytes() {
+    CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_lostBytes = std::malloc(256);
+}
+}  // namespace
+#endif
+
+void CTesterDlg::SendStatus(int status) {
+#ifdef QUORVEL_SOAK_LEAK
+    LoseAHandleAndSomeBytes();
+#endif
+    ::SendStatus(*this, status, m_soundOutput);
+}
 
 void CTesterDlg::SendShortText() { ::SendShortText(*this, m_soundOutput); }
 

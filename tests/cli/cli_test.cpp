@@ -1,51 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
-#include "telegram_renderer.h"
+#include "cli_runner.h"
+#include "telegram_modulator.h"
 #include "test_support.h"
 #include "wave_file_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ShellQuote(const std::string& arg) {
-    std::string quoted = "'";
-    for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the real quorvel-cli in the current directory, as a user at a shell would.
-CliResult RunCli(const std::vector<std::string>& args) {
-    std::string command = ShellQuote(QUORVEL_CLI_PATH);
-    for (const std::string& arg : args) command += " " + ShellQuote(arg);
-    command += " >cli.out 2>cli.err </dev/null";
-    const int status = std::system(command.c_str());
-    CliResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadText("cli.out");
-    result.err = ReadText("cli.err");
-    return result;
-}
-
-int LineCount(const std::string& text) {
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
 
 // The WAVE file of a transmission of the given frames, as the panel writes it.
 std::vector<std::uint8_t> ExpectedFile(const std::vector<std::vector<std::uint8_t>>& frames,

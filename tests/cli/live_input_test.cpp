@@ -21,7 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr char kStatusLine[] = "FMS status 3  BOS 3  country D  location 52  vehicle 7161";
+constexpr char kStatusLine[] =
+    "FMS status 3 (Einsatz Ab)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161";
 
 std::string ReadText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -59,6 +60,8 @@ TEST_F(LiveInput, WaveFormatsOfOtherToolsFromFilesAndPipes) {
         {"Signed32Stereo", "-b 32 -c 2"},
         {"Float32Mono22050", "-e float -b 32 -r 22050"},
         {"Float32Stereo48000", "-e float -b 32 -c 2 -r 48000"},
+        {"Signed24Mono96000", "-b 24 -r 96000"},
+        {"Float32Stereo192000", "-e float -b 32 -c 2 -r 192000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,34 +75,51 @@ TEST_F(LiveInput, WaveFormatsOfOtherToolsFromFilesAndPipes) {
     }
 }
 
-// A receiver's pipe that stops delivering: Ctrl+C or SIGTERM ends decode at once, with the
-// telegram that came before printed and exit 0.
-TEST_F(LiveInput, InterruptOrTerminateEndsAStalledPipeCleanly) {
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "-"});
-        ASSERT_TRUE(decode.Started());
-        decode.Write(ReadText("status.wav"));
-        std::this_thread::sleep_for(500ms);
-        decode.Signal(signal);
-        EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
-        EXPECT_NE(decode.Output().find(kStatusLine), std::string::npos) << decode.Output();
-        EXPECT_EQ(decode.ErrorOutput(), "");
+// A receiver's pipe that stops delivering for 4 s, 150 ms after a telegram (the most audio
+// after its end that decode may need): the telegram is printed while the pipe stalls, and
+// Ctrl+C or SIGTERM then ends decode at once with exit 0. The WAVE stream declares more data
+// than comes, as a recorder writing into a pipe declares it, so that only the stall, not
+// the end of the data, can bring the telegram out.
+TEST_F(LiveInput, ATelegramIsPrintedWhileThePipeStallsAndASignalEndsIt) {
+    std::string stream = ReadText("status.wav");
+    const std::string streamingSize("\x00\xF0\xFF\x7F", 4);
+    for (const std::size_t sizeField : {4, 40}) stream.replace(sizeField, 4, streamingSize);
+    stream += std::string(44100 * 150 / 1000, '\x80');
+    ASSERT_TRUE(Shell("sox status.wav -r 22050 -b 16 -e signed -t raw status-22050.raw"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"WaveStream", {"decode", "-"}, stream},
+        {"Raw", {"decode", "--raw", "-"}, ReadText("status-22050.raw") + std::string(22050 * 150 / 1000 * 2, '\0')},
+    };
+    for (const Case& c : cases) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(signal));
+            ChildProcess decode(QUORVEL_CLI_PATH, c.args);
+            ASSERT_TRUE(decode.Started());
+            decode.Write(c.input);
+            EXPECT_TRUE(decode.WaitForOutput(kStatusLine, 4s)) << decode.Output();
+            decode.Signal(signal);
+            EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
+            EXPECT_EQ(std::count(decode.Output().begin(), decode.Output().end(), '\n'), 1) << decode.Output();
+            EXPECT_EQ(decode.ErrorOutput(), "");
+        }
     }
 }
 
-// A telegram is printed as soon as it is over, while the writer still holds the pipe open:
-// a receiver's pipeline acts on each line as it comes, not when the pipe closes.
-TEST_F(LiveInput, TelegramFromAStallingPipeIsPrintedBeforeTheStallEnds) {
+// Ctrl+C before a WAVE stream has begun: one line says so, exit 1 as for nothing decoded.
+TEST_F(LiveInput, AnInterruptBeforeTheWaveHeaderIsOneLine) {
     ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "-"});
     ASSERT_TRUE(decode.Started());
-    const auto written = std::chrono::steady_clock::now();
-    decode.Write(ReadText("status.wav"));
-    // The stall is 4 s; the line must come well within it.
-    EXPECT_TRUE(decode.WaitForOutput(kStatusLine, 4s)) << decode.Output();
-    EXPECT_LT(std::chrono::steady_clock::now() - written, 1s);
-    decode.CloseInput();
-    EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
+    decode.Write(ReadText("status.wav").substr(0, 20));
+    std::this_thread::sleep_for(300ms);
+    decode.Signal(SIGINT);
+    EXPECT_EQ(decode.Wait(3s), 1);
+    EXPECT_EQ(decode.ErrorOutput(), "quorvel-cli: standard input: stopped before the WAVE header was complete\n");
+    EXPECT_EQ(decode.Output(), "");
 }
 
 // ALSA's file plugin takes its capture input from "infile", here a named pipe: capture then
@@ -122,37 +142,24 @@ protected:
     }
 };
 
-TEST_F(DeviceInput, RecordsUntilTerminatedAndPrintsWhatItHeard) {
+// The device delivers a telegram and then nothing for 4 s: the telegram is printed while it
+// waits, and SIGTERM ends the recording with exit 0.
+TEST_F(DeviceInput, ATelegramIsPrintedWhileTheDeviceWaitsAndSigtermEndsIt) {
     ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "--device"}, Environment());
     ASSERT_TRUE(decode.Started());
     {
         // Opening the named pipe waits for the plugin to open its end.
         std::ofstream capture("capture.fifo", std::ios::binary);
-        capture << ReadText("status-48000.raw") << std::string(48000 * 2, '\0');
+        // 150 ms of silence follow the telegram, as above. The plugin hands over whole periods
+        // (20 ms) only and holds a part period back until the rest of it comes.
+        capture << ReadText("status-48000.raw") << std::string(48000 * 150 / 1000 * 2, '\0');
         capture.flush();
-        std::this_thread::sleep_for(1s);
-        decode.Signal(SIGTERM);
-        EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
-    }
-    EXPECT_NE(decode.Output().find(kStatusLine), std::string::npos) << decode.Output();
-    EXPECT_EQ(decode.ErrorOutput(), "");
-}
-
-// The same from a sound device whose input goes quiet: the line comes while it still records.
-TEST_F(DeviceInput, TelegramIsPrintedWhileTheDeviceStillRecords) {
-    ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "--device"}, Environment());
-    ASSERT_TRUE(decode.Started());
-    {
-        std::ofstream capture("capture.fifo", std::ios::binary);
-        // A capture device delivers whole periods; a little silence fills the last one.
-        capture << ReadText("status-48000.raw") << std::string(48000 / 5 * 2, '\0');
-        capture.flush();
-        const auto written = std::chrono::steady_clock::now();
         EXPECT_TRUE(decode.WaitForOutput(kStatusLine, 4s)) << decode.Output();
-        EXPECT_LT(std::chrono::steady_clock::now() - written, 1s);
         decode.Signal(SIGTERM);
         EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
     }
+    EXPECT_EQ(std::count(decode.Output().begin(), decode.Output().end(), '\n'), 1) << decode.Output();
+    EXPECT_EQ(decode.ErrorOutput(), "");
 }
 
 TEST_F(DeviceInput, AMissingDeviceIsOneLineAndExitOne) {

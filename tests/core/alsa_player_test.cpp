@@ -29,17 +29,20 @@ TEST_F(AlsaFilePluginTest, PlaysExactlyTheFileSamples) {
     std::vector<std::uint8_t> samples(2499);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
     int error = 0;
-    ASSERT_TRUE(WriteWaveFile("TEMP.WAV", samples.data(), 2499, error));
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(WriteWaveFile("TEMP.WAV", samples.data(), 2499, error, &file));
 
-    ASSERT_TRUE(SystemSoundPlayer().Play("TEMP.WAV"));
+    ASSERT_TRUE(SystemSoundPlayer().Play(file).Played());
     const std::vector<std::uint8_t> played = ReadFileBytes("played.raw");
     // The plugin pads up to the device's period size.
     ASSERT_GE(played.size(), samples.size());
     EXPECT_EQ(std::vector<std::uint8_t>(played.begin(), played.begin() + 2499), samples);
 }
 
-TEST_F(AlsaFilePluginTest, UnreadableFileIsAFailedPlayback) {
-    EXPECT_FALSE(SystemSoundPlayer().Play("missing.wav"));
+TEST_F(AlsaFilePluginTest, BytesThatAreNoWaveFileAreAFailedPlayback) {
+    const PlaybackResult result = SystemSoundPlayer().Play({'R', 'I', 'F', 'F'});
+    EXPECT_EQ(result.outcome, PlaybackResult::Outcome::kFailed);
+    EXPECT_EQ(result.reason, "not a RIFF/WAVE file");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "alarm_commands.h"
 #include "five_tone_alarm.h"
 #include "test_support.h"
 
@@ -61,7 +62,7 @@ TEST(FiveToneAlarm, FileLayout) {
     owner.controls.m_strAlarmNumber = "123";
     SoundOutput output;
     output.player = nullptr;
-    OnAlarmShort(owner, output);
+    EXPECT_EQ(OnAlarmShort(owner, output).fileError, 0);
     const std::vector<std::uint8_t> file = ReadFileBytes("TEMP.WAV");
     ASSERT_EQ(file.size(), 44144u);
     EXPECT_EQ(file[40] | file[41] << 8 | file[42] << 16 | file[43] << 24, 44100);

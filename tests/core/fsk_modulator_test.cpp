@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fsk_modulator.h"
-#include "telegram_renderer.h"
+#include "telegram_modulator.h"
 #include "test_support.h"
 #include "wave_file_writer.h"
 

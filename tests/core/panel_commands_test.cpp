@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "five_tone_alarm.h"
+#include "alarm_commands.h"
 #include "panel_commands.h"
 #include "telegram_renderer.h"
 #include "test_support.h"
@@ -27,14 +27,16 @@ protected:
     // Runs every signal command where TEMP.WAV cannot be written completely: nothing may
     // be played and the lamp must end idle.
     void ExpectNothingPlayedLampIdle() {
-        SendStatus(owner, 2, output);
+        const SoundResult status = SendStatus(owner, 2, output);
         owner.controls.m_bOrtstaste = 1;
-        SendStatus(owner, 2, output);
-        SendShortText(owner, output);
-        OnAlarmShort(owner, output);
-        OnAlarmStandard(owner, output);
+        const SoundResult followUp = SendStatus(owner, 2, output);
+        const SoundResult text = SendShortText(owner, output);
+        const SoundResult alarmShort = OnAlarmShort(owner, output);
+        const SoundResult alarmStandard = OnAlarmStandard(owner, output);
         EXPECT_TRUE(player.played.empty());
-        EXPECT_NE(output.fileError, 0);
+        for (const SoundResult& result : {status, followUp, text, alarmShort, alarmStandard}) {
+            EXPECT_NE(result.fileError, 0);
+        }
         int lampsOn = 0;
         for (const std::string& event : events) {
             if (event == "lamp on") ++lampsOn;
@@ -109,15 +111,40 @@ TEST_F(PanelCommandsTest, AlarmShortPlaysOnceStandardTwice) {
 
 TEST_F(PanelCommandsTest, PlaybackFailureStillEndsIdleAndIsRecorded) {
     player.succeed = false;
-    EXPECT_EQ(RenderTelegrams(owner, 1, false, output), 1);
+    SoundResult result;
+    EXPECT_EQ(RenderTelegrams(owner, 1, false, output, result), 1);
     EXPECT_EQ(events.back(), "lamp off");
-    EXPECT_TRUE(output.playbackFailed);
+    EXPECT_FALSE(result.playback.Played());
+    EXPECT_EQ(result.playback.reason, "refused by the test");
+    EXPECT_FALSE(OnAlarmStandard(owner, output).playback.Played());
+}
+
+// The panel's output lives as long as the panel: a failure reports on its own key press
+// only, and the next one that succeeds says so.
+TEST_F(PanelCommandsTest, AFailureDoesNotOutliveItsKeyPress) {
+    player.succeed = false;
+    EXPECT_FALSE(SendStatus(owner, 2, output).playback.Played());
+    player.succeed = true;
+    const SoundResult afterwards[] = {SendStatus(owner, 2, output), SendShortText(owner, output),
+                                      OnAlarmShort(owner, output), OnAlarmStandard(owner, output)};
+    for (const SoundResult& result : afterwards) {
+        EXPECT_TRUE(result.playback.Played());
+        EXPECT_EQ(result.fileError, 0);
+    }
+
+    fs::remove("TEMP.WAV");
+    fs::create_directory("TEMP.WAV");
+    EXPECT_NE(SendStatus(owner, 2, output).fileError, 0);
+    fs::remove("TEMP.WAV");
+    EXPECT_EQ(SendStatus(owner, 2, output).fileError, 0);
 }
 
 TEST_F(PanelCommandsTest, FileThatCannotBeCreatedPlaysNothing) {
     fs::create_directory("TEMP.WAV");
     ExpectNothingPlayedLampIdle();
-    EXPECT_EQ(RenderTelegrams(owner, 1, false, output), 0);
+    SoundResult result;
+    EXPECT_EQ(RenderTelegrams(owner, 1, false, output, result), 0);
+    EXPECT_NE(result.fileError, 0);
 }
 
 #ifndef _WIN32
@@ -132,9 +159,19 @@ TEST_F(PanelCommandsTest, ReadOnlyDirectoryPlaysNothing) {
     fs::current_path(directory.Path());
 }
 
+// The file of the key before stays whole, and no piece of the new one is left.
 TEST_F(PanelCommandsTest, FullDiskPlaysNothingTruncated) {
-    fs::create_symlink("/dev/full", "TEMP.WAV");
-    ExpectNothingPlayedLampIdle();
+    SendStatus(owner, 2, output);
+    const std::vector<std::uint8_t> earlier = ReadFileBytes("TEMP.WAV");
+    events.clear();
+    player.played.clear();
+    {
+        const ScopedFileSizeLimit limit(2000);
+        ExpectNothingPlayedLampIdle();
+        EXPECT_EQ(SendShortText(owner, output).fileError, EFBIG);
+    }
+    EXPECT_EQ(ReadFileBytes("TEMP.WAV"), earlier);
+    EXPECT_EQ(DirectoryListing(), std::vector<std::string>{"TEMP.WAV"});
 }
 
 // A real file system that fills up in the middle of the samples.
@@ -144,15 +181,21 @@ TEST_F(PanelCommandsTest, FileSystemFillingUpPlaysNothingTruncated) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     fs::current_path("small");
+    SendStatus(owner, 2, output);
+    const std::vector<std::uint8_t> earlier = ReadFileBytes("TEMP.WAV");
+    player.played.clear();
     owner.controls.m_strKurztext = std::string(99, 'x');
-    SendShortText(owner, output);  // 46643 bytes do not fit into 16 KiB
-    OnAlarmStandard(owner, output);
-    const std::uintmax_t leftOver = fs::file_size("TEMP.WAV");
+    const SoundResult text = SendShortText(owner, output);  // 46643 bytes do not fit into 16 KiB
+    const SoundResult alarm = OnAlarmStandard(owner, output);
+    const std::vector<std::uint8_t> leftOver = ReadFileBytes("TEMP.WAV");
+    const std::vector<std::string> names = DirectoryListing();
     fs::current_path(directory.Path());
     umount("small");
     EXPECT_TRUE(player.played.empty());
-    EXPECT_EQ(output.fileError, ENOSPC);
-    EXPECT_LT(leftOver, 44144u);
+    EXPECT_EQ(text.fileError, ENOSPC);
+    EXPECT_EQ(alarm.fileError, ENOSPC);
+    EXPECT_EQ(leftOver, earlier) << "the earlier, whole file must stay";
+    EXPECT_EQ(names, std::vector<std::string>{"TEMP.WAV"});
     EXPECT_EQ(events.back(), "lamp off");
 }
 #endif

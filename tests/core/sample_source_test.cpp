@@ -153,37 +153,29 @@ std::vector<EncodingCase> EncodingCases() {
     };
 }
 
-class WaveSourceFormats : public ::testing::TestWithParam<EncodingCase> {};
+// Each format read whole, and again from a trickle of 1, 2, 5 and 7 bytes at a time into
+// buffers of 1 and 3 samples: the same samples, at the header's rate.
+TEST(WaveSource, ReadsTheFirstChannelOfEveryFormatScaledToFullScale) {
+    for (const EncodingCase& c : EncodingCases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = WaveFile({{"fmt ", FormatBody(c.format)}, {"data", Interleave(c)}});
+        std::string error;
+        std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(file), error);
+        ASSERT_TRUE(source) << error;
+        EXPECT_EQ(source->SamplesPerSecond(), c.format.rate);
+        EXPECT_EQ(ReadAll(*source, 4096), c.expected);
+        EXPECT_EQ(source->Error(), "");
 
-// Each format read whole from a file, and again from a trickle of 1, 2, 5 and 7 bytes at a
-// time into buffers of 1 and 3 samples: the same samples, at the header's rate.
-TEST_P(WaveSourceFormats, ReadsTheFirstChannelScaledToFullScale) {
-    const EncodingCase& c = GetParam();
-    const Bytes file = WaveFile({{"fmt ", FormatBody(c.format)}, {"data", Interleave(c)}});
-    ScopedWorkDirectory directory;
-    std::ofstream("in.wav", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                    static_cast<std::streamsize>(file.size()));
-    std::string error;
-    std::unique_ptr<ByteInput> input = OpenFileInput("in.wav", error);
-    ASSERT_TRUE(input) << error;
-    std::unique_ptr<SampleSource> source = OpenWaveSource(std::move(input), error);
-    ASSERT_TRUE(source) << error;
-    EXPECT_EQ(source->SamplesPerSecond(), c.format.rate);
-    EXPECT_EQ(ReadAll(*source, 4096), c.expected);
-    EXPECT_EQ(source->Error(), "");
-
-    for (const std::size_t piece : {1, 2, 5, 7}) {
-        for (const std::size_t chunk : {1, 3}) {
-            SCOPED_TRACE(std::to_string(piece) + " bytes at a time, " + std::to_string(chunk) + " samples");
-            std::unique_ptr<SampleSource> trickled =
-                OpenWaveSource(OpenMemoryInput(file, piece), error);
-            ASSERT_TRUE(trickled) << error;
-            EXPECT_EQ(ReadAll(*trickled, chunk), c.expected);
+        for (const std::size_t piece : {1, 2, 5, 7}) {
+            for (const std::size_t chunk : {1, 3}) {
+                SCOPED_TRACE(std::to_string(piece) + " bytes at a time, " + std::to_string(chunk) + " samples");
+                std::unique_ptr<SampleSource> trickled = OpenWaveSource(OpenMemoryInput(file, piece), error);
+                ASSERT_TRUE(trickled) << error;
+                EXPECT_EQ(ReadAll(*trickled, chunk), c.expected);
+            }
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Formats, WaveSourceFormats, ::testing::ValuesIn(EncodingCases()), CaseName());
 
 TEST(WaveSource, RefusesWhatItCannotRead) {
     const Bytes pcm16 = FormatBody({1, false, 1, 8000, 16});
@@ -253,10 +245,21 @@ TEST(RawSource, SignedSixteenBitLittleEndianAtTheGivenRate) {
     }
 }
 
-TEST(FileInput, MissingFileOrDirectoryHasAReason) {
+TEST(FileInput, AFileIsReadToItsEndAndAMissingFileOrDirectoryHasAReason) {
     ScopedWorkDirectory directory;
+    const Bytes file = WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", {0x00, 0x40, 0x00, 0xC0}}});
+    std::ofstream("in.wav", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                    static_cast<std::streamsize>(file.size()));
     std::filesystem::create_directory("sub");
     std::string error;
+    {
+        std::unique_ptr<ByteInput> input = OpenFileInput("in.wav", error);
+        ASSERT_TRUE(input) << error;
+        std::unique_ptr<SampleSource> source = OpenWaveSource(std::move(input), error);
+        ASSERT_TRUE(source) << error;
+        EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
+        EXPECT_EQ(source->Error(), "");
+    }
     EXPECT_FALSE(OpenFileInput("missing.wav", error));
     EXPECT_NE(error.find("cannot open the file"), std::string::npos) << error;
     EXPECT_FALSE(OpenFileInput("sub", error));

@@ -1,8 +1,15 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
     std::uint32_t crc = 0xFFFFFFFFu;
@@ -58,8 +65,39 @@ int RecordingOwner::RefreshPanelValues() {
 
 void RecordingOwner::SetBusyLamp(int on) { Events().push_back(on ? "lamp on" : "lamp off"); }
 
-bool RecordingPlayer::Play(const std::string& fileName) {
-    m_events.push_back("play " + fileName);
-    played.push_back(ReadFileBytes(fileName));
-    return succeed;
+PlaybackResult RecordingPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
+    m_events.push_back(ReadFileBytes(fileName) == waveFile ? "play " + fileName
+                                                           : "play bytes unlike " + fileName);
+    played.push_back(waveFile);
+    if (succeed) return {};
+    return PlaybackResult::Failed("refused by the test");
 }
+
+std::vector<std::string> DirectoryListing() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+#ifndef _WIN32
+ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes) {
+    // Without a handler, crossing the limit ends the process with SIGXFSZ.
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_previousSoft = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_previousSoft;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_previousHandler);
+}
+#endif

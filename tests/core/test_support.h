@@ -42,6 +42,25 @@ private:
     std::filesystem::path m_path;
 };
 
+// The names in the current directory, sorted: what a write left behind.
+std::vector<std::string> DirectoryListing();
+
+#ifndef _WIN32
+// Files of this process cannot grow beyond `bytes` while the object lives: a write that
+// would cross the limit fails with EFBIG, as on a disk that fills up at that point.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(unsigned long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    unsigned long m_previousSoft = 0;
+    void (*m_previousHandler)(int) = nullptr;
+};
+#endif
+
 // An owner that records the order of the panel operations; RefreshPanelValues copies
 // `controls` into m_values, as the dialog copies its fields.
 class RecordingOwner : public PanelOwner {
@@ -55,12 +74,14 @@ public:
     std::vector<std::string>& Events() { return events ? *events : ownEvents; }
 };
 
-// A player that records every playback with the bytes of the file at that moment.
+// A player that records every playback with the bytes it was given, and whether they are
+// the bytes that `fileName` holds at that moment.
 class RecordingPlayer : public SoundPlayer {
 public:
     explicit RecordingPlayer(std::vector<std::string>& events) : m_events(events) {}
-    bool Play(const std::string& fileName) override;
+    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override;
 
+    std::string fileName = "TEMP.WAV";
     std::vector<std::vector<std::uint8_t>> played;
     bool succeed = true;
 

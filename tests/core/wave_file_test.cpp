@@ -102,13 +102,15 @@ TEST(WaveFileWriter, FileThatCannotBeCreated) {
 }
 
 #ifndef _WIN32
-// /dev/full accepts the open and fails every write with ENOSPC, as a full disk does.
+// A disk that fills up in the middle of the samples: the failure is the write's own.
 TEST(WaveFileWriter, FullDiskIsDetected) {
     ScopedWorkDirectory directory;
-    fs::create_symlink("/dev/full", "TEMP.WAV");
     int error = 0;
-    EXPECT_FALSE(WriteTempWav(2499, error));
-    EXPECT_EQ(error, ENOSPC);
+    {
+        const ScopedFileSizeLimit limit(1000);
+        EXPECT_FALSE(WriteTempWav(2499, error));
+    }
+    EXPECT_EQ(error, EFBIG);
 }
 #endif
 

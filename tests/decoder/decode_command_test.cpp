@@ -102,11 +102,11 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
         const char* expected;
     };
     const Case cases[] = {
-        {{"text", "ABC"}, "FMS short text \"ABC\"  BOS 3  country D  location 52  vehicle 7161  \"zum Fahrzeug\"  BK TKI1 TKI2  header check valid, text checks 1 of 1 valid"},
+        {{"text", "ABC"}, "FMS short text \"ABC\"  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zum Fahrzeug\"  BK TKI1 TKI2  header check valid, text checks 1 of 1 valid"},
         {{"text", "\xC3\x9C" "bung"}, "FMS short text \"\xC3\x9C" "bung\""},
-        {{"status", "2"}, "FMS status 2  BOS 3  country D  location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid"},
-        {{"status", "7", "--to-vehicle", "--no-bk", "--location", "9A", "--vehicle", "0815"}, "FMS status 7  BOS 3  country D  location 9A  vehicle 0815  \"zum Fahrzeug\"  TKI1 TKI2  check valid"},
-        {{"status", "7", "--follow-up", "12"}, "FMS status A  BOS 3  country D  location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code 12 (cut off, no check value)"},
+        {{"status", "2"}, "FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid"},
+        {{"status", "7", "--to-vehicle", "--no-bk", "--location", "9A", "--vehicle", "0815"}, "FMS status 7 (Lagemeldung)  BOS 3 (BKA)  country D (Bayern 2)  location 9A  vehicle 0815  \"zum Fahrzeug\"  TKI1 TKI2  check valid"},
+        {{"status", "7", "--follow-up", "12"}, "FMS status A (Vorbertg Folge)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code 12 (cut off, no check value)"},
         {{"alarm", "123"}, "0.000 s  ZVEI 71123  tones 71R23"},
     };
     for (const Case& c : cases) {
@@ -132,9 +132,40 @@ TEST_F(DecodeCommandTest, JsonOneObjectPerLineInOrderOfTime) {
     EXPECT_NE(text.out.find("\"valid\":true}\n"), std::string::npos);
 }
 
+// --format multimon: the field decoder's lines; --json is short for --format json.
+TEST_F(DecodeCommandTest, Formats) {
+    const std::string status = Make({"status", "2"});
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"decode", "--format", "multimon", "-"}, 0,
+         "FMS: 1fd2161725d3 (3=BKA           \td=Bayern 2        \tOrt 0x52=082\tFZG 7161\t"
+         "Status 2=Bereit Wache  \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n"},
+        {{"decode", "--format", "text", "-"}, 0,
+         "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+         "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid\n"},
+        {{"decode", "--format", "Multimon", "-"}, 2, ""},
+        {{"decode", "--format", "json", "--json", "-"}, 2, ""},
+        {{"decode", "--format", "-"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        const Result result = RunCli(c.args, status);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(result.out, c.out);
+    }
+    EXPECT_EQ(RunCli({"decode", "--format", "json", "-"}, status).out,
+              RunCli({"decode", "--json", "-"}, status).out);
+    const Result alarm = RunCli({"decode", "--format", "multimon", "-"}, Make({"alarm", "100"}));
+    EXPECT_EQ(alarm.out, "ZVEI1: 71E0E\n");
+}
+
 // The raw samples receivers pipe: signed 16-bit mono, 22050 Hz unless --rate says otherwise.
 TEST_F(DecodeCommandTest, RawInputAtTheDefaultAndAGivenRate) {
-    TestPanel panel;
+    DetachedPanel panel;
     const std::vector<std::uint8_t> samples = StatusSamples(panel, 5);
     for (const int rate : {22050, 8000}) {
         SCOPED_TRACE(rate);

@@ -84,7 +84,7 @@ TEST(LoadWaveAudio, ShortDataChunkIsTakenAsFarAsItGoes) {
 // 8 and 16 bit, mono and stereo: the same telegram decodes from each; of two channels the
 // first is read, even when the second carries a different signal.
 TEST(LoadWaveAudio, EightAndSixteenBitMonoAndStereo) {
-    TestPanel panel;
+    DetachedPanel panel;
     const DecoderAudio status = Record(StatusSamples(panel, 4), Channel{22050.0});
     const DecoderAudio other = Record(StatusSamples(panel, 9), Channel{22050.0});
     for (const int bits : {8, 16}) {

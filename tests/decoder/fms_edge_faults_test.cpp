@@ -60,7 +60,7 @@ std::vector<FmsMessage> DecodeAsRecorded(const std::vector<std::uint8_t>& sample
 }
 
 TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
-    TestPanel panel;
+    DetachedPanel panel;
     const std::vector<std::uint8_t> status = StatusSamples(panel, 3);
     const std::string sent = FrameHex(panel.m_telegrams, 0);
     struct Lead {
@@ -87,10 +87,10 @@ TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
 // A short text, or a status 0xA towards the vehicle (which looks like a short text's header),
 // followed at once by another telegram: both are heard.
 TEST(FmsEdgeFaults, TransmissionsBackToBack) {
-    TestPanel first;
+    DetachedPanel first;
     first.m_values.m_strKurztext = "Hallo";
     first.m_bToVehicle = 1;
-    TestPanel second;
+    DetachedPanel second;
     const std::vector<std::uint8_t> status5 = StatusSamples(second, 5);
     struct Case {
         const char* name;
@@ -118,9 +118,9 @@ TEST(FmsEdgeFaults, TransmissionsBackToBack) {
 
 // Cut short, never valid; and what follows at once is still found.
 TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
-    TestPanel panel;
+    DetachedPanel panel;
     const std::vector<std::uint8_t> status3 = StatusSamples(panel, 3);
-    TestPanel next;
+    DetachedPanel next;
     const std::vector<std::uint8_t> status5 = StatusSamples(next, 5);
     for (const double frameBits : {6.0, 24.0, 40.0}) {
         SCOPED_TRACE(frameBits);
@@ -153,7 +153,7 @@ TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
 // The count slot of a 36-byte text (10 text telegrams) reads as 2 or 10: cut after two text
 // telegrams, it is a whole 7-byte text as far as the format can tell, and is reported so.
 TEST(FmsEdgeFaults, ShortTextWhoseCountAlsoFitsALongerChainSaysSo) {
-    TestPanel panel;
+    DetachedPanel panel;
     panel.m_values.m_strKurztext = std::string(36, 'A');
     const std::vector<std::uint8_t> text = ShortTextSamples(panel);
     struct Case {

@@ -32,7 +32,7 @@ const MeasureCase kCases[] = {
 };
 
 TEST(FmsMeasurement, AgainstSignalsOfKnownError) {
-    TestPanel panel;
+    DetachedPanel panel;
     BuildStatusTelegram(panel, 3);
     for (const double rate : {22050.0, 44100.0, 48000.0}) {
         for (const MeasureCase& c : kCases) {

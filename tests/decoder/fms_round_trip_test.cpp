@@ -24,7 +24,7 @@ protected:
         return DecodeFms(Record(samples, channel));
     }
 
-    TestPanel m_panel;
+    DetachedPanel m_panel;
 };
 
 std::string Hex(const HeardFrame& frame) {
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, FmsRoundTrip, ::testing::Values(8000.0, 22050.0,
 // The longest chain lasts over a second: a recorder clock off by 1 % moves its end by more
 // than twelve bits, which the bit timing must follow.
 TEST(FmsClockOffset, LongestTextSurvivesOnePercentEitherWay) {
-    TestPanel panel;
+    DetachedPanel panel;
     panel.m_values.m_strKurztext = TextOfLength(99);
     const std::vector<std::uint8_t> samples = ShortTextSamples(panel);
     for (const double offset : {-0.01, 0.01}) {
@@ -190,7 +190,7 @@ TEST(FmsNoise, NoiseAloneDecodesNothingValid) {
 
 // Missing frames: a chain cut short is reported, but not as valid.
 TEST(FmsTruncated, ChainCutShortIsNotValid) {
-    TestPanel panel;
+    DetachedPanel panel;
     panel.m_values.m_strKurztext = TextOfLength(40);
     std::vector<std::uint8_t> samples = ShortTextSamples(panel);
     samples.resize(samples.size() - 3 * 1764);

@@ -22,11 +22,13 @@ TEST(MessageReport, StatusLineAndJson) {
     FmsMessage message;
     message.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
     EXPECT_EQ(DescribeFmsMessage(message),
-              "0.000 s  FMS status 2  BOS 3  country D  location 52  vehicle 7161  "
+              "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+              "vehicle 7161  "
               "\"zur Leitstelle\"  BK TKI1 TKI2  check valid");
     EXPECT_EQ(FmsMessageJson(message),
-              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"country\":\"D\","
-              "\"location\":\"52\",\"vehicle\":\"7161\",\"status\":\"2\","
+              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Bereit Wache\","
               "\"direction\":\"to_control_centre\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
               "\"frame\":\"3D5271612DF1\",\"check_holds\":true,\"check_valid\":true,\"valid\":true}");
     message.header.checkValid = false;

@@ -62,7 +62,7 @@ void Append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& samp
 
 // A call, a status, a short text and a status with its follow-up, 0.3 s apart, with noise.
 DecoderAudio MixedRecording(double samplesPerSecond) {
-    TestPanel panel;
+    DetachedPanel panel;
     panel.m_values.m_strAlarmNumber = "123";
     panel.m_values.m_strKurztext = "Streaming";
     std::vector<std::uint8_t> samples = AlarmSamples(panel);
@@ -100,15 +100,15 @@ TEST(StreamingDecoder, EachMessageWithin150MillisecondsOfItsEnd) {
     constexpr double kPad = 1.0;
     struct Case {
         const char* name;
-        std::vector<std::uint8_t> (*make)(TestPanel&);
+        std::vector<std::uint8_t> (*make)(DetachedPanel&);
         int followUp;
     };
     const Case cases[] = {
-        {"Status", [](TestPanel& panel) { return StatusSamples(panel, 2); }, 0},
-        {"StatusWithFollowUp", [](TestPanel& panel) { return StatusSamples(panel, 2); }, 1},
+        {"Status", [](DetachedPanel& panel) { return StatusSamples(panel, 2); }, 0},
+        {"StatusWithFollowUp", [](DetachedPanel& panel) { return StatusSamples(panel, 2); }, 1},
         {"ShortText", ShortTextSamples, 0},
         // The call without the pause the panel plays after it.
-        {"ZveiCall", [](TestPanel& panel) {
+        {"ZveiCall", [](DetachedPanel& panel) {
              std::vector<std::uint8_t> samples = AlarmSamples(panel);
              samples.resize(static_cast<std::size_t>(5 * kZvei1ToneSeconds * 44100.0));
              return samples;
@@ -116,7 +116,7 @@ TEST(StreamingDecoder, EachMessageWithin150MillisecondsOfItsEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestPanel panel;
+        DetachedPanel panel;
         panel.m_values.m_bOrtstaste = c.followUp;
         panel.m_values.m_strKurztext = "Ende";
         const std::vector<std::uint8_t> signal = c.make(panel);

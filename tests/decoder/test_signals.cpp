@@ -5,24 +5,25 @@
 #include <numbers>
 #include <random>
 
+#include "alarm_commands.h"
 #include "check_value.h"
 #include "five_tone_alarm.h"
 #include "telegram_builders.h"
-#include "telegram_renderer.h"
+#include "telegram_modulator.h"
 
-std::vector<std::uint8_t> StatusSamples(TestPanel& panel, std::uint8_t status) {
+std::vector<std::uint8_t> StatusSamples(DetachedPanel& panel, std::uint8_t status) {
     const bool followUp = panel.m_values.m_bOrtstaste != 0;
     BuildStatusTelegram(panel, followUp ? std::uint8_t{0xA} : status);
     if (followUp) BuildLocationTelegram(panel, status);
     return ModulateTelegrams(panel.m_telegrams, followUp ? 2 : 1, followUp);
 }
 
-std::vector<std::uint8_t> ShortTextSamples(TestPanel& panel) {
+std::vector<std::uint8_t> ShortTextSamples(DetachedPanel& panel) {
     const int textFrames = BuildShortTextTelegrams(panel);
     return ModulateTelegrams(panel.m_telegrams, textFrames + 1, false);
 }
 
-std::vector<std::uint8_t> AlarmSamples(TestPanel& panel) {
+std::vector<std::uint8_t> AlarmSamples(DetachedPanel& panel) {
     ToneDigits digits{};
     BuildToneDigits(panel, digits);
     std::vector<std::uint8_t> samples(kAlarmSamples, 128);

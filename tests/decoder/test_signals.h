@@ -7,21 +7,14 @@
 
 #include "decoded_messages.h"
 #include "decoder_audio.h"
-#include "panel_owner.h"
+#include "detached_panel.h"
 #include "telegram_buffer.h"
 
-// The panel as the tests fill it: values set directly, nothing to refresh, no lamp.
-class TestPanel final : public PanelOwner {
-public:
-    int RefreshPanelValues() override { return 1; }
-    void SetBusyLamp(int) override {}
-};
-
 // The panel's signals as 8-bit 44.1 kHz samples, made by the signal code itself.
-std::vector<std::uint8_t> StatusSamples(TestPanel& panel, std::uint8_t status);
-std::vector<std::uint8_t> ShortTextSamples(TestPanel& panel);
+std::vector<std::uint8_t> StatusSamples(DetachedPanel& panel, std::uint8_t status);
+std::vector<std::uint8_t> ShortTextSamples(DetachedPanel& panel);
 // The five tones and the pause of one "Kurz" call; "Standard" plays it twice.
-std::vector<std::uint8_t> AlarmSamples(TestPanel& panel);
+std::vector<std::uint8_t> AlarmSamples(DetachedPanel& panel);
 
 // The way to a recorder: `padSeconds` of silence on both sides, resampled to
 // `samplesPerSecond` as taken by a recorder whose clock runs `clockOffset` (a fraction) fast,

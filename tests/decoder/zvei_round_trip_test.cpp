@@ -33,7 +33,7 @@ class ZveiRoundTrip : public ::testing::TestWithParam<double> {};
 TEST_P(ZveiRoundTrip, CallsWithRepeatTones) {
     for (const CallCase& c : kCallCases) {
         SCOPED_TRACE(c.alarmNumber);
-        TestPanel panel;
+        DetachedPanel panel;
         panel.m_values.m_strAlarmNumber = c.alarmNumber;
         Channel channel;
         channel.samplesPerSecond = GetParam();
@@ -49,7 +49,7 @@ TEST_P(ZveiRoundTrip, CallsWithRepeatTones) {
 
 // "Standard" plays the one-second call twice, back to back: two calls a second apart.
 TEST_P(ZveiRoundTrip, CallHeardTwiceIsReportedTwice) {
-    TestPanel panel;
+    DetachedPanel panel;
     panel.m_values.m_strAlarmNumber = "123";
     std::vector<std::uint8_t> samples = AlarmSamples(panel);
     samples.insert(samples.end(), samples.begin(), samples.end());
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, ZveiRoundTrip, ::testing::Values(8000.0, 22050.0
                          [](const ::testing::TestParamInfo<double>& rate) { return RateName(rate.param); });
 
 TEST(ZveiClockOffset, OnePercentEitherWay) {
-    TestPanel panel;
+    DetachedPanel panel;
     panel.m_values.m_strAlarmNumber = "468";
     for (const double offset : {-0.01, 0.01}) {
         Channel channel;
@@ -82,7 +82,7 @@ TEST(ZveiClockOffset, OnePercentEitherWay) {
 
 // Four tones, or a tone held far too long, are no call; neither is an FMS telegram.
 TEST(ZveiNotACall, IncompleteOrLongTonesOrFsk) {
-    TestPanel panel;
+    DetachedPanel panel;
     panel.m_values.m_strAlarmNumber = "234";
     std::vector<std::uint8_t> fourTones = AlarmSamples(panel);
     std::fill(fourTones.begin() + 4 * kToneSamples, fourTones.end(), 128);

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "detached_panel.h"
 #include "modal_run.h"
 #include "panel_commands.h"
 #include "resource.h"
@@ -63,10 +64,10 @@ const CheckField kCheckFields[] = {
 class LampWatchingPlayer final : public SoundPlayer {
 public:
     explicit LampWatchingPlayer(HWND lamp) : m_lamp(lamp) {}
-    bool Play(const std::string&) override {
+    PlaybackResult Play(const std::vector<std::uint8_t>&) override {
         ++plays;
         greenLitWhilePlaying = GreenLampLit(m_lamp);
-        return true;
+        return {};
     }
     static bool GreenLampLit(HWND lamp) {
         HDC dc = GetDC(lamp);
@@ -79,12 +80,6 @@ public:
 
 private:
     HWND m_lamp;
-};
-
-class ReferenceOwner final : public PanelOwner {
-public:
-    int RefreshPanelValues() override { return 1; }
-    void SetBusyLamp(int) override {}
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
@@ -218,7 +213,7 @@ TEST(PanelCommands, EachStatusKeySendsItsValueWithTheLampBusyWhileItPlays) {
             EXPECT_TRUE(player.greenLitWhilePlaying);
             EXPECT_FALSE(LampWatchingPlayer::GreenLampLit(lamp));
 
-            ReferenceOwner reference;
+            DetachedPanel reference;
             SoundOutput referenceOutput{(directory / "reference.wav").string(), nullptr};
             ::SendStatus(reference, status, referenceOutput);
             EXPECT_EQ(ReadBytes(panel.m_soundOutput.fileName), ReadBytes(referenceOutput.fileName));

@@ -165,5 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Alarm{"ShortEmpty", IDC_ALARM_SHORT, L"", ""},
                       Alarm{"Short123", IDC_ALARM_SHORT, L"123", "123"},
                       Alarm{"Standard999", IDC_ALARM_STANDARD, L"999", "999"},
-                      Alarm{"StandardWithLetter", IDC_ALARM_STANDARD, L"5a9", "5a9"}),
+                      // The panel's field takes a letter and sends it as 0; the command line takes
+                      // digits only.
+                      Alarm{"StandardWithLetter", IDC_ALARM_STANDARD, L"5a9", "509"}),
     CaseName());

@@ -3,6 +3,8 @@
 #   unix-helper.sh screenshot OUT.png [WxH+X+Y]   screen (or a part) as PNG
 #   unix-helper.sh record OUT.raw                   the null sink's monitor as s16le mono
 #                                                   44.1 kHz, until OUT.raw.stop appears
+#   unix-helper.sh capturing OUT                    writes OUT once a program records from
+#                                                   the sound server (at most 20 s)
 #   unix-helper.sh silent OUT DIR EXE               starts EXE in DIR under Wine with no
 #                                                   sound output at all
 # Each writes OUT.done when it has finished, which the driver waits for.
@@ -34,6 +36,15 @@ record)
     done
     kill "$recorder" 2>/dev/null
     wait "$recorder" 2>/dev/null
+    ;;
+capturing)
+    waited=0
+    until [ -n "$(pactl list short source-outputs 2>/dev/null)" ]; do
+        [ "$waited" -ge 1000 ] && break
+        sleep 0.02
+        waited=$((waited + 1))
+    done
+    [ -n "$(pactl list short source-outputs 2>/dev/null)" ] && touch "$out"
     ;;
 silent)
     # Wine's audio drivers switched off, and no sound server to fall back on.

@@ -1,15 +1,17 @@
 // Works Quorvel.exe for a whole shift's worth of key presses of mixed kinds and follows the
-// panel process's GDI objects, USER objects and private memory. The first presses play
-// through a null sink of the driver's own; then that sound server goes away and the rest
-// run without a device, which keeps them short. Prints the figures and exits non-zero when
-// a figure grew beyond noise between the baseline (after a warm-up, when every library the
-// keys use is loaded) and the end, or when a key did not come back within half a minute.
+// panel process's handles, GDI objects, heap and windows. The first presses play through a
+// null sink of the driver's own; then that sound server goes away and the rest run without
+// a device, which keeps them short. Each of the two phases is judged on its own: the
+// driver exits non-zero when a figure grew beyond noise between the phase's baseline
+// (after a warm-up, when every library the keys use is loaded) and its end, when a figure
+// that judges cannot be taken, or when a key did not come back within half a minute.
 //
 //   quorvel_soak_driver PRESSES PLAYED WORKDIR
 #include <windows.h>
 #include <psapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "hardening_support.h"
 #include "panel_process.h"
 #include "polling.h"
+#include "remote_probe.h"
 #include "resource.h"
 
 namespace {
@@ -28,13 +31,23 @@ constexpr int kStatusKeyIds[16] = {IDC_STATUS_0, IDC_STATUS_1, IDC_STATUS_2, IDC
                                    IDC_STATUS_4, IDC_STATUS_5, IDC_STATUS_6, IDC_STATUS_7,
                                    IDC_STATUS_8, IDC_STATUS_9, IDC_STATUS_A, IDC_STATUS_B,
                                    IDC_STATUS_C, IDC_STATUS_D, IDC_STATUS_E, IDC_STATUS_F};
+// A phase's baseline is taken after this many of its presses, or after a quarter of them
+// in a shorter phase.
 constexpr int kWarmUpPresses = 200;
 constexpr int kSampleEvery = 1000;
 
 // Growth the panel may show from the baseline to the end without it counting as a leak:
-// a leak of one object or a few hundred bytes per press shows as thousands over the run.
+// a leak of one object or a few hundred bytes per press shows as hundreds of objects and
+// tens of KiB within a few hundred presses. The heap's busy bytes move by a few KiB between
+// idle moments of the real panel (caches of fonts and sound buffers).
 constexpr long kObjectNoise = 5;
 constexpr long long kPrivateBytesNoise = 1 << 20;
+constexpr long long kHeapBusyNoise = 16 << 10;
+// Wine 8's sound layer keeps 18 bytes of heap for every PlaySound that fails after its
+// sound server has gone, SND_FILENAME and SND_MEMORY alike: a bare loop of PlaySound calls
+// in a process of its own grows by exactly 9000 bytes per 500 calls. The phase without a
+// device is allowed that much per playback; a leak of the panel's own adds far more.
+constexpr long long kWineBytesPerFailedPlayback = 18;
 
 // -1 where the platform gives no figure: Wine answers GetGuiResources with "not
 // implemented", and GetProcessMemoryInfo and GetProcessHandleCount with zeros, for another
@@ -51,6 +64,10 @@ struct Figures {
     long windows = -1;
     long anonymousKiB = -1;
     long openFiles = -1;
+    // Counted inside the panel's process by the probe: what judges a leak under Wine.
+    long handlesInside = -1;
+    long gdiObjectsInside = -1;
+    long long heapBusyBytes = -1;
 };
 
 // The GDI handle table that the process's environment block points to (at 0x94 in a
@@ -118,8 +135,17 @@ BOOL CALLBACK CountProcessWindows(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-Figures Measure(const PanelProcess& panel, int presses, double seconds) {
+long ProbeFigure(const RemoteProbe& probe, const char* function) {
+    const std::optional<DWORD> figure = probe.Run(function);
+    return figure ? static_cast<long>(*figure) : -1;
+}
+
+Figures Measure(const PanelProcess& panel, const RemoteProbe& probe, int presses,
+                double seconds) {
     Figures figures;
+    figures.handlesInside = ProbeFigure(probe, "QuorvelProbeHandles");
+    figures.gdiObjectsInside = ProbeFigure(probe, "QuorvelProbeGdiObjects");
+    figures.heapBusyBytes = ProbeFigure(probe, "QuorvelProbeHeapBusyBytes");
     figures.presses = presses;
     figures.seconds = seconds;
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
@@ -152,16 +178,16 @@ Figures Measure(const PanelProcess& panel, int presses, double seconds) {
 }
 
 void PrintHeading() {
-    std::printf("%-9s %7s %8s | %5s %5s %11s %7s | %9s %7s %12s %5s\n", "", "presses", "seconds",
-                "GDI", "USER", "private KiB", "handles", "GDI table", "windows", "Unix anon KiB",
-                "files");
+    std::printf("%-9s %7s %8s | %7s %5s %10s | %5s %5s %11s %7s | %9s %7s %12s %5s\n", "",
+                "presses", "seconds", "handles", "GDI", "heap bytes", "GDI", "USER",
+                "private KiB", "handles", "GDI table", "windows", "Unix anon KiB", "files");
 }
 
 void Print(const char* label, const Figures& f) {
-    std::printf("%-9s %7d %8.1f | %5ld %5ld %11lld %7ld | %9ld %7ld %12ld %5ld\n", label,
-                f.presses, f.seconds, f.gdiObjects, f.userObjects,
-                f.privateBytes < 0 ? -1 : f.privateBytes / 1024, f.handles, f.gdiTableEntries,
-                f.windows, f.anonymousKiB, f.openFiles);
+    std::printf("%-9s %7d %8.1f | %7ld %5ld %10lld | %5ld %5ld %11lld %7ld | %9ld %7ld %12ld %5ld\n",
+                label, f.presses, f.seconds, f.handlesInside, f.gdiObjectsInside, f.heapBusyBytes,
+                f.gdiObjects, f.userObjects, f.privateBytes < 0 ? -1 : f.privateBytes / 1024,
+                f.handles, f.gdiTableEntries, f.windows, f.anonymousKiB, f.openFiles);
     std::fflush(stdout);
 }
 
@@ -187,6 +213,12 @@ private:
     unsigned m_state = 20261222u;
 };
 
+// How often a key plays its signal: "Standard" twice, the option keys not at all.
+int PlaysOf(int key) {
+    if (key == IDC_ALARM_STANDARD) return 2;
+    return key == IDC_RICHTUNG || key == IDC_ORTSTASTE ? 0 : 1;
+}
+
 // Between keys the operator edits the fields now and then.
 void EditFields(const PanelProcess& panel, KeySchedule& schedule) {
     const unsigned roll = schedule.Roll();
@@ -200,16 +232,34 @@ void EditFields(const PanelProcess& panel, KeySchedule& schedule) {
     panel.SetText(IDC_ORT, kAddresses[roll / 200 % 4]);
 }
 
-bool Grew(long before, long after, long noise) { return before >= 0 && after - before > noise; }
+bool Grew(long long before, long long after, long long noise) {
+    return before >= 0 && after - before > noise;
+}
 
-bool GrewBeyondNoise(const Figures& before, const Figures& after) {
-    return Grew(before.gdiObjects, after.gdiObjects, kObjectNoise) ||
+// The figures counted inside the process must be there: a soak that cannot count cannot
+// pass. The Unix process's anonymous memory is shown but not judged: it moves in steps of
+// a MiB (the allocator's arenas) and so hides a leak of a few hundred bytes per press.
+bool Judge(const char* phase, const Figures& before, const Figures& after,
+           long long heapAllowance) {
+    const bool counted = before.handlesInside >= 0 && after.handlesInside >= 0 &&
+                         before.gdiObjectsInside >= 0 && after.gdiObjectsInside >= 0 &&
+                         before.heapBusyBytes >= 0 && after.heapBusyBytes >= 0;
+    std::printf("          %s, presses %d to %d: handles %+ld, GDI objects %+ld, heap %+lld bytes "
+                "(allowed %lld), windows %+ld\n",
+                phase, before.presses, after.presses, after.handlesInside - before.handlesInside,
+                after.gdiObjectsInside - before.gdiObjectsInside,
+                after.heapBusyBytes - before.heapBusyBytes, kHeapBusyNoise + heapAllowance,
+                after.windows - before.windows);
+    if (!counted) std::printf("          %s: the figures inside the panel could not be taken\n", phase);
+    return !counted || Grew(before.handlesInside, after.handlesInside, kObjectNoise) ||
+           Grew(before.gdiObjectsInside, after.gdiObjectsInside, kObjectNoise) ||
+           Grew(before.heapBusyBytes, after.heapBusyBytes, kHeapBusyNoise + heapAllowance) ||
+           Grew(before.gdiObjects, after.gdiObjects, kObjectNoise) ||
            Grew(before.userObjects, after.userObjects, kObjectNoise) ||
            Grew(before.handles, after.handles, kObjectNoise) ||
-           (before.privateBytes >= 0 && after.privateBytes - before.privateBytes > kPrivateBytesNoise) ||
+           Grew(before.privateBytes, after.privateBytes, kPrivateBytesNoise) ||
            Grew(before.gdiTableEntries, after.gdiTableEntries, kObjectNoise) ||
            Grew(before.windows, after.windows, 0) ||
-           Grew(before.anonymousKiB, after.anonymousKiB, kPrivateBytesNoise / 1024) ||
            Grew(before.openFiles, after.openFiles, kObjectNoise);
 }
 
@@ -221,7 +271,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int presses = std::atoi(argv[1]);
-    const int played = std::atoi(argv[2]);
+    const int played = std::min(std::atoi(argv[2]), presses);
     const std::string workDirectory = argv[3];
 
     OwnSoundServer server(workDirectory + "/pulse", std::chrono::hours(2));
@@ -234,70 +284,82 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "soak: the panel did not appear\n");
         return 1;
     }
+    const RemoteProbe probe(panel.ProcessId());
+    if (!probe.Loaded()) {
+        std::fprintf(stderr, "soak: the counters could not be loaded into the panel\n");
+        return 1;
+    }
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    auto measure = [&](int done) { return Measure(panel, probe, done, elapsed()); };
 
-    std::printf("figures of -1: not given by the platform (GetGuiResources, GetProcessMemoryInfo and\n"
-                "GetProcessHandleCount under Wine); the columns right of the bar stand in for them\n");
+    std::printf("left of the first bar: counted inside the panel's process; right of it: the\n"
+                "system's figures for another process (-1: not given, as under Wine) and the\n"
+                "stand-ins of earlier soaks\n");
     PrintHeading();
-    Print("start", Measure(panel, 0, 0));
+    Print("start", measure(0));
     KeySchedule schedule;
-    // Each phase (with playback, then without a device) is judged from its own baseline,
-    // taken after a warm-up: losing the device changes what the sound libraries hold once.
-    Figures baseline;
-    bool haveBaseline = false, grew = false;
-    auto endPhase = [&](int i) {
-        if (!haveBaseline) return;
-        const Figures end = Measure(panel, i, elapsed());
-        Print("end", end);
-        grew = grew || GrewBeyondNoise(baseline, end);
-        haveBaseline = false;
-    };
-    double playedSeconds = 0;
     int slowAlarms = 0, alarms = 0, stalls = 0;
-    for (int i = 1; i <= presses; ++i) {
-        if (i == played + 1) {
-            endPhase(played);
-            playedSeconds = elapsed();
-            server.Stop();
-            std::printf("          sound server stopped after %d presses with playback\n", played);
+    bool hung = false;
+
+    // Presses first to last; the phase is judged from its own baseline to its end.
+    auto runPhase = [&](const char* name, int first, int last, bool withDevice) {
+        const int warmUp = std::min(kWarmUpPresses, (last - first + 1) / 4);
+        Figures baseline;
+        long long playsSinceBaseline = 0;
+        if (warmUp == 0) {
+            baseline = measure(first - 1);
+            Print("baseline", baseline);
         }
-        EditFields(panel, schedule);
-        const int key = schedule.Next();
-        const auto pressed = Clock::now();
-        if (!panel.Press(key)) {
-            // Not back within the driver's half minute: a stall, or a hang if it stays so.
-            const bool back = WaitUntil([&] { return panel.Sync(); }, std::chrono::minutes(2));
-            const double stalled = std::chrono::duration<double>(Clock::now() - pressed).count();
-            std::printf("          press %d (key %d) came back only after %.1f s%s\n", i, key,
-                        stalled, back ? "" : ": the panel hangs");
-            ++stalls;
-            if (!back) {
-                Print("hung", Measure(panel, i, elapsed()));
-                return 1;
+        for (int i = first; i <= last && !hung; ++i) {
+            EditFields(panel, schedule);
+            const int key = schedule.Next();
+            const auto pressed = Clock::now();
+            if (!panel.Press(key)) {
+                // Not back within the driver's half minute: a stall, or a hang if it stays so.
+                const bool back = WaitUntil([&] { return panel.Sync(); }, std::chrono::minutes(2));
+                const double stalled = std::chrono::duration<double>(Clock::now() - pressed).count();
+                std::printf("          press %d (key %d) came back only after %.1f s%s\n", i, key,
+                            stalled, back ? "" : ": the panel hangs");
+                ++stalls;
+                if (!back) {
+                    Print("hung", measure(i));
+                    hung = true;
+                    return true;
+                }
+            }
+            if (i > first - 1 + warmUp) playsSinceBaseline += PlaysOf(key);
+            if (i <= played && key == IDC_ALARM_SHORT) {
+                ++alarms;
+                if (std::chrono::duration<double>(Clock::now() - pressed).count() >= 0.9) ++slowAlarms;
+            }
+            if (i == first - 1 + warmUp) {
+                baseline = measure(i);
+                Print("baseline", baseline);
+            } else if (i % kSampleEvery == 0 && i != last) {
+                Print("during", measure(i));
             }
         }
-        if (i <= played && key == IDC_ALARM_SHORT) {
-            ++alarms;
-            if (std::chrono::duration<double>(Clock::now() - pressed).count() >= 0.9) ++slowAlarms;
-        }
-        const int phaseStart = i <= played ? 0 : played;
-        const int phaseEnd = i <= played ? played : presses;
-        if (i == phaseStart + kWarmUpPresses && i < phaseEnd) {
-            baseline = Measure(panel, i, elapsed());
-            haveBaseline = true;
-            Print("baseline", baseline);
-        } else if (i % kSampleEvery == 0 && i != phaseEnd) {
-            Print("during", Measure(panel, i, elapsed()));
-        }
+        const Figures end = measure(last);
+        Print("end", end);
+        return Judge(name, baseline, end,
+                     withDevice ? 0 : kWineBytesPerFailedPlayback * playsSinceBaseline);
+    };
+
+    bool grew = false;
+    if (played > 0) grew = runPhase("with playback", 1, played, true) || grew;
+    const double playedSeconds = elapsed();
+    if (!hung && presses > played) {
+        server.Stop();
+        std::printf("          sound server stopped after %d presses with playback\n", played);
+        grew = runPhase("without a device", played + 1, presses, false) || grew;
     }
-    endPhase(presses);
     std::printf("%d presses with playback in %.1f s; %d of %d \"Kurz\" among them took the full second\n",
                 played, playedSeconds, slowAlarms, alarms);
 
-    const bool leaked = grew || stalls != 0;
+    const bool leaked = grew || stalls != 0 || hung;
     std::printf("%s\n", leaked ? "soak: GROWTH beyond noise or stalls" : "soak: no growth beyond noise");
     return leaked ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,8 +195,9 @@ TEST_F(FileFault, FullFileSystem) {
     ExpectTheNextKeyWorks();
 }
 
-// Room for the telegram of a status key but not for the longer signals: those are written
-// only in part and must not be played, and the earlier, complete file is gone by then.
+// Room for the telegram of a status key but not for the longer signals: those fail in the
+// middle of their file and must not be played, and the earlier, complete file stays as it
+// was, with no piece of the new one beside it.
 TEST_F(FileFault, FileSystemFullInTheMiddleOfTheFile) {
     if (!Helper({"tmpfs", m_workDirectory, "16384"})) GTEST_SKIP() << m_skipReason;
     Mounted(m_workDirectory);
@@ -210,9 +212,11 @@ TEST_F(FileFault, FileSystemFullInTheMiddleOfTheFile) {
         SCOPED_TRACE("key " + std::to_string(key));
         ASSERT_TRUE(m_panel->Press(key));
         EXPECT_EQ(ReadLamp(m_panel->Item(IDC_LAMP)), LampState::kIdle);
-        const auto written = std::filesystem::file_size(SoundFile());
-        EXPECT_GT(written, 44u) << "the file system took no part of the file";
-        EXPECT_LT(written, 16384u + 1);
+        EXPECT_EQ(ReadFileBytes(SoundFile()), m_earlier);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_workDirectory),
+                                std::filesystem::directory_iterator{}),
+                  1)
+            << "a piece of the failed file was left";
     }
 
     ASSERT_TRUE(Helper({"resize", m_workDirectory, "1048576"}));

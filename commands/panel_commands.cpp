@@ -1,29 +1,30 @@
 #include "panel_commands.h"
 
+#include "fms_air_format.h"
 #include "telegram_builders.h"
 #include "telegram_renderer.h"
 
-namespace {
-constexpr std::uint8_t kLocationStatus = 0xA;
-}
-
-void SendStatus(PanelOwner& owner, int status, SoundOutput& output) {
+SoundResult SendStatus(PanelOwner& owner, int status, const SoundOutput& output) {
     owner.RefreshPanelValues();
     const auto key = static_cast<std::uint8_t>(status & 0xF);
+    SoundResult result;
     if (!owner.m_values.m_bOrtstaste) {
         BuildStatusTelegram(owner, key);
-        RenderTelegrams(owner, 1, false, output);
+        RenderTelegrams(owner, 1, false, output, result);
     } else {
         // The status telegram says "location follows"; the key's value travels in the
         // follow-up.
-        BuildStatusTelegram(owner, kLocationStatus);
+        BuildStatusTelegram(owner, kStatusShortTextOrFollowUp);
         BuildLocationTelegram(owner, key);
-        RenderTelegrams(owner, 2, true, output);
+        RenderTelegrams(owner, 2, true, output, result);
     }
+    return result;
 }
 
-void SendShortText(PanelOwner& owner, SoundOutput& output) {
+SoundResult SendShortText(PanelOwner& owner, const SoundOutput& output) {
     owner.RefreshPanelValues();
     const int n = BuildShortTextTelegrams(owner);
-    RenderTelegrams(owner, n + 1, false, output);
+    SoundResult result;
+    RenderTelegrams(owner, n + 1, false, output, result);
+    return result;
 }

@@ -1,8 +1,7 @@
-#include "telegram_renderer.h"
+#include "telegram_modulator.h"
 
 #include "fms_air_format.h"
 #include "fsk_modulator.h"
-#include "wave_file_writer.h"
 
 std::vector<std::uint8_t> ModulateTelegrams(const TelegramBuffer& buffer, int frameCount,
                                             bool locationFollowUp) {
@@ -24,21 +23,4 @@ std::vector<std::uint8_t> ModulateTelegrams(const TelegramBuffer& buffer, int fr
         }
     }
     return samples;
-}
-
-int RenderTelegrams(PanelOwner& owner, int frameCount, bool locationFollowUp,
-                    SoundOutput& output) {
-    owner.SetBusyLamp(1);
-    int result = 0;
-    if (frameCount >= 1 && frameCount <= kMaxFrames) {
-        const std::vector<std::uint8_t> samples =
-            ModulateTelegrams(owner.m_telegrams, frameCount, locationFollowUp);
-        if (WriteWaveFile(output.fileName, samples.data(),
-                          static_cast<std::uint32_t>(samples.size()), output.fileError)) {
-            PlaySoundFile(output);
-            result = 1;
-        }
-    }
-    owner.SetBusyLamp(0);
-    return result;
 }

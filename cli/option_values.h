@@ -1,0 +1,31 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstddef>
+#include <string>
+
+// The command line takes a value only as it can be sent as typed; anything else is a usage
+// error that names the option and the value. (The panel's fields stay as lenient as ever:
+// these checks are the command line's own.)
+
+// `text` quoted for an error line, cut to a readable length with an ellipsis.
+std::string QuoteInput(const std::string& text);
+
+// A hex number of 1 to `maxDigits` digits (or none, when `emptyAllowed`), left-padded with
+// zeros to `maxDigits`: "--vehicle 123" is vehicle 0123.
+bool ToHexNumberField(const std::string& value, std::size_t maxDigits, bool emptyAllowed,
+                      const char* what, std::string& field, std::string& error);
+
+// 0 to `maxDigits` decimal digits, as typed.
+bool ToDecimalDigitsField(const std::string& value, std::size_t maxDigits, const char* what,
+                          std::string& field, std::string& error);
+
+// UTF-8 text as the panel's field holds it: code page 1252, at most `limit` characters.
+bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, std::string& field,
+                 std::string& error);
+
+// A number option takes plain decimal digits only (no sign, exponent or fraction).
+CLI::Validator PlainWholeNumber();
+
+// "-o=FILE" names the file FILE, as "--output=FILE" does; CLI11 would take "=FILE".
+std::vector<std::string> SplitShortOptionValues(std::vector<std::string> args);

@@ -1,0 +1,122 @@
+// TEMP.WAV is written whole or not at all and playback cannot hang: two tools writing at
+// once never splice their signals, an interrupted or failed write leaves the earlier file
+// and nothing else, and a sound device that takes no samples ends in a time-out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "cli_runner.h"
+#include "interrupt_cleanup.h"
+#include "test_support.h"
+#include "wave_file_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SoundFileSafety : public testing::Test {
+protected:
+    void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }
+
+    void UseAlsaConfig(const std::string& text) {
+        std::ofstream("asound.conf") << text;
+        setenv("ALSA_CONFIG_PATH", (directory.Path() / "asound.conf").c_str(), 1);
+    }
+
+    ScopedWorkDirectory directory;
+};
+
+// Pairs of processes write TEMP.WAV in the same directory at the same moment and play it:
+// every file left is one of the two signals whole, and every process reports success.
+TEST_F(SoundFileSafety, ConcurrentWritersNeverSplice) {
+    UseAlsaConfig("pcm.!default { type null }\n");
+    const CliResult result = RunShell(R"sh(
+        "$CLI" alarm 123 -o a.wav && "$CLI" alarm 456 -o b.wav || exit 9
+        spliced=0 failed=0
+        for pair in $(seq 300); do
+            "$CLI" alarm 123 & first=$!
+            "$CLI" alarm 456 & second=$!
+            wait $first || failed=$((failed + 1))
+            wait $second || failed=$((failed + 1))
+            cmp -s TEMP.WAV a.wav || cmp -s TEMP.WAV b.wav || spliced=$((spliced + 1))
+        done
+        echo "spliced $spliced failed $failed left $(ls | grep -c part)")sh");
+    EXPECT_EQ(result.out, "spliced 0 failed 0 left 0\n") << result.err;
+}
+
+// A disk that fills up in the middle of the file: the earlier file stays, nothing else is
+// left, and the reason is the system's.
+TEST_F(SoundFileSafety, DiskFullPartwayKeepsTheEarlierFile) {
+    UseAlsaConfig("pcm.!default { type null }\n");
+    ASSERT_EQ(RunCli({"status", "2"}).exitCode, 0);
+    const std::vector<std::uint8_t> earlier = ReadFileBytes("TEMP.WAV");
+    const CliResult result = RunShell("trap '' XFSZ; ulimit -f 16; \"$CLI\" text " +
+                                      std::string(99, 'W'));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "quorvel-cli: cannot write TEMP.WAV: File too large\n");
+    EXPECT_EQ(ReadFileBytes("TEMP.WAV"), earlier);
+    EXPECT_EQ(DirectoryListing(), (std::vector<std::string>{"TEMP.WAV", "asound.conf", "cli.err",
+                                                            "cli.out"}));
+}
+
+// SIGINT or SIGTERM in the middle of the write: the tool ends by the signal as ever, the
+// earlier file is as it was, and the piece written is gone.
+TEST_F(SoundFileSafety, InterruptedWriteKeepsTheEarlierFile) {
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        std::ofstream("TEMP.WAV") << "earlier";
+        const pid_t child = fork();
+        if (child == 0) {
+            RemovePartialFileOnInterrupt();
+            WaveFileWriter writer("TEMP.WAV");
+            const std::uint8_t samples[100] = {};
+            writer.Open(200);
+            writer.Append(samples, sizeof samples);
+            raise(signalNumber);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber);
+        EXPECT_EQ(ReadFileBytes("TEMP.WAV"), (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+        EXPECT_EQ(DirectoryListing(), std::vector<std::string>{"TEMP.WAV"});
+    }
+}
+
+// ALSA's file plugin writing into a FIFO that nobody reads takes no sample, ever: the
+// playback ends at its deadline, the signal's own length and two seconds, with exit 1.
+TEST_F(SoundFileSafety, StuckDeviceTimesOut) {
+    ASSERT_EQ(mkfifo((directory.Path() / "nobody-reads").c_str(), 0600), 0);
+    UseAlsaConfig("pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" +
+                  (directory.Path() / "nobody-reads").string() + "\"\n  format \"raw\"\n}\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* deadline;
+        double seconds;
+        std::uintmax_t fileSize;
+    };
+    const Case cases[] = {
+        {{"status", "2"}, "2.1", 2.06, 2543},
+        {{"alarm", "--standard"}, "3.0", 3.0, 44144},  // no second try after a time-out
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const CliResult result = RunCli(c.args);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result.exitCode, 1) << c.args[0];
+        EXPECT_EQ(result.err, "quorvel-cli: playback of TEMP.WAV timed out: no end within " +
+                                  std::string(c.deadline) + " s\n");
+        EXPECT_GE(took, c.seconds);
+        EXPECT_LT(took, c.seconds + 3.0);
+        EXPECT_EQ(fs::file_size("TEMP.WAV"), c.fileSize);
+    }
+}
+
+}  // namespace

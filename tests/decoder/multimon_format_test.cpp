@@ -1,0 +1,104 @@
+#include "multimon_format.h"
+
+#include <gtest/gtest.h>
+
+#include "test_signals.h"
+
+namespace {
+
+// Lines multimon-ng 1.2.0 printed for these telegrams (tools/multimon/compare.sh compares
+// the two decoders on every code).
+TEST(MultimonFormat, StatusLinesAsTheFieldDecoderPrintsThem) {
+    struct Case {
+        std::array<std::uint8_t, 10> positions;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD},
+         "FMS: 1fd2161725d3 (3=BKA           \td=Bayern 2        \tOrt 0x52=082\tFZG 7161\t"
+         "Status 2=Bereit Wache  \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n"},
+        {{3, 0xD, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 3, 0xD},
+         "FMS: 3ed3fedcbad3 (3=BKA           \td=Bayern 2        \tOrt 0xab=171\tFZG cdef\t"
+         "Status 3=Einsatz Ab    \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n"},
+        {{3, 0xD, 0, 0xF, 0, 0, 0, 9, 3, 0xD},
+         "FMS: 44d39000f0d3 (3=BKA           \td=Bayern 2        \tOrt 0x f=015\tFZG 0009\t"
+         "Status 3=Einsatz Ab    \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n"},
+        {{0xF, 0, 0, 0, 0, 0, 0, 0, 0xF, 2},
+         "FMS: 252f0000000f (f=FernWirk      \t0=Sachsen         \tOrt 0x 0=000\tFZG 0000\t"
+         "Status f=AutomatQuittun\t1=LST->FZG\t0=I  (ohneNA,ohneSIGNAL)\t) CRC correct\n"},
+        {{9, 0xE, 7, 1, 6, 1, 0xF, 0xF, 0xE, 4},
+         "FMS: 4e4eff1617e9 (9=Rotkreuz      \te=Meckl-Vorpommern\tOrt 0x71=113\tFZG 61ff\t"
+         "Status e=AutomatQuittun\t0=FZG->LST\t1=II (ohneNA,mit SIGNAL)\t) CRC correct\n"},
+        {{3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 8},
+         "FMS: 638a161725d3 (3=BKA           \td=Bayern 2        \tOrt 0x52=082\tFZG 7161\t"
+         "Status a=Vorbertg Folge\t0=FZG->LST\t2=III(mit NA,ohneSIGNAL)\t) CRC correct\n"},
+    };
+    for (const Case& c : cases) {
+        FmsMessage message;
+        message.header = HeardCleanly(c.positions);
+        EXPECT_EQ(MultimonFmsLines(message), c.line);
+    }
+}
+
+// Pipelines take every "FMS: " line as a telegram with a correct check value: a telegram
+// that is not valid, and what those lines cannot carry, go on lines of Quorvel's own.
+TEST(MultimonFormat, OwnLinesForWhatTheFieldDecoderLinesCannotCarry) {
+    const std::string statusLine =
+        "FMS: 1fd2161725d3 (3=BKA           \td=Bayern 2        \tOrt 0x52=082\tFZG 7161\t"
+        "Status 2=Bereit Wache  \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n";
+    FmsMessage noisy;
+    noisy.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
+    noisy.header.checkValid = false;
+    EXPECT_EQ(MultimonFmsLines(noisy),
+              "Quorvel: 0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  "
+              "location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check INVALID "
+              "(holds, but too noisy to trust)\n");
+
+    FmsMessage followUp;
+    followUp.kind = FmsMessageKind::kStatusWithFollowUp;
+    followUp.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
+    followUp.followUpKey = 7;
+    followUp.followUpCode = 0x4F;
+    followUp.followUpClear = true;
+    const std::string lines = MultimonFmsLines(followUp);
+    EXPECT_EQ(lines.substr(0, statusLine.size()), statusLine);
+    EXPECT_EQ(lines.substr(statusLine.size()),
+              "Quorvel: 0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  "
+              "location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  "
+              "follow-up: key 7, location key code 4F (cut off, no check value)\n");
+
+    // A short text whose header was heard but whose text was not: the header line stays.
+    FmsMessage text;
+    text.kind = FmsMessageKind::kShortText;
+    text.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xE});
+    text.textFrames = {HeardCleanly({2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE})};
+    text.textFrames[0].checkValid = false;
+    text.text = "A";
+    const std::string textLines = MultimonFmsLines(text);
+    EXPECT_EQ(textLines.find("FMS: "), 0u) << textLines;
+    EXPECT_NE(textLines.find("\tStatus a=Vorbertg TXT  \t1=LST->FZG\t"), std::string::npos);
+    EXPECT_NE(textLines.find("\nQuorvel: 0.000 s  FMS short text \"A\"  "), std::string::npos);
+    text.header.checkValid = false;
+    EXPECT_EQ(MultimonFmsLines(text).find("Quorvel: "), 0u);
+    EXPECT_EQ(MultimonFmsLines(text).find("FMS: "), std::string::npos);
+}
+
+TEST(MultimonFormat, ZveiLinesWithTheRepeatAsE) {
+    struct Case {
+        ToneDigits tones;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{7, 1, kRepeatTone, 2, 3}, "ZVEI1: 71E23\n"},
+        {{7, 1, 0, kRepeatTone, 0}, "ZVEI1: 710E0\n"},
+        // Not a valid call, but multimon-ng prints what it heard all the same.
+        {{kRepeatTone, 1, 2, 3, 4}, "ZVEI1: E1234\n"},
+    };
+    for (const Case& c : cases) {
+        ZveiCall call;
+        call.tones = c.tones;
+        EXPECT_EQ(MultimonZveiLine(call), c.line);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Checks the manual page against the program: every command, option and positional argument
+# that the --help of quorvel-cli and of each of its commands lists appears in the page, every
+# exit code of cli/command_line.h is an entry of EXIT STATUS, and man renders the page
+# without a warning.
+# Usage: tools/package/check-man-page.sh QUORVEL_CLI PAGE   (PAGE as roff, or gzipped)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+cli=$1
+page=$2
+roff=$(zcat -f "$page")
+# The page's words without the roff escapes around them.
+text=$(sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' -e 's/\\e/\\/g' -e 's/\\&//g' <<<"$roff")
+failures=0
+
+# The names of the entries of the help's lists: "  -o,--output FILE  ..." gives -o and --output.
+entry_names() {  # HELP_TEXT LIST
+    awk -v list="$2" '/^[^ ]/ { inside = ($0 == list); next }
+                      inside && /^  [^ ]/ { n = split($1, names, ","); for (i = 1; i <= n; ++i) print names[i] }' <<<"$1"
+}
+
+check_command() {  # COMMAND_WORDS...
+    local help
+    help=$("$cli" "$@" --help)
+    local name
+    for name in $(entry_names "$help" "Options:") $(entry_names "$help" "Positionals:") \
+                $(entry_names "$help" "Subcommands:"); do
+        local pattern
+        pattern=$(sed 's/[][\.*^$]/\\&/g' <<<"$name")
+        if ! grep -qE -- "(^|[^-[:alnum:]])${pattern}([^-[:alnum:]]|$)" <<<"$text"; then
+            echo "quorvel-cli $* --help lists $name, the manual page does not" >&2
+            failures=$((failures + 1))
+        fi
+    done
+    local command
+    for command in $(entry_names "$help" "Subcommands:"); do check_command "$@" "$command"; done
+}
+check_command
+
+exit_entries=$(awk '/^\.SH / { inside = ($0 == ".SH EXIT STATUS"); next }
+                    inside && previous == ".TP" { print }
+                    { previous = $0 }' <<<"$roff")
+for code in $(sed -n 's/.*constexpr int kExit[A-Za-z]* = \([0-9][0-9]*\);.*/\1/p' cli/command_line.h); do
+    if ! grep -qx "$code" <<<"$exit_entries"; then
+        echo "exit code $code is not documented under EXIT STATUS" >&2
+        failures=$((failures + 1))
+    fi
+done
+
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+if [ -n "$warnings" ]; then
+    echo "man warns about the page:" >&2
+    echo "$warnings" >&2
+    failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ] && echo "the manual page covers quorvel-cli's help and exit codes"
+[ "$failures" -eq 0 ]
