@@ -7,6 +7,7 @@
 #include "decode_command.h"
 #include "error_report.h"
 #include "option_values.h"
+#include "pocsag_command.h"
 #include "signal_commands.h"
 
 int RunCommandLine(const std::vector<std::string>& args) {
@@ -17,6 +18,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     app.require_subcommand(1);
     SignalCommands signals(app);
     DecodeCommand decode(app);
+    PocsagCommand pocsag(app);
 
     // CLI11 parses a reversed argument list.
     const std::vector<std::string> split = SplitShortOptionValues(args);
@@ -29,5 +31,6 @@ int RunCommandLine(const std::vector<std::string>& args) {
     }
     if (signals.Parsed()) return signals.Run();
     if (decode.Parsed()) return decode.Run();
+    if (pocsag.Parsed()) return pocsag.Run();
     return kExitSuccess;
 }

@@ -4,6 +4,7 @@
 
 #include "message_report.h"
 #include "multimon_format.h"
+#include "pocsag_report.h"
 
 void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
     static const std::map<std::string, DecodeFormat> kNames = {
@@ -15,7 +16,7 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
             .add_option_function<std::string>(
                 "--format", [&format](const std::string& name) { format = kNames.at(name); },
                 "text (the default): one line for people per message; json: one JSON object "
-                "per line; multimon: the FMS and ZVEI1 lines of multimon-ng 1.2.0, and lines "
+                "per line; multimon: the FMS, ZVEI1 and POCSAG lines of multimon-ng 1.2.0, and lines "
                 "of Quorvel's own, beginning \"Quorvel: \", for what those cannot carry.")
             ->check(CLI::IsMember({"text", "json", "multimon"}))
             ->type_name("FORMAT");
@@ -40,4 +41,13 @@ std::string FormatMessage(DecodeFormat format, const ZveiCall& call) {
         case DecodeFormat::kText: break;
     }
     return DescribeZveiCall(call) + "\n";
+}
+
+std::string FormatMessage(DecodeFormat format, const PocsagMessage& message) {
+    switch (format) {
+        case DecodeFormat::kJson: return PocsagMessageJson(message) + "\n";
+        case DecodeFormat::kMultimon: return PocsagMultimonLine(message);
+        case DecodeFormat::kText: break;
+    }
+    return DescribePocsagMessage(message) + "\n";
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "decoded_messages.h"
+#include "pocsag_message.h"
 
 // How decode prints a message: the text report, JSON, or the field decoder's lines.
 enum class DecodeFormat { kText, kJson, kMultimon };
@@ -14,3 +15,4 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format);
 // The lines of one message in `format`, each with its line break.
 std::string FormatMessage(DecodeFormat format, const FmsMessage& message);
 std::string FormatMessage(DecodeFormat format, const ZveiCall& call);
+std::string FormatMessage(DecodeFormat format, const PocsagMessage& message);

@@ -107,3 +107,5 @@ std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMes
 std::string WithMeasurement(DecodeFormat format, std::string lines, const ZveiCall& call) {
     return AddToLines(format, std::move(lines), DescribeMeasurement(call), MeasurementJson(call));
 }
+
+std::string WithMeasurement(DecodeFormat, std::string lines, const PocsagMessage&) { return lines; }

@@ -1,6 +1,5 @@
 #include "signal_commands.h"
 
-#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr char kStandardOutput[] = "-";
 constexpr std::size_t kVehicleMaxChars = 2 * kKfzHalfMaxChars;
 
 std::optional<int> HexKeyValue(const std::string& key) {
@@ -60,11 +58,7 @@ void SignalCommands::AddPanelOptions(CLI::App* command) {
     command->add_flag("--no-bk", m_noBk, "Clear the flag BK.");
     command->add_flag("--no-tki1", m_noTki1, "Clear the flag TKI1.");
     command->add_flag("--no-tki2", m_noTki2, "Clear the flag TKI2.");
-    command->add_option(
-        "-o,--output", m_outputFile,
-        "Write FILE instead of TEMP.WAV and play nothing unless --play is given; - writes the "
-        "WAVE bytes to standard output.");
-    command->add_flag("--play", m_play, "Play the file given with -o as well.");
+    m_soundOutput.AddTo(command);
 }
 
 CLI::App* SignalCommands::ParsedCommand() const {
@@ -112,16 +106,7 @@ int SignalCommands::Run() {
     }
 
     SoundOutput output;
-    if (ParsedCommand()->count("--output") > 0) {
-        if (m_outputFile.empty()) return ReportUsageError("-o needs a file name");
-        if (m_outputFile == kStandardOutput && m_play) {
-            return ReportUsageError("--play cannot play standard output");
-        }
-        output.fileName = m_outputFile;
-        if (!m_play) output.player = nullptr;
-    } else if (m_play) {
-        return ReportUsageError("--play goes with -o");
-    }
+    if (!m_soundOutput.Fill(ParsedCommand(), output, error)) return ReportUsageError(error);
 
     SoundResult result;
     if (status) {
@@ -134,17 +119,5 @@ int SignalCommands::Run() {
         result = OnAlarmShort(owner, output);
     }
 
-    if (result.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
-        return kExitFailure;
-    }
-    if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
-        ReportError("playback of " + output.fileName + " timed out: " + result.playback.reason);
-        return kExitFailure;
-    }
-    if (!result.playback.Played()) {
-        ReportError("playback of " + output.fileName + " failed: " + result.playback.reason);
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    return ReportSoundOutcome(output, result);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "panel_values.h"
+#include "sound_output_options.h"
 
 // The commands status, text and alarm: the panel's keys, with the panel's fields as options.
 class SignalCommands {
@@ -39,6 +40,5 @@ private:
     bool m_noTki2 = false;
     std::string m_followUpCode;
 
-    std::string m_outputFile;
-    bool m_play = false;
+    SoundOutputOptions m_soundOutput;
 };

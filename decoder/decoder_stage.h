@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "decoded_messages.h"
+#include "pocsag_message.h"
 
 // Anything a stage reports, with its start time.
-using DecodedMessage = std::variant<FmsMessage, ZveiCall>;
+using DecodedMessage = std::variant<FmsMessage, ZveiCall, PocsagMessage>;
 double StartSeconds(const DecodedMessage& message);
 
 // One decoder of the stream: takes the audio chunk by chunk, keeps only the window it needs,

@@ -62,31 +62,6 @@ const char* CheckText(const HeardFrame& frame) {
     return frame.checkHolds ? "INVALID (holds, but too noisy to trust)" : "INVALID";
 }
 
-// Code page 1252 text for a terminal line: control characters (the C0 set, DEL and the five
-// bytes the code page leaves undefined, which become C1 controls) as escapes.
-std::string QuotedText(const std::string& cp1252) {
-    std::string line = "\"";
-    for (const char c : cp1252) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (c == '"' || c == '\\') {
-            line += '\\';
-            line += c;
-        } else if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\t') {
-            line += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
-                   byte == 0x90 || byte == 0x9D) {
-            line += "\\x" + Hex(static_cast<std::uint8_t>(byte >> 4)) + Hex(byte);
-        } else {
-            line += Cp1252ToUtf8(std::string(1, c));
-        }
-    }
-    return line + "\"";
-}
-
 std::string HeaderLine(const HeardFrame& frame) {
     std::string line = "BOS " + Named(frame.nibbles[0], kBosNames[frame.nibbles[0] & 0xF]) +
                        "  country " + Named(frame.nibbles[1], kCountryNames[frame.nibbles[1] & 0xF]) +
@@ -124,6 +99,29 @@ std::string JsonHeader(const HeardFrame& frame) {
 }
 
 }  // namespace
+
+std::string QuotedText(const std::string& cp1252) {
+    std::string line = "\"";
+    for (const char c : cp1252) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (c == '"' || c == '\\') {
+            line += '\\';
+            line += c;
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+                   byte == 0x90 || byte == 0x9D) {
+            line += "\\x" + Hex(static_cast<std::uint8_t>(byte >> 4)) + Hex(byte);
+        } else {
+            line += Cp1252ToUtf8(std::string(1, c));
+        }
+    }
+    return line + "\"";
+}
 
 std::string EscapeJson(const std::string& utf8) {
     std::string escaped;

@@ -15,5 +15,10 @@ std::string DescribeZveiCall(const ZveiCall& call);
 std::string FmsMessageJson(const FmsMessage& message);
 std::string ZveiCallJson(const ZveiCall& call);
 
+// Code page 1252 text for a terminal line, between quotes and in UTF-8: quotes, backslashes
+// and control characters (the C0 set, DEL and the five bytes the code page leaves
+// undefined, which become C1 controls) as C escapes.
+std::string QuotedText(const std::string& cp1252);
+
 // Escapes UTF-8 text for a JSON string (without the quotes).
 std::string EscapeJson(const std::string& utf8);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "fms_decoder.h"
+#include "pocsag_decoder.h"
 #include "zvei_decoder.h"
 
 namespace {
@@ -26,6 +27,7 @@ StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, bool measure)
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
     m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
     m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, measure));
+    m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
 }
 
 void StreamingDecoder::Feed(std::span<const float> samples) {

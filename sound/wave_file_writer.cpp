@@ -37,9 +37,10 @@ private:
     std::size_t m_size = 0;
 };
 
-// RIFF chunk, "fmt " chunk for 8-bit mono PCM at 44.1 kHz, and the "data" chunk header.
+// RIFF chunk, "fmt " chunk for 8-bit mono PCM, and the "data" chunk header.
 // Sizes are final when written; the data has no pad byte, even at odd lengths.
-std::array<std::uint8_t, kWaveHeaderBytes> MakeHeader(std::uint32_t dataLength) {
+std::array<std::uint8_t, kWaveHeaderBytes> MakeHeader(std::uint32_t dataLength,
+                                                      std::uint32_t samplesPerSecond) {
     HeaderBuilder header;
     header.PutTag("RIFF");
     header.PutU32(dataLength + 36);
@@ -48,8 +49,8 @@ std::array<std::uint8_t, kWaveHeaderBytes> MakeHeader(std::uint32_t dataLength) 
     header.PutU32(16);
     header.PutU16(1);                  // PCM
     header.PutU16(1);                  // mono
-    header.PutU32(kSamplesPerSecond);  // samples per second
-    header.PutU32(kSamplesPerSecond);  // bytes per second: one byte per sample
+    header.PutU32(samplesPerSecond);  // samples per second
+    header.PutU32(samplesPerSecond);  // bytes per second: one byte per sample
     header.PutU16(1);                  // block alignment
     header.PutU16(8);                  // bits per sample
     header.PutTag("data");
@@ -61,8 +62,10 @@ bool IsStandardOutput(const std::string& fileName) { return fileName == kStandar
 
 }  // namespace
 
-WaveFileWriter::WaveFileWriter(std::string fileName)
-    : m_fileName(std::move(fileName)), m_toStandardOutput(IsStandardOutput(m_fileName)) {}
+WaveFileWriter::WaveFileWriter(std::string fileName, std::uint32_t samplesPerSecond)
+    : m_fileName(std::move(fileName)),
+      m_samplesPerSecond(samplesPerSecond),
+      m_toStandardOutput(IsStandardOutput(m_fileName)) {}
 
 WaveFileWriter::~WaveFileWriter() {
     if (m_open) Close();
@@ -102,7 +105,7 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
         }
     }
     m_open = true;
-    const auto header = MakeHeader(dataLength);
+    const auto header = MakeHeader(dataLength, m_samplesPerSecond);
     Put(header.data(), header.size());
     if (m_error != 0) {
         Close();
@@ -133,8 +136,9 @@ bool WaveFileWriter::Close() {
 }
 
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
-                   std::uint32_t dataLength, int& error, std::vector<std::uint8_t>* contents) {
-    WaveFileWriter writer(fileName);
+                   std::uint32_t dataLength, int& error, std::vector<std::uint8_t>* contents,
+                   std::uint32_t samplesPerSecond) {
+    WaveFileWriter writer(fileName, samplesPerSecond);
     if (writer.Open(dataLength)) {
         writer.Append(samples, dataLength);
         writer.Close();

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "sample_format.h"
+
 class ReplacingFile;
 
 // The header ahead of the samples: RIFF chunk, format chunk and data chunk header.
 inline constexpr std::size_t kWaveHeaderBytes = 44;
 
-// Writes an 8-bit mono 44.1 kHz PCM WAVE file whose data length is declared up front: a
+// Writes an 8-bit mono PCM WAVE file (44.1 kHz unless another rate is given) whose data length is declared up front: a
 // 44-byte header, then exactly the appended sample bytes, no pad byte. A named file is
 // replaced whole or not at all (see ReplacingFile): until Close it is written under a name
 // of its own beside the target. The name "-" writes to standard output, for pipes. The
@@ -20,7 +22,7 @@ inline constexpr std::size_t kWaveHeaderBytes = 44;
 // another process replaces the file at once.
 class WaveFileWriter {
 public:
-    explicit WaveFileWriter(std::string fileName);
+    explicit WaveFileWriter(std::string fileName, std::uint32_t samplesPerSecond = kSamplesPerSecond);
     ~WaveFileWriter();
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
@@ -49,6 +51,7 @@ private:
     void Put(const std::uint8_t* bytes, std::size_t count);
 
     std::string m_fileName;
+    std::uint32_t m_samplesPerSecond;
     std::unique_ptr<ReplacingFile> m_file;
     bool m_toStandardOutput = false;
     bool m_open = false;
@@ -63,4 +66,5 @@ private:
 // `contents`, the bytes of the file as written are left there.
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
                    std::uint32_t dataLength, int& error,
-                   std::vector<std::uint8_t>* contents = nullptr);
+                   std::vector<std::uint8_t>* contents = nullptr,
+                   std::uint32_t samplesPerSecond = kSamplesPerSecond);

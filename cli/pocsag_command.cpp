@@ -1,0 +1,113 @@
+#include "pocsag_command.h"
+
+#include <optional>
+
+#include "command_line.h"
+#include "error_report.h"
+#include "option_values.h"
+#include "pocsag_air_format.h"
+#include "pocsag_baseband.h"
+#include "pocsag_transmission.h"
+#include "wave_file_writer.h"
+
+namespace {
+
+// The lowest output rate keeps more than three samples per bit at 2400 bit/s; the highest
+// is the highest common sound card rate.
+constexpr std::uint32_t kMinOutputRate = 8000;
+constexpr std::uint32_t kMaxOutputRate = 192000;
+constexpr std::size_t kMaxRicDigits = 7;
+constexpr char kTextSeparator = '=';
+
+// "RIC" or "RIC" and a sub-address letter A to D (A when none is given).
+bool ParseAddress(const std::string& entry, PocsagCall& call, std::string& error) {
+    std::size_t digits = 0;
+    while (digits < entry.size() && entry[digits] >= '0' && entry[digits] <= '9') ++digits;
+    const std::string rest = entry.substr(digits);
+    const bool letterOk = rest.empty() || (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'D');
+    if (digits == 0 || digits > kMaxRicDigits || !letterOk ||
+        std::stoul(entry.substr(0, digits)) > kPocsagMaxRic) {
+        error = QuoteInput(entry) + " is no RIC from 0 to " + std::to_string(kPocsagMaxRic) +
+                " with an optional sub-address A to D";
+        return false;
+    }
+    call.ric = static_cast<std::uint32_t>(std::stoul(entry.substr(0, digits)));
+    call.function = rest.empty() ? 0 : rest[0] - 'A';
+    return true;
+}
+
+}  // namespace
+
+PocsagCommand::PocsagCommand(CLI::App& app) {
+    m_command = app.add_subcommand(
+        "pocsag", "Send POCSAG pager calls as NRZ baseband audio for a transmitter's data input.");
+    m_command
+        ->add_option("RIC", m_address,
+                     "The pager's RIC (0 to 2097151) with the sub-address A, B, C or D (default "
+                     "A), e.g. 1234567C.")
+        ->required();
+    m_command->add_option("TEXT", m_text,
+                          "The message (default empty). Alphanumeric: printable ASCII and "
+                          "ÄÖÜäöüß, which take the places of [\\]{|}~. Numeric: 0-9, space, U, "
+                          "-, ) and (.");
+    m_command
+        ->add_option("--next", m_nextCalls,
+                     "A further call in the same transmission, RIC[A-D]=TEXT with a message of "
+                     "the type the command sends, or RIC[A-D] alone for a tone-only call; may be "
+                     "repeated, the calls go out in the order given.")
+        ->type_name("CALL")
+        ->allow_extra_args(false);
+    m_command->add_option("--rate", m_bitRate, "Bit rate: 512, 1200 or 2400 bit/s.")
+        ->required()
+        ->check(CLI::IsMember({512, 1200, 2400}));
+    m_command
+        ->add_option("--sample-rate", m_samplesPerSecond,
+                     "Samples per second of the WAVE file (default 44100).")
+        ->check(PlainWholeNumber())
+        ->check(CLI::Range(kMinOutputRate, kMaxOutputRate));
+    CLI::Option* numeric =
+        m_command->add_flag("--numeric", m_numeric, "Send numeric messages (default alphanumeric).");
+    m_command->add_flag("--tone-only", m_toneOnly, "Send the calls without a message.")
+        ->excludes(numeric);
+    m_command->add_flag("--invert", m_invert,
+                        "Send logic 1 as the positive level (default logic 0, \"carrier + 4 "
+                        "kHz\").");
+    m_soundOutput.AddTo(m_command);
+}
+
+bool PocsagCommand::Parsed() const { return m_command->parsed(); }
+
+int PocsagCommand::Run() {
+    const PocsagMessageType messageType = m_toneOnly  ? PocsagMessageType::kToneOnly
+                                          : m_numeric ? PocsagMessageType::kNumeric
+                                                      : PocsagMessageType::kAlphanumeric;
+    std::string error;
+    std::vector<PocsagCall> calls(1);
+    if (!ParseAddress(m_address, calls[0], error)) return ReportUsageError(error);
+    calls[0].type = messageType;
+    calls[0].text = m_text;
+    for (const std::string& entry : m_nextCalls) {
+        const std::size_t separator = entry.find(kTextSeparator);
+        PocsagCall& call = calls.emplace_back();
+        if (!ParseAddress(entry.substr(0, separator), call, error)) return ReportUsageError(error);
+        call.type = separator == std::string::npos ? PocsagMessageType::kToneOnly : messageType;
+        if (separator != std::string::npos) call.text = entry.substr(separator + 1);
+    }
+
+    std::vector<std::uint32_t> codewords;
+    if (!BuildPocsagTransmission(calls, codewords, error)) return ReportUsageError(error);
+    const PocsagBaseband baseband{m_bitRate, m_samplesPerSecond, m_invert};
+    const std::optional<std::vector<std::uint8_t>> samples =
+        RenderPocsagBaseband(codewords, baseband);
+    if (!samples) return ReportUsageError("the calls are too long for a WAVE file");
+
+    SoundOutput output;
+    if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error);
+    SoundResult result;
+    std::vector<std::uint8_t> written;
+    if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
+                      result.fileError, &written, m_samplesPerSecond)) {
+        result.playback = PlaySoundFile(output, written);
+    }
+    return ReportSoundOutcome(output, result);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sound_output_options.h"
+
+// The command pocsag: one or several pager calls in one POCSAG transmission, as NRZ
+// baseband audio for a transmitter's data input.
+class PocsagCommand {
+public:
+    explicit PocsagCommand(CLI::App& app);
+
+    // True when pocsag was given on the command line.
+    bool Parsed() const;
+
+    // Checks the calls, makes the signal, writes it and plays it as the options say;
+    // returns the exit code.
+    int Run();
+
+private:
+    CLI::App* m_command = nullptr;
+    std::string m_address;
+    std::string m_text;
+    std::vector<std::string> m_nextCalls;
+    int m_bitRate = 0;
+    std::uint32_t m_samplesPerSecond = 44100;
+    bool m_numeric = false;
+    bool m_toneOnly = false;
+    bool m_invert = false;
+    SoundOutputOptions m_soundOutput;
+};

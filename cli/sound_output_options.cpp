@@ -1,0 +1,56 @@
+#include "sound_output_options.h"
+
+#include <cstring>
+
+#include "command_line.h"
+#include "error_report.h"
+
+namespace {
+
+constexpr char kStandardOutput[] = "-";
+
+}  // namespace
+
+void SoundOutputOptions::AddTo(CLI::App* command) {
+    command->add_option(
+        "-o,--output", m_outputFile,
+        "Write FILE instead of TEMP.WAV and play nothing unless --play is given; - writes the "
+        "WAVE bytes to standard output.");
+    command->add_flag("--play", m_play, "Play the file given with -o as well.");
+}
+
+bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output,
+                              std::string& error) const {
+    if (command->count("--output") > 0) {
+        if (m_outputFile.empty()) {
+            error = "-o needs a file name";
+            return false;
+        }
+        if (m_outputFile == kStandardOutput && m_play) {
+            error = "--play cannot play standard output";
+            return false;
+        }
+        output.fileName = m_outputFile;
+        if (!m_play) output.player = nullptr;
+    } else if (m_play) {
+        error = "--play goes with -o";
+        return false;
+    }
+    return true;
+}
+
+int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {
+    if (result.fileError != 0) {
+        ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
+        return kExitFailure;
+    }
+    if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
+        ReportError("playback of " + output.fileName + " timed out: " + result.playback.reason);
+        return kExitFailure;
+    }
+    if (!result.playback.Played()) {
+        ReportError("playback of " + output.fileName + " failed: " + result.playback.reason);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}

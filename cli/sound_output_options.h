@@ -1,0 +1,26 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "sound_output.h"
+
+// The options -o and --play that every command making a signal has, and the report of how
+// writing and playing went.
+class SoundOutputOptions {
+public:
+    // Adds -o FILE and --play to `command`; several commands may share one set.
+    void AddTo(CLI::App* command);
+
+    // Sets up `output` as the options given to `command` say: TEMP.WAV and played by
+    // default, or FILE and played only with --play. Returns false with a reason in `error`
+    // for an empty name, --play with standard output or --play without -o.
+    bool Fill(const CLI::App* command, SoundOutput& output, std::string& error) const;
+
+private:
+    std::string m_outputFile;
+    bool m_play = false;
+};
+
+// Reports a failed write or playback of the signal sent to `output`; returns the exit code.
+int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The POCSAG baseband signal for a transmitter's data input: NRZ, one level per bit.
+struct PocsagBaseband {
+    int bitRate = 512;                      // 512, 1200 or 2400 bit/s
+    std::uint32_t samplesPerSecond = 44100;  // any rate of at least twice the bit rate
+    // False: logic 0 is the positive level, as a transmitter keyed for "carrier + 4 kHz" on
+    // a 0 expects. True sends logic 1 positive, for networks that invert.
+    bool inverted = false;
+};
+
+// The 8-bit unsigned samples (128 the zero line, the levels 128 +- 120) of the preamble
+// followed by `codewords`, each sent from bit 31 down. Bit k covers the samples n with
+// floor(n * bitRate / samplesPerSecond) == k, so the bit edges stay exact at any rate.
+// Nothing when the signal would not fit a WAVE file (4 GiB).
+std::optional<std::vector<std::uint8_t>> RenderPocsagBaseband(
+    const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class PocsagMessageType { kNumeric, kAlphanumeric, kToneOnly };
+
+// One call as a control centre sends it: the pager's RIC (0 to 2097151), the sub-address
+// (function 0 to 3 for A to D), the kind of message and its text in UTF-8 (none for a
+// tone-only call).
+struct PocsagCall {
+    std::uint32_t ric = 0;
+    int function = 0;
+    PocsagMessageType type = PocsagMessageType::kAlphanumeric;
+    std::string text;
+};
+
+// One call as it was received. `codewordErrors` holds the number of bits corrected in
+// each of its codewords, the address codeword first. A call whose message broke off at a
+// codeword that could not be corrected is kept with `complete` false and the text read
+// up to there.
+struct PocsagMessage {
+    double startSeconds = 0.0;  // start of the address codeword
+    int bitRate = 0;
+    bool inverted = false;  // logic 0 sent as the negative level
+    std::uint32_t ric = 0;
+    int function = 0;
+    PocsagMessageType type = PocsagMessageType::kToneOnly;
+    std::string text;
+    std::vector<int> codewordErrors;
+    bool complete = true;
+
+    bool Valid() const { return complete; }
+};
+
+// "A" to "D".
+char PocsagFunctionLetter(int function);
+// "numeric", "alphanumeric", "tone-only".
+const char* PocsagTypeName(PocsagMessageType type);

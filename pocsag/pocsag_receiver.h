@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "pocsag_bit_slicer.h"
+#include "pocsag_frame_assembler.h"
+#include "pocsag_message.h"
+
+// Receives POCSAG calls from baseband audio at 512, 1200 and 2400 bit/s at once, in either
+// polarity. Fed chunks of any size; each call is handed out as soon as it has ended.
+class PocsagReceiver {
+public:
+    // `samplesPerSecond`: 8000 or more.
+    explicit PocsagReceiver(double samplesPerSecond);
+
+    // Takes the next samples, scaled to -1 .. +1.
+    void Feed(std::span<const float> samples);
+
+    // Ends the recording: calls still open are handed out.
+    void Finish();
+
+    // The calls ended since the last call of TakeMessages, in order of their end.
+    std::vector<PocsagMessage> TakeMessages();
+
+    // No call handed out later starts before this (seconds from the start of the input).
+    double SettledSeconds() const;
+
+private:
+    struct RateChannel {
+        PocsagBitSlicer slicer;
+        PocsagFrameAssembler assembler;
+    };
+
+    double m_samplesPerSecond;
+    float m_meanFactor;
+    float m_mean = 0.0f;
+    std::uint64_t m_sampleCount = 0;
+    std::vector<RateChannel> m_channels;
+    std::vector<PocsagMessage> m_messages;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts of POCSAG messages and the 20-bit information words of the message codewords
+// that carry them, in the order sent.
+
+// Numeric text: the digits 0 to 9 and the specials space, U, -, ) and (. The last word is
+// filled with spaces; an empty text is one word of spaces. Returns false with a reason in
+// `error` for any other character.
+bool EncodePocsagNumeric(std::string_view text, std::vector<std::uint32_t>& words,
+                         std::string& error);
+
+// Alphanumeric text in UTF-8: printable ASCII, with Ä Ö Ü ä ö ü ß in the places of
+// [ \ ] { | } ~ as the German 7-bit code has them (so those seven signs cannot be sent).
+// An end-of-transmission character closes the text and fills the last word. Returns false
+// with a reason in `error` for other characters or malformed UTF-8.
+bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>& words,
+                              std::string& error);
+
+// Reads the words as digits; nothing when one is the spare value. Trailing spaces (the
+// fill) are removed.
+std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>& words);
+
+// Reads the words as 7-bit characters up to the first end-of-transmission or NUL
+// character, the German letters in UTF-8. `closed` tells whether the text consisted of
+// printable characters only and was closed by an end-of-transmission character followed by
+// nothing but more of them: the mark of an alphanumeric message. Numeric and alphanumeric
+// messages are not told apart on the air; a numeric message whose bits happen to read so
+// (such as "40201", which is the empty alphanumeric text) cannot be recognised as numeric.
+std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bool& closed);

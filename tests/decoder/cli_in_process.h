@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What quorvel-cli did when run inside the test process.
+struct Result {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs quorvel-cli with `args` in this process, standard input reading `input`, and
+// collects what it prints.
+Result RunCli(const std::vector<std::string>& args, const std::string& input = "");

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pocsag_air_format.h"
+#include "pocsag_text.h"
+#include "test_support.h"
+
+namespace {
+
+using Words = std::vector<std::uint32_t>;
+
+// Information words worked out bit by bit: each digit least significant bit first, then the
+// fill of spaces (0xC, sent 0 0 1 1); each character least significant bit first, then the
+// end-of-transmission characters (0x04, sent 0 0 1 0 0 0 0).
+struct KnownText {
+    std::string name;
+    bool numeric;
+    std::string text;
+    Words words;
+};
+
+class KnownTexts : public testing::TestWithParam<KnownText> {};
+
+TEST_P(KnownTexts, EncodeToTheseWordsAndReadBack) {
+    const KnownText& known = GetParam();
+    Words words;
+    std::string error;
+    const bool encoded = known.numeric ? EncodePocsagNumeric(known.text, words, error)
+                                       : EncodePocsagAlphanumeric(known.text, words, error);
+    ASSERT_TRUE(encoded) << error;
+    EXPECT_EQ(words, known.words);
+    if (known.numeric) {
+        EXPECT_EQ(DecodePocsagNumeric(words), known.text);
+    } else {
+        bool closed = false;
+        EXPECT_EQ(DecodePocsagAlphanumeric(words, closed), known.text);
+        EXPECT_TRUE(closed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KnownTexts,
+    testing::Values(
+        KnownText{"NumericEmpty", true, "", {0x33333}},
+        KnownText{"NumericOneDigit", true, "1", {0x83333}},
+        KnownText{"NumericFullWord", true, "12345", {0x84C2A}},
+        KnownText{"NumericSpecials", true, "U-() 0", {0xDBF73, 0x03333}},
+        KnownText{"NumericTwoWords", true, "1234567890", {0x84C2A, 0x6E190}},
+        KnownText{"AlphaEmpty", false, "", {0x20408}},
+        KnownText{"AlphaOneLetter", false, "A", {0x82408}},
+        KnownText{"AlphaUmlaut", false, "\xC3\x84", {0xDA408}},
+        KnownText{"AlphaAcrossWords", false, "ABC", {0x82870, 0x90204}}),
+    CaseName{});
+
+TEST(PocsagText, GermanLettersTakeTheBracketPlaces) {
+    struct Letter {
+        const char* utf8;
+        std::uint32_t code;
+    };
+    // Ä [, Ö \, Ü ], ä {, ö |, ü }, ß ~
+    for (const Letter& letter : {Letter{"\xC3\x84", 0x5B}, Letter{"\xC3\x96", 0x5C},
+                                 Letter{"\xC3\x9C", 0x5D}, Letter{"\xC3\xA4", 0x7B},
+                                 Letter{"\xC3\xB6", 0x7C}, Letter{"\xC3\xBC", 0x7D},
+                                 Letter{"\xC3\x9F", 0x7E}}) {
+        Words words;
+        std::string error;
+        ASSERT_TRUE(EncodePocsagAlphanumeric(letter.utf8, words, error)) << error;
+        std::uint32_t code = 0;
+        for (int bit = 0; bit < kPocsagAlphaCharacterBits; ++bit) {
+            code |= ((words[0] >> (kPocsagInformationBits - 1 - bit)) & 1u) << bit;
+        }
+        EXPECT_EQ(code, letter.code) << letter.utf8;
+    }
+}
+
+TEST(PocsagText, TextsOfEveryLengthReadBackClosed) {
+    const std::string pattern = "Einsatz: B3 Wohnhaus, Hauptstra\xC3\x9F" "e 12, \xC3\x96lspur ";
+    for (std::size_t length = 0; length <= 80; ++length) {
+        std::string text;
+        for (std::size_t i = 0; text.size() < length; ++i) text += pattern[i % 26];
+        Words words;
+        std::string error;
+        ASSERT_TRUE(EncodePocsagAlphanumeric(text, words, error)) << error;
+        // The text and its closing character, in whole words.
+        EXPECT_EQ(words.size(), (7 * (length + 1) + 19) / 20) << length;
+        bool closed = false;
+        EXPECT_EQ(DecodePocsagAlphanumeric(words, closed), text);
+        EXPECT_TRUE(closed) << length;
+
+        std::string digits;
+        for (std::size_t i = 0; i < length; ++i) digits += "0123456789 U-)("[i % 15];
+        ASSERT_TRUE(EncodePocsagNumeric(digits, words, error)) << error;
+        EXPECT_EQ(words.size(), std::max<std::size_t>(1, (length + 4) / 5)) << length;
+        const std::string trimmed = digits.substr(0, digits.find_last_not_of(' ') + 1);
+        EXPECT_EQ(DecodePocsagNumeric(words), trimmed);
+    }
+}
+
+TEST(PocsagText, RefusesWhatTheCodesCannotCarry) {
+    struct Refused {
+        bool numeric;
+        std::string text;
+    };
+    for (const Refused& refused :
+         {Refused{true, "12a"}, Refused{true, "*"}, Refused{true, "1.5"}, Refused{true, "u"},
+          Refused{false, "["}, Refused{false, "a~b"}, Refused{false, "|"}, Refused{false, "\\"},
+          Refused{false, "caf\xC3\xA9"}, Refused{false, "\x01"}, Refused{false, "\x7F"},
+          Refused{false, "\xC3"}, Refused{false, "\xE2\x82\xAC"}}) {
+        Words words;
+        std::string error;
+        const bool encoded = refused.numeric ? EncodePocsagNumeric(refused.text, words, error)
+                                             : EncodePocsagAlphanumeric(refused.text, words, error);
+        EXPECT_FALSE(encoded) << refused.text;
+        EXPECT_FALSE(error.empty()) << refused.text;
+    }
+}
+
+TEST(PocsagText, ReadingTellsTheTypesApart) {
+    // Numeric messages do not read as closed text, and a spare digit marks a text.
+    for (const std::string digits : {"1", "112", "12345", "0123456789", "4000", "99999 U"}) {
+        Words words;
+        std::string error;
+        ASSERT_TRUE(EncodePocsagNumeric(digits, words, error));
+        bool closed = true;
+        DecodePocsagAlphanumeric(words, closed);
+        EXPECT_FALSE(closed) << digits;
+    }
+    EXPECT_FALSE(DecodePocsagNumeric({0x50000}));  // spare digit first
+    bool closed = true;
+    EXPECT_EQ(DecodePocsagAlphanumeric({0x82000}, closed), "A");  // ended by NUL
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(DecodePocsagAlphanumeric({0x82408, 0xFFFFF}, closed), "A");  // garbage after
+    EXPECT_FALSE(closed);
+}
+
+}  // namespace
