@@ -1,30 +1,34 @@
 #include "signal_commands.h"
 
+#include <cctype>
 #include <iostream>
 #include <optional>
 
+#include "alarm_commands.h"
 #include "command_line.h"
 #include "detached_panel.h"
 #include "error_report.h"
-#include "alarm_commands.h"
 #include "option_values.h"
 #include "panel_commands.h"
+#include "parse_hex_field.h"
 #include "sample_format.h"
 
 namespace {
 
 constexpr std::size_t kVehicleMaxChars = 2 * kKfzHalfMaxChars;
 
+// A key is one hex digit, read as the panel reads its hex fields.
 std::optional<int> HexKeyValue(const std::string& key) {
-    if (key.size() != 1) return std::nullopt;
-    const char c = key[0];
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return std::nullopt;
+    if (key.size() != 1 || !std::isxdigit(static_cast<unsigned char>(key[0]))) return std::nullopt;
+    return static_cast<int>(ParseHexField(key));
 }
 
 }  // namespace
+
+std::string SignalCommands::DefaultVehicle() {
+    const PanelValues defaults;
+    return defaults.m_strKfzHigh + defaults.m_strKfzLow;
+}
 
 SignalCommands::SignalCommands(CLI::App& app) {
     m_statusCommand = app.add_subcommand("status", "Send the FMS status telegram of a status key.");
@@ -51,8 +55,10 @@ SignalCommands::SignalCommands(CLI::App& app) {
 }
 
 void SignalCommands::AddPanelOptions(CLI::App* command) {
-    command->add_option("--location", m_location, "Location code, 1 or 2 hex digits (default 52).");
-    command->add_option("--vehicle", m_vehicle, "Vehicle number, 1 to 4 hex digits (default 7161).");
+    command->add_option("--location", m_location,
+                        "Location code, 1 or 2 hex digits (default " + PanelValues{}.m_strOrt + ").");
+    command->add_option("--vehicle", m_vehicle,
+                        "Vehicle number, 1 to 4 hex digits (default " + DefaultVehicle() + ").");
     command->add_flag("--to-vehicle", m_toVehicle,
                       "Direction \"zum Fahrzeug\" (default \"zur Leitstelle\").");
     command->add_flag("--no-bk", m_noBk, "Clear the flag BK.");

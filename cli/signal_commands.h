@@ -19,6 +19,8 @@ public:
     int Run();
 
 private:
+    // The vehicle number as one entry: the panel's two fields of two characters each.
+    static std::string DefaultVehicle();
     void AddPanelOptions(CLI::App* command);
     CLI::App* ParsedCommand() const;
     bool FillPanelValues(PanelValues& values, std::string& error) const;
@@ -32,8 +34,9 @@ private:
     std::string m_alarmNumber;
     bool m_standard = false;
 
-    std::string m_location = "52";
-    std::string m_vehicle = "7161";
+    // The panel's start-up entries.
+    std::string m_location = PanelValues{}.m_strOrt;
+    std::string m_vehicle = DefaultVehicle();
     bool m_toVehicle = false;
     bool m_noBk = false;
     bool m_noTki1 = false;

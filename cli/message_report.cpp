@@ -4,6 +4,7 @@
 
 #include "code_page_1252.h"
 #include "fms_names.h"
+#include "line_escape.h"
 
 namespace {
 
@@ -99,51 +100,6 @@ std::string JsonHeader(const HeardFrame& frame) {
 }
 
 }  // namespace
-
-std::string QuotedText(const std::string& cp1252) {
-    std::string line = "\"";
-    for (const char c : cp1252) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (c == '"' || c == '\\') {
-            line += '\\';
-            line += c;
-        } else if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\t') {
-            line += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
-                   byte == 0x90 || byte == 0x9D) {
-            line += "\\x" + Hex(static_cast<std::uint8_t>(byte >> 4)) + Hex(byte);
-        } else {
-            line += Cp1252ToUtf8(std::string(1, c));
-        }
-    }
-    return line + "\"";
-}
-
-std::string EscapeJson(const std::string& utf8) {
-    std::string escaped;
-    for (const char c : utf8) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (c == '\n') {
-            escaped += "\\n";
-        } else if (c == '\r') {
-            escaped += "\\r";
-        } else if (c == '\t') {
-            escaped += "\\t";
-        } else if (byte < 0x20) {
-            escaped += "\\u00" + Hex(static_cast<std::uint8_t>(byte >> 4)) + Hex(byte);
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string DescribeFmsMessage(const FmsMessage& message) {
     const HeardFrame& header = message.header;
