@@ -9,6 +9,7 @@
 #include "decode_format.h"
 #include "decoder_audio.h"
 #include "error_report.h"
+#include "five_tone_standard_option.h"
 #include "measurement_report.h"
 #include "option_values.h"
 #include "source_stop.h"
@@ -49,8 +50,10 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     AddDecodeFormatOptions(*m_command, m_format);
     m_command->add_flag("--measure", m_measure,
                         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
-                        "SNR and the bit-sync ones heard; for ZVEI each tone's frequency and length and the "
-                        "call's timing, checked against its limits.");
+                        "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
+                        "length and the call's timing, checked against its limits.");
+    AddFiveToneStandardOption(m_command, m_standard,
+                              "Listen for five-tone calls of this standard instead of ZVEI1.");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -70,7 +73,7 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond(), m_measure);
+    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard), m_measure);
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {

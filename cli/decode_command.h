@@ -30,4 +30,5 @@ private:
     CLI::Option* m_deviceOption = nullptr;
     DecodeFormat m_format = DecodeFormat::kText;
     bool m_measure = false;
+    std::string m_standard = "ZVEI1";
 };

@@ -21,7 +21,7 @@ double Milliseconds(double seconds) { return 1000.0 * seconds; }
 double PartsPerMillion(double bitsPerSecond) { return (bitsPerSecond / kFmsBitsPerSecond - 1.0) * 1e6; }
 
 double DeviationPercent(const ZveiCall& call, std::size_t i) {
-    const double nominal = kZvei1ToneHertz[static_cast<std::size_t>(call.tones[i])];
+    const double nominal = call.standard->toneHertz[static_cast<std::size_t>(call.tones[i])];
     return (call.measurement.tones[i].hertz / nominal - 1.0) * 100.0;
 }
 
@@ -107,5 +107,3 @@ std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMes
 std::string WithMeasurement(DecodeFormat format, std::string lines, const ZveiCall& call) {
     return AddToLines(format, std::move(lines), DescribeMeasurement(call), MeasurementJson(call));
 }
-
-std::string WithMeasurement(DecodeFormat, std::string lines, const PocsagMessage&) { return lines; }

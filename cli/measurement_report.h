@@ -4,7 +4,6 @@
 
 #include "decode_format.h"
 #include "decoded_messages.h"
-#include "pocsag_message.h"
 
 // What decode --measure adds to a message: a text for people (beginning with two spaces, to
 // follow the message's line) and a JSON member ("measure":{...}) to go into its object.
@@ -18,5 +17,8 @@ std::string MeasurementJson(const ZveiCall& call);
 // after the field decoder's lines.
 std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMessage& message);
 std::string WithMeasurement(DecodeFormat format, std::string lines, const ZveiCall& call);
-// A POCSAG call is not measured: its lines as they are.
-std::string WithMeasurement(DecodeFormat format, std::string lines, const PocsagMessage& message);
+// Other messages are not measured: their lines as they are.
+template <typename Message>
+std::string WithMeasurement(DecodeFormat, std::string lines, const Message&) {
+    return lines;
+}

@@ -14,9 +14,9 @@ constexpr std::size_t kChunkSamples = 4096;
 
 }  // namespace
 
-std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio) {
+std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio, const FiveToneStandard& standard) {
     if (!(audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate)) return {};
-    StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond), true);
+    StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond), standard, true);
     const std::span<const float> samples(audio.samples);
     for (std::size_t first = 0; first < samples.size(); first += kChunkSamples) {
         decoder.Feed(samples.subspan(first, std::min(kChunkSamples, samples.size() - first)));

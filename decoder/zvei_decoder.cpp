@@ -8,17 +8,21 @@
 namespace {
 
 constexpr std::size_t kCallTones = 5;
-// A ZVEI-1 tone lasts 70 ms; receivers accept roughly 40 to 110 ms.
-constexpr double kMinToneSeconds = 0.040;
-constexpr double kMaxToneSeconds = 0.110;
+// How long a tone dominated its blocks, against the standard's tone length (70 ms for
+// ZVEI-1): between its neighbours a tone dominates for about its length, at the call's end
+// about a block longer, at the very start of a recording a little shorter. 40 % to 160 %
+// takes all of these for every standard, from EEA's 40 ms to CCIR's 100 ms.
+constexpr double kMinToneShare = 0.4;
+constexpr double kMaxToneShare = 1.6;
 // The tones of a call follow one another directly; a longer pause ends the call.
 constexpr double kMaxToneGapSeconds = 0.030;
 // The same call again within this time of the last one's end is its repeat.
 constexpr double kRepeatWithinSeconds = 1.5;
 
-ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds) {
+ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds, const FiveToneStandard& standard) {
     ZveiCall call;
     call.startSeconds = startSeconds;
+    call.standard = &standard;
     char previous = '?';
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const int tone = tones[i].tone;
@@ -32,8 +36,11 @@ ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds) {
 
 }  // namespace
 
-ZveiDecoder::ZveiDecoder(double samplesPerSecond, bool measure)
-    : m_samplesPerSecond(samplesPerSecond), m_measure(measure), m_classifier(samplesPerSecond) {}
+ZveiDecoder::ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneStandard& standard)
+    : m_samplesPerSecond(samplesPerSecond),
+      m_measure(measure),
+      m_standard(standard),
+      m_classifier(samplesPerSecond, standard) {}
 
 void ZveiDecoder::Feed(std::span<const float> samples) {
     m_samples.Append(samples);
@@ -87,9 +94,9 @@ void ZveiDecoder::TakeRuns() {
 }
 
 void ZveiDecoder::AddRun(const ToneRun& run) {
-    const double seconds = (run.lastBlock - run.firstBlock) * m_classifier.HopSeconds() + m_classifier.BlockSeconds();
-    if (seconds < kMinToneSeconds) return;
-    if (seconds > kMaxToneSeconds) {
+    const double seconds = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
+    if (seconds < kMinToneShare * m_standard.toneSeconds) return;
+    if (seconds > kMaxToneShare * m_standard.toneSeconds) {
         FinishSequence();
         return;
     }
@@ -99,7 +106,7 @@ void ZveiDecoder::AddRun(const ToneRun& run) {
 
 void ZveiDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
-        ZveiCall call = MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock));
+        ZveiCall call = MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock), m_standard);
         if (m_measure) call.measurement = Measure();
         m_calls.emplace_back(call);
     }
@@ -116,7 +123,7 @@ ZveiMeasurement ZveiDecoder::Measure() {
         extents[i] = {run.tone, run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
         tones[i] = run.tone;
     }
-    ZveiMeasurement measurement = MeasureZveiCall(m_samples, m_samplesPerSecond, extents);
+    ZveiMeasurement measurement = MeasureZveiCall(m_samples, m_samplesPerSecond, extents, m_standard);
     // A call sent again after its pause, as "Standard" does: the pause between the two.
     const double pause = measurement.startSeconds - m_lastCallEnd;
     if (m_lastCallTones == tones && pause < kRepeatWithinSeconds) {
@@ -139,4 +146,6 @@ double ZveiDecoder::GapSeconds(int firstBlock) const {
     return (firstBlock - m_sequence.back().lastBlock) * m_classifier.HopSeconds() - m_classifier.BlockSeconds();
 }
 
-std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio) { return MessagesOf<ZveiCall>(DecodeWholeRecording(audio)); }
+std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard) {
+    return MessagesOf<ZveiCall>(DecodeWholeRecording(audio, standard));
+}

@@ -8,12 +8,13 @@
 #include "tone_block_classifier.h"
 #include "tone_run_tracker.h"
 
-// Finds every ZVEI-1 five-tone call in the stream: five tones of about 70 ms of the ZVEI-1
-// tone set in a row, framed by silence or other sound. A call heard twice is reported twice.
+// Finds every five-tone call of one standard in the stream (ZVEI-1 unless told otherwise):
+// five tones of about the standard's length from its tone set in a row, framed by silence or
+// other sound. A call heard twice is reported twice.
 class ZveiDecoder final : public DecoderStage {
 public:
     // `measure`: each message carries its measurement.
-    ZveiDecoder(double samplesPerSecond, bool measure);
+    ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneStandard& standard = kZvei1Standard);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -34,6 +35,7 @@ private:
 
     double m_samplesPerSecond;
     bool m_measure;
+    const FiveToneStandard& m_standard;
     ToneBlockClassifier m_classifier;
     ToneRunTracker m_tracker;
     SampleWindow m_samples;
@@ -46,4 +48,4 @@ private:
 };
 
 // Decodes a whole recording as decode does and returns what this stage found.
-std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio);
+std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard = kZvei1Standard);
