@@ -1,5 +1,6 @@
 #include "message_report.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "code_page_1252.h"
@@ -131,9 +132,12 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
     return line;
 }
 
+// ZVEI-1 calls keep the name their lines have always had.
+bool IsZvei1(const ZveiCall& call) { return call.standard == &kZvei1Standard; }
+
 std::string DescribeZveiCall(const ZveiCall& call) {
-    std::string line = Seconds(call.startSeconds) + " s  ZVEI " + call.digits + "  tones " +
-                       ToneText(call.tones);
+    std::string line = Seconds(call.startSeconds) + " s  " + (IsZvei1(call) ? "ZVEI" : call.standard->name) +
+                       " " + call.digits + "  tones " + ToneText(call.tones);
     if (!call.Valid()) line += "  INVALID: begins with the repeat tone";
     return line;
 }
@@ -165,7 +169,34 @@ std::string FmsMessageJson(const FmsMessage& message) {
 }
 
 std::string ZveiCallJson(const ZveiCall& call) {
-    return "{\"type\":\"zvei\",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" +
+    const std::string type = IsZvei1(call) ? "\"zvei\"" : "\"five_tone\",\"standard\":\"" + std::string(call.standard->name) + "\"";
+    return "{\"type\":" + type + ",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" +
            call.digits + "\",\"tones\":\"" + ToneText(call.tones) +
            "\",\"valid\":" + JsonBool(call.Valid()) + "}";
+}
+
+namespace {
+
+std::string Hertz(double hertz) { return std::to_string(std::lround(hertz)); }
+
+std::string Duration(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeSirenTone(const SirenTone& tone) {
+    std::string line = Seconds(tone.startSeconds) + " s  siren " + tone.kind->name + " (" + tone.kind->meaning +
+                       ")  " + Hertz(kSirenBaseHertz) + " + " + Hertz(tone.kind->upperHertz) + " Hz for " +
+                       Duration(tone.durationSeconds) + " s";
+    if (!tone.Valid()) line += "  INVALID: too short for a receiver to respond";
+    return line;
+}
+
+std::string SirenToneJson(const SirenTone& tone) {
+    return "{\"type\":\"siren\",\"time\":" + Seconds(tone.startSeconds) + ",\"kind\":\"" + tone.kind->name +
+           "\",\"hertz\":[" + Hertz(kSirenBaseHertz) + "," + Hertz(tone.kind->upperHertz) +
+           "],\"duration\":" + Duration(tone.durationSeconds) + ",\"valid\":" + JsonBool(tone.Valid()) + "}";
 }

@@ -48,9 +48,11 @@ SignalCommands::SignalCommands(CLI::App& app) {
 
     m_alarmCommand = app.add_subcommand("alarm", "Send the ZVEI five-tone call 7 1 NUMBER.");
     m_alarmCommand->add_option("NUMBER", m_alarmNumber,
-                               "The alarm number, 0 to 3 digits (default empty).");
+                               "The alarm number, 0 to 3 digits (default empty), or five digits "
+                               "for the whole call.");
     m_alarmCommand->add_flag("--standard", m_standard,
                              "Play twice (\"Standard\"); without it played once (\"Kurz\").");
+    m_alarm.AddTo(m_alarmCommand);
     AddPanelOptions(m_alarmCommand);
 }
 
@@ -65,6 +67,8 @@ void SignalCommands::AddPanelOptions(CLI::App* command) {
     command->add_flag("--no-tki1", m_noTki1, "Clear the flag TKI1.");
     command->add_flag("--no-tki2", m_noTki2, "Clear the flag TKI2.");
     m_soundOutput.AddTo(command);
+    m_stress.AddTo(command);
+    m_sweep.AddTo(command);
 }
 
 CLI::App* SignalCommands::ParsedCommand() const {
@@ -82,8 +86,9 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
         !ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle", vehicle, error) ||
         !ToHexNumberField(m_followUpCode, kOrtstasteCodeMaxChars, true, "--follow-up",
                           values.m_strOrtstasteCode, error) ||
-        !ToDecimalDigitsField(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
-                              values.m_strAlarmNumber, error) ||
+        (!AlarmOptions::WholeCallDigits(m_alarmNumber) &&
+         !ToDecimalDigitsField(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
+                               values.m_strAlarmNumber, error)) ||
         !ToFieldText(m_text, kKurztextMaxChars, "the short text", values.m_strKurztext, error)) {
         return false;
     }
@@ -115,10 +120,14 @@ int SignalCommands::Run() {
     if (!m_soundOutput.Fill(ParsedCommand(), output, error)) return ReportUsageError(error);
 
     SoundResult result;
-    if (status) {
+    if (Synthesized()) {
+        if (!SendSynthesized(owner, status, output, result, error)) return ReportUsageError(error);
+    } else if (status) {
         result = SendStatus(owner, *status, output);
     } else if (m_textCommand->parsed()) {
         result = SendShortText(owner, output);
+    } else if (const std::optional<ToneDigits> whole = AlarmOptions::WholeCallDigits(m_alarmNumber)) {
+        result = SendToneDigits(*whole, output, m_standard ? 2 : 1);
     } else if (m_standard) {
         result = OnAlarmStandard(owner, output);
     } else {
