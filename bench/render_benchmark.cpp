@@ -15,9 +15,18 @@
 
 namespace {
 
+// A file in memory where the system has one (tmpfs), so that the figures are the signal
+// code's and not the disk's.
+std::filesystem::path ScratchDirectory() {
+    const std::filesystem::path memory = "/dev/shm";
+    std::error_code error;
+    return std::filesystem::is_directory(memory, error) ? memory
+                                                         : std::filesystem::temp_directory_path();
+}
+
 SoundOutput WriteOnly() {
     SoundOutput output;
-    output.fileName = (std::filesystem::temp_directory_path() / "quorvel-benchmark.wav").string();
+    output.fileName = (ScratchDirectory() / "quorvel-benchmark.wav").string();
     output.player = nullptr;
     return output;
 }

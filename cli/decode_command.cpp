@@ -9,6 +9,7 @@
 #include "decode_format.h"
 #include "decoder_audio.h"
 #include "error_report.h"
+#include "five_tone_standard_option.h"
 #include "option_values.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
@@ -46,6 +47,8 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->excludes(file)
                          ->excludes(raw);
     AddDecodeFormatOptions(*m_command, m_format);
+    AddFiveToneStandardOption(m_command, m_standard,
+                              "Listen for five-tone calls of this standard instead of ZVEI1.");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -65,7 +68,7 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond());
+    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard));
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {

@@ -29,4 +29,5 @@ private:
     std::string m_deviceName;
     CLI::Option* m_deviceOption = nullptr;
     DecodeFormat m_format = DecodeFormat::kText;
+    std::string m_standard = "ZVEI1";
 };

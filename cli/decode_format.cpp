@@ -16,7 +16,7 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
             .add_option_function<std::string>(
                 "--format", [&format](const std::string& name) { format = kNames.at(name); },
                 "text (the default): one line for people per message; json: one JSON object "
-                "per line; multimon: the FMS, ZVEI1 and POCSAG lines of multimon-ng 1.2.0, and lines "
+                "per line; multimon: the FMS, five-tone and POCSAG lines of multimon-ng 1.2.0, and lines "
                 "of Quorvel's own, beginning \"Quorvel: \", for what those cannot carry.")
             ->check(CLI::IsMember({"text", "json", "multimon"}))
             ->type_name("FORMAT");
@@ -41,6 +41,15 @@ std::string FormatMessage(DecodeFormat format, const ZveiCall& call) {
         case DecodeFormat::kText: break;
     }
     return DescribeZveiCall(call) + "\n";
+}
+
+std::string FormatMessage(DecodeFormat format, const SirenTone& tone) {
+    switch (format) {
+        case DecodeFormat::kJson: return SirenToneJson(tone) + "\n";
+        case DecodeFormat::kMultimon: return MultimonOwnLine(DescribeSirenTone(tone));
+        case DecodeFormat::kText: break;
+    }
+    return DescribeSirenTone(tone) + "\n";
 }
 
 std::string FormatMessage(DecodeFormat format, const PocsagMessage& message) {

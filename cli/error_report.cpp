@@ -1,9 +1,9 @@
 #include "error_report.h"
 
-#include <cstdio>
 #include <iostream>
 
 #include "command_line.h"
+#include "line_escape.h"
 
 namespace {
 
@@ -19,22 +19,6 @@ std::string CutToReadableLength(const std::string& text) {
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return text.substr(0, end) + kEllipsis;
 }
-
-std::string EscapeControlCharacters(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02X", byte);
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 
 void WriteErrorLine(const std::string& message, const char* hint) {
     std::cerr << "quorvel-cli: " << CutToReadableLength(EscapeControlCharacters(message)) << hint

@@ -61,13 +61,15 @@ std::string MultimonFmsLines(const FmsMessage& message) {
     std::string lines;
     if (message.header.checkValid) lines += FmsLine(message.header);
     if (message.kind != FmsMessageKind::kStatus || !message.Valid()) {
-        lines += kOwnLinePrefix + DescribeFmsMessage(message) + "\n";
+        lines += MultimonOwnLine(DescribeFmsMessage(message));
     }
     return lines;
 }
 
+std::string MultimonOwnLine(const std::string& text) { return kOwnLinePrefix + text + "\n"; }
+
 std::string MultimonZveiLine(const ZveiCall& call) {
-    std::string line = "ZVEI1: ";
+    std::string line = std::string(call.standard->name) + ": ";
     for (const std::int32_t tone : call.tones) {
         line += tone == kRepeatTone ? 'E' : static_cast<char>('0' + tone);
     }

@@ -11,6 +11,9 @@
 // - what those lines cannot carry (short texts, location follow-ups) and telegrams that are
 //   not valid give one line of Quorvel's own, "Quorvel: " and the text report, which such
 //   parsers skip;
-// - a five-tone call gives "ZVEI1: " and its tones, E for the repeat tone.
+// - a five-tone call gives its standard's name ("ZVEI1: ", "CCIR: ", ...) and its tones, E
+//   for the repeat tone;
+// - a siren double tone, which it does not decode, gives a line of Quorvel's own.
 std::string MultimonFmsLines(const FmsMessage& message);
 std::string MultimonZveiLine(const ZveiCall& call);
+std::string MultimonOwnLine(const std::string& text);

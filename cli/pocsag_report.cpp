@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "code_page_1252.h"
-#include "message_report.h"
+#include "line_escape.h"
 
 namespace {
 

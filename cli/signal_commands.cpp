@@ -1,30 +1,34 @@
 #include "signal_commands.h"
 
+#include <cctype>
 #include <iostream>
 #include <optional>
 
+#include "alarm_commands.h"
 #include "command_line.h"
 #include "detached_panel.h"
 #include "error_report.h"
-#include "alarm_commands.h"
 #include "option_values.h"
 #include "panel_commands.h"
+#include "parse_hex_field.h"
 #include "sample_format.h"
 
 namespace {
 
 constexpr std::size_t kVehicleMaxChars = 2 * kKfzHalfMaxChars;
 
+// A key is one hex digit, read as the panel reads its hex fields.
 std::optional<int> HexKeyValue(const std::string& key) {
-    if (key.size() != 1) return std::nullopt;
-    const char c = key[0];
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return std::nullopt;
+    if (key.size() != 1 || !std::isxdigit(static_cast<unsigned char>(key[0]))) return std::nullopt;
+    return static_cast<int>(ParseHexField(key));
 }
 
 }  // namespace
+
+std::string SignalCommands::DefaultVehicle() {
+    const PanelValues defaults;
+    return defaults.m_strKfzHigh + defaults.m_strKfzLow;
+}
 
 SignalCommands::SignalCommands(CLI::App& app) {
     m_statusCommand = app.add_subcommand("status", "Send the FMS status telegram of a status key.");
@@ -44,21 +48,27 @@ SignalCommands::SignalCommands(CLI::App& app) {
 
     m_alarmCommand = app.add_subcommand("alarm", "Send the ZVEI five-tone call 7 1 NUMBER.");
     m_alarmCommand->add_option("NUMBER", m_alarmNumber,
-                               "The alarm number, 0 to 3 digits (default empty).");
+                               "The alarm number, 0 to 3 digits (default empty), or five digits "
+                               "for the whole call.");
     m_alarmCommand->add_flag("--standard", m_standard,
                              "Play twice (\"Standard\"); without it played once (\"Kurz\").");
+    m_alarm.AddTo(m_alarmCommand);
     AddPanelOptions(m_alarmCommand);
 }
 
 void SignalCommands::AddPanelOptions(CLI::App* command) {
-    command->add_option("--location", m_location, "Location code, 1 or 2 hex digits (default 52).");
-    command->add_option("--vehicle", m_vehicle, "Vehicle number, 1 to 4 hex digits (default 7161).");
+    command->add_option("--location", m_location,
+                        "Location code, 1 or 2 hex digits (default " + PanelValues{}.m_strOrt + ").");
+    command->add_option("--vehicle", m_vehicle,
+                        "Vehicle number, 1 to 4 hex digits (default " + DefaultVehicle() + ").");
     command->add_flag("--to-vehicle", m_toVehicle,
                       "Direction \"zum Fahrzeug\" (default \"zur Leitstelle\").");
     command->add_flag("--no-bk", m_noBk, "Clear the flag BK.");
     command->add_flag("--no-tki1", m_noTki1, "Clear the flag TKI1.");
     command->add_flag("--no-tki2", m_noTki2, "Clear the flag TKI2.");
     m_soundOutput.AddTo(command);
+    m_stress.AddTo(command);
+    m_sweep.AddTo(command);
 }
 
 CLI::App* SignalCommands::ParsedCommand() const {
@@ -76,8 +86,9 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
         !ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle", vehicle, error) ||
         !ToHexNumberField(m_followUpCode, kOrtstasteCodeMaxChars, true, "--follow-up",
                           values.m_strOrtstasteCode, error) ||
-        !ToDecimalDigitsField(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
-                              values.m_strAlarmNumber, error) ||
+        (!AlarmOptions::WholeCallDigits(m_alarmNumber) &&
+         !ToDecimalDigitsField(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
+                               values.m_strAlarmNumber, error)) ||
         !ToFieldText(m_text, kKurztextMaxChars, "the short text", values.m_strKurztext, error)) {
         return false;
     }
@@ -109,10 +120,14 @@ int SignalCommands::Run() {
     if (!m_soundOutput.Fill(ParsedCommand(), output, error)) return ReportUsageError(error);
 
     SoundResult result;
-    if (status) {
+    if (Synthesized()) {
+        if (!SendSynthesized(owner, status, output, result, error)) return ReportUsageError(error);
+    } else if (status) {
         result = SendStatus(owner, *status, output);
     } else if (m_textCommand->parsed()) {
         result = SendShortText(owner, output);
+    } else if (const std::optional<ToneDigits> whole = AlarmOptions::WholeCallDigits(m_alarmNumber)) {
+        result = SendToneDigits(*whole, output, m_standard ? 2 : 1);
     } else if (m_standard) {
         result = OnAlarmStandard(owner, output);
     } else {

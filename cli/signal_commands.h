@@ -1,10 +1,15 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string>
 
+#include "alarm_options.h"
+#include "panel_owner.h"
 #include "panel_values.h"
 #include "sound_output_options.h"
+#include "stress_options.h"
+#include "sweep_option.h"
 
 // The commands status, text and alarm: the panel's keys, with the panel's fields as options.
 class SignalCommands {
@@ -19,9 +24,19 @@ public:
     int Run();
 
 private:
+    // The vehicle number as one entry: the panel's two fields of two characters each.
+    static std::string DefaultVehicle();
     void AddPanelOptions(CLI::App* command);
     CLI::App* ParsedCommand() const;
     bool FillPanelValues(PanelValues& values, std::string& error) const;
+    // True when the signal is to be made by the parametric synthesis rather than the panel's
+    // exact path: a receiver-test option, a sweep, or an alarm the panel cannot send.
+    bool Synthesized() const;
+    // Makes the signal that way, writes it and plays it, recording failures in `result`.
+    // Returns false with the reason in `error` when the options do not fit the signal.
+    // Defined in synthesized_signal_command.cpp.
+    bool SendSynthesized(PanelOwner& owner, std::optional<int> status, const SoundOutput& output,
+                         SoundResult& result, std::string& error);
 
     CLI::App* m_statusCommand = nullptr;
     CLI::App* m_textCommand = nullptr;
@@ -32,8 +47,9 @@ private:
     std::string m_alarmNumber;
     bool m_standard = false;
 
-    std::string m_location = "52";
-    std::string m_vehicle = "7161";
+    // The panel's start-up entries.
+    std::string m_location = PanelValues{}.m_strOrt;
+    std::string m_vehicle = DefaultVehicle();
     bool m_toVehicle = false;
     bool m_noBk = false;
     bool m_noTki1 = false;
@@ -41,4 +57,7 @@ private:
     std::string m_followUpCode;
 
     SoundOutputOptions m_soundOutput;
+    StressOptions m_stress;
+    SweepOption m_sweep;
+    AlarmOptions m_alarm;
 };

@@ -1,7 +1,6 @@
 #include "alarm_commands.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "five_tone_alarm.h"
@@ -22,17 +21,7 @@ SoundResult SendAlarm(PanelOwner& owner, const SoundOutput& output, Repeats repe
     owner.SetBusyLamp(1);
     ToneDigits digits{};
     BuildToneDigits(owner, digits);
-    SoundResult result;
-    std::vector<std::uint8_t> written;
-    if (WriteFiveToneCall(digits, output.fileName, result.fileError, written)) {
-        for (int i = 0; i < static_cast<int>(repeats); ++i) {
-            PlaybackResult playback = PlaySoundFile(output, written);
-            if (playback.Played()) continue;
-            if (result.playback.Played()) result.playback = std::move(playback);
-            // A device stuck once stays stuck: waiting out its deadline again helps no one.
-            if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) break;
-        }
-    }
+    const SoundResult result = SendToneDigits(digits, output, static_cast<int>(repeats));
     owner.SetBusyLamp(0);
     return result;
 }
@@ -44,11 +33,16 @@ void BuildToneDigits(PanelOwner& owner, ToneDigits& digits) {
     const std::string& number = owner.m_values.m_strAlarmNumber;
     digits = {kLeadingDigits[0], kLeadingDigits[1], DecimalDigit(number, 0),
               DecimalDigit(number, 1), DecimalDigit(number, 2)};
-    // Each test compares with the position before as it stands now, possibly already
-    // replaced, so a run of equal digits alternates between the digit and the repeat tone.
-    for (std::size_t p = 1; p < digits.size(); ++p) {
-        if (digits[p] == digits[p - 1]) digits[p] = kRepeatTone;
+    ApplyRepeatTones(digits);
+}
+
+SoundResult SendToneDigits(const ToneDigits& digits, const SoundOutput& output, int plays) {
+    SoundResult result;
+    std::vector<std::uint8_t> written;
+    if (WriteFiveToneCall(digits, output.fileName, result.fileError, written)) {
+        PlaySoundFileTimes(output, written, plays, result);
     }
+    return result;
 }
 
 SoundResult OnAlarmShort(PanelOwner& owner, const SoundOutput& output) {

@@ -9,6 +9,11 @@
 // before it replaced by the repeat tone.
 void BuildToneDigits(PanelOwner& owner, ToneDigits& digits);
 
+// The one-second call of `digits` as the panel makes it, written piecewise to
+// output.fileName and played `plays` times; nothing is played when the file could not be
+// written completely.
+SoundResult SendToneDigits(const ToneDigits& digits, const SoundOutput& output, int plays);
+
 // The keys "Kurz" and "Standard": lamp on, tone digits from the alarm number, the one-second
 // call written piecewise to output.fileName, played once ("Kurz") or twice ("Standard"),
 // lamp off. Nothing is played when the file could not be written completely.

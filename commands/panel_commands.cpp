@@ -4,27 +4,34 @@
 #include "telegram_builders.h"
 #include "telegram_renderer.h"
 
-SoundResult SendStatus(PanelOwner& owner, int status, const SoundOutput& output) {
-    owner.RefreshPanelValues();
+TelegramPlan BuildStatusKeyTelegrams(PanelOwner& owner, int status) {
     const auto key = static_cast<std::uint8_t>(status & 0xF);
-    SoundResult result;
     if (!owner.m_values.m_bOrtstaste) {
         BuildStatusTelegram(owner, key);
-        RenderTelegrams(owner, 1, false, output, result);
-    } else {
-        // The status telegram says "location follows"; the key's value travels in the
-        // follow-up.
-        BuildStatusTelegram(owner, kStatusShortTextOrFollowUp);
-        BuildLocationTelegram(owner, key);
-        RenderTelegrams(owner, 2, true, output, result);
+        return {1, false};
     }
+    // The status telegram says "location follows"; the key's value travels in the follow-up.
+    BuildStatusTelegram(owner, kStatusShortTextOrFollowUp);
+    BuildLocationTelegram(owner, key);
+    return {2, true};
+}
+
+TelegramPlan BuildShortTextChain(PanelOwner& owner) {
+    return {BuildShortTextTelegrams(owner) + 1, false};
+}
+
+SoundResult SendStatus(PanelOwner& owner, int status, const SoundOutput& output) {
+    owner.RefreshPanelValues();
+    const TelegramPlan plan = BuildStatusKeyTelegrams(owner, status);
+    SoundResult result;
+    RenderTelegrams(owner, plan.frameCount, plan.locationFollowUp, output, result);
     return result;
 }
 
 SoundResult SendShortText(PanelOwner& owner, const SoundOutput& output) {
     owner.RefreshPanelValues();
-    const int n = BuildShortTextTelegrams(owner);
+    const TelegramPlan plan = BuildShortTextChain(owner);
     SoundResult result;
-    RenderTelegrams(owner, n + 1, false, output, result);
+    RenderTelegrams(owner, plan.frameCount, plan.locationFollowUp, output, result);
     return result;
 }

@@ -14,6 +14,10 @@ bool FmsMessage::Valid() const {
 
 bool ZveiCall::Valid() const { return tones[0] != kRepeatTone; }
 
+bool SirenTone::Valid() const {
+    return durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
+}
+
 double StartSeconds(const DecodedMessage& message) {
     return std::visit([](const auto& typed) { return typed.startSeconds; }, message);
 }

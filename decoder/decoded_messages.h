@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "five_tone_tables.h"
+#include "siren_tones.h"
 #include "fms_air_format.h"
 #include "telegram_buffer.h"
 
@@ -52,13 +53,25 @@ struct FmsMessage {
     bool Valid() const;
 };
 
-// One ZVEI-1 five-tone call: the tone indexes as heard (kRepeatTone for the repeat tone) and
-// the five digits with each repeat tone resolved to the digit it repeats.
+// One five-tone call, ZVEI-1 unless another standard was listened for: the tone indexes as
+// heard (kRepeatTone for the repeat tone) and the five digits with each repeat tone resolved
+// to the digit it repeats.
 struct ZveiCall {
     double startSeconds = 0.0;
+    const FiveToneStandard* standard = &kZvei1Standard;
     ToneDigits tones{};
     std::string digits;
     // False when the call begins with the repeat tone, which repeats nothing.
+    bool Valid() const;
+};
+
+// A siren double tone as heard: its kind, when it began and how long both tones sounded
+// together.
+struct SirenTone {
+    double startSeconds = 0.0;
+    double durationSeconds = 0.0;
+    const SirenKind* kind = &kSirenKinds[0];
+    // True when it lasted long enough for a receiver to respond: 2 s, less its tolerance.
     bool Valid() const;
 };
 

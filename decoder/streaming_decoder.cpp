@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "double_tone_detector.h"
 #include "fms_decoder.h"
 #include "pocsag_decoder.h"
 #include "zvei_decoder.h"
@@ -18,12 +19,13 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 
 }  // namespace
 
-StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond) {
+StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard) {
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
     m_stages.push_back(std::make_unique<FmsDecoder>(stageRate));
-    m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate));
+    m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, standard));
+    m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
     m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
 }
 

@@ -7,14 +7,17 @@
 
 #include "decimator.h"
 #include "decoder_stage.h"
+#include "five_tone_tables.h"
 
 // Every decoder of the stream side by side: the audio goes to each stage, chunk by chunk,
 // and their messages come out in order of time as soon as no stage can still report an
 // earlier one.
 class StreamingDecoder {
 public:
-    // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate.
-    explicit StreamingDecoder(std::uint32_t samplesPerSecond);
+    // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
+    // for in `standard`, siren double tones always.
+    explicit StreamingDecoder(std::uint32_t samplesPerSecond,
+                              const FiveToneStandard& standard = kZvei1Standard);
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.

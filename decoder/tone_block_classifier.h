@@ -9,12 +9,14 @@
 // A block that carries no tone of the set.
 inline constexpr int kNoTone = -1;
 
-// Tells which ZVEI-1 tone, if any, a block of samples carries: Hann-windowed blocks of 20 ms
-// taken every 5 ms. The window's first zero lies 100 Hz from its centre, the spacing of the
-// closest two tones (1060 and 1160 Hz).
+// Tells which tone of a five-tone standard, if any, a block of samples carries: Hann-windowed
+// blocks taken every 5 ms, as long as puts the window's first zero at the spacing of the
+// closest two tones of the set (20 ms for ZVEI-1's 1060 and 1160 Hz, 27 ms for CCIR's 1124
+// and 1197 Hz). A block in which the 675 Hz of a siren double tone is as strong is part of
+// that double tone, not a tone of the call.
 class ToneBlockClassifier {
 public:
-    explicit ToneBlockClassifier(double samplesPerSecond);
+    ToneBlockClassifier(double samplesPerSecond, const FiveToneStandard& standard);
 
     std::size_t BlockSamples() const { return m_window.size(); }
     std::size_t HopSamples() const { return m_hopSamples; }
@@ -35,4 +37,5 @@ private:
     double m_hopSeconds;
     double m_shareScale;
     std::array<std::array<double, kFrequencyOffsets.size()>, kToneCount> m_coefficients{};
+    std::array<double, kFrequencyOffsets.size()> m_sirenCoefficients{};
 };

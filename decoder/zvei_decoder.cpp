@@ -7,15 +7,19 @@
 namespace {
 
 constexpr std::size_t kCallTones = 5;
-// A ZVEI-1 tone lasts 70 ms; receivers accept roughly 40 to 110 ms.
-constexpr double kMinToneSeconds = 0.040;
-constexpr double kMaxToneSeconds = 0.110;
+// How long a tone dominated its blocks, against the standard's tone length (70 ms for
+// ZVEI-1): between its neighbours a tone dominates for about its length, at the call's end
+// about a block longer, at the very start of a recording a little shorter. 40 % to 160 %
+// takes all of these for every standard, from EEA's 40 ms to CCIR's 100 ms.
+constexpr double kMinToneShare = 0.4;
+constexpr double kMaxToneShare = 1.6;
 // The tones of a call follow one another directly; a longer pause ends the call.
 constexpr double kMaxToneGapSeconds = 0.030;
 
-ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds) {
+ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds, const FiveToneStandard& standard) {
     ZveiCall call;
     call.startSeconds = startSeconds;
+    call.standard = &standard;
     char previous = '?';
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const int tone = tones[i].tone;
@@ -29,7 +33,8 @@ ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds) {
 
 }  // namespace
 
-ZveiDecoder::ZveiDecoder(double samplesPerSecond) : m_classifier(samplesPerSecond) {}
+ZveiDecoder::ZveiDecoder(double samplesPerSecond, const FiveToneStandard& standard)
+    : m_standard(standard), m_classifier(samplesPerSecond, standard) {}
 
 void ZveiDecoder::Feed(std::span<const float> samples) {
     m_samples.Append(samples);
@@ -72,9 +77,9 @@ void ZveiDecoder::TakeRuns() {
 }
 
 void ZveiDecoder::AddRun(const ToneRun& run) {
-    const double seconds = (run.lastBlock - run.firstBlock) * m_classifier.HopSeconds() + m_classifier.BlockSeconds();
-    if (seconds < kMinToneSeconds) return;
-    if (seconds > kMaxToneSeconds) {
+    const double seconds = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
+    if (seconds < kMinToneShare * m_standard.toneSeconds) return;
+    if (seconds > kMaxToneShare * m_standard.toneSeconds) {
         FinishSequence();
         return;
     }
@@ -84,7 +89,7 @@ void ZveiDecoder::AddRun(const ToneRun& run) {
 
 void ZveiDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
-        m_calls.emplace_back(MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock)));
+        m_calls.emplace_back(MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock), m_standard));
     }
     m_sequence.clear();
 }
@@ -100,8 +105,8 @@ double ZveiDecoder::GapSeconds(int firstBlock) const {
     return (firstBlock - m_sequence.back().lastBlock) * m_classifier.HopSeconds() - m_classifier.BlockSeconds();
 }
 
-std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio) {
+std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard) {
     if (audio.samplesPerSecond <= 0.0) return {};
-    ZveiDecoder decoder(audio.samplesPerSecond);
+    ZveiDecoder decoder(audio.samplesPerSecond, standard);
     return DecodeWholeRecording<ZveiCall>(decoder, audio);
 }

@@ -8,11 +8,12 @@
 #include "tone_block_classifier.h"
 #include "tone_run_tracker.h"
 
-// Finds every ZVEI-1 five-tone call in the stream: five tones of about 70 ms of the ZVEI-1
-// tone set in a row, framed by silence or other sound. A call heard twice is reported twice.
+// Finds every five-tone call of one standard in the stream (ZVEI-1 unless told otherwise):
+// five tones of about the standard's length from its tone set in a row, framed by silence or
+// other sound. A call heard twice is reported twice.
 class ZveiDecoder final : public DecoderStage {
 public:
-    explicit ZveiDecoder(double samplesPerSecond);
+    explicit ZveiDecoder(double samplesPerSecond, const FiveToneStandard& standard = kZvei1Standard);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -29,6 +30,7 @@ private:
     double BlockStartSeconds(int block) const;
     double GapSeconds(int firstBlock) const;
 
+    const FiveToneStandard& m_standard;
     ToneBlockClassifier m_classifier;
     ToneRunTracker m_tracker;
     SampleWindow m_samples;
@@ -39,4 +41,4 @@ private:
 };
 
 // Runs the stage over a whole recording.
-std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio);
+std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard = kZvei1Standard);

@@ -6,7 +6,8 @@
 // three; success is silent on standard error; a usage error is one line there, whatever
 // the arguments it quotes hold; and every sound file the run
 // wrote, TEMP.WAV, a file named with -o or the WAVE bytes on standard output, is whole:
-// its length equals its header and the signal's length.
+// its length equals its header and, unless a receiver-test or new alarm option asks for the
+// parametric synthesis, the length of one of the panel's signals.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -89,8 +90,21 @@ bool StartsWithRiff(const std::vector<std::uint8_t>& bytes) {
     return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
 }
 
-void RequireSignalFile(const std::vector<std::uint8_t>& bytes) {
-    RequireProperty(IsSignalLength(RequireWholeSoundFile(bytes)), "a signal's data length");
+// Options whose signals come from the parametric synthesis: their lengths follow the bit
+// rate, the bit sync, the layout of the call and the sweep, not the panel's two lengths.
+bool AsksForParametricSignal(const std::vector<std::string>& args) {
+    static const char* const kOptions[] = {"--level", "--offset", "--twist", "--snr", "--snr-seed",
+                                           "--flip-bits", "--flip-seed", "--sync-ones", "--sweep",
+                                           "--tones", "--siren", "--call"};
+    return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+        return std::any_of(std::begin(kOptions), std::end(kOptions),
+                           [&](const char* option) { return arg.rfind(option, 0) == 0; });
+    });
+}
+
+void RequireSignalFile(const std::vector<std::uint8_t>& bytes, bool parametric) {
+    const std::uint32_t dataLength = RequireWholeSoundFile(bytes);
+    RequireProperty(parametric || IsSignalLength(dataLength), "a signal's data length");
 }
 
 }  // namespace
@@ -125,10 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                             message.find('\n') == message.size() - 1,
                         "a usage error is one line on standard error");
     }
+    const bool parametric = AsksForParametricSignal(args);
     for (const auto& entry : std::filesystem::directory_iterator(session.WorkDirectory())) {
-        RequireSignalFile(ReadFileBytes(entry.path()));
+        RequireSignalFile(ReadFileBytes(entry.path()), parametric);
     }
     const std::vector<std::uint8_t> output = session.StandardOutput();
-    if (StartsWithRiff(output)) RequireSignalFile(output);
+    if (StartsWithRiff(output)) RequireSignalFile(output, parametric);
     return 0;
 }

@@ -28,3 +28,8 @@ struct SoundResult {
 // signal even when another process replaces the file meanwhile. Played when there is no
 // player.
 PlaybackResult PlaySoundFile(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile);
+
+// Plays `waveFile` `times` times in a row, as PlaySoundFile does; the first playback that did
+// not end well goes into result.playback, and after a time-out no further one is tried.
+void PlaySoundFileTimes(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile, int times,
+                        SoundResult& result);

@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
+# tools/run-tests.sh [--native]
+#
 # Installs what is missing, builds, and runs every test: the native build with the
 # sanitizers, the Debian package built, installed, used and removed, short runs of the fuzz
 # targets, and the 32-bit Windows build with its installer under Wine in a virtual display.
+# With --native all but the Windows build, and only what that needs is installed: no Wine,
+# no i386 architecture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh
+scope=()
+case "${1:-}" in
+    "") ;;
+    --native) scope=(--native) ;;
+    *)
+        echo "usage: $0 [--native]" >&2
+        exit 2
+        ;;
+esac
+
+tools/install-deps.sh "${scope[@]}"
 jobs=$(nproc)
 
 cmake --preset debug
@@ -18,6 +32,8 @@ tools/package/test-deb.sh
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
+
+[ ${#scope[@]} -eq 0 ] || exit 0
 
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"

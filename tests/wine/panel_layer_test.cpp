@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "detached_panel.h"
+#include "known_signal_files.h"
 #include "modal_run.h"
-#include "panel_commands.h"
 #include "resource.h"
+#include "test_support.h"
 #include "tester_dlg.h"
 
 namespace {
@@ -81,16 +81,6 @@ public:
 private:
     HWND m_lamp;
 };
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
-    std::vector<std::uint8_t> bytes;
-    if (!file) return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(file);
-    return bytes;
-}
 
 void Click(HWND dialog, int id) {
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -213,10 +203,9 @@ TEST(PanelCommands, EachStatusKeySendsItsValueWithTheLampBusyWhileItPlays) {
             EXPECT_TRUE(player.greenLitWhilePlaying);
             EXPECT_FALSE(LampWatchingPlayer::GreenLampLit(lamp));
 
-            DetachedPanel reference;
-            SoundOutput referenceOutput{(directory / "reference.wav").string(), nullptr};
-            ::SendStatus(reference, status, referenceOutput);
-            EXPECT_EQ(ReadBytes(panel.m_soundOutput.fileName), ReadBytes(referenceOutput.fileName));
+            const std::vector<std::uint8_t> file = ReadFileBytes(panel.m_soundOutput.fileName);
+            EXPECT_EQ(file.size(), kStatusFileBytes);
+            EXPECT_EQ(Crc32(file), kStatusKeyFiles[status].toControlCentre);
         }
         EXPECT_EQ(player.plays, 16);
 

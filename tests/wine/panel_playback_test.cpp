@@ -49,21 +49,12 @@ protected:
     // in, then returns the recording.
     std::vector<short> RecordingCovering(double seconds) {
         WaitUntil([&] {
-            const std::vector<short> snapshot = ReadMonitor();
+            const std::vector<short> snapshot = m_recording->Snapshot();
             const std::size_t start = NextSound(snapshot, 0);
             return start < snapshot.size() &&
                    snapshot.size() > start + static_cast<std::size_t>(seconds * kSamplesPerSecond);
         });
         return m_recording->Stop();
-    }
-
-    std::vector<short> ReadMonitor() const {
-        const std::vector<std::uint8_t> bytes = ReadFileBytes(WorkFile("monitor.raw"));
-        std::vector<short> samples(bytes.size() / 2);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            samples[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        }
-        return samples;
     }
 
     // Waits until the key's command has returned. Wine's player handles sent messages while

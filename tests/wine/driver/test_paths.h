@@ -1,8 +1,10 @@
 #pragma once
 
-// Unix paths handed in by the build.
+// Unix paths handed in by the build. The programs come with the driver; the helper script
+// and the directories belong to each program that uses the driver (test_paths.cpp, built
+// into it).
 inline constexpr char kQuorvelExe[] = QUORVEL_EXE;
 inline constexpr char kCliExe[] = QUORVEL_CLI_EXE;
-inline constexpr char kUnixHelper[] = QUORVEL_UNIX_HELPER;
-inline constexpr char kWorkRoot[] = QUORVEL_WORK_ROOT;
-inline constexpr char kScreenshotDir[] = QUORVEL_SCREENSHOT_DIR;
+extern const char kUnixHelper[];
+extern const char kWorkRoot[];
+extern const char kScreenshotDir[];

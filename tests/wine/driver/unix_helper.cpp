@@ -54,6 +54,10 @@ std::vector<short> MonitorRecording::Stop() {
     m_stopped = true;
     std::ofstream(m_path + ".stop").put('\n');
     WaitUntil([&] { return Exists(m_path + ".done"); });
+    return Snapshot();
+}
+
+std::vector<short> MonitorRecording::Snapshot() const {
     std::ifstream in(m_path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<short> samples(bytes.size() / 2);

@@ -17,8 +17,9 @@ public:
     MonitorRecording& operator=(const MonitorRecording&) = delete;
 
     bool Started() const { return m_started; }
-    // Samples recorded so far.
+    // Samples recorded so far: their number, and the samples themselves.
     std::size_t SampleCount() const;
+    std::vector<short> Snapshot() const;
     // Ends the recording and returns its samples (16-bit signed, mono, 44.1 kHz).
     std::vector<short> Stop();
 

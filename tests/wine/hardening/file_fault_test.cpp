@@ -96,21 +96,12 @@ protected:
         EXPECT_EQ(ReadFileBytes(SoundFile()), m_expected);
 
         WaitUntil([&] {
-            const std::vector<short> snapshot = ReadMonitor();
+            const std::vector<short> snapshot = m_recording->Snapshot();
             const std::size_t start = NextSound(snapshot, 0);
             return start < snapshot.size() &&
                    snapshot.size() > start + m_expected.size() + kRecordingTailSamples;
         });
         EXPECT_EQ(HeardOnlyOnce(m_recording->Stop(), m_expected), "");
-    }
-
-    std::vector<short> ReadMonitor() const {
-        const std::vector<std::uint8_t> bytes = ReadFileBytes(m_sideDirectory + "/monitor.raw");
-        std::vector<short> samples(bytes.size() / 2);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            samples[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        }
-        return samples;
     }
 
     std::string SoundFile() const { return m_workDirectory + "/TEMP.WAV"; }

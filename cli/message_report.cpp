@@ -1,9 +1,11 @@
 #include "message_report.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "code_page_1252.h"
 #include "fms_names.h"
+#include "line_escape.h"
 
 namespace {
 
@@ -100,51 +102,6 @@ std::string JsonHeader(const HeardFrame& frame) {
 
 }  // namespace
 
-std::string QuotedText(const std::string& cp1252) {
-    std::string line = "\"";
-    for (const char c : cp1252) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (c == '"' || c == '\\') {
-            line += '\\';
-            line += c;
-        } else if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\t') {
-            line += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
-                   byte == 0x90 || byte == 0x9D) {
-            line += "\\x" + Hex(static_cast<std::uint8_t>(byte >> 4)) + Hex(byte);
-        } else {
-            line += Cp1252ToUtf8(std::string(1, c));
-        }
-    }
-    return line + "\"";
-}
-
-std::string EscapeJson(const std::string& utf8) {
-    std::string escaped;
-    for (const char c : utf8) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (c == '\n') {
-            escaped += "\\n";
-        } else if (c == '\r') {
-            escaped += "\\r";
-        } else if (c == '\t') {
-            escaped += "\\t";
-        } else if (byte < 0x20) {
-            escaped += "\\u00" + Hex(static_cast<std::uint8_t>(byte >> 4)) + Hex(byte);
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string DescribeFmsMessage(const FmsMessage& message) {
     const HeardFrame& header = message.header;
     std::string line = Seconds(message.startSeconds) + " s  ";
@@ -175,9 +132,12 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
     return line;
 }
 
+// ZVEI-1 calls keep the name their lines have always had.
+bool IsZvei1(const ZveiCall& call) { return call.standard == &kZvei1Standard; }
+
 std::string DescribeZveiCall(const ZveiCall& call) {
-    std::string line = Seconds(call.startSeconds) + " s  ZVEI " + call.digits + "  tones " +
-                       ToneText(call.tones);
+    std::string line = Seconds(call.startSeconds) + " s  " + (IsZvei1(call) ? "ZVEI" : call.standard->name) +
+                       " " + call.digits + "  tones " + ToneText(call.tones);
     if (!call.Valid()) line += "  INVALID: begins with the repeat tone";
     return line;
 }
@@ -209,7 +169,34 @@ std::string FmsMessageJson(const FmsMessage& message) {
 }
 
 std::string ZveiCallJson(const ZveiCall& call) {
-    return "{\"type\":\"zvei\",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" +
+    const std::string type = IsZvei1(call) ? "\"zvei\"" : "\"five_tone\",\"standard\":\"" + std::string(call.standard->name) + "\"";
+    return "{\"type\":" + type + ",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" +
            call.digits + "\",\"tones\":\"" + ToneText(call.tones) +
            "\",\"valid\":" + JsonBool(call.Valid()) + "}";
+}
+
+namespace {
+
+std::string Hertz(double hertz) { return std::to_string(std::lround(hertz)); }
+
+std::string Duration(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeSirenTone(const SirenTone& tone) {
+    std::string line = Seconds(tone.startSeconds) + " s  siren " + tone.kind->name + " (" + tone.kind->meaning +
+                       ")  " + Hertz(kSirenBaseHertz) + " + " + Hertz(tone.kind->upperHertz) + " Hz for " +
+                       Duration(tone.durationSeconds) + " s";
+    if (!tone.Valid()) line += "  INVALID: too short for a receiver to respond";
+    return line;
+}
+
+std::string SirenToneJson(const SirenTone& tone) {
+    return "{\"type\":\"siren\",\"time\":" + Seconds(tone.startSeconds) + ",\"kind\":\"" + tone.kind->name +
+           "\",\"hertz\":[" + Hertz(kSirenBaseHertz) + "," + Hertz(tone.kind->upperHertz) +
+           "],\"duration\":" + Duration(tone.durationSeconds) + ",\"valid\":" + JsonBool(tone.Valid()) + "}";
 }

@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "operator_input.h"
 #include "panel_process.h"
 #include "polling.h"
-
-// Names the cases of a parameterised test after their `name` field.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
 
 // Prints a case of a parameterised test by its name in failure messages.
 #define QUORVEL_PRINTS_AS_NAME(Case) \

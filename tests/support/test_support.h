@@ -5,16 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "panel_owner.h"
 #include "sound_player.h"
-
-// Names a parameterised case after the `name` member of its parameter.
-struct CaseName {
-    template <class ParamInfo>
-    std::string operator()(const ParamInfo& testCase) const {
-        return testCase.param.name;
-    }
-};
 
 // ISO-HDLC CRC-32, as zip and PNG use it.
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,57 @@
+#include "alarm_options.h"
+
+#include <vector>
+
+#include "five_tone_standard_option.h"
+
+namespace {
+
+constexpr std::size_t kWholeCallDigits = 5;
+
+std::vector<std::string> SirenNames() {
+    std::vector<std::string> names;
+    for (const SirenKind& kind : kSirenKinds) names.emplace_back(kind.name);
+    return names;
+}
+
+const SirenKind* SirenNamed(const std::string& name) {
+    for (const SirenKind& kind : kSirenKinds) {
+        if (name == kind.name) return &kind;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void AlarmOptions::AddTo(CLI::App* command) {
+    AddFiveToneStandardOption(command, m_standard, "Five-tone standard (default ZVEI1).");
+    command->add_option("--siren", m_siren,
+                        "Call sirens: the call, its repeat and then the double tone of KIND for 5 s.")
+        ->check(CLI::IsMember(SirenNames()))
+        ->type_name("KIND");
+    command->add_flag("--call", m_onAir,
+                      "Lay the call out as on air: 600 ms lead-in, sequence, 600 ms pause, repeat, "
+                      "double tone with --siren, 70 ms tail.");
+}
+
+bool AlarmOptions::PanelCall() const { return m_standard == "ZVEI1" && m_siren.empty() && !m_onAir; }
+
+FiveToneCallPlan AlarmOptions::Plan(const ToneDigits& digits) const {
+    FiveToneCallPlan plan;
+    plan.standard = &FiveToneStandardNamed(m_standard);
+    plan.digits = digits;
+    plan.onAir = m_onAir;
+    plan.siren = m_siren.empty() ? nullptr : SirenNamed(m_siren);
+    return plan;
+}
+
+std::optional<ToneDigits> AlarmOptions::WholeCallDigits(const std::string& number) {
+    if (number.size() != kWholeCallDigits) return std::nullopt;
+    ToneDigits digits{};
+    for (std::size_t p = 0; p < kWholeCallDigits; ++p) {
+        if (number[p] < '0' || number[p] > '9') return std::nullopt;
+        digits[p] = number[p] - '0';
+    }
+    ApplyRepeatTones(digits);
+    return digits;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "five_tone_tables.h"
+
+// --tones STANDARD: one of the five-tone standards by its name (ZVEI1, ZVEI2, ZVEI3, DZVEI,
+// CCIR, EEA), ZVEI1 by default, as the sending and the decoding commands both take it.
+void AddFiveToneStandardOption(CLI::App* command, std::string& name, const std::string& help);
+
+// The standard of a name the option accepted.
+const FiveToneStandard& FiveToneStandardNamed(const std::string& name);

@@ -1,0 +1,86 @@
+#include "stress_options.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "plain_number.h"
+
+namespace {
+
+constexpr double kMaxSeed = std::numeric_limits<std::uint32_t>::max();
+// Every bit of the longest transmission, 26 frames of 48 bits.
+constexpr double kMaxFlippedBits = 26 * 48;
+
+int Whole(double value) { return static_cast<int>(std::lround(value)); }
+std::uint32_t Seed(double value) { return static_cast<std::uint32_t>(std::llround(value)); }
+
+constexpr std::array<StressOptionRow, 8> kRows = {{
+    {"level", "DBFS", -60.0, 0.0, false, [](StressSettings& s, double v) { s.levelDbfs = v; },
+     "Peak level in dBFS (default: the panel's levels)."},
+    {"offset", "PERCENT", -10.0, 10.0, false, [](StressSettings& s, double v) { s.offsetPercent = v; },
+     "FMS bit rate, or five-tone and double-tone frequencies, this many percent above nominal."},
+    {"twist", "DB", -20.0, 20.0, false, [](StressSettings& s, double v) { s.twistDb = v; },
+     "Upper tone against lower in dB: 1800 against 1200 Hz in FSK, the second tone against "
+     "675 Hz in a siren double tone."},
+    {"snr", "DB", -10.0, 60.0, false, [](StressSettings& s, double v) { s.snrDb = v; },
+     "Add white noise this many dB below the signal's power (held to the 8-bit limits: below about 15 dB, lower the level too)."},
+    {"snr-seed", "SEED", 0.0, kMaxSeed, true, [](StressSettings& s, double v) { s.noiseSeed = Seed(v); },
+     "Seed of the noise (default 1)."},
+    {"flip-bits", "N", 0.0, kMaxFlippedBits, true,
+     [](StressSettings& s, double v) { s.flippedBits = Whole(v); },
+     "Invert this many bits of the FMS frames at random positions."},
+    {"flip-seed", "SEED", 0.0, kMaxSeed, true, [](StressSettings& s, double v) { s.flipSeed = Seed(v); },
+     "Seed of the flipped positions (default 1)."},
+    {"sync-ones", "N", 0.0, 64.0, true, [](StressSettings& s, double v) { s.bitSyncOnes = Whole(v); },
+     "Ones of FMS bit sync ahead of the frame sync (default 12)."},
+}};
+
+std::string Dashed(const char* name) { return std::string("--") + name; }
+
+}  // namespace
+
+const StressOptionRow* StressOptions::Find(const std::string& name) {
+    for (const StressOptionRow& row : kRows) {
+        if (name == row.name) return &row;
+    }
+    return nullptr;
+}
+
+void StressOptions::AddTo(CLI::App* command) {
+    for (const StressOptionRow& row : kRows) {
+        const auto set = row.set;
+        command
+            ->add_option_function<double>(
+                Dashed(row.name), [this, set](const double& value) { set(m_settings, value); },
+                std::string(row.help) + " Range " + RangeText(row.lowest, row.highest) + ".")
+            ->type_name(row.typeName)
+            ->check(row.whole ? PlainWholeNumberIn(row.lowest, row.highest)
+                              : PlainDecimalIn(row.lowest, row.highest));
+    }
+    command->get_option("--snr-seed")->needs("--snr");
+    command->get_option("--flip-seed")->needs("--flip-bits");
+}
+
+bool StressOptions::GivenTo(const CLI::App* command) const {
+    for (const StressOptionRow& row : kRows) {
+        if (command->count(Dashed(row.name)) > 0) return true;
+    }
+    return false;
+}
+
+bool StressOptions::Fit(const CLI::App* command, const std::string& swept, bool fms, bool twoTones,
+                        std::string& error) const {
+    const auto given = [&](const char* name) { return command->count(Dashed(name)) > 0 || swept == name; };
+    for (const char* name : {"flip-bits", "sync-ones"}) {
+        if (!fms && given(name)) {
+            error = Dashed(name) + " applies to FMS telegrams only";
+            return false;
+        }
+    }
+    if (!twoTones && given("twist")) {
+        error = "--twist needs two tones: FMS, or a siren double tone (--siren)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "stress_settings.h"
+
+// One option of a receiver test: its name, range, whether it takes whole numbers only, and
+// where its value goes.
+struct StressOptionRow {
+    const char* name;  // without the dashes
+    const char* typeName;
+    double lowest;
+    double highest;
+    bool whole;
+    void (*set)(StressSettings& settings, double value);
+    const char* help;  // the range is added to it
+};
+
+// The options that make a signal depart from its nominal form for receiver tests, the same
+// on every signal command. Given none, a command makes the panel's exact bytes.
+class StressOptions {
+public:
+    // Adds the options to `command`; the values of every command land in this one object.
+    void AddTo(CLI::App* command);
+
+    // True when `command` was given at least one of the options.
+    bool GivenTo(const CLI::App* command) const;
+
+    // Checks that the options given fit the signal: bit flips and bit sync need FMS frames,
+    // twist needs two tones; `swept` names an option a sweep steps (empty: none). Returns
+    // false with the reason in `error`.
+    bool Fit(const CLI::App* command, const std::string& swept, bool fms, bool twoTones,
+             std::string& error) const;
+
+    const StressSettings& Settings() const { return m_settings; }
+
+    // The row of the option `name` (without dashes), or nullptr.
+    static const StressOptionRow* Find(const std::string& name);
+
+private:
+    StressSettings m_settings;
+};

@@ -1,0 +1,134 @@
+#include "sweep_option.h"
+
+#include <cmath>
+#include <iomanip>
+
+#include "plain_number.h"
+#include "sample_format.h"
+#include "stress_options.h"
+
+namespace {
+
+constexpr std::size_t kMaxSteps = 100;
+// A sweep is played once into the device under test; ten minutes (26 MB) is plenty for 100
+// steps of the longest signal, a siren call, with a short pause.
+constexpr double kMaxSweepSeconds = 600.0;
+// Values this close to a whole step count as landing on it, against rounding in FROM + k STEP.
+constexpr double kStepSlack = 1e-9;
+
+bool ParseSweep(const std::string& text, std::string& name, double& from, double& to, double& step) {
+    const std::size_t equals = text.find('=');
+    const std::size_t colon1 = text.find(':', equals == std::string::npos ? 0 : equals);
+    const std::size_t colon2 = colon1 == std::string::npos ? colon1 : text.find(':', colon1 + 1);
+    if (equals == std::string::npos || colon1 == std::string::npos || colon2 == std::string::npos) {
+        return false;
+    }
+    name = text.substr(0, equals);
+    const std::string parts[3] = {text.substr(equals + 1, colon1 - equals - 1),
+                                  text.substr(colon1 + 1, colon2 - colon1 - 1), text.substr(colon2 + 1)};
+    for (const std::string& part : parts) {
+        if (!IsPlainDecimal(part)) return false;
+    }
+    from = std::stod(parts[0]);
+    to = std::stod(parts[1]);
+    step = std::stod(parts[2]);
+    return true;
+}
+
+std::string Seconds(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3) << seconds;
+    return text.str();
+}
+
+}  // namespace
+
+void SweepOption::AddTo(CLI::App* command) {
+    command
+        ->add_option("--sweep", m_text,
+                     "Write the signal once for every step of one receiver-test option, NAME "
+                     "from FROM to TO by STEP (level, offset, twist, snr, flip-bits, sync-ones), "
+                     "and print where each step is.")
+        ->type_name("NAME=FROM:TO:STEP");
+    command
+        ->add_option("--sweep-pause", m_pauseSeconds,
+                     "Silence after each step of a sweep in seconds, 0.1 to 10 (default 1).")
+        ->type_name("SECONDS")
+        ->check(PlainDecimalIn(0.1, 10.0))
+        ->needs("--sweep");
+}
+
+bool SweepOption::GivenTo(const CLI::App* command) const { return command->count("--sweep") > 0; }
+
+bool SweepOption::Check(const CLI::App* command, std::string& error) {
+    double from = 0.0, to = 0.0, step = 0.0;
+    if (!ParseSweep(m_text, m_name, from, to, step)) {
+        error = "--sweep: \"" + m_text + "\" is not NAME=FROM:TO:STEP with plain numbers";
+        return false;
+    }
+    const StressOptionRow* row = StressOptions::Find(m_name);
+    if (!row || m_name == "snr-seed" || m_name == "flip-seed") {
+        error = "--sweep: \"" + m_name + "\" is not an option a sweep can step";
+        return false;
+    }
+    if (command->count("--" + m_name) > 0) {
+        error = "--sweep: --" + m_name + " cannot be given as well";
+        return false;
+    }
+    if (!(step > 0.0)) {
+        error = "--sweep: the step of \"" + m_text + "\" must be above 0";
+        return false;
+    }
+    const double steps = std::floor(std::fabs(to - from) / step + kStepSlack);
+    if (steps + 1 > static_cast<double>(kMaxSteps)) {
+        error = "--sweep: \"" + m_text + "\" has more than " + std::to_string(kMaxSteps) + " steps";
+        return false;
+    }
+    m_values.clear();
+    const double direction = to < from ? -1.0 : 1.0;
+    for (int k = 0; k <= static_cast<int>(steps); ++k) {
+        const double value = from + direction * k * step;
+        std::ostringstream shown;
+        shown << value;
+        if (row->whole && value != std::round(value)) {
+            error = "--sweep: the step " + shown.str() + " of --" + m_name + " is not a whole number";
+            return false;
+        }
+        if (value < row->lowest - kStepSlack || value > row->highest + kStepSlack) {
+            error = "--sweep: the step " + shown.str() + " of --" + m_name + " is outside " +
+                    RangeText(row->lowest, row->highest);
+            return false;
+        }
+        m_values.push_back(value);
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& base,
+                                                          const MakeSignal& make, std::ostream& table,
+                                                          std::string& error) const {
+    const StressOptionRow* row = StressOptions::Find(m_name);
+    const std::size_t pauseSamples =
+        static_cast<std::size_t>(std::llround(m_pauseSeconds * kSamplesPerSecond));
+    std::vector<std::uint8_t> samples;
+    for (std::size_t k = 0; k < m_values.size(); ++k) {
+        StressSettings settings = base;
+        row->set(settings, m_values[k]);
+        const std::optional<std::vector<std::uint8_t>> signal = make(settings, error);
+        if (!signal) return std::nullopt;
+        if (static_cast<double>(samples.size() + signal->size() + pauseSamples) > kMaxSweepSeconds * kSamplesPerSecond) {
+            error = "--sweep: the file would last more than " + std::to_string(static_cast<int>(kMaxSweepSeconds / 60)) +
+                    " minutes";
+            return std::nullopt;
+        }
+        const double start = static_cast<double>(samples.size()) / kSamplesPerSecond;
+        samples.insert(samples.end(), signal->begin(), signal->end());
+        const double end = static_cast<double>(samples.size()) / kSamplesPerSecond;
+        samples.insert(samples.end(), pauseSamples, kZeroLine);
+        std::ostringstream value;
+        value << m_values[k];
+        table << "step " << std::setw(3) << k + 1 << "  --" << m_name << " " << std::setw(6)
+              << value.str() << "  " << Seconds(start) << " s to " << Seconds(end) << " s\n";
+    }
+    return samples;
+}

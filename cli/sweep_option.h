@@ -1,0 +1,46 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "stress_settings.h"
+
+// --sweep: one file with the same signal again and again, one stress option stepped from
+// one value to another, each step followed by a pause; and a table of where each step is.
+class SweepOption {
+public:
+    void AddTo(CLI::App* command);
+
+    // True when `command` was given --sweep.
+    bool GivenTo(const CLI::App* command) const;
+
+    // Checks the sweep's text (NAME=FROM:TO:STEP) and that the named option is not given
+    // as well. Returns false with the reason in `error`.
+    bool Check(const CLI::App* command, std::string& error);
+
+    // A signal for one set of stress settings; nothing, with the reason in the string, when
+    // the settings do not fit it.
+    using MakeSignal =
+        std::function<std::optional<std::vector<std::uint8_t>>(const StressSettings&, std::string&)>;
+
+    // Every step's signal and pause, one after the other, from `base` with the swept value
+    // set; the table of steps goes to `table`. Returns nothing, with the reason in `error`,
+    // when a step's signal cannot be made or the file would last more than ten minutes.
+    std::optional<std::vector<std::uint8_t>> Run(const StressSettings& base, const MakeSignal& make,
+                                                 std::ostream& table, std::string& error) const;
+
+    // The name of the swept option without dashes, once checked.
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_text;
+    double m_pauseSeconds = 1.0;
+
+    std::string m_name;
+    std::vector<double> m_values;
+};

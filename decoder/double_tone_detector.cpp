@@ -1,0 +1,122 @@
+#include "double_tone_detector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tone_power.h"
+#include "whole_recording.h"
+
+namespace {
+
+constexpr double kBlockSeconds = 0.100;
+constexpr double kHopSeconds = 0.050;
+// A block carries a double tone when 675 Hz and the second tone each hold this share of the
+// block's energy: equal tones alone hold half each, white noise at 0 dB SNR over the whole
+// band still leaves each a quarter, and a twist of 10 dB leaves the weaker a tenth.
+constexpr double kMinToneShare = 0.06;
+// Each tone is also looked for 0.5 % above and below, as a sample clock off that much moves
+// it: the second tones up to 2280 Hz by 11 Hz, half the main lobe's reach.
+constexpr double kFrequencyOffsets[] = {1.0 - 0.005, 1.0, 1.0 + 0.005};
+// The same kind with gaps of up to two blocks (100 ms of a fade) is one double tone.
+constexpr std::int64_t kMaxGapBlocks = 2;
+// Shorter stretches are not reported: a receiver would not respond to them either.
+constexpr double kMinReportSeconds = 1.0;
+
+std::vector<double> GoertzelCoefficients(double hertz, double samplesPerSecond) {
+    std::vector<double> coefficients;
+    for (const double offset : kFrequencyOffsets) coefficients.push_back(GoertzelCoefficient(hertz * offset, samplesPerSecond));
+    return coefficients;
+}
+
+// The block's power at one frequency, the strongest of its offsets.
+double Goertzel(const std::vector<double>& block, const std::vector<double>& coefficients) {
+    double strongest = 0.0;
+    for (const double coefficient : coefficients) strongest = std::max(strongest, GoertzelPower(block, coefficient));
+    return strongest;
+}
+
+}  // namespace
+
+DoubleToneDetector::DoubleToneDetector(double samplesPerSecond)
+    : m_samplesPerSecond(samplesPerSecond),
+      m_window(HannWindow(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond)))),
+      m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
+      m_shareScale(ToneShareScale(m_window)),
+      m_baseCoefficients(GoertzelCoefficients(kSirenBaseHertz, samplesPerSecond)) {
+    for (const SirenKind& kind : kSirenKinds) {
+        m_upperCoefficients.push_back(GoertzelCoefficients(kind.upperHertz, samplesPerSecond));
+    }
+}
+
+int DoubleToneDetector::Classify() const {
+    std::vector<double> block;
+    const double energy = WindowBlock(m_window, m_pending, block);
+    if (energy <= 0.0) return kNoKind;
+    const double minPower = kMinToneShare * energy / m_shareScale;
+    if (Goertzel(block, m_baseCoefficients) < minPower) return kNoKind;
+    int best = kNoKind;
+    double bestPower = minPower;
+    for (std::size_t k = 0; k < m_upperCoefficients.size(); ++k) {
+        const double power = Goertzel(block, m_upperCoefficients[k]);
+        if (power >= bestPower) {
+            best = static_cast<int>(k);
+            bestPower = power;
+        }
+    }
+    return best;
+}
+
+void DoubleToneDetector::Feed(std::span<const float> samples) {
+    m_pending.insert(m_pending.end(), samples.begin(), samples.end());
+    while (m_pending.size() >= m_window.size()) {
+        AddLabel(Classify());
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_hopSamples));
+    }
+}
+
+void DoubleToneDetector::AddLabel(int kind) {
+    const std::int64_t block = m_blocks++;
+    if (m_run && (kind != kNoKind && kind != m_run->kind)) CloseRun();
+    if (m_run && block - m_run->lastBlock - 1 > kMaxGapBlocks) CloseRun();
+    if (kind == kNoKind) return;
+    if (m_run) {
+        m_run->lastBlock = block;
+    } else {
+        m_run = Run{kind, block, block};
+    }
+}
+
+void DoubleToneDetector::CloseRun() {
+    // A block counts once the tones fill about half of it, so the first block's centre marks
+    // the start, and each block stands for one hop of the tone.
+    const double start = BlockStartSeconds(m_run->firstBlock) + 0.5 * (kBlockSeconds - kHopSeconds);
+    const double duration = static_cast<double>(m_run->lastBlock - m_run->firstBlock + 1) * kHopSeconds;
+    if (duration >= kMinReportSeconds) {
+        m_done.emplace_back(SirenTone{std::max(0.0, start), duration,
+                                      &kSirenKinds[static_cast<std::size_t>(m_run->kind)]});
+    }
+    m_run.reset();
+}
+
+void DoubleToneDetector::Finish() {
+    if (m_run) CloseRun();
+}
+
+void DoubleToneDetector::TakeMessages(std::vector<DecodedMessage>& messages) {
+    messages.insert(messages.end(), m_done.begin(), m_done.end());
+    m_done.clear();
+}
+
+double DoubleToneDetector::SettledSeconds() const {
+    return BlockStartSeconds(m_run ? m_run->firstBlock : m_blocks);
+}
+
+double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {
+    return static_cast<double>(block) * static_cast<double>(m_hopSamples) / m_samplesPerSecond;
+}
+
+std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio) {
+    if (audio.samplesPerSecond <= 0.0) return {};
+    DoubleToneDetector detector(audio.samplesPerSecond);
+    return DecodeWholeRecording<SirenTone>(detector, audio);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "decoder_audio.h"
+#include "decoder_stage.h"
+#include "siren_tones.h"
+
+// Finds siren double tones in a stream: 675 Hz together with one of the kinds' second tones,
+// in Hann-windowed blocks of 100 ms every 50 ms. The window's main lobe reaches 20 Hz from
+// its centre, so each tone is found within about a receiver's tolerance and the nearest two
+// second tones (825 and 1010 Hz) never mix. Holds one block of samples, however long the
+// input.
+class DoubleToneDetector final : public DecoderStage {
+public:
+    explicit DoubleToneDetector(double samplesPerSecond);
+
+    void Feed(std::span<const float> samples) override;
+    // The input has ended: a double tone still sounding is complete.
+    void Finish() override;
+    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    double SettledSeconds() const override;
+
+private:
+    static constexpr int kNoKind = -1;
+    struct Run {
+        int kind;
+        std::int64_t firstBlock;
+        std::int64_t lastBlock;
+    };
+
+    int Classify() const;
+    void AddLabel(int kind);
+    void CloseRun();
+    double BlockStartSeconds(std::int64_t block) const;
+
+    double m_samplesPerSecond;
+    std::vector<double> m_window;
+    std::size_t m_hopSamples;
+    double m_shareScale;
+    std::vector<double> m_baseCoefficients;
+    std::vector<std::vector<double>> m_upperCoefficients;
+
+    std::vector<float> m_pending;  // the samples from the next block's start on
+    std::int64_t m_blocks = 0;     // blocks classified so far
+    std::optional<Run> m_run;
+    std::vector<DecodedMessage> m_done;
+};
+
+// Runs the stage over a whole recording.
+std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio);

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "double_tone_detector.h"
+#include "signal_builder.h"
+#include "signal_finish.h"
+#include "stressed_signals.h"
+#include "test_signals.h"
+
+namespace {
+
+std::vector<SirenTone> Detect(const DecoderAudio& audio, std::size_t chunk = 4096) {
+    DoubleToneDetector detector(audio.samplesPerSecond);
+    std::vector<DecodedMessage> messages;
+    for (std::size_t i = 0; i < audio.samples.size(); i += chunk) {
+        const std::size_t count = std::min(chunk, audio.samples.size() - i);
+        detector.Feed(std::span<const float>(audio.samples.data() + i, count));
+        const std::size_t before = messages.size();
+        detector.TakeMessages(messages);
+        // A tone is handed out once it has ended, and never one that starts before what the
+        // stage said was settled.
+        for (std::size_t m = before; m < messages.size(); ++m) {
+            EXPECT_LE(StartSeconds(messages[m]) + std::get<SirenTone>(messages[m]).durationSeconds,
+                      static_cast<double>(i + count) / audio.samplesPerSecond);
+        }
+        EXPECT_LE(detector.SettledSeconds(), static_cast<double>(i + count) / audio.samplesPerSecond);
+    }
+    detector.Finish();
+    detector.TakeMessages(messages);
+    std::vector<SirenTone> tones;
+    for (const DecodedMessage& message : messages) tones.push_back(std::get<SirenTone>(message));
+    return tones;
+}
+
+std::vector<std::uint8_t> SirenCall(const SirenKind& kind, const StressSettings& stress = {}) {
+    FiveToneCallPlan plan;
+    plan.digits = {7, 1, kRepeatTone, 2, 3};
+    plan.siren = &kind;
+    return SynthesizeFiveToneCall(plan, stress);
+}
+
+struct ChannelCase {
+    std::string name;
+    Channel channel;
+    std::size_t chunk;
+    std::size_t kindStep;  // every kind, or every other
+};
+
+// The kinds through recorders of several rates, clocks off by 0.5 % and noise down to 0 dB,
+// fed in chunks of any size: one double tone of that kind, right after the repeat, lasting 5 s.
+TEST(DoubleToneDetector, EveryKindThroughTheChannel) {
+    const ChannelCase channels[] = {
+        {"clean", {44100.0, 0.0, 99.0, 0.1, 1}, 4096, 1},
+        {"22050Hz-noisy", {22050.0, 0.0, 6.0, 0.1, 2}, 1, 2},
+        {"8000Hz-clock-fast", {8000.0, 0.005, 15.0, 0.1, 3}, 777, 1},
+        {"48000Hz-clock-slow", {48000.0, -0.005, 0.0, 0.1, 4}, 100000, 2},
+    };
+    for (const ChannelCase& c : channels) {
+        for (std::size_t k = 0; k < kSirenKinds.size(); k += c.kindStep) {
+            const SirenKind& kind = kSirenKinds[k];
+            SCOPED_TRACE(c.name + " " + kind.name);
+            const std::vector<SirenTone> tones = Detect(Record(SirenCall(kind), c.channel), c.chunk);
+            ASSERT_EQ(tones.size(), 1u);
+            EXPECT_EQ(tones[0].kind, &kind);
+            EXPECT_NEAR(tones[0].startSeconds, 0.1 + 1.3, 0.05);
+            EXPECT_NEAR(tones[0].durationSeconds, kSirenToneSeconds, 0.1);
+            EXPECT_TRUE(tones[0].Valid());
+        }
+    }
+}
+
+struct ToneCase {
+    const char* name;
+    double lowerHertz;
+    double upperHertz;
+    double seconds;
+    std::size_t expected;  // double tones reported
+    bool valid;
+};
+
+// What counts: both tones within about a receiver's tolerance, long enough to be reported,
+// and valid once a receiver would respond (from 1.5 s on).
+TEST(DoubleToneDetector, TolerancesAndDurations) {
+    const ToneCase cases[] = {
+        {"675-1240", 675.0, 1240.0, 2.0, 1, true},
+        {"675+5Hz", 680.0, 1240.0, 2.0, 1, true},
+        {"1240-9Hz", 675.0, 1231.0, 2.0, 1, true},
+        {"675+40Hz", 715.0, 1240.0, 2.0, 0, false},
+        {"1240+60Hz", 675.0, 1300.0, 2.0, 0, false},
+        {"1.7s", 675.0, 825.0, 1.7, 1, true},
+        {"1.2s", 675.0, 825.0, 1.2, 1, false},
+        {"0.5s", 675.0, 825.0, 0.5, 0, false},
+        {"675-alone", 675.0, 675.0, 2.0, 0, false},
+    };
+    for (const ToneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignalBuilder builder;
+        builder.AppendSilence(0.2);
+        builder.AppendDoubleTone(c.lowerHertz, 0.5, c.upperHertz, 0.5, c.seconds);
+        builder.AppendSilence(0.2);
+        const std::vector<SirenTone> tones = Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+        ASSERT_EQ(tones.size(), c.expected);
+        if (c.expected == 0) continue;
+        EXPECT_NEAR(tones[0].durationSeconds, c.seconds, 0.1);
+        EXPECT_EQ(tones[0].Valid(), c.valid);
+    }
+}
+
+// Two kinds one after the other are two double tones; a twisted tone still counts.
+TEST(DoubleToneDetector, KindsInTurnAndTwist) {
+    SignalBuilder builder;
+    builder.AppendDoubleTone(675.0, 0.5, 2280.0, 0.5, 2.5);
+    builder.AppendDoubleTone(675.0, 0.5, 1010.0, 0.5, 2.5);
+    builder.AppendDoubleTone(675.0, 0.75, 1860.0, 0.25, 2.5);  // -9.5 dB twist
+    const std::vector<SirenTone> tones = Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+    ASSERT_EQ(tones.size(), 3u);
+    EXPECT_STREQ(tones[0].kind->name, "warnung");
+    EXPECT_STREQ(tones[1].kind->name, "entwarnung");
+    EXPECT_STREQ(tones[2].kind->name, "probe");
+    for (const SirenTone& tone : tones) EXPECT_NEAR(tone.durationSeconds, 2.5, 0.1);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Calls of every five-tone standard, made by the parametric synthesis, heard back by the
+// five-tone stage told that standard; and calls that end in a siren double tone.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <variant>
+
+#include "stressed_signals.h"
+#include "streaming_decoder.h"
+#include "test_signals.h"
+#include "zvei_decoder.h"
+
+namespace {
+
+std::string ToneText(const ToneDigits& tones) {
+    std::string text;
+    for (const std::int32_t tone : tones) text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
+    return text;
+}
+
+std::vector<std::uint8_t> Call(const FiveToneStandard& standard, const ToneDigits& digits,
+                               const SirenKind* siren = nullptr) {
+    FiveToneCallPlan plan;
+    plan.standard = &standard;
+    plan.digits = digits;
+    plan.siren = siren;
+    return SynthesizeFiveToneCall(plan, {});
+}
+
+struct DigitsCase {
+    ToneDigits digits;
+    const char* tones;
+    const char* resolved;
+};
+
+constexpr DigitsCase kDigitsCases[] = {
+    {{1, 2, 3, 4, 5}, "12345", "12345"},
+    {{1, kRepeatTone, 1, kRepeatTone, 1}, "1R1R1", "11111"},
+    {{9, 0, kRepeatTone, 9, kRepeatTone}, "90R9R", "90099"},
+    {{7, 1, 0, kRepeatTone, 0}, "710R0", "71000"},
+};
+
+// Every standard through a recorder at 22050 Hz whose clock runs 0.3 % off, with noise at
+// 15 dB: each call once, with its tones and digits.
+TEST(FiveToneStandards, EveryStandardRoundTrips) {
+    for (const FiveToneStandard& standard : kFiveToneStandards) {
+        for (const DigitsCase& c : kDigitsCases) {
+            SCOPED_TRACE(std::string(standard.name) + " " + c.tones);
+            Channel channel;
+            channel.samplesPerSecond = 22050.0;
+            channel.clockOffset = 0.003;
+            channel.snrDb = 15.0;
+            const std::vector<ZveiCall> calls = DecodeZvei(Record(Call(standard, c.digits), channel), standard);
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(ToneText(calls[0].tones), c.tones);
+            EXPECT_EQ(calls[0].digits, c.resolved);
+            EXPECT_EQ(calls[0].standard, &standard);
+            EXPECT_NEAR(calls[0].startSeconds, channel.padSeconds, 0.01);
+        }
+    }
+}
+
+// Listening for the wrong standard: other tones, or tones too long or too short, are not
+// heard; where the sets share tones (DZVEI is ZVEI-1 shifted by one digit, with ZVEI-2's
+// 970 Hz among them) the same tones read as other digits.
+TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
+    struct Case {
+        const char* sent;
+        const char* listened;
+        const char* tones;  // as heard, empty for nothing
+    };
+    const Case cases[] = {
+        {"CCIR", "ZVEI1", ""},  {"ZVEI1", "CCIR", ""},      {"EEA", "CCIR", ""},
+        {"CCIR", "EEA", ""},    {"ZVEI1", "DZVEI", "23456"}, {"DZVEI", "ZVEI2", "R1234"},
+    };
+    auto named = [](const char* name) -> const FiveToneStandard& {
+        for (const FiveToneStandard& standard : kFiveToneStandards) {
+            if (std::string(name) == standard.name) return standard;
+        }
+        return kZvei1Standard;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sent) + " heard as " + c.listened);
+        const std::vector<ZveiCall> calls = DecodeZvei(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), named(c.listened));
+        if (*c.tones == '\0') {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(ToneText(calls[0].tones), c.tones);
+        }
+    }
+}
+
+// A call whose last tone is a double tone's second tone (CCIR's 9 is 1860 Hz, the test alarm's
+// tone) and the double tone right after the repeat: the call twice, then the double tone.
+TEST(FiveToneStandards, CallEndingInTheSirensToneThenTheDoubleTone) {
+    const FiveToneStandard& ccir = kFiveToneStandards[4];
+    const SirenKind& probe = kSirenKinds[1];
+    ASSERT_EQ(ccir.toneHertz[9], probe.upperHertz);
+    const DecoderAudio audio = Record(Call(ccir, {1, 2, 3, 4, 9}, &probe), {});
+    StreamingDecoder decoder(44100, ccir);
+    decoder.Feed(std::span<const float>(audio.samples));
+    decoder.Finish();
+    const std::vector<DecodedMessage> messages = decoder.TakeMessages();
+    ASSERT_EQ(messages.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(std::holds_alternative<ZveiCall>(messages[i]));
+        EXPECT_EQ(std::get<ZveiCall>(messages[i]).digits, "12349");
+    }
+    ASSERT_TRUE(std::holds_alternative<SirenTone>(messages[2]));
+    const SirenTone& tone = std::get<SirenTone>(messages[2]);
+    EXPECT_EQ(tone.kind, &probe);
+    EXPECT_NEAR(tone.startSeconds, 0.1 + 0.5 + 0.6 + 0.5, 0.05);
+    EXPECT_NEAR(tone.durationSeconds, 5.0, 0.1);
+}
+
+}  // namespace

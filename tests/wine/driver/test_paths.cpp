@@ -1,0 +1,5 @@
+#include "test_paths.h"
+
+const char kUnixHelper[] = QUORVEL_UNIX_HELPER;
+const char kWorkRoot[] = QUORVEL_WORK_ROOT;
+const char kScreenshotDir[] = QUORVEL_SCREENSHOT_DIR;
