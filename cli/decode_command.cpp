@@ -10,6 +10,7 @@
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
+#include "measurement_report.h"
 #include "option_values.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
@@ -47,6 +48,10 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->excludes(file)
                          ->excludes(raw);
     AddDecodeFormatOptions(*m_command, m_format);
+    m_command->add_flag("--measure", m_measure,
+                        "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
+                        "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
+                        "length and the call's timing, checked against its limits.");
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard instead of ZVEI1.");
 }
@@ -68,11 +73,16 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard));
+    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard), m_measure);
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit([&](const auto& typed) { return FormatMessage(m_format, typed); }, message);
+            std::cout << std::visit(
+                [&](const auto& typed) {
+                    const std::string lines = FormatMessage(m_format, typed);
+                    return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
+                },
+                message);
             anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
         }
         std::cout.flush();

@@ -29,5 +29,6 @@ private:
     std::string m_deviceName;
     CLI::Option* m_deviceOption = nullptr;
     DecodeFormat m_format = DecodeFormat::kText;
+    bool m_measure = false;
     std::string m_standard = "ZVEI1";
 };

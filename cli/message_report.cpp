@@ -126,6 +126,7 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
                     std::to_string(valid) + " of " + std::to_string(message.textFrames.size()) +
                     " valid";
             if (!message.countMatches) line += ", count slot does not match";
+            if (message.countOpen) line += ", whole unless cut: the count slot also fits 8 more text telegrams";
             return line;
         }
     }
@@ -163,7 +164,8 @@ std::string FmsMessageJson(const FmsMessage& message) {
             json += std::string(i ? "," : "") + "{\"frame\":\"" + HexNibbles(frame, 0, kFrameCells) +
                     "\",\"valid\":" + JsonBool(frame.checkValid) + "}";
         }
-        json += "],\"count_matches\":" + JsonBool(message.countMatches);
+        json += "],\"count_open\":" + JsonBool(message.countOpen) +
+                ",\"count_matches\":" + JsonBool(message.countMatches);
     }
     return json + ",\"valid\":" + JsonBool(message.Valid()) + "}";
 }

@@ -6,7 +6,6 @@
 #include <numeric>
 
 #include "check_value.h"
-#include "preamble_correlator.h"
 
 namespace {
 
@@ -20,14 +19,15 @@ constexpr std::size_t kSkippedBits = 2;
 
 }  // namespace
 
-BitReliability MeasureReliability(std::span<const float, 20> preambleSoft) {
+BitReliability MeasureReliability(std::span<const float, 20> preambleSoft, std::size_t firstHeardBit) {
+    const std::size_t first = std::max(firstHeardBit, kSkippedBits);
     double sum = 0.0, squares = 0.0;
-    for (std::size_t k = kSkippedBits; k < preambleSoft.size(); ++k) {
+    for (std::size_t k = first; k < preambleSoft.size(); ++k) {
         const double value = preambleSoft[k] * (kFmsPreambleBits[k] ? 1.0 : -1.0);
         sum += value;
         squares += value * value;
     }
-    const double count = static_cast<double>(preambleSoft.size() - kSkippedBits);
+    const double count = static_cast<double>(preambleSoft.size() - first);
     const double mean = sum / count;
     const double variance = std::max(squares / count - mean * mean, kMinSoftSpread * kMinSoftSpread);
     return {2.0 * mean / variance};

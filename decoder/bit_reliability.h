@@ -11,9 +11,9 @@ struct BitReliability {
 };
 
 // From the soft values at the centres of the twenty preamble and synchronisation bits, whose
-// values are known: their mean m and spread s give each bit a log-likelihood ratio of about
-// 2 m |soft| / s^2.
-BitReliability MeasureReliability(std::span<const float, 20> preambleSoft);
+// values are known, from bit `firstHeardBit` on: their mean m and spread s give each bit a
+// log-likelihood ratio of about 2 m |soft| / s^2.
+BitReliability MeasureReliability(std::span<const float, 20> preambleSoft, std::size_t firstHeardBit);
 
 // The frame that 48 soft bits (air order) spell, whether its check value holds, and whether it
 // is valid: the check value holds and its four weakest bits together carry a log-likelihood

@@ -24,6 +24,9 @@ Decimator::Decimator(unsigned factor) : m_factor(factor) {
         sum += taps[k];
     }
     for (const double tap : taps) m_taps.push_back(static_cast<float>(tap / sum));
+    // Before the stream lies silence, so that every output's filter span is held.
+    m_history.assign(half, 0.0f);
+    m_historyStart = -static_cast<std::int64_t>(half);
 }
 
 void Decimator::Feed(std::span<const float> input, std::vector<float>& output) {
@@ -40,15 +43,11 @@ void Decimator::Finish(std::vector<float>& output) {
 
 void Decimator::Produce(std::vector<float>& output, std::int64_t available) {
     const auto half = static_cast<std::int64_t>(m_taps.size() / 2);
-    for (;;) {
-        const std::int64_t centre = m_outputs * m_factor;
-        if (centre + half >= available) break;
-        double sum = 0.0;
-        for (std::size_t k = 0; k < m_taps.size(); ++k) {
-            const std::int64_t index = centre + half - static_cast<std::int64_t>(k);
-            if (index >= m_historyStart) sum += m_taps[k] * m_history[static_cast<std::size_t>(index - m_historyStart)];
-        }
-        output.push_back(static_cast<float>(sum));
+    for (std::int64_t centre = m_outputs * m_factor; centre + half < available; centre = m_outputs * m_factor) {
+        const float* first = &m_history[static_cast<std::size_t>(centre - half - m_historyStart)];
+        float sum[4] = {};
+        for (std::size_t k = 0; k < m_taps.size(); ++k) sum[k & 3] += m_taps[k] * first[k];
+        output.push_back((sum[0] + sum[1]) + (sum[2] + sum[3]));
         ++m_outputs;
     }
     // Keep what the next output's filter reaches back to.

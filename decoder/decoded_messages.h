@@ -20,6 +20,17 @@ struct HeardFrame {
     bool checkValid = false;
 };
 
+// The sender's signal as measured on one FMS transmission.
+struct FmsMeasurement {
+    double bitsPerSecond = 0.0;
+    double markHertz = 0.0;   // the 1200 Hz tone
+    double spaceHertz = 0.0;  // the 1800 Hz tone
+    double twistDb = 0.0;     // the 1800 Hz tone's level against the 1200 Hz tone's
+    double levelDbfs = 0.0;   // the tones' mean amplitude against a full-scale sine
+    double snrDb = 0.0;       // the tones against the rest, in the band the decoder hears
+    int bitSyncOnes = 0;      // bit-sync ones heard before the frame sync
+};
+
 enum class FmsMessageKind {
     kStatus,              // one status telegram
     kStatusWithFollowUp,  // status 0xA and a location follow-up cut after three cells
@@ -31,6 +42,7 @@ struct FmsMessage {
     FmsMessageKind kind = FmsMessageKind::kStatus;
     double startSeconds = 0.0;  // start of the preamble
     HeardFrame header;          // the status telegram, or the short text's header
+    FmsMeasurement measurement;  // of the whole transmission
 
     // Location follow-up: the key pressed (position 0) and the location key code (positions
     // 1 and 2). The rest of the frame, its check value with it, is never sent.
@@ -47,10 +59,27 @@ struct FmsMessage {
     std::vector<HeardFrame> textFrames;
     std::string text;
     bool countMatches = false;
+    // The count slot fits the telegrams heard and also a chain 8 longer: a text cut after
+    // this many telegrams reads the same, so the format cannot tell whether it is whole.
+    bool countOpen = false;
 
     // True when every check value holds and, for a short text, the count matches; for a
     // follow-up, also when its cells were heard clearly.
     bool Valid() const;
+};
+
+// The timing and tones of a five-tone call as measured.
+struct ZveiToneMeasurement {
+    double hertz = 0.0;
+    double seconds = 0.0;
+};
+struct ZveiMeasurement {
+    std::array<ZveiToneMeasurement, 5> tones{};
+    double startSeconds = 0.0;  // the first tone's start, from the stream's start
+    double sequenceSeconds = 0.0;
+    // When the call repeats the one before it: the pause between the two.
+    bool repeat = false;
+    double pauseSeconds = 0.0;
 };
 
 // One five-tone call, ZVEI-1 unless another standard was listened for: the tone indexes as
@@ -61,6 +90,7 @@ struct ZveiCall {
     const FiveToneStandard* standard = &kZvei1Standard;
     ToneDigits tones{};
     std::string digits;
+    ZveiMeasurement measurement;
     // False when the call begins with the repeat tone, which repeats nothing.
     bool Valid() const;
 };

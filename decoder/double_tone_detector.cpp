@@ -116,7 +116,5 @@ double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {
 }
 
 std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio) {
-    if (audio.samplesPerSecond <= 0.0) return {};
-    DoubleToneDetector detector(audio.samplesPerSecond);
-    return DecodeWholeRecording<SirenTone>(detector, audio);
+    return MessagesOf<SirenTone>(DecodeWholeRecording(audio));
 }

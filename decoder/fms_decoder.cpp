@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "preamble_pattern.h"
 #include "whole_recording.h"
 
 namespace {
@@ -11,12 +12,9 @@ namespace {
 // (mean soft value along it, a clean signal giving about 0.42) with at most two wrong bits,
 // at most one of them in the synchronisation. Such a pattern turns up in noise several times
 // a minute, and each chance start would read a frame whose check value holds with a chance of
-// 1 in 256; so a start also needs the waveform of the whole preamble to match clearly: noise
-// alone reaches a correlation of about 0.25 at the lowest rate, a signal 0.4 at an SNR of -7 dB.
+// 1 in 256; so a start also needs the waveform of the preamble to match clearly (the limits
+// in preamble_pattern.h).
 constexpr float kSyncScoreThreshold = 0.15f;
-constexpr int kMaxPatternErrors = 2;
-constexpr int kMaxSyncErrors = 1;
-constexpr double kMinPreambleMatch = 0.4;
 constexpr double kPeakReachBits = 3.0;
 // Fine search for the pattern's position, in fractions of a sample.
 constexpr double kFineStep = 0.125;
@@ -28,36 +26,37 @@ constexpr double kLookaheadBits = 24.0;
 constexpr double kLookbackBits = 4.0;
 constexpr double kMarginSamples = 8.0;
 
-float PatternScore(const FskSoftSignal& signal, double firstCentre) {
-    float score = 0.0f;
-    for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
-        const float value = signal.soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit);
-        score += kFmsPreambleBits[k] ? value : -value;
-    }
-    return score / static_cast<float>(kFmsPreambleBits.size());
-}
-
-bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre) {
-    int errors = 0, syncErrors = 0;
-    for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
-        const bool one = signal.soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit) > 0.0f;
-        if (one != (kFmsPreambleBits[k] == 1)) {
-            ++errors;
-            if (k >= kFmsBitSyncOnes) ++syncErrors;
-        }
-    }
-    return errors <= kMaxPatternErrors && syncErrors <= kMaxSyncErrors;
-}
+// Silence ahead of the stream, so that a transmission cut at its start is found like one
+// that starts after silence: the missing bits, the waveform match's shifts and a margin.
+constexpr double kLeadInBits = kLateStartBit + 4.0;
 
 // The best waveform match for a start whose first bit centre the soft bits put at
 // `firstCentre`, a sample or two either way.
 double PreambleMatch(const PreambleCorrelator& correlator, const SampleWindow& samples, double firstCentre,
-                     double samplesPerBit) {
+                     double samplesPerBit, std::size_t firstBit) {
     double best = 0.0;
     for (int shift = -2; shift <= 2; ++shift) {
-        best = std::max(best, correlator.Match(samples, firstCentre - 0.5 * samplesPerBit + shift));
+        best = std::max(best, correlator.Match(samples, firstCentre - 0.5 * samplesPerBit + shift, firstBit));
     }
     return best;
+}
+
+// In strong noise the pattern may also fit a bit or two early or late; the waveform of the
+// preamble tells them apart better than the bits do. The start among those five with the
+// best match, and the match.
+struct StartMatch {
+    double start;
+    double match;
+};
+StartMatch BestShift(const PreambleCorrelator& correlator, const SampleWindow& samples, double best,
+                     double samplesPerBit, std::size_t firstBit) {
+    StartMatch found{best, 0.0};
+    for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
+        const double start = best + shiftBits * samplesPerBit;
+        const double match = PreambleMatch(correlator, samples, start, samplesPerBit, firstBit);
+        if (match > found.match) found = {start, match};
+    }
+    return found;
 }
 
 // True when scores at n is the largest within `reach` samples either way (the first of equals).
@@ -74,12 +73,16 @@ bool IsPeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
 
 }  // namespace
 
-FmsDecoder::FmsDecoder(double samplesPerSecond)
+FmsDecoder::FmsDecoder(double samplesPerSecond, bool measure)
     : m_samplesPerSecond(samplesPerSecond),
+      m_measure(measure),
       m_discriminator(samplesPerSecond),
       m_correlator(m_discriminator.SamplesPerBit()),
-      m_reach(std::lround(kPeakReachBits * m_discriminator.SamplesPerBit())) {
+      m_patternFilter(m_discriminator.SamplesPerBit()),
+      m_reach(std::lround(kPeakReachBits * m_discriminator.SamplesPerBit())),
+      m_leadIn(static_cast<std::size_t>(std::lround(kLeadInBits * m_discriminator.SamplesPerBit()))) {
     m_signal.samplesPerBit = m_discriminator.SamplesPerBit();
+    Feed(std::vector<float>(m_leadIn, 0.0f));
 }
 
 void FmsDecoder::Feed(std::span<const float> samples) {
@@ -105,18 +108,27 @@ double FmsDecoder::SettledSeconds() const {
     // A start taken at the next candidate may lie up to two and a half bits before it.
     double first = static_cast<double>(m_next) - 3.0 * bit - kMarginSamples;
     if (m_reader) first = std::min(first, m_reader->PatternCentre() - 0.5 * bit);
-    return std::max(0.0, first) / m_samplesPerSecond;
+    return std::max(0.0, first / m_samplesPerSecond - LeadInSeconds());
 }
+
+double FmsDecoder::LeadInSeconds() const { return static_cast<double>(m_leadIn) / m_samplesPerSecond; }
 
 std::size_t FmsDecoder::WindowSamples() const {
     return std::max({m_samples.Held(), m_signal.soft.Held(), m_signal.level.Held(), m_scores.Held()});
 }
 
 void FmsDecoder::ScorePattern() {
-    // A score reads the soft bits up to the last preamble bit's centre and the value after it.
-    const double span = static_cast<double>(kFmsPreambleBits.size() - 1) * m_signal.samplesPerBit + 2.0;
-    while (m_scores.End() < m_signal.soft.End() &&
-           (m_ended || static_cast<double>(m_scores.End()) + span < static_cast<double>(m_signal.soft.End()))) {
+    const auto span = static_cast<std::int64_t>(m_patternFilter.Span());
+    for (std::int64_t n = m_scores.End(); n + span <= m_signal.soft.End(); n = m_scores.End()) {
+        const float* soft = m_signal.soft.Slice(n, m_patternFilter.Span()).data();
+        float score[2] = {};
+        std::size_t i = 0;
+        for (const PatternTap& tap : m_patternFilter.Taps()) score[i++ & 1] += tap.weight * soft[tap.offset];
+        m_scores.Append(score[0] + score[1]);
+    }
+    // The last scores reach past the end of the input, which reads as silence.
+    if (!m_ended) return;
+    while (m_scores.End() < m_signal.soft.End()) {
         m_scores.Append(PatternScore(m_signal, static_cast<double>(m_scores.End())));
     }
 }
@@ -136,21 +148,21 @@ bool FmsDecoder::StartsTransmission(std::int64_t n) {
             best = candidate;
         }
     }
-    // In strong noise the pattern may also fit a bit or two early or late; the waveform of
-    // the whole preamble tells them apart better than the bits do.
-    double bestMatch = 0.0;
-    double start = best;
-    for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
-        const double shift = shiftBits * bit;
-        const double match = PreambleMatch(m_correlator, m_samples, best + shift, bit);
-        if (match > bestMatch) {
-            bestMatch = match;
-            start = best + shift;
+    // The start is taken from these five, and its bits must follow the pattern.
+    bool anyBitsMatch = false;
+    for (int shiftBits = -2; shiftBits <= 2 && !anyBitsMatch; ++shiftBits) {
+        anyBitsMatch = PatternBitsMatch(m_signal, best + shiftBits * bit, kWholePattern) ||
+                       PatternBitsMatch(m_signal, best + shiftBits * bit, kLatePattern);
+    }
+    if (!anyBitsMatch) return false;
+    for (const PatternLimits& limits : {kWholePattern, kLatePattern}) {
+        const StartMatch found = BestShift(m_correlator, m_samples, best, bit, limits.firstBit);
+        if (found.match >= limits.minMatch && PatternBitsMatch(m_signal, found.start, limits)) {
+            m_reader = std::make_unique<FmsTransmissionReader>(m_signal, found.start, limits.firstBit);
+            return true;
         }
     }
-    if (!PatternBitsMatch(m_signal, start) || bestMatch < kMinPreambleMatch) return false;
-    m_reader = std::make_unique<FmsTransmissionReader>(m_signal, start);
-    return true;
+    return false;
 }
 
 void FmsDecoder::Advance() {
@@ -161,7 +173,14 @@ void FmsDecoder::Advance() {
             if (!m_reader->Advance(m_signal, m_ended)) break;
             const HeardTransmission& transmission = m_reader->Transmission();
             if (!transmission.frames.empty()) {
-                for (FmsMessage& message : AssembleFmsMessages(transmission)) m_messages.emplace_back(message);
+                const FmsMeasurement measurement =
+                    m_measure ? MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond, m_reader->Span())
+                              : FmsMeasurement{};
+                for (FmsMessage& message : AssembleFmsMessages(transmission)) {
+                    message.startSeconds = std::max(0.0, message.startSeconds - LeadInSeconds());
+                    message.measurement = measurement;
+                    m_messages.emplace_back(message);
+                }
                 const double patternSpan = static_cast<double>(kFmsPreambleBits.size()) * m_signal.samplesPerBit;
                 m_resume = std::max(m_reader->End(), m_reader->PatternCentre() + patternSpan);
             }
@@ -187,8 +206,4 @@ void FmsDecoder::Forget() {
     m_scores.DropBefore(first);
 }
 
-std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
-    if (audio.samplesPerSecond <= 0.0) return {};
-    FmsDecoder decoder(audio.samplesPerSecond);
-    return DecodeWholeRecording<FmsMessage>(decoder, audio);
-}
+std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) { return MessagesOf<FmsMessage>(DecodeWholeRecording(audio)); }

@@ -9,13 +9,15 @@
 #include "fms_transmission_reader.h"
 #include "fsk_discriminator.h"
 #include "preamble_correlator.h"
+#include "preamble_pattern_filter.h"
 
 // Finds every FMS transmission in the stream (preamble and synchronisation bits), reads its
 // frames with a bit clock that follows the sender and reports what they carry, in order of
 // time. Frames whose check value fails are reported too, marked as such.
 class FmsDecoder final : public DecoderStage {
 public:
-    explicit FmsDecoder(double samplesPerSecond);
+    // `measure`: each message carries its measurement.
+    FmsDecoder(double samplesPerSecond, bool measure);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -32,14 +34,18 @@ private:
     // Looks at the candidate start `n`; true when a transmission begins there.
     bool StartsTransmission(std::int64_t n);
     void Forget();
+    double LeadInSeconds() const;
 
     double m_samplesPerSecond;
+    bool m_measure;
     FskDiscriminator m_discriminator;
     PreambleCorrelator m_correlator;
+    PreamblePatternFilter m_patternFilter;
     SampleWindow m_samples;
     FskSoftSignal m_signal;
     SampleWindow m_scores;  // how well the soft bits from each sample on follow the preamble
     std::int64_t m_reach;   // samples a score must peak over on either side
+    std::size_t m_leadIn;   // samples of silence fed ahead of the stream
     std::int64_t m_next = 0;  // the next sample to look at as a start
     double m_resume = 0.0;    // no start is taken before this, inside the last transmission
     std::unique_ptr<FmsTransmissionReader> m_reader;
@@ -47,5 +53,5 @@ private:
     std::vector<DecodedMessage> m_messages;
 };
 
-// Runs the stage over a whole recording.
+// Decodes a whole recording as decode does and returns what this stage found.
 std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio);

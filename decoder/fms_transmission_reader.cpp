@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "preamble_pattern.h"
+
 namespace {
 
 constexpr int kFrameBits = static_cast<int>(kFmsBitsPerFrame);
@@ -10,6 +12,10 @@ constexpr int kFrameBits = static_cast<int>(kFmsBitsPerFrame);
 // a frame cut to silence falls far below it even in strong noise.
 constexpr double kPresentLevel = 0.4;
 constexpr double kSilentLevel = 0.3;
+// One bit's level varies more than a frame's: in noise at 0 dB a bit of the tone stays above
+// this part of the preamble's level, while a bit of silence (the tone smeared into it by the
+// filters) falls to a few hundredths.
+constexpr double kHeardBitLevel = 0.1;
 // The follow-up's cells have no check value: each of their twelve bits must carry a
 // log-likelihood ratio of 5 (an error chance below 1 %).
 constexpr double kMinFollowUpBitLlr = 5.0;
@@ -34,10 +40,23 @@ double MeanLevel(const FskSoftSignal& signal, const std::array<double, N>& centr
     return sum / static_cast<double>(last - first + 1);
 }
 
+// True when another transmission's preamble begins within the next `kNextStartBits` bits
+// from `position` on, at whatever fraction of a bit its own clock puts it.
+constexpr double kNextStartBits = 24.0;
+constexpr double kNextStartStep = 0.25;
+bool PreambleWithin(const FskSoftSignal& signal, double position) {
+    const double bit = signal.samplesPerBit;
+    for (double offset = -0.5; offset <= kNextStartBits; offset += kNextStartStep) {
+        if (PatternBitsMatch(signal, position + offset * bit, kWholePattern)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre)
-    : m_patternCentre(patternCentre) {
+FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
+                                             std::size_t firstHeardBit)
+    : m_patternCentre(patternCentre), m_firstHeardBit(firstHeardBit) {
     const double bit = signal.samplesPerBit;
     std::array<double, kFmsPreambleBits.size()> patternCentres{};
     std::array<float, kFmsPreambleBits.size()> preambleSoft{};
@@ -45,8 +64,8 @@ FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
         preambleSoft[k] = signal.soft.ValueAt(patternCentres[k]);
     }
-    m_preambleLevel = MeanLevel(signal, patternCentres, 0, patternCentres.size() - 1);
-    m_reliability = MeasureReliability(preambleSoft);
+    m_preambleLevel = MeanLevel(signal, patternCentres, firstHeardBit, patternCentres.size() - 1);
+    m_reliability = MeasureReliability(preambleSoft, firstHeardBit);
     m_transmission.startSeconds = std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
     m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
     m_end = m_timing.firstCentre - 0.5 * bit;
@@ -86,10 +105,18 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
         const double audible = MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / m_preambleLevel;
         const double cut = MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
         if (audible >= kPresentLevel && cut < kSilentLevel) {
+
             const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
             m_transmission.followUpCut = true;
             std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells, m_transmission.followUpCells.begin());
+            // A bit read from the silence after a cut still has a clear soft value (the filters
+            // smear the last tone into it), but hardly any level.
+            bool allHeard = true;
+            for (int i = 0; i < kFollowUpAudibleBits; ++i) {
+                allHeard = allHeard && signal.level.ValueAt(centres[static_cast<std::size_t>(i)]) >= kHeardBitLevel * m_preambleLevel;
+            }
             m_transmission.followUpClear =
+                allHeard &&
                 AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits), m_reliability, kMinFollowUpBitLlr);
             m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
             return false;
@@ -97,14 +124,21 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
     }
     if (wholeLevel < kPresentLevel) return false;
     const HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
-    // Only a short text goes on behind its header: the header itself, or the first text
-    // telegram when the header was lost.
-    const auto& frames = m_transmission.frames;
-    const bool chain = m_index == 0 || IsShortTextHeader(frames[0]) ||
-                       (m_index == 1 ? frame.checkValid && IsTextFrame(frame)
-                                     : frames[1].checkValid && IsTextFrame(frames[1]));
-    if (!chain) return false;
+    if (!ContinuesChain(m_transmission.frames, frame) &&
+        !(ChainMayGoOn(m_transmission.frames) && !PreambleWithin(signal, frameStart))) {
+        return false;
+    }
     m_transmission.frames.push_back(frame);
-    m_end = frameEnd;
+    // A first frame that fails its check may be a transmission cut short with the next one
+    // starting inside it, so the search for a start goes on from before it. Inside a chain
+    // it does not: the data of a text telegram may look like a preamble, and frames read
+    // from there a bit or two off can pass their check.
+    if (frame.checkHolds || m_index > 0) m_end = frameEnd;
     return true;
+}
+
+FmsTransmissionSpan FmsTransmissionReader::Span() const {
+    const std::size_t frameBits =
+        kFmsBitsPerFrame * m_transmission.frames.size() + (m_transmission.followUpCut ? 4 * kAudibleFollowUpCells : 0);
+    return {m_timing, m_firstHeardBit, kFmsPreambleBits.size() + frameBits, m_preambleLevel};
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "bit_reliability.h"
+#include "fms_measurement.h"
 #include "fms_message_assembly.h"
 #include "frame_timing.h"
 #include "fsk_discriminator.h"
@@ -13,8 +14,8 @@
 class FmsTransmissionReader {
 public:
     // `patternCentre`: the centre of the first preamble bit; the signal must reach past the
-    // preamble's last bit.
-    FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre);
+    // preamble's last bit. The preamble was heard from bit `firstHeardBit` on.
+    FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre, std::size_t firstHeardBit);
 
     // Reads on as far as the signal allows; `inputEnded` once nothing more will come. True
     // when the transmission is over.
@@ -24,12 +25,15 @@ public:
     double PatternCentre() const { return m_patternCentre; }
     // The sample position after the last frame taken.
     double End() const { return m_end; }
+    // Where the bits heard lie, for measuring them.
+    FmsTransmissionSpan Span() const;
 
 private:
     // Reads frame `m_index`; false when the transmission ends before it.
     bool ReadFrame(const FskSoftSignal& signal);
 
     double m_patternCentre;
+    std::size_t m_firstHeardBit;
     double m_preambleLevel = 0.0;
     BitReliability m_reliability;
     BitTiming m_timing;

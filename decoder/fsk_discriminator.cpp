@@ -16,6 +16,7 @@ constexpr double kToneOffsetHertz = (kFmsSpaceHertz - kFmsMarkHertz) / 2.0;
 // band of a few hundred hertz at every rate.
 constexpr double kLowPassHertz = 1000.0;
 constexpr double kLowPassSeconds = 0.0025;
+constexpr std::int64_t kPhasorRefresh = 4096;
 
 // Windowed-sinc (Blackman) low-pass with unit gain at 0 Hz and an odd number of taps.
 std::vector<double> LowPassTaps(double rate) {
@@ -50,7 +51,10 @@ FskDiscriminator::FskDiscriminator(double samplesPerSecond)
       m_dcPole(std::exp(-2.0 * std::numbers::pi * kDcCutoffHertz / samplesPerSecond)),
       m_centreStep(2.0 * std::numbers::pi * kCentreHertz / samplesPerSecond),
       m_toneStep(2.0 * std::numbers::pi * kToneOffsetHertz / samplesPerSecond),
-      m_shifted(m_lowPass.size()),
+      m_centreTurn(std::polar(1.0, -m_centreStep)),
+      m_toneTurn(std::polar(1.0, m_toneStep)),
+      m_shiftedRe(2 * m_lowPass.size()),
+      m_shiftedIm(2 * m_lowPass.size()),
       m_markTerms(m_window),
       m_spaceTerms(m_window) {}
 
@@ -65,24 +69,47 @@ void FskDiscriminator::Finish(FskSoftSignal& signal) {
     for (std::size_t i = 0; i < m_delay && signal.soft.End() < heard; ++i) Step(0.0, signal);
 }
 
+namespace {
+
+// Products written out: the library's complex product guards against infinities, which costs
+// more than the rest of a step.
+std::complex<double> Times(std::complex<double> a, std::complex<double> b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+std::complex<double> TimesConjugate(std::complex<double> a, std::complex<double> b) {
+    return {a.real() * b.real() + a.imag() * b.imag(), a.imag() * b.real() - a.real() * b.imag()};
+}
+
+}  // namespace
+
 void FskDiscriminator::Step(double input, FskSoftSignal& signal) {
     const std::int64_t n = m_inputs++;
     m_highPassed = m_dcPole * m_highPassed + input - m_previousInput;
     m_previousInput = input;
 
-    const double t = static_cast<double>(n);
-    const std::size_t taps = m_shifted.size();
-    const auto slot = static_cast<std::size_t>(n % static_cast<std::int64_t>(taps));
-    m_shifted[slot] = m_highPassed * std::polar(1.0, -m_centreStep * t);
-    std::complex<double> baseband;
+    // The shifted samples are kept twice over, so that the newest `taps` of them always lie
+    // side by side; the low-pass is symmetric, so tap k may meet them oldest first.
+    const std::size_t taps = m_lowPass.size();
+    const std::size_t slot = m_shiftSlot;
+    m_shiftSlot = slot + 1 == taps ? 0 : slot + 1;
+    m_shiftedRe[slot] = m_shiftedRe[slot + taps] = m_highPassed * m_centrePhasor.real();
+    m_shiftedIm[slot] = m_shiftedIm[slot + taps] = m_highPassed * m_centrePhasor.imag();
+    const double* re = &m_shiftedRe[slot + 1];
+    const double* im = &m_shiftedIm[slot + 1];
+    double sumRe[4] = {}, sumIm[4] = {};
     for (std::size_t k = 0; k < taps; ++k) {
-        // Tap k meets the sample k steps back.
-        baseband += m_lowPass[k] * m_shifted[(slot + taps - k) % taps];
+        sumRe[k & 3] += m_lowPass[k] * re[k];
+        sumIm[k & 3] += m_lowPass[k] * im[k];
     }
+    const std::complex<double> baseband((sumRe[0] + sumRe[1]) + (sumRe[2] + sumRe[3]),
+                                        (sumIm[0] + sumIm[1]) + (sumIm[2] + sumIm[3]));
     // The mark tone sits below the centre, the space tone above it.
-    const std::complex<double> markTerm = baseband * std::polar(1.0, m_toneStep * t);
-    const std::complex<double> spaceTerm = baseband * std::polar(1.0, -m_toneStep * t);
-    const auto windowSlot = static_cast<std::size_t>(n % static_cast<std::int64_t>(m_window));
+    const std::complex<double> markTerm = Times(baseband, m_tonePhasor);
+    const std::complex<double> spaceTerm = TimesConjugate(baseband, m_tonePhasor);
+    AdvancePhasors(n);
+
+    const std::size_t windowSlot = m_windowSlot;
+    m_windowSlot = windowSlot + 1 == m_window ? 0 : windowSlot + 1;
     m_mark += markTerm - m_markTerms[windowSlot];
     m_space += spaceTerm - m_spaceTerms[windowSlot];
     m_markTerms[windowSlot] = markTerm;
@@ -96,4 +123,18 @@ void FskDiscriminator::Step(double input, FskSoftSignal& signal) {
     signal.soft.Append(total > kSilentEnergy * m_windowSquared
                            ? static_cast<float>((markEnergy - spaceEnergy) / total)
                            : 0.0f);
+}
+
+// The phasors turn by one step per sample; every so often they are set afresh from the phase
+// itself, so that rounding cannot build up over hours of input.
+void FskDiscriminator::AdvancePhasors(std::int64_t n) {
+    const std::int64_t next = n + 1;
+    if (next % kPhasorRefresh == 0) {
+        const double t = static_cast<double>(next);
+        m_centrePhasor = std::polar(1.0, -m_centreStep * t);
+        m_tonePhasor = std::polar(1.0, m_toneStep * t);
+        return;
+    }
+    m_centrePhasor = Times(m_centrePhasor, m_centreTurn);
+    m_tonePhasor = Times(m_tonePhasor, m_toneTurn);
 }

@@ -36,6 +36,7 @@ public:
 
 private:
     void Step(double input, FskSoftSignal& signal);
+    void AdvancePhasors(std::int64_t n);
 
     double m_samplesPerBit;
     std::vector<double> m_lowPass;
@@ -45,8 +46,12 @@ private:
     double m_dcPole;
     double m_centreStep;
     double m_toneStep;
+    std::complex<double> m_centreTurn, m_toneTurn;
+    std::complex<double> m_centrePhasor{1.0, 0.0}, m_tonePhasor{1.0, 0.0};
 
-    std::vector<std::complex<double>> m_shifted;
+    std::vector<double> m_shiftedRe, m_shiftedIm;
+    std::size_t m_shiftSlot = 0;
+    std::size_t m_windowSlot = 0;
     std::vector<std::complex<double>> m_markTerms, m_spaceTerms;
     std::complex<double> m_mark, m_space;
     double m_previousInput = 0.0, m_highPassed = 0.0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <numbers>
 
-PreambleCorrelator::PreambleCorrelator(double samplesPerBit) {
+PreambleCorrelator::PreambleCorrelator(double samplesPerBit) : m_samplesPerBit(samplesPerBit) {
     const auto length = static_cast<std::size_t>(
         std::lround(samplesPerBit * static_cast<double>(kFmsPreambleBits.size())));
     m_template.resize(length);
@@ -25,16 +25,17 @@ PreambleCorrelator::PreambleCorrelator(double samplesPerBit) {
     }
 }
 
-double PreambleCorrelator::Match(const SampleWindow& samples, double start) const {
-    const std::int64_t first = std::lround(start);
-    const std::size_t length = m_template.size();
+double PreambleCorrelator::Match(const SampleWindow& samples, double start, std::size_t firstBit) const {
+    const auto skipped = static_cast<std::size_t>(std::lround(static_cast<double>(firstBit) * m_samplesPerBit));
+    const std::int64_t first = std::lround(start) + static_cast<std::int64_t>(skipped);
+    const std::size_t length = m_template.size() - skipped;
     if (first < samples.Begin() || first + static_cast<std::int64_t>(length) > samples.End()) return 0.0;
     const std::span<const float> window = samples.Slice(first, length);
     std::complex<double> correlation;
     double sum = 0.0, squares = 0.0;
     for (std::size_t n = 0; n < length; ++n) {
         const double value = window[n];
-        correlation += value * m_template[n];
+        correlation += value * m_template[skipped + n];
         sum += value;
         squares += value * value;
     }

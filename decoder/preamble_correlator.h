@@ -18,10 +18,12 @@ public:
     std::size_t Length() const { return m_template.size(); }
 
     // Normalised correlation, 0 to 1, of the samples from stream index `start` on with the
-    // preamble waveform: about sqrt(S / (S + N)) for a signal with power S in noise N, and
-    // about sqrt(2 / samples) for noise alone. 0 where the waveform does not fit in.
-    double Match(const SampleWindow& samples, double start) const;
+    // preamble waveform from bit `firstBit` on: about sqrt(S / (S + N)) for a signal with
+    // power S in noise N, and about sqrt(2 / samples) for noise alone. 0 where the waveform
+    // does not fit in.
+    double Match(const SampleWindow& samples, double start, std::size_t firstBit = 0) const;
 
 private:
+    double m_samplesPerBit;
     std::vector<std::complex<double>> m_template;  // exp(-j phase) of the preamble
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -29,7 +30,14 @@ public:
     }
     // The value at a fractional stream index, interpolated linearly; 0 before the stream and
     // past the last value appended.
-    float ValueAt(double position) const;
+    float ValueAt(double position) const {
+        if (!(position >= 0.0)) return 0.0f;
+        const double floor = std::floor(position);
+        const auto index = static_cast<std::int64_t>(floor);
+        if (index >= End()) return 0.0f;
+        const float value = At(index);
+        return static_cast<float>(value + (position - floor) * (static_cast<double>(At(index + 1)) - value));
+    }
 
     // Forgets the values before `index`; the storage is compacted once the forgotten part
     // outweighs the rest.

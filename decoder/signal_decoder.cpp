@@ -1,8 +1,8 @@
 #include "signal_decoder.h"
 
-#include "fms_decoder.h"
-#include "zvei_decoder.h"
+#include "whole_recording.h"
 
 DecodedSignals DecodeSignals(const DecoderAudio& audio) {
-    return DecodedSignals{DecodeFms(audio), DecodeZvei(audio)};
+    const std::vector<DecodedMessage> messages = DecodeWholeRecording(audio);
+    return DecodedSignals{MessagesOf<FmsMessage>(messages), MessagesOf<ZveiCall>(messages)};
 }

@@ -3,5 +3,5 @@
 #include "decoded_messages.h"
 #include "decoder_audio.h"
 
-// Runs the FMS and the ZVEI-1 decoders over the recording.
+// Runs every stage over the recording, as decode does.
 DecodedSignals DecodeSignals(const DecoderAudio& audio);

@@ -10,21 +10,24 @@
 
 namespace {
 
-// The stages are built for rates up to this one.
-constexpr std::uint32_t kMaxStageRate = 48000;
+// The stages need at least 8000 samples per second (the FSK correlators, for the 1800 Hz tone
+// and its sidebands; the highest five-tone tone lies at 2600 Hz), and measure the tones more
+// closely with a little more. Higher rates only cost time, so the audio is decimated by the
+// largest whole factor that keeps this one.
+constexpr std::uint32_t kMinStageRate = 11025;
 
 unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
-    return (samplesPerSecond + kMaxStageRate - 1) / kMaxStageRate;
+    return std::max(1u, samplesPerSecond / kMinStageRate);
 }
 
 }  // namespace
 
-StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard) {
+StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard, bool measure) {
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
-    m_stages.push_back(std::make_unique<FmsDecoder>(stageRate));
-    m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, standard));
+    m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
+    m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, measure, standard));
     m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
     m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
 }

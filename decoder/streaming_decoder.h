@@ -15,9 +15,10 @@
 class StreamingDecoder {
 public:
     // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
-    // for in `standard`, siren double tones always.
-    explicit StreamingDecoder(std::uint32_t samplesPerSecond,
-                              const FiveToneStandard& standard = kZvei1Standard);
+    // for in `standard`, siren double tones always; `measure`: the messages carry their
+    // measurements (which cost time).
+    explicit StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard = kZvei1Standard,
+                              bool measure = false);
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.

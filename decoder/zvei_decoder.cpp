@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "whole_recording.h"
+#include "zvei_measurement.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr double kMinToneShare = 0.4;
 constexpr double kMaxToneShare = 1.6;
 // The tones of a call follow one another directly; a longer pause ends the call.
 constexpr double kMaxToneGapSeconds = 0.030;
+// The same call again within this time of the last one's end is its repeat.
+constexpr double kRepeatWithinSeconds = 1.5;
 
 ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds, const FiveToneStandard& standard) {
     ZveiCall call;
@@ -33,8 +36,11 @@ ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds, const 
 
 }  // namespace
 
-ZveiDecoder::ZveiDecoder(double samplesPerSecond, const FiveToneStandard& standard)
-    : m_standard(standard), m_classifier(samplesPerSecond, standard) {}
+ZveiDecoder::ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneStandard& standard)
+    : m_samplesPerSecond(samplesPerSecond),
+      m_measure(measure),
+      m_standard(standard),
+      m_classifier(samplesPerSecond, standard) {}
 
 void ZveiDecoder::Feed(std::span<const float> samples) {
     m_samples.Append(samples);
@@ -44,8 +50,19 @@ void ZveiDecoder::Feed(std::span<const float> samples) {
         m_tracker.Add(m_classifier.Classify(m_samples.Slice(m_nextBlock, m_classifier.BlockSamples())));
         m_nextBlock += hopSamples;
     }
-    m_samples.DropBefore(m_nextBlock);
     TakeRuns();
+    Forget();
+}
+
+// The samples are kept from the first tone a call may still be measured from.
+void ZveiDecoder::Forget() {
+    const auto hop = static_cast<std::int64_t>(m_classifier.HopSamples());
+    std::int64_t keep = m_nextBlock;
+    if (m_measure && m_sequence.size() <= kCallTones) {
+        const int first = m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
+        keep = std::min(keep, first * hop - static_cast<std::int64_t>(m_classifier.BlockSamples()));
+    }
+    m_samples.DropBefore(keep);
 }
 
 void ZveiDecoder::Finish() {
@@ -89,9 +106,33 @@ void ZveiDecoder::AddRun(const ToneRun& run) {
 
 void ZveiDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
-        m_calls.emplace_back(MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock), m_standard));
+        ZveiCall call = MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock), m_standard);
+        if (m_measure) call.measurement = Measure();
+        m_calls.emplace_back(call);
     }
     m_sequence.clear();
+}
+
+ZveiMeasurement ZveiDecoder::Measure() {
+    const auto hop = static_cast<double>(m_classifier.HopSamples());
+    const double halfBlock = 0.5 * static_cast<double>(m_classifier.BlockSamples());
+    std::array<ToneExtent, kCallTones> extents{};
+    ToneDigits tones{};
+    for (std::size_t i = 0; i < kCallTones; ++i) {
+        const ToneRun& run = m_sequence[i];
+        extents[i] = {run.tone, run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
+        tones[i] = run.tone;
+    }
+    ZveiMeasurement measurement = MeasureZveiCall(m_samples, m_samplesPerSecond, extents, m_standard);
+    // A call sent again after its pause, as "Standard" does: the pause between the two.
+    const double pause = measurement.startSeconds - m_lastCallEnd;
+    if (m_lastCallTones == tones && pause < kRepeatWithinSeconds) {
+        measurement.repeat = true;
+        measurement.pauseSeconds = pause;
+    }
+    m_lastCallTones = tones;
+    m_lastCallEnd = measurement.startSeconds + measurement.sequenceSeconds;
+    return measurement;
 }
 
 // A block carries the tone once the tone fills about half of it, unless the tone is there
@@ -106,7 +147,5 @@ double ZveiDecoder::GapSeconds(int firstBlock) const {
 }
 
 std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard) {
-    if (audio.samplesPerSecond <= 0.0) return {};
-    ZveiDecoder decoder(audio.samplesPerSecond, standard);
-    return DecodeWholeRecording<ZveiCall>(decoder, audio);
+    return MessagesOf<ZveiCall>(DecodeWholeRecording(audio, standard));
 }

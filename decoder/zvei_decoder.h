@@ -13,7 +13,8 @@
 // other sound. A call heard twice is reported twice.
 class ZveiDecoder final : public DecoderStage {
 public:
-    explicit ZveiDecoder(double samplesPerSecond, const FiveToneStandard& standard = kZvei1Standard);
+    // `measure`: each message carries its measurement.
+    ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneStandard& standard = kZvei1Standard);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -27,9 +28,13 @@ private:
     void TakeRuns();
     void AddRun(const ToneRun& run);
     void FinishSequence();
+    ZveiMeasurement Measure();
+    void Forget();
     double BlockStartSeconds(int block) const;
     double GapSeconds(int firstBlock) const;
 
+    double m_samplesPerSecond;
+    bool m_measure;
     const FiveToneStandard& m_standard;
     ToneBlockClassifier m_classifier;
     ToneRunTracker m_tracker;
@@ -38,7 +43,9 @@ private:
     std::vector<ToneRun> m_sequence;
     bool m_ended = false;
     std::vector<DecodedMessage> m_calls;
+    ToneDigits m_lastCallTones{};
+    double m_lastCallEnd = -1e9;
 };
 
-// Runs the stage over a whole recording.
+// Decodes a whole recording as decode does and returns what this stage found.
 std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard = kZvei1Standard);

@@ -165,4 +165,29 @@ TEST_F(DecodeCommandTest, UsageErrorsExitWithTwo) {
     }
 }
 
+// --measure adds the measurements to the line and to the JSON object, which stays one object.
+TEST_F(DecodeCommandTest, MeasureAddsTheFiguresInTextAndJson) {
+    struct Case {
+        std::vector<std::string> signal;
+        const char* text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {{"status", "3"}, "  measured: 1200.0 Bd (", ",\"measure\":{\"bit_rate\":1200.0"},
+        {{"alarm", "123"}, "; sequence 350.0 ms pass", "\"sequence_ms\":350.0,\"sequence_pass\":true}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal[0]);
+        const std::string wave = Make(c.signal);
+        const Result text = RunCli({"decode", "--measure"}, wave);
+        EXPECT_EQ(text.exitCode, 0);
+        EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
+        const Result json = RunCli({"decode", "--measure", "--json"}, wave);
+        EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
+        EXPECT_EQ(json.out.back(), '\n');
+        EXPECT_EQ(json.out.find('\n'), json.out.size() - 1);
+        EXPECT_EQ(RunCli({"decode"}, wave).out.find("measure"), std::string::npos);
+    }
+}
+
 }  // namespace

@@ -103,7 +103,7 @@ TEST(MessageReport, ShortTextEscapingAndCodePage) {
               "\"text\":\"\xC3\x9C" "bung \\\"1\\\"\\\\\\r\\n\\u0001\xC2\x81\xE2\x82\xAC\","
               "\"text_hex\":\"DC62756E67202231225C0D0A018180\","
               "\"text_frames\":[{\"frame\":\"20142434AE01\",\"valid\":true}],"
-              "\"count_matches\":true,\"valid\":true}");
+              "\"count_open\":false,\"count_matches\":true,\"valid\":true}");
 
     FmsMessage miscounted = ShortText("Hi");
     miscounted.countMatches = false;

@@ -139,8 +139,8 @@ TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
         ASSERT_EQ(atRate.size(), 4u);
         for (std::size_t i = 0; i < atRate.size(); ++i) {
             // Same messages, their start times a fraction of a bit apart.
-            EXPECT_EQ(atRate[i].summary.substr(atRate[i].summary.find(' ', 4)),
-                      at8k[i].summary.substr(at8k[i].summary.find(' ', 4)));
+            auto withoutTime = [](const std::string& s) { return s.substr(s.find(' ', s.find(' ') + 1)); };
+            EXPECT_EQ(withoutTime(atRate[i].summary), withoutTime(at8k[i].summary));
             EXPECT_NEAR(atRate[i].startSeconds, at8k[i].startSeconds, 0.001);
         }
     }
@@ -150,8 +150,8 @@ TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
 // behind the window they look at. A minute of quiet noise shows the window's size.
 TEST(StreamingDecoder, WindowStaysBoundedOverALongInput) {
     constexpr double kRate = 8000.0;
-    FmsDecoder fms(kRate);
-    ZveiDecoder zvei(kRate);
+    FmsDecoder fms(kRate, true);
+    ZveiDecoder zvei(kRate, true);
     std::vector<float> chunk(800);
     unsigned state = 1;
     std::size_t largestFms = 0, largestZvei = 0;

@@ -1,0 +1,55 @@
+// How much faster than real time decode reads a recording: the counter "audio/decoding" is
+// seconds of audio per second of decoding, for a minute of telegrams and calls in noise at
+// the rates receivers record at, fed in the chunks a pipe delivers.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "streaming_decoder.h"
+
+namespace {
+
+constexpr double kSeconds = 60.0;
+constexpr std::size_t kChunk = 4096;
+
+// Noise with a burst of FSK tones every two seconds, enough to keep every stage busy.
+std::vector<float> Recording(double rate) {
+    std::mt19937 engine(1);
+    std::normal_distribution<float> noise(0.0f, 0.02f);
+    std::vector<float> samples(static_cast<std::size_t>(kSeconds * rate));
+    double phase = 0.0;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const double t = static_cast<double>(n) / rate;
+        const bool sounding = std::fmod(t, 2.0) < 0.1;
+        const double hertz = std::fmod(t * 1200.0, 2.0) < 1.0 ? 1200.0 : 1800.0;
+        phase += 2.0 * std::numbers::pi * hertz / rate;
+        samples[n] = noise(engine) + (sounding ? 0.3f * static_cast<float>(std::sin(phase)) : 0.0f);
+    }
+    return samples;
+}
+
+void BM_StreamingDecoder(benchmark::State& state) {
+    const auto rate = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<float> samples = Recording(rate);
+    for (auto _ : state) {
+        StreamingDecoder decoder(rate);
+        const std::span<const float> all(samples);
+        for (std::size_t first = 0; first < all.size(); first += kChunk) {
+            decoder.Feed(all.subspan(first, std::min(kChunk, all.size() - first)));
+            benchmark::DoNotOptimize(decoder.TakeMessages());
+        }
+        decoder.Finish();
+        benchmark::DoNotOptimize(decoder.TakeMessages());
+    }
+    state.counters["audio/decoding"] =
+        benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StreamingDecoder)->Arg(8000)->Arg(22050)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// One soft value a pattern score reads, with its weight.
+struct PatternTap {
+    std::size_t offset;
+    float weight;
+};
+
+// The preamble pattern's score (the mean of the soft bits at the twenty bit centres, each with
+// the sign of its bit) at whole samples, as one sparse filter over the soft signal: from a
+// whole sample on, every bit centre lies at the same fraction between two samples, so its
+// interpolated value is a fixed blend of those two.
+class PreamblePatternFilter {
+public:
+    explicit PreamblePatternFilter(double samplesPerBit);
+
+    // Soft values one score spans, from its first bit centre on.
+    std::size_t Span() const { return m_span; }
+    const std::vector<PatternTap>& Taps() const { return m_taps; }
+
+private:
+    std::size_t m_span = 0;
+    std::vector<PatternTap> m_taps;
+};

@@ -1,0 +1,176 @@
+// Recordings as a technician makes them on the bench: started late by a squelch or a
+// voice-triggered recorder, transmissions back to back, transmissions cut short. Whatever is
+// cut short is never reported valid, and it does not take the next transmission with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fms_decoder.h"
+#include "test_signals.h"
+
+namespace {
+
+constexpr double kPanelRate = 44100.0;
+constexpr double kSamplesPerBit = kPanelRate / kFmsBitsPerSecond;
+constexpr std::uint8_t kSilence8Bit = 128;
+
+std::string Hex(const HeardFrame& frame) {
+    std::string hex;
+    for (const std::uint8_t cell : frame.nibbles) hex.push_back("0123456789ABCDEF"[cell & 0xF]);
+    return hex;
+}
+
+std::vector<std::uint8_t> Silence(double seconds) {
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(seconds * kPanelRate), kSilence8Bit);
+}
+
+// Receiver noise as an open squelch lets it through, a third of full scale.
+std::vector<std::uint8_t> Hiss(double seconds) {
+    std::mt19937 engine(5);
+    std::normal_distribution<double> gauss(0.0, 40.0);
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(seconds * kPanelRate));
+    for (std::uint8_t& s : samples) s = static_cast<std::uint8_t>(std::clamp(128.0 + gauss(engine), 0.0, 255.0));
+    return samples;
+}
+
+std::vector<std::uint8_t> Join(std::vector<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The first `bits` bits of a signal (fractions allowed).
+std::vector<std::uint8_t> FirstBits(const std::vector<std::uint8_t>& samples, double bits) {
+    return {samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(bits * kSamplesPerBit)};
+}
+std::vector<std::uint8_t> WithoutFirstBits(const std::vector<std::uint8_t>& samples, double bits) {
+    return {samples.begin() + static_cast<std::ptrdiff_t>(bits * kSamplesPerBit), samples.end()};
+}
+
+// At 22050 Hz, starting at the recording's first sample, the clock off by `clockOffset`.
+std::vector<FmsMessage> DecodeAsRecorded(const std::vector<std::uint8_t>& samples, double clockOffset = 0.0) {
+    Channel channel;
+    channel.samplesPerSecond = 22050.0;
+    channel.clockOffset = clockOffset;
+    channel.padSeconds = 0.0;
+    return DecodeFms(Record(samples, channel));
+}
+
+TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
+    DetachedPanel panel;
+    const std::vector<std::uint8_t> status = StatusSamples(panel, 3);
+    const std::string sent = FrameHex(panel.m_telegrams, 0);
+    struct Lead {
+        const char* name;
+        std::vector<std::uint8_t> samples;
+    };
+    const Lead leads[] = {{"AtSampleZero", {}}, {"AfterSilence", Silence(0.3)}, {"AfterHiss", Hiss(0.3)}};
+    for (const Lead& lead : leads) {
+        // A quarter bit, and up to six of the twelve bit-sync ones.
+        for (const double missingBits : {0.0, 0.25, 1.0, 3.0, 6.0}) {
+            for (const double clockOffset : {-0.02, -0.01, 0.0, 0.01, 0.02}) {
+                SCOPED_TRACE(std::string(lead.name) + " missing " + std::to_string(missingBits) + " bits, clock " +
+                             std::to_string(clockOffset));
+                const std::vector<FmsMessage> messages =
+                    DecodeAsRecorded(Join({lead.samples, WithoutFirstBits(status, missingBits)}), clockOffset);
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_TRUE(messages[0].Valid());
+                EXPECT_EQ(Hex(messages[0].header), sent);
+            }
+        }
+    }
+}
+
+// A short text, or a status 0xA towards the vehicle (which looks like a short text's header),
+// followed at once by another telegram: both are heard.
+TEST(FmsEdgeFaults, TransmissionsBackToBack) {
+    DetachedPanel first;
+    first.m_values.m_strKurztext = "Hallo";
+    first.m_bToVehicle = 1;
+    DetachedPanel second;
+    const std::vector<std::uint8_t> status5 = StatusSamples(second, 5);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> first;
+        FmsMessageKind kind;
+    };
+    const Case cases[] = {
+        {"ShortText", ShortTextSamples(first), FmsMessageKind::kShortText},
+        {"StatusAToVehicle", StatusSamples(first, 0xA), FmsMessageKind::kStatus},
+    };
+    for (const Case& c : cases) {
+        for (const double gap : {0.0, 0.005, 0.020}) {
+            SCOPED_TRACE(std::string(c.name) + " gap " + std::to_string(gap));
+            const std::vector<FmsMessage> messages =
+                DecodeAsRecorded(Join({Silence(0.1), c.first, Silence(gap), status5, Silence(0.1)}));
+            ASSERT_EQ(messages.size(), 2u);
+            EXPECT_EQ(messages[0].kind, c.kind);
+            EXPECT_TRUE(messages[0].Valid());
+            EXPECT_EQ(messages[1].kind, FmsMessageKind::kStatus);
+            EXPECT_TRUE(messages[1].Valid());
+            EXPECT_EQ(Hex(messages[1].header), FrameHex(second.m_telegrams, 0));
+        }
+    }
+}
+
+// Cut short, never valid; and what follows at once is still found.
+TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
+    DetachedPanel panel;
+    const std::vector<std::uint8_t> status3 = StatusSamples(panel, 3);
+    DetachedPanel next;
+    const std::vector<std::uint8_t> status5 = StatusSamples(next, 5);
+    for (const double frameBits : {6.0, 24.0, 40.0}) {
+        SCOPED_TRACE(frameBits);
+        const std::vector<FmsMessage> messages = DecodeAsRecorded(
+            Join({Silence(0.1), FirstBits(status3, 20.0 + frameBits), status5, Silence(0.1)}));
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(messages.back().Valid());
+        EXPECT_EQ(Hex(messages.back().header), FrameHex(next.m_telegrams, 0));
+        for (std::size_t i = 0; i + 1 < messages.size(); ++i) EXPECT_FALSE(messages[i].Valid());
+    }
+
+    // A follow-up has twelve audible bits and no check value; the bits of the silence after a
+    // cut must not count as heard.
+    panel.m_values.m_bOrtstaste = 1;
+    panel.m_values.m_strOrtstasteCode = "5C";
+    const std::vector<std::uint8_t> followUp = StatusSamples(panel, 3);
+    for (const double audibleBits : {8.0, 11.0, 12.0}) {
+        SCOPED_TRACE(audibleBits);
+        const std::vector<FmsMessage> messages =
+            DecodeAsRecorded(Join({Silence(0.1), FirstBits(followUp, 20.0 + 48.0 + audibleBits), Silence(0.1)}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
+        EXPECT_EQ(messages[0].Valid(), audibleBits == 12.0);
+        if (audibleBits == 12.0) {
+            EXPECT_EQ(messages[0].followUpCode, 0x5C);
+        }
+    }
+}
+
+// The count slot of a 36-byte text (10 text telegrams) reads as 2 or 10: cut after two text
+// telegrams, it is a whole 7-byte text as far as the format can tell, and is reported so.
+TEST(FmsEdgeFaults, ShortTextWhoseCountAlsoFitsALongerChainSaysSo) {
+    DetachedPanel panel;
+    panel.m_values.m_strKurztext = std::string(36, 'A');
+    const std::vector<std::uint8_t> text = ShortTextSamples(panel);
+    struct Case {
+        double frames;  // header included
+        std::string text;
+        bool countOpen;
+    };
+    const Case cases[] = {{3.0, std::string(7, 'A'), true}, {11.0, std::string(36, 'A'), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const std::vector<FmsMessage> messages =
+            DecodeAsRecorded(Join({Silence(0.1), FirstBits(text, 20.0 + 48.0 * c.frames), Silence(0.1)}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, FmsMessageKind::kShortText);
+        EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_EQ(messages[0].countOpen, c.countOpen);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// What decode --measure reports for a five-tone call, against calls of known error at 20 dB
+// SNR: each tone's frequency within 0.1 %, each duration within 2 ms, and the call's timing
+// checked against its limits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "five_tone_call_limits.h"
+#include "measured_signals.h"
+#include "test_signals.h"
+#include "zvei_decoder.h"
+
+namespace {
+
+constexpr int kCall[] = {7, 1, 10, 2, 3};  // 7 1 1 2 3 with the repeat tone
+
+std::vector<double> CallHertz(double factor) {
+    std::vector<double> hertz;
+    for (const int tone : kCall) hertz.push_back(kZvei1ToneHertz[static_cast<std::size_t>(tone)] * factor);
+    return hertz;
+}
+
+TEST(ZveiMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
+    struct Case {
+        const char* name;
+        double factor;
+        double toneSeconds;
+        bool sequencePasses;
+    };
+    const Case cases[] = {
+        {"Nominal", 1.0, 0.070, true},
+        {"TonesHalfPercentHigh", 1.005, 0.070, true},
+        {"TonesHalfPercentLow", 0.995, 0.070, true},
+        {"Tones60ms", 1.0, 0.060, false},
+        {"Tones71ms", 1.0, 0.071, true},
+    };
+    for (const double rate : {8000.0, 22050.0, 48000.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + RateName(rate));
+            const std::vector<double> hertz = CallHertz(c.factor);
+            const auto calls = DecodeZvei(WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
+            ASSERT_EQ(calls.size(), 1u);
+            const ZveiMeasurement& m = calls[0].measurement;
+            for (std::size_t i = 0; i < hertz.size(); ++i) {
+                EXPECT_NEAR(m.tones[i].hertz, hertz[i], 0.001 * hertz[i]) << i;
+                EXPECT_NEAR(m.tones[i].seconds, c.toneSeconds, 0.002) << i;
+            }
+            EXPECT_NEAR(m.sequenceSeconds, 5 * c.toneSeconds, 0.002);
+            EXPECT_EQ(kCallSequenceLimit.Holds(m.sequenceSeconds), c.sequencePasses);
+            EXPECT_FALSE(m.repeat);
+        }
+    }
+}
+
+// "Standard": the call, its pause, the call again. The second is the repeat, with the pause.
+TEST(ZveiMeasurement, RepeatAfterItsPause) {
+    constexpr double kRate = 22050.0;
+    for (const double pause : {0.600, 0.500}) {
+        SCOPED_TRACE(pause);
+        std::vector<double> samples = ToneSequence(CallHertz(1.0), 0.070, kRate);
+        const std::vector<double> again = samples;
+        samples.resize(samples.size() - static_cast<std::size_t>(0.1 * kRate));  // the trailing silence
+        samples.resize(samples.size() + static_cast<std::size_t>((pause - 0.1) * kRate), 0.0);
+        samples.insert(samples.end(), again.begin(), again.end());
+        const auto calls = DecodeZvei(WithNoise(samples, kRate, 20.0, 4));
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_FALSE(calls[0].measurement.repeat);
+        ASSERT_TRUE(calls[1].measurement.repeat);
+        EXPECT_NEAR(calls[1].measurement.pauseSeconds, pause, 0.002);
+        EXPECT_EQ(kCallPauseLimit.Holds(calls[1].measurement.pauseSeconds), pause == 0.600);
+        EXPECT_TRUE(kCallRepeatLimit.Holds(calls[1].measurement.sequenceSeconds));
+    }
+}
+
+}  // namespace
