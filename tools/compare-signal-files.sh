@@ -56,7 +56,7 @@ for length in $(seq 0 99); do
     compare "text of $length" text "$text"
 done
 compare "text with umlauts" text "Übung: Straße gesperrt, Einsatzkräfte über Zufahrt Süd"
-for number in "" 1 11 111 123 999 5a9; do
+for number in "" 1 11 111 123 999 099; do
     compare "alarm $number" alarm "$number"
 done
 
