@@ -48,16 +48,19 @@ ToneBlockClassifier::ToneBlockClassifier(double samplesPerSecond, const FiveTone
 int ToneBlockClassifier::Classify(std::span<const float> samples) const {
     std::vector<double> block;
     const double energy = WindowBlock(m_window, samples, block);
-    std::array<double, kToneCount> power{};
-    for (std::size_t tone = 0; tone < power.size(); ++tone) {
-        for (const double coefficient : m_coefficients[tone]) {
-            // Goertzel: the squared magnitude of the block's spectrum at one frequency.
-            power[tone] = std::max(power[tone], GoertzelPower(block, coefficient));
-        }
+    // Goertzel: the squared magnitude of the block's spectrum at every frequency looked for.
+    constexpr std::size_t kOffsets = kFrequencyOffsets.size();
+    std::array<double, (kToneCount + 1) * kOffsets> coefficients{}, powers{};
+    for (std::size_t tone = 0; tone < kToneCount; ++tone) {
+        std::copy(m_coefficients[tone].begin(), m_coefficients[tone].end(), coefficients.begin() + tone * kOffsets);
     }
+    std::copy(m_sirenCoefficients.begin(), m_sirenCoefficients.end(), coefficients.begin() + kToneCount * kOffsets);
+    GoertzelPowers(block, coefficients, powers);
+    std::array<double, kToneCount> power{};
+    for (std::size_t f = 0; f < kToneCount * kOffsets; ++f) power[f / kOffsets] = std::max(power[f / kOffsets], powers[f]);
     const auto best = std::max_element(power.begin(), power.end());
     double other = 0.0;
-    for (const double coefficient : m_sirenCoefficients) other = std::max(other, GoertzelPower(block, coefficient));
+    for (std::size_t f = kToneCount * kOffsets; f < powers.size(); ++f) other = std::max(other, powers[f]);
     for (auto it = power.begin(); it != power.end(); ++it) {
         if (it != best) other = std::max(other, *it);
     }

@@ -1,5 +1,7 @@
 #include "tone_power.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -32,6 +34,19 @@ double WindowBlock(const std::vector<double>& window, std::span<const float> sam
 
 double GoertzelCoefficient(double hertz, double samplesPerSecond) {
     return 2.0 * std::cos(2.0 * std::numbers::pi * hertz / samplesPerSecond);
+}
+
+void GoertzelPowers(const std::vector<double>& block, std::span<const double> coefficients, std::span<double> powers) {
+    const std::size_t count = std::min(coefficients.size(), kMaxGoertzelFrequencies);
+    std::array<double, kMaxGoertzelFrequencies> s1{}, s2{};
+    for (const double x : block) {
+        for (std::size_t f = 0; f < count; ++f) {
+            const double s0 = x + coefficients[f] * s1[f] - s2[f];
+            s2[f] = s1[f];
+            s1[f] = s0;
+        }
+    }
+    for (std::size_t f = 0; f < count; ++f) powers[f] = s1[f] * s1[f] + s2[f] * s2[f] - coefficients[f] * s1[f] * s2[f];
 }
 
 double GoertzelPower(const std::vector<double>& block, double coefficient) {

@@ -23,3 +23,9 @@ double GoertzelCoefficient(double hertz, double samplesPerSecond);
 
 // The squared magnitude of the block's spectrum at the coefficient's frequency.
 double GoertzelPower(const std::vector<double>& block, double coefficient);
+
+// The same for up to kMaxGoertzelFrequencies coefficients at once, each power exactly as
+// GoertzelPower gives it: one pass over the block steps every recursion side by side, which
+// the compiler turns into vector operations.
+inline constexpr std::size_t kMaxGoertzelFrequencies = 48;
+void GoertzelPowers(const std::vector<double>& block, std::span<const double> coefficients, std::span<double> powers);
