@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "five_tone_call_limits.h"
+#include "alarm_call_timing.h"
 
 namespace {
 

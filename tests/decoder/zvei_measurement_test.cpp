@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "five_tone_call_limits.h"
+#include "alarm_call_timing.h"
 #include "measured_signals.h"
 #include "test_signals.h"
 #include "zvei_decoder.h"
