@@ -52,10 +52,11 @@ bool ToHexNumberField(const std::string& value, std::size_t maxDigits, bool empt
 }
 
 bool ToDecimalDigitsField(const std::string& value, std::size_t maxDigits, const char* what,
+                          const char* otherForm,
                           std::string& field, std::string& error) {
     if (value.size() > maxDigits || !std::all_of(value.begin(), value.end(), IsDecimalDigit)) {
         error = std::string(what) + " takes 0 to " + std::to_string(maxDigits) +
-                " digits 0 to 9, not " + QuoteInput(value);
+                " digits 0 to 9, or " + otherForm + ", not " + QuoteInput(value);
         return false;
     }
     field = value;

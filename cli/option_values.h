@@ -16,8 +16,10 @@ std::string QuoteInput(const std::string& text);
 bool ToHexNumberField(const std::string& value, std::size_t maxDigits, bool emptyAllowed,
                       const char* what, std::string& field, std::string& error);
 
-// 0 to `maxDigits` decimal digits, as typed.
+// 0 to `maxDigits` decimal digits, as typed; `otherForm` names a form the caller accepts
+// besides, for the message.
 bool ToDecimalDigitsField(const std::string& value, std::size_t maxDigits, const char* what,
+                          const char* otherForm,
                           std::string& field, std::string& error);
 
 // UTF-8 text as the panel's field holds it: code page 1252, at most `limit` characters.

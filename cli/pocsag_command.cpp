@@ -8,6 +8,7 @@
 #include "pocsag_air_format.h"
 #include "pocsag_baseband.h"
 #include "pocsag_transmission.h"
+#include "stressed_pocsag.h"
 #include "wave_file_writer.h"
 
 namespace {
@@ -73,6 +74,8 @@ PocsagCommand::PocsagCommand(CLI::App& app) {
                         "Send logic 1 as the positive level (default logic 0, \"carrier + 4 "
                         "kHz\").");
     m_soundOutput.AddTo(m_command);
+    m_stress.AddTo(m_command);
+    m_sweep.AddTo(m_command);
 }
 
 bool PocsagCommand::Parsed() const { return m_command->parsed(); }
@@ -97,12 +100,24 @@ int PocsagCommand::Run() {
     std::vector<std::uint32_t> codewords;
     if (!BuildPocsagTransmission(calls, codewords, error)) return ReportUsageError(error);
     const PocsagBaseband baseband{m_bitRate, m_samplesPerSecond, m_invert};
-    const std::optional<std::vector<std::uint8_t>> samples =
-        RenderPocsagBaseband(codewords, baseband);
-    if (!samples) return ReportUsageError("the calls are too long for a WAVE file");
-
     SoundOutput output;
     if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error);
+    std::optional<std::vector<std::uint8_t>> samples;
+    if (m_stress.GivenTo(m_command) || m_sweep.GivenTo(m_command)) {
+        if (m_sweep.GivenTo(m_command) && !m_sweep.Check(m_command, error)) return ReportUsageError(error);
+        const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
+        if (!m_stress.Fit(m_command, swept, {true, false, false}, error)) return ReportUsageError(error);
+        const SweepOption::MakeSignal make = [&](const StressSettings& stress, std::string& reason) {
+            return SynthesizePocsagBaseband(codewords, baseband, stress, reason);
+        };
+        samples = m_sweep.MakeOnceOrSwept(m_command, m_stress.Settings(), make, output.fileName,
+                                          m_samplesPerSecond, error);
+        if (!samples) return ReportUsageError(error);
+    } else {
+        samples = RenderPocsagBaseband(codewords, baseband);
+        if (!samples) return ReportUsageError("the calls are too long for a WAVE file");
+    }
+
     SoundResult result;
     std::vector<std::uint8_t> written;
     if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),

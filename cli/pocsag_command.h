@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "sound_output_options.h"
+#include "stress_options.h"
+#include "sweep_option.h"
 
 // The command pocsag: one or several pager calls in one POCSAG transmission, as NRZ
 // baseband audio for a transmitter's data input.
@@ -31,4 +33,6 @@ private:
     bool m_toneOnly = false;
     bool m_invert = false;
     SoundOutputOptions m_soundOutput;
+    StressOptions m_stress;
+    SweepOption m_sweep;
 };

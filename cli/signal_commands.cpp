@@ -88,6 +88,7 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
                           values.m_strOrtstasteCode, error) ||
         (!AlarmOptions::WholeCallDigits(m_alarmNumber) &&
          !ToDecimalDigitsField(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
+                               "five digits for a whole call",
                                values.m_strAlarmNumber, error)) ||
         !ToFieldText(m_text, kKurztextMaxChars, "the short text", values.m_strKurztext, error)) {
         return false;

@@ -19,7 +19,7 @@ constexpr std::array<StressOptionRow, 8> kRows = {{
     {"level", "DBFS", -60.0, 0.0, false, [](StressSettings& s, double v) { s.levelDbfs = v; },
      "Peak level in dBFS (default: the panel's levels)."},
     {"offset", "PERCENT", -10.0, 10.0, false, [](StressSettings& s, double v) { s.offsetPercent = v; },
-     "FMS bit rate, or five-tone and double-tone frequencies, this many percent above nominal."},
+     "FMS or POCSAG bit rate, or five-tone and double-tone frequencies, this many percent above nominal."},
     {"twist", "DB", -20.0, 20.0, false, [](StressSettings& s, double v) { s.twistDb = v; },
      "Upper tone against lower in dB: 1800 against 1200 Hz in FSK, the second tone against "
      "675 Hz in a siren double tone."},
@@ -29,7 +29,7 @@ constexpr std::array<StressOptionRow, 8> kRows = {{
      "Seed of the noise (default 1)."},
     {"flip-bits", "N", 0.0, kMaxFlippedBits, true,
      [](StressSettings& s, double v) { s.flippedBits = Whole(v); },
-     "Invert this many bits of the FMS frames at random positions."},
+     "Invert this many bits of the FMS frames or POCSAG codewords at random positions."},
     {"flip-seed", "SEED", 0.0, kMaxSeed, true, [](StressSettings& s, double v) { s.flipSeed = Seed(v); },
      "Seed of the flipped positions (default 1)."},
     {"sync-ones", "N", 0.0, 64.0, true, [](StressSettings& s, double v) { s.bitSyncOnes = Whole(v); },
@@ -69,16 +69,18 @@ bool StressOptions::GivenTo(const CLI::App* command) const {
     return false;
 }
 
-bool StressOptions::Fit(const CLI::App* command, const std::string& swept, bool fms, bool twoTones,
+bool StressOptions::Fit(const CLI::App* command, const std::string& swept, const SignalTraits& signal,
                         std::string& error) const {
     const auto given = [&](const char* name) { return command->count(Dashed(name)) > 0 || swept == name; };
-    for (const char* name : {"flip-bits", "sync-ones"}) {
-        if (!fms && given(name)) {
-            error = Dashed(name) + " applies to FMS telegrams only";
-            return false;
-        }
+    if (!signal.dataBits && given("flip-bits")) {
+        error = "--flip-bits applies to FMS telegrams and POCSAG calls only";
+        return false;
     }
-    if (!twoTones && given("twist")) {
+    if (!signal.bitSync && given("sync-ones")) {
+        error = "--sync-ones applies to FMS telegrams only";
+        return false;
+    }
+    if (!signal.twoTones && given("twist")) {
         error = "--twist needs two tones: FMS, or a siren double tone (--siren)";
         return false;
     }

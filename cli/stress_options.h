@@ -27,10 +27,16 @@ public:
     // True when `command` was given at least one of the options.
     bool GivenTo(const CLI::App* command) const;
 
-    // Checks that the options given fit the signal: bit flips and bit sync need FMS frames,
-    // twist needs two tones; `swept` names an option a sweep steps (empty: none). Returns
-    // false with the reason in `error`.
-    bool Fit(const CLI::App* command, const std::string& swept, bool fms, bool twoTones,
+    // What a signal has for the options to act on.
+    struct SignalTraits {
+        bool dataBits;  // bits a flip may hit: FMS frames, POCSAG codewords
+        bool bitSync;   // FMS bit sync ahead of the frame sync
+        bool twoTones;  // FSK tones, or a siren double tone
+    };
+
+    // Checks that the options given fit the signal; `swept` names an option a sweep steps
+    // (empty: none). Returns false with the reason in `error`.
+    bool Fit(const CLI::App* command, const std::string& swept, const SignalTraits& signal,
              std::string& error) const;
 
     const StressSettings& Settings() const { return m_settings; }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <iomanip>
+#include <iostream>
+#include <sstream>
 
 #include "plain_number.h"
 #include "sample_format.h"
@@ -105,30 +107,43 @@ bool SweepOption::Check(const CLI::App* command, std::string& error) {
 }
 
 std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& base,
-                                                          const MakeSignal& make, std::ostream& table,
-                                                          std::string& error) const {
+                                                          const MakeSignal& make, std::uint32_t samplesPerSecond,
+                                                          std::ostream& table, std::string& error) const {
     const StressOptionRow* row = StressOptions::Find(m_name);
     const std::size_t pauseSamples =
-        static_cast<std::size_t>(std::llround(m_pauseSeconds * kSamplesPerSecond));
+        static_cast<std::size_t>(std::llround(m_pauseSeconds * samplesPerSecond));
     std::vector<std::uint8_t> samples;
     for (std::size_t k = 0; k < m_values.size(); ++k) {
         StressSettings settings = base;
         row->set(settings, m_values[k]);
         const std::optional<std::vector<std::uint8_t>> signal = make(settings, error);
         if (!signal) return std::nullopt;
-        if (static_cast<double>(samples.size() + signal->size() + pauseSamples) > kMaxSweepSeconds * kSamplesPerSecond) {
+        if (static_cast<double>(samples.size() + signal->size() + pauseSamples) > kMaxSweepSeconds * samplesPerSecond) {
             error = "--sweep: the file would last more than " + std::to_string(static_cast<int>(kMaxSweepSeconds / 60)) +
                     " minutes";
             return std::nullopt;
         }
-        const double start = static_cast<double>(samples.size()) / kSamplesPerSecond;
+        const double start = static_cast<double>(samples.size()) / samplesPerSecond;
         samples.insert(samples.end(), signal->begin(), signal->end());
-        const double end = static_cast<double>(samples.size()) / kSamplesPerSecond;
+        const double end = static_cast<double>(samples.size()) / samplesPerSecond;
         samples.insert(samples.end(), pauseSamples, kZeroLine);
         std::ostringstream value;
         value << m_values[k];
         table << "step " << std::setw(3) << k + 1 << "  --" << m_name << " " << std::setw(6)
               << value.str() << "  " << Seconds(start) << " s to " << Seconds(end) << " s\n";
     }
+    return samples;
+}
+
+std::optional<std::vector<std::uint8_t>> SweepOption::MakeOnceOrSwept(const CLI::App* command,
+                                                                      const StressSettings& base,
+                                                                      const MakeSignal& make,
+                                                                      const std::string& fileName,
+                                                                      std::uint32_t samplesPerSecond,
+                                                                      std::string& error) const {
+    if (!GivenTo(command)) return make(base, error);
+    std::ostringstream table;
+    std::optional<std::vector<std::uint8_t>> samples = Run(base, make, samplesPerSecond, table, error);
+    if (samples) (fileName == "-" ? std::cerr : std::cout) << table.str() << std::flush;
     return samples;
 }

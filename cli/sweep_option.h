@@ -32,7 +32,16 @@ public:
     // set; the table of steps goes to `table`. Returns nothing, with the reason in `error`,
     // when a step's signal cannot be made or the file would last more than ten minutes.
     std::optional<std::vector<std::uint8_t>> Run(const StressSettings& base, const MakeSignal& make,
-                                                 std::ostream& table, std::string& error) const;
+                                                 std::uint32_t samplesPerSecond, std::ostream& table,
+                                                 std::string& error) const;
+
+    // The signal of `base` once, or, when `command` was given --sweep (checked), every step
+    // with the table printed: on standard output, or on standard error when the WAVE bytes
+    // go to standard output (`fileName` "-").
+    std::optional<std::vector<std::uint8_t>> MakeOnceOrSwept(const CLI::App* command, const StressSettings& base,
+                                                             const MakeSignal& make, const std::string& fileName,
+                                                             std::uint32_t samplesPerSecond,
+                                                             std::string& error) const;
 
     // The name of the swept option without dashes, once checked.
     const std::string& Name() const { return m_name; }

@@ -1,17 +1,9 @@
-#include <iostream>
-#include <sstream>
-
 #include "alarm_commands.h"
 #include "panel_commands.h"
+#include "sample_format.h"
 #include "signal_commands.h"
 #include "stressed_signals.h"
 #include "wave_file_writer.h"
-
-namespace {
-
-constexpr char kStandardOutput[] = "-";
-
-}  // namespace
 
 bool SignalCommands::Synthesized() const {
     const CLI::App* command = ParsedCommand();
@@ -35,13 +27,13 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
             BuildToneDigits(owner, digits);
         }
         const FiveToneCallPlan plan = m_alarm.Plan(digits);
-        if (!m_stress.Fit(command, swept, false, plan.siren != nullptr, error)) return false;
+        if (!m_stress.Fit(command, swept, {false, false, plan.siren != nullptr}, error)) return false;
         make = [plan](const StressSettings& stress, std::string&) {
             return std::optional<std::vector<std::uint8_t>>(SynthesizeFiveToneCall(plan, stress));
         };
         plays = m_standard ? 2 : 1;
     } else {
-        if (!m_stress.Fit(command, swept, true, true, error)) return false;
+        if (!m_stress.Fit(command, swept, {true, true, true}, error)) return false;
         const TelegramPlan plan = status ? BuildStatusKeyTelegrams(owner, *status) : BuildShortTextChain(owner);
         const TelegramBuffer telegrams = owner.m_telegrams;
         make = [plan, telegrams](const StressSettings& stress, std::string& reason) {
@@ -56,12 +48,9 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
         };
     }
 
-    std::ostringstream table;
     const std::optional<std::vector<std::uint8_t>> samples =
-        swept.empty() ? make(m_stress.Settings(), error) : m_sweep.Run(m_stress.Settings(), make, table, error);
+        m_sweep.MakeOnceOrSwept(command, m_stress.Settings(), make, output.fileName, kSamplesPerSecond, error);
     if (!samples) return false;
-    // With the WAVE bytes on standard output, the table of a sweep goes to standard error.
-    (output.fileName == kStandardOutput ? std::cerr : std::cout) << table.str() << std::flush;
     std::vector<std::uint8_t> file;
     if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
                       result.fileError, &file)) {

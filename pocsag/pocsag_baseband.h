@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -13,9 +14,22 @@ struct PocsagBaseband {
     bool inverted = false;
 };
 
+// The most samples a WAVE file of 8-bit samples holds (4 GiB less the header).
+inline constexpr std::uint64_t kPocsagMaxSamples = std::numeric_limits<std::uint32_t>::max() - 44;
+
+// Bits on the air for `codewordCount` codewords: the preamble, then 32 per codeword.
+std::uint64_t PocsagBitCount(std::size_t codewordCount);
+
+// Bit `bit` on the air (below PocsagBitCount): the preamble's 1 0 1 0 ..., then each
+// codeword from bit 31 down.
+int PocsagBitAt(const std::vector<std::uint32_t>& codewords, std::uint64_t bit);
+
+// +1 when `bit` is sent at the positive level, -1 when at the negative.
+int PocsagBitSign(int bit, bool inverted);
+
 // The 8-bit unsigned samples (128 the zero line, the levels 128 +- 120) of the preamble
 // followed by `codewords`, each sent from bit 31 down. Bit k covers the samples n with
 // floor(n * bitRate / samplesPerSecond) == k, so the bit edges stay exact at any rate.
-// Nothing when the signal would not fit a WAVE file (4 GiB).
+// Nothing when the signal would not fit a WAVE file.
 std::optional<std::vector<std::uint8_t>> RenderPocsagBaseband(
     const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband);

@@ -30,13 +30,7 @@ bool FlipFrameBits(FmsBitStream& stream, std::size_t count, std::uint32_t seed) 
         if (stream.bits[i] != kSilentBit) positions.push_back(i);
     }
     if (count > positions.size()) return false;
-    // The first `count` places of a partial Fisher-Yates shuffle: distinct positions.
     SeededRandom random(seed);
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t pick =
-            k + random.Below(static_cast<std::uint32_t>(positions.size() - k));
-        std::swap(positions[k], positions[pick]);
-        stream.bits[positions[k]] ^= 1;
-    }
+    for (const std::size_t pick : random.Distinct(positions.size(), count)) stream.bits[positions[pick]] ^= 1;
     return true;
 }

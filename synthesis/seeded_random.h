@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 // Random numbers that come out the same on every platform for the same seed: the 32-bit
 // Mersenne Twister is laid down exactly by the C++ standard, while its distributions are not.
@@ -15,6 +16,9 @@ public:
     double Unit();
     // Standard normal, by the Box-Muller transform.
     double Gaussian();
+    // `count` distinct places in 0 .. population - 1 (count at most population), in the
+    // order drawn.
+    std::vector<std::size_t> Distinct(std::size_t population, std::size_t count);
 
 private:
     std::mt19937 m_engine;

@@ -13,12 +13,17 @@ double PeakSteps(const std::optional<double>& levelDbfs, double defaultSteps) {
 std::vector<std::uint8_t> FinishSignal(const SignalBuilder& signal, double peakSteps,
                                        const std::optional<double>& snrDb,
                                        std::uint32_t noiseSeed) {
-    const std::vector<double>& samples = signal.Samples();
+    return FinishSignal(signal.Samples(), signal.SoundingSamples(), peakSteps, snrDb, noiseSeed);
+}
+
+std::vector<std::uint8_t> FinishSignal(const std::vector<double>& samples, std::size_t soundingSamples,
+                                       double peakSteps, const std::optional<double>& snrDb,
+                                       std::uint32_t noiseSeed) {
     double noiseSteps = 0.0;
-    if (snrDb && signal.SoundingSamples() > 0) {
+    if (snrDb && soundingSamples > 0) {
         double energy = 0.0;
         for (const double x : samples) energy += x * x;
-        const double power = energy * peakSteps * peakSteps / static_cast<double>(signal.SoundingSamples());
+        const double power = energy * peakSteps * peakSteps / static_cast<double>(soundingSamples);
         noiseSteps = std::sqrt(power / std::pow(10.0, *snrDb / 10.0));
     }
     SeededRandom random(noiseSeed);

@@ -23,3 +23,7 @@ double PeakSteps(const std::optional<double>& levelDbfs, double defaultSteps);
 std::vector<std::uint8_t> FinishSignal(const SignalBuilder& signal, double peakSteps,
                                        const std::optional<double>& snrDb,
                                        std::uint32_t noiseSeed);
+// The same for full-scale samples made elsewhere, `soundingSamples` of which sound.
+std::vector<std::uint8_t> FinishSignal(const std::vector<double>& samples, std::size_t soundingSamples,
+                                       double peakSteps, const std::optional<double>& snrDb,
+                                       std::uint32_t noiseSeed);

@@ -174,6 +174,14 @@ TEST(PocsagCommand, UsageErrorsExitWithTwo) {
         {"pocsag", "12", "--rate", "512", "--next", "3=x", "--tone-only"},
         {"pocsag", "12", "--rate", "512", "--play"},
         {"pocsag", "12", "--rate", "512", "-o", "-", "--play"},
+        {"pocsag", "12", "--rate", "512", "--twist", "3"},
+        {"pocsag", "12", "--rate", "512", "--sync-ones", "20"},
+        {"pocsag", "12", "--rate", "512", "--sweep", "twist=0:6:3"},
+        {"pocsag", "12", "--rate", "512", "--sweep", "sync-ones=4:8:2"},
+        {"pocsag", "12", "--rate", "512", "--flip-bits", "545"},
+        {"pocsag", "12", "--rate", "512", "--offset", "10.5"},
+        {"pocsag", "12", "--rate", "512", "--snr-seed", "3"},
+        {"pocsag", "12", "--rate", "512", "--sweep", "level=-10:0:5", "--level", "-3"},
     };
     ScopedWorkDirectory directory;
     for (const std::vector<std::string>& args : cases) {
