@@ -1,6 +1,7 @@
 #include "pocsag_frame_assembler.h"
 
 #include <bit>
+#include <iterator>
 
 #include "pocsag_air_format.h"
 #include "pocsag_codeword.h"
