@@ -1,22 +1,30 @@
 #include "pocsag_bit_slicer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-// Share of its phase error by which each edge pulls the clock. 0.05 locks within the first
-// hundred bits of the 576-bit preamble and lets a zero crossing moved by noise shift the
-// clock by little; the noise sweep of the round-trip tests passes with it at every rate.
+// The clock is a second-order loop: each edge pulls the phase by a share of its error and
+// the bit period by a smaller share, so that a transmitter whose clock is off settles to
+// zero phase error instead of lagging behind until bits slip. 0.05 lets a zero crossing
+// moved by noise shift the clock by little; the period gain (critically damped, kEdgeGain^2
+// / 4) learns the rate within about a hundred edges of the 576-bit preamble.
 constexpr double kEdgeGain = 0.05;
+constexpr double kPeriodGain = kEdgeGain * kEdgeGain / 4.0;
+// How far the bit rate may be off: beyond the +-2 % of a pager's crystal with margin, and
+// far from the factor between two of the rates, so that no channel locks to another rate.
+constexpr double kMaxRateDeviation = 0.04;
 
 }  // namespace
 
 PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond, int bitRate)
-    : m_bitStep(bitRate / samplesPerSecond),
+    : m_nominalStep(bitRate / samplesPerSecond),
+      m_bitStep(m_nominalStep),
       // A one-pole low pass with its corner at the bit rate: it takes the edge off noise
       // without smearing a bit into its neighbour.
-      m_smoothing(static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * m_bitStep))) {}
+      m_smoothing(static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * m_nominalStep))) {}
 
 bool PocsagBitSlicer::Take(float sample, bool& positive) {
     const float previous = m_smoothed;
@@ -29,6 +37,9 @@ bool PocsagBitSlicer::Take(float sample, bool& positive) {
         double error = m_phase + between * m_bitStep;
         error -= std::round(error);
         m_phase -= kEdgeGain * error;
+        m_rateDeviation = std::clamp(m_rateDeviation - kPeriodGain * error, -kMaxRateDeviation,
+                                     kMaxRateDeviation);
+        m_bitStep = m_nominalStep * (1.0 + m_rateDeviation);
     }
 
     m_sum += m_smoothed;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Bit timing for one POCSAG bit rate: smooths the baseband, follows the bit edges with a
-// phase-locked clock and integrates each bit over its whole period, so that noise on single
-// samples averages out.
+// phase-locked clock that also learns a bit rate off by a few percent, and integrates each
+// bit over its whole period, so that noise on single samples averages out.
 class PocsagBitSlicer {
 public:
     // `samplesPerSecond` must be at least twice `bitRate`.
@@ -16,11 +16,13 @@ public:
     // since the last bit, which then counts as a bit of its own.
     bool Flush(bool& positive);
 
-    // Bits per sample.
+    // Bits per sample, as the clock follows them now.
     double BitStep() const { return m_bitStep; }
 
 private:
+    double m_nominalStep;
     double m_bitStep;
+    double m_rateDeviation = 0.0;  // of the bit rate from the nominal one, as a fraction
     float m_smoothing;
     float m_smoothed = 0.0f;
     double m_phase = 0.0;  // 0 at a bit edge, 1 at the next

@@ -1,6 +1,7 @@
 #include "pocsag_frame_assembler.h"
 
 #include <bit>
+#include <iterator>
 
 #include "pocsag_air_format.h"
 #include "pocsag_codeword.h"
@@ -19,6 +20,11 @@ constexpr int kPreambleTolerance = 3;
 // The longest message kept: 512 codewords hold 1462 characters or 2560 digits, far more
 // than a pager shows. What follows is dropped and the call is marked incomplete.
 constexpr std::size_t kMaxMessageCodewords = 512;
+// A codeword beyond correction may be a burst of noise; a second one in the same batch
+// means the bit clock has most likely slipped. Then every codeword read since is noise, and
+// about a quarter of random words lie within 2 bits of a codeword: taken for addresses,
+// they would be calls never sent.
+constexpr int kMaxUncorrectablePerBatch = 1;
 
 int Distance(std::uint32_t a, std::uint32_t b) { return std::popcount(a ^ b); }
 
@@ -68,16 +74,38 @@ void PocsagFrameAssembler::Take(bool positive, double startSeconds,
         TakeCodeword(received, messages);
         ++m_place;
     } else if (Distance(received, kPocsagSyncCodeword) <= kSyncTolerance) {
+        CloseBatch(messages);
         m_place = 0;
     } else {
         Finish(messages);
     }
 }
 
+void PocsagFrameAssembler::CloseBatch(std::vector<PocsagMessage>& messages) {
+    messages.insert(messages.end(), std::make_move_iterator(m_inDoubt.begin()),
+                    std::make_move_iterator(m_inDoubt.end()));
+    m_inDoubt.clear();
+    m_uncorrectable = 0;
+}
+
+void PocsagFrameAssembler::LoseBatch() {
+    m_inDoubt.clear();
+    m_call.reset();
+    m_information.clear();
+    m_uncorrectable = 0;
+    // Read on only from a sync codeword found afresh.
+    m_inTransmission = false;
+    m_bitsInCodeword = 0;
+}
+
 void PocsagFrameAssembler::TakeCodeword(std::uint32_t received,
                                         std::vector<PocsagMessage>& messages) {
     const std::optional<CorrectedCodeword> corrected = CorrectPocsagCodeword(received);
     if (!corrected) {
+        if (++m_uncorrectable > kMaxUncorrectablePerBatch) {
+            LoseBatch();
+            return;
+        }
         if (m_call) m_call->complete = false;
         EndCall(messages);
         return;
@@ -110,18 +138,22 @@ void PocsagFrameAssembler::TakeCodeword(std::uint32_t received,
 void PocsagFrameAssembler::EndCall(std::vector<PocsagMessage>& messages) {
     if (!m_call) return;
     m_call->type = MessageType(m_information, m_call->text);
-    messages.push_back(std::move(*m_call));
+    // After a codeword beyond correction the call waits for the end of its batch, which
+    // tells whether the clock held.
+    (m_uncorrectable == 0 ? messages : m_inDoubt).push_back(std::move(*m_call));
     m_call.reset();
     m_information.clear();
 }
 
 void PocsagFrameAssembler::Finish(std::vector<PocsagMessage>& messages) {
     EndCall(messages);
+    CloseBatch(messages);
     m_inTransmission = false;
     m_bitsInCodeword = 0;
 }
 
 double PocsagFrameAssembler::SettledSeconds(double nowSeconds) const {
+    if (!m_inDoubt.empty()) return m_inDoubt.front().startSeconds;
     if (m_call) return m_call->startSeconds;
     // A call yet to come begins no earlier than the codeword now arriving.
     return nowSeconds - static_cast<double>(kPocsagCodewordBits) / m_bitRate;

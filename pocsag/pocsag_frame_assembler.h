@@ -10,7 +10,9 @@
 // preamble (in either polarity, which it then keeps for the transmission), reads batch by
 // batch while a sync codeword follows each one, corrects each codeword and puts the calls
 // together. A call is handed out the moment it ends: at an idle codeword, the next address,
-// a codeword that cannot be corrected or the end of the transmission.
+// a codeword that cannot be corrected or the end of the transmission; in a batch that holds
+// a codeword beyond correction, only once the batch has ended. A batch with two such
+// codewords is dropped, and reading starts again at the next sync codeword.
 class PocsagFrameAssembler {
 public:
     explicit PocsagFrameAssembler(int bitRate);
@@ -28,6 +30,8 @@ public:
 private:
     void TakeCodeword(std::uint32_t received, std::vector<PocsagMessage>& messages);
     void EndCall(std::vector<PocsagMessage>& messages);
+    void CloseBatch(std::vector<PocsagMessage>& messages);
+    void LoseBatch();
 
     int m_bitRate;
     std::uint64_t m_recent = 0;  // the last 64 bits taken, the newest in bit 0
@@ -39,4 +43,6 @@ private:
 
     std::optional<PocsagMessage> m_call;
     std::vector<std::uint32_t> m_information;
+    int m_uncorrectable = 0;  // codewords beyond correction in this batch
+    std::vector<PocsagMessage> m_inDoubt;  // ended in this batch after such a codeword
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -90,6 +91,30 @@ TEST(PocsagReceiver, ARecordingCutAfterTheLastCodewordStillEndsTheCall) {
     }
 }
 
+// A pager whose clock is off: the same transmission rendered at a sample rate scaled by
+// 1 / (1 + offset) and read at the nominal one runs that much fast or slow. The calls span
+// three batches, so the clock must have learnt the rate, not just the phase, by the end.
+TEST(PocsagReceiver, FollowsABitRateOffByUpToTwoPercent) {
+    const std::vector<std::uint32_t> codewords = PocsagCodewords(kControlCentreCalls);
+    constexpr double kSamplesPerSecond = 44100.0;
+    for (const int bitRate : kPocsagBitRates) {
+        for (const bool inverted : {false, true}) {
+            for (const double offsetPercent : {-2.0, -1.0, 0.0, 1.0, 2.0}) {
+                SCOPED_TRACE(std::to_string(bitRate) + " bit/s, " + std::to_string(offsetPercent) +
+                             " %" + (inverted ? ", inverted" : ""));
+                const auto renderedRate =
+                    static_cast<std::uint32_t>(std::lround(kSamplesPerSecond / (1.0 + offsetPercent / 100.0)));
+                const std::vector<float> audio = PocsagAudio(codewords, bitRate, renderedRate, inverted);
+                const std::vector<PocsagMessage> messages = ReceivePocsag(audio, 44100, 4096);
+                ExpectCalls(messages, kControlCentreCalls, bitRate, inverted);
+                for (const PocsagMessage& message : messages) {
+                    for (const int errors : message.codewordErrors) EXPECT_EQ(errors, 0);
+                }
+            }
+        }
+    }
+}
+
 // Bits are flipped in the codewords before they are sent, so the receiver meets exactly
 // the errors it must correct.
 std::vector<float> AudioWithErrors(std::vector<std::uint32_t> codewords, std::size_t index,
@@ -158,6 +183,31 @@ TEST(PocsagReceiver, RejectsWhatItCannotCorrect) {
     // Three wrong bits in the only sync codeword: nothing is taken for a transmission.
     messages = ReceivePocsag(AudioWithErrors(codewords, 0, threeBits), 8000, 700);
     EXPECT_TRUE(messages.empty());
+}
+
+// Words read after the bit clock has slipped are noise, and a quarter of them lie within
+// 2 bits of a codeword. A second codeword beyond correction in a batch is taken for such a
+// slip: the rest of the batch is not trusted, even where it corrects to a call, and reading
+// starts again at the next sync codeword found afresh.
+TEST(PocsagReceiver, DropsTheRestOfABatchAtItsSecondCodewordBeyondCorrection) {
+    const std::uint32_t threeBits = 0x80000101;
+    // Frame 1 holds the first call (codewords 3, 4), frame 3 the second (7), frame 5 the
+    // third (11, 12); idle codewords between.
+    const std::vector<PocsagCall> calls{{1234561, 2, Type::kNumeric, "112"},
+                                        {1234563, 1, Type::kToneOnly, ""},
+                                        {2000005, 0, Type::kNumeric, "4711"}};
+    const std::vector<std::uint32_t> clean = PocsagCodewords(calls);
+    std::vector<std::uint32_t> damaged = clean;
+    damaged[9] ^= threeBits;
+    damaged[10] ^= threeBits;
+    std::vector<float> audio = PocsagAudio(damaged, 1200, 8000, false);
+    audio.resize(audio.size() + 8000, 0.0f);
+    const std::vector<float> again = PocsagAudio(clean, 1200, 8000, false);
+    audio.insert(audio.end(), again.begin(), again.end());
+    const std::vector<PocsagMessage> messages = ReceivePocsag(audio, 8000, 333);
+    ASSERT_EQ(messages.size(), 5u);
+    ExpectCalls({messages[0], messages[1]}, {calls[0], calls[1]}, 1200, false);
+    ExpectCalls({messages[2], messages[3], messages[4]}, calls, 1200, false);
 }
 
 TEST(PocsagReceiver, ReadsAcrossBatchesAndStopsAtTheTransmissionEnd) {

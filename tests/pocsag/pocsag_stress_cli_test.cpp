@@ -1,7 +1,9 @@
 // quorvel-cli pocsag with the receiver-test options: each effect measured on the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 #include <regex>
 #include <string>
@@ -160,3 +162,20 @@ TEST_F(PocsagStressCli, SweepStepsTheLevelAtTheSampleRate) {
 }
 
 }  // namespace
+
+// A sweep over the bit-rate offsets a pager's clock may have, decoded again: each step gives
+// the call sent, and nothing else is reported.
+TEST_F(PocsagStressCli, DecodingAnOffsetSweepGivesExactlyTheCallsSent) {
+    for (const std::string rate : {"512", "2400"}) {
+        ASSERT_EQ(RunCli({"pocsag", "1234567C", "Probealarm", "--rate", rate, "--sweep", "offset=-2:2:0.5",
+                          "-o", "sweep.wav"})
+                      .exitCode,
+                  0);
+        const Result decoded = RunCli({"decode", "sweep.wav"});
+        const std::regex call("[0-9.]+ s  POCSAG " + rate + "  RIC 1234567C  alphanumeric \"Probealarm\"\n");
+        const std::ptrdiff_t calls =
+            std::distance(std::sregex_iterator(decoded.out.begin(), decoded.out.end(), call), std::sregex_iterator());
+        EXPECT_EQ(calls, 9) << decoded.out;
+        EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 9) << decoded.out;
+    }
+}
