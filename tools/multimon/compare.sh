@@ -39,10 +39,12 @@ compare() {
 join() {
     local name=$1
     shift
-    sox -n -r 44100 -b 8 -e unsigned -c 1 "$work/silence.wav" trim 0 0.25
+    # Without -D sox dithers the silence into random noise of one step, which from time to
+    # time keeps multimon-ng from hearing the next preamble: the runs would not repeat.
+    sox -D -n -r 44100 -b 8 -e unsigned -c 1 "$work/silence.wav" trim 0 0.25
     local parts=()
     for file in "$@"; do parts+=("$file" "$work/silence.wav"); done
-    sox "${parts[@]}" "$work/$name.wav"
+    sox -D "${parts[@]}" "$work/$name.wav"
 }
 
 # BOS and country codes: all 256 pairs, or each code once.
