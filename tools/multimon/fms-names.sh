@@ -97,7 +97,7 @@ constexpr std::string_view StatusName(std::uint8_t status, bool toVehicle) {
     return (toVehicle ? kStatusNamesToVehicle : kStatusNamesToControlCentre)[status & 0xF];
 }
 FOOTER
-} >"$work/fms_names.h"
+} | clang-format --style=file --assume-filename=air/fms_names.h >"$work/fms_names.h"
 
 if [ "$mode" = --write ]; then
     cp "$work/fms_names.h" air/fms_names.h
