@@ -25,7 +25,8 @@ inline constexpr std::array<int, 20> kFmsPreambleBits = {1, 1, 1, 1, 1, 1, 1, 1,
 inline constexpr std::array<std::uint8_t, kFmsPreambleBits.size() / 4> kFmsPreambleNibbles = [] {
     std::array<std::uint8_t, kFmsPreambleBits.size() / 4> nibbles{};
     for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
-        nibbles[k / 4] = static_cast<std::uint8_t>(nibbles[k / 4] | (kFmsPreambleBits[k] << (k % 4)));
+        nibbles[k / 4] =
+            static_cast<std::uint8_t>(nibbles[k / 4] | (kFmsPreambleBits[k] << (k % 4)));
     }
     return nibbles;
 }();

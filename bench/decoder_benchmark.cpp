@@ -45,10 +45,15 @@ void BM_StreamingDecoder(benchmark::State& state) {
         decoder.Finish();
         benchmark::DoNotOptimize(decoder.TakeMessages());
     }
-    state.counters["audio/decoding"] =
-        benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio/decoding"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_StreamingDecoder)->Arg(8000)->Arg(22050)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamingDecoder)
+    ->Arg(8000)
+    ->Arg(22050)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

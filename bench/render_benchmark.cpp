@@ -21,7 +21,7 @@ std::filesystem::path ScratchDirectory() {
     const std::filesystem::path memory = "/dev/shm";
     std::error_code error;
     return std::filesystem::is_directory(memory, error) ? memory
-                                                         : std::filesystem::temp_directory_path();
+                                                        : std::filesystem::temp_directory_path();
 }
 
 SoundOutput WriteOnly() {

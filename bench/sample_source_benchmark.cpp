@@ -18,7 +18,8 @@ void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int 
 }
 
 // A canonical PCM header and `kSeconds` of a ramp pattern.
-std::vector<std::uint8_t> MinuteOfWave(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+std::vector<std::uint8_t> MinuteOfWave(std::uint16_t channels, std::uint32_t rate,
+                                       std::uint16_t bits) {
     const std::uint32_t dataBytes = kSeconds * rate * channels * bits / 8;
     std::vector<std::uint8_t> bytes = {'R', 'I', 'F', 'F'};
     PutLittleEndian(bytes, 36 + dataBytes, 4);
@@ -32,11 +33,13 @@ std::vector<std::uint8_t> MinuteOfWave(std::uint16_t channels, std::uint32_t rat
     PutLittleEndian(bytes, bits, 2);
     bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
     PutLittleEndian(bytes, dataBytes, 4);
-    for (std::uint32_t i = 0; i < dataBytes; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 31));
+    for (std::uint32_t i = 0; i < dataBytes; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(i * 31));
     return bytes;
 }
 
-void ReadMinute(benchmark::State& state, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+void ReadMinute(benchmark::State& state, std::uint16_t channels, std::uint32_t rate,
+                std::uint16_t bits) {
     const std::vector<std::uint8_t> file = MinuteOfWave(channels, rate, bits);
     std::vector<float> chunk(kChunkSamples);
     for (auto _ : state) {
@@ -46,7 +49,8 @@ void ReadMinute(benchmark::State& state, std::uint16_t channels, std::uint32_t r
         while (const std::size_t got = source->Read(chunk)) total += got;
         benchmark::DoNotOptimize(total);
     }
-    state.counters["audio/reading"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["audio/reading"] =
+        benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void ReadSixteenBitMono22050(benchmark::State& state) { ReadMinute(state, 1, 22050, 16); }

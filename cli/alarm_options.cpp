@@ -25,8 +25,9 @@ const SirenKind* SirenNamed(const std::string& name) {
 
 void AlarmOptions::AddTo(CLI::App* command) {
     AddFiveToneStandardOption(command, m_standard, "Five-tone standard (default ZVEI1).");
-    command->add_option("--siren", m_siren,
-                        "Call sirens: the call, its repeat and then the double tone of KIND for 5 s.")
+    command
+        ->add_option("--siren", m_siren,
+                     "Call sirens: the call, its repeat and then the double tone of KIND for 5 s.")
         ->check(CLI::IsMember(SirenNames()))
         ->type_name("KIND");
     command->add_flag("--call", m_onAir,
@@ -34,7 +35,9 @@ void AlarmOptions::AddTo(CLI::App* command) {
                       "double tone with --siren, 70 ms tail.");
 }
 
-bool AlarmOptions::PanelCall() const { return m_standard == "ZVEI1" && m_siren.empty() && !m_onAir; }
+bool AlarmOptions::PanelCall() const {
+    return m_standard == "ZVEI1" && m_siren.empty() && !m_onAir;
+}
 
 FiveToneCallPlan AlarmOptions::Plan(const ToneDigits& digits) const {
     FiveToneCallPlan plan;

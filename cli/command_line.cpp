@@ -11,9 +11,10 @@
 #include "signal_commands.h"
 
 int RunCommandLine(const std::vector<std::string>& args) {
-    CLI::App app{"Quorvel: FMS status telegrams, FMS short texts and ZVEI five-tone calls "
-                 "as 8-bit 44.1 kHz WAVE files, as the operator panel makes them.",
-                 "quorvel-cli"};
+    CLI::App app{
+        "Quorvel: FMS status telegrams, FMS short texts and ZVEI five-tone calls "
+        "as 8-bit 44.1 kHz WAVE files, as the operator panel makes them.",
+        "quorvel-cli"};
     app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
     app.require_subcommand(1);
     SignalCommands signals(app);

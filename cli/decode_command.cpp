@@ -25,8 +25,9 @@ constexpr std::size_t kReadSamples = 4096;
 
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
-        "decode", "Decode FMS telegrams, short texts, ZVEI-1 calls and POCSAG pager calls from "
-                  "recorded audio or a sound device.");
+        "decode",
+        "Decode FMS telegrams, short texts, ZVEI-1 calls and POCSAG pager calls from "
+        "recorded audio or a sound device.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
         "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, the first channel, 8000 to "
@@ -34,7 +35,8 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     CLI::Option* raw = m_command->add_flag(
         "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
     m_command
-        ->add_option("--rate", m_input.rawRate, "Samples per second of the raw input (default 22050).")
+        ->add_option("--rate", m_input.rawRate,
+                     "Samples per second of the raw input (default 22050).")
         ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
@@ -48,10 +50,11 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->excludes(file)
                          ->excludes(raw);
     AddDecodeFormatOptions(*m_command, m_format);
-    m_command->add_flag("--measure", m_measure,
-                        "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
-                        "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
-                        "length and the call's timing, checked against its limits.");
+    m_command->add_flag(
+        "--measure", m_measure,
+        "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
+        "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
+        "length and the call's timing, checked against its limits.");
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard instead of ZVEI1.");
 }
@@ -63,8 +66,10 @@ int DecodeCommand::Run() {
     StopSourcesOnInterrupt();
     std::string error;
     const std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);
-    if (source && (source->SamplesPerSecond() < kMinDecodeRate || source->SamplesPerSecond() > kMaxDecodeRate)) {
-        error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) + " Hz (8000 to 192000)";
+    if (source && (source->SamplesPerSecond() < kMinDecodeRate ||
+                   source->SamplesPerSecond() > kMaxDecodeRate)) {
+        error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) +
+                " Hz (8000 to 192000)";
     }
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
@@ -73,7 +78,8 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard), m_measure);
+    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
+                             m_measure);
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {
@@ -83,7 +89,8 @@ int DecodeCommand::Run() {
                     return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
                 },
                 message);
-            anyValid = anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
+            anyValid =
+                anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
         }
         std::cout.flush();
     };

@@ -16,12 +16,14 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
             .add_option_function<std::string>(
                 "--format", [&format](const std::string& name) { format = kNames.at(name); },
                 "text (the default): one line for people per message; json: one JSON object "
-                "per line; multimon: the FMS, five-tone and POCSAG lines of multimon-ng 1.2.0, and lines "
+                "per line; multimon: the FMS, five-tone and POCSAG lines of multimon-ng 1.2.0, and "
+                "lines "
                 "of Quorvel's own, beginning \"Quorvel: \", for what those cannot carry.")
             ->check(CLI::IsMember({"text", "json", "multimon"}))
             ->type_name("FORMAT");
-    command.add_flag_callback("--json", [&format] { format = DecodeFormat::kJson; },
-                              "Short for --format json.")
+    command
+        .add_flag_callback(
+            "--json", [&format] { format = DecodeFormat::kJson; }, "Short for --format json.")
         ->excludes(named);
 }
 

@@ -18,6 +18,7 @@ std::unique_ptr<SampleSource> OpenDecodeInput(const DecodeInput& input, std::str
 }
 
 std::string DecodeInputName(const DecodeInput& input) {
-    if (input.device) return "sound device " + (input.device->empty() ? std::string("default") : *input.device);
+    if (input.device)
+        return "sound device " + (input.device->empty() ? std::string("default") : *input.device);
     return input.file == kStandardInput ? "standard input" : input.file;
 }

@@ -18,7 +18,9 @@ const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
 double Milliseconds(double seconds) { return 1000.0 * seconds; }
 
-double PartsPerMillion(double bitsPerSecond) { return (bitsPerSecond / kFmsBitsPerSecond - 1.0) * 1e6; }
+double PartsPerMillion(double bitsPerSecond) {
+    return (bitsPerSecond / kFmsBitsPerSecond - 1.0) * 1e6;
+}
 
 double DeviationPercent(const ZveiCall& call, std::size_t i) {
     const double nominal = call.standard->toneHertz[static_cast<std::size_t>(call.tones[i])];
@@ -31,12 +33,13 @@ std::string TimingText(const char* name, double seconds, const CallTimingLimit& 
            PassText(limit.Holds(seconds));
 }
 std::string TimingJson(const char* name, double seconds, const CallTimingLimit& limit) {
-    return std::string(",\"") + name + "_ms\":" + Format("%.1f", Milliseconds(seconds)) + ",\"" + name +
-           "_pass\":" + JsonBool(limit.Holds(seconds));
+    return std::string(",\"") + name + "_ms\":" + Format("%.1f", Milliseconds(seconds)) + ",\"" +
+           name + "_pass\":" + JsonBool(limit.Holds(seconds));
 }
 
 // Adds the measurement's text or JSON member to lines that end in a line break.
-std::string AddToLines(DecodeFormat format, std::string lines, const std::string& text, const std::string& member) {
+std::string AddToLines(DecodeFormat format, std::string lines, const std::string& text,
+                       const std::string& member) {
     if (lines.empty()) return lines;
     switch (format) {
         case DecodeFormat::kJson: lines.insert(lines.size() - 2, "," + member); return lines;
@@ -50,18 +53,23 @@ std::string AddToLines(DecodeFormat format, std::string lines, const std::string
 }  // namespace
 
 std::string DescribeMeasurement(const FmsMeasurement& m) {
-    return "  measured: " + Format("%.1f", m.bitsPerSecond) + " Bd (" + Format("%+.0f", PartsPerMillion(m.bitsPerSecond)) +
-           " ppm), tones " + Format("%.1f", m.markHertz) + " Hz and " + Format("%.1f", m.spaceHertz) + " Hz, twist " +
-           Format("%+.1f", m.twistDb) + " dB, level " + Format("%.1f", m.levelDbfs) + " dBFS, SNR " +
-           Format("%.1f", m.snrDb) + " dB, bit sync " + std::to_string(m.bitSyncOnes) + " ones";
+    return "  measured: " + Format("%.1f", m.bitsPerSecond) + " Bd (" +
+           Format("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm), tones " +
+           Format("%.1f", m.markHertz) + " Hz and " + Format("%.1f", m.spaceHertz) + " Hz, twist " +
+           Format("%+.1f", m.twistDb) + " dB, level " + Format("%.1f", m.levelDbfs) +
+           " dBFS, SNR " + Format("%.1f", m.snrDb) + " dB, bit sync " +
+           std::to_string(m.bitSyncOnes) + " ones";
 }
 
 std::string MeasurementJson(const FmsMeasurement& m) {
     return "\"measure\":{\"bit_rate\":" + Format("%.2f", m.bitsPerSecond) +
            ",\"bit_rate_ppm\":" + Format("%.0f", PartsPerMillion(m.bitsPerSecond)) +
-           ",\"mark_hz\":" + Format("%.2f", m.markHertz) + ",\"space_hz\":" + Format("%.2f", m.spaceHertz) +
-           ",\"twist_db\":" + Format("%.2f", m.twistDb) + ",\"level_dbfs\":" + Format("%.2f", m.levelDbfs) +
-           ",\"snr_db\":" + Format("%.1f", m.snrDb) + ",\"bit_sync_ones\":" + std::to_string(m.bitSyncOnes) + "}";
+           ",\"mark_hz\":" + Format("%.2f", m.markHertz) +
+           ",\"space_hz\":" + Format("%.2f", m.spaceHertz) +
+           ",\"twist_db\":" + Format("%.2f", m.twistDb) +
+           ",\"level_dbfs\":" + Format("%.2f", m.levelDbfs) +
+           ",\"snr_db\":" + Format("%.1f", m.snrDb) +
+           ",\"bit_sync_ones\":" + std::to_string(m.bitSyncOnes) + "}";
 }
 
 std::string DescribeMeasurement(const ZveiCall& call) {
@@ -69,8 +77,8 @@ std::string DescribeMeasurement(const ZveiCall& call) {
     std::string text = "  measured: tones";
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
         text += std::string(i ? ", " : " ") + Format("%.1f", m.tones[i].hertz) + " Hz (" +
-                Format("%+.2f", DeviationPercent(call, i)) + " %) " + Format("%.1f", Milliseconds(m.tones[i].seconds)) +
-                " ms";
+                Format("%+.2f", DeviationPercent(call, i)) + " %) " +
+                Format("%.1f", Milliseconds(m.tones[i].seconds)) + " ms";
     }
     if (m.repeat) {
         text += TimingText("pause", m.pauseSeconds, kCallPauseLimit) +

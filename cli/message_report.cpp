@@ -66,12 +66,13 @@ const char* CheckText(const HeardFrame& frame) {
 
 std::string HeaderLine(const HeardFrame& frame) {
     std::string line = "BOS " + Named(frame.nibbles[0], kBosNames[frame.nibbles[0] & 0xF]) +
-                       "  country " + Named(frame.nibbles[1], kCountryNames[frame.nibbles[1] & 0xF]) +
+                       "  country " +
+                       Named(frame.nibbles[1], kCountryNames[frame.nibbles[1] & 0xF]) +
                        "  location " + HexNibbles(frame, 2, 2) + "  vehicle " +
                        HexNibbles(frame, 4, 4) + "  " + DirectionText(frame) + " ";
     bool any = false;
-    for (const auto& [flag, name] : {std::pair{kFlagBk, "BK"}, std::pair{kFlagTki1, "TKI1"},
-                                     std::pair{kFlagTki2, "TKI2"}}) {
+    for (const auto& [flag, name] :
+         {std::pair{kFlagBk, "BK"}, std::pair{kFlagTki1, "TKI1"}, std::pair{kFlagTki2, "TKI2"}}) {
         if (Flag(frame, flag)) {
             line += std::string(" ") + name;
             any = true;
@@ -87,11 +88,10 @@ std::string JsonHeader(const HeardFrame& frame) {
     return "\"bos\":\"" + Hex(frame.nibbles[0]) + "\",\"bos_name\":\"" +
            EscapeJson(std::string(kBosNames[frame.nibbles[0] & 0xF])) + "\",\"country\":\"" +
            Hex(frame.nibbles[1]) + "\",\"country_name\":\"" +
-           EscapeJson(std::string(kCountryNames[frame.nibbles[1] & 0xF])) +
-           "\",\"location\":\"" + HexNibbles(frame, 2, 2) + "\",\"vehicle\":\"" +
-           HexNibbles(frame, 4, 4) + "\",\"status\":\"" + Hex(frame.nibbles[8]) +
-           "\",\"status_name\":\"" + EscapeJson(std::string(MeaningOfStatus(frame))) +
-           "\",\"direction\":\"" +
+           EscapeJson(std::string(kCountryNames[frame.nibbles[1] & 0xF])) + "\",\"location\":\"" +
+           HexNibbles(frame, 2, 2) + "\",\"vehicle\":\"" + HexNibbles(frame, 4, 4) +
+           "\",\"status\":\"" + Hex(frame.nibbles[8]) + "\",\"status_name\":\"" +
+           EscapeJson(std::string(MeaningOfStatus(frame))) + "\",\"direction\":\"" +
            (Flag(frame, kFlagToVehicle) ? "to_vehicle" : "to_control_centre") +
            "\",\"bk\":" + JsonBool(Flag(frame, kFlagBk)) +
            ",\"tki1\":" + JsonBool(Flag(frame, kFlagTki1)) +
@@ -109,8 +109,7 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
         case FmsMessageKind::kStatus:
         case FmsMessageKind::kStatusWithFollowUp:
             line += "FMS status " + Named(header.nibbles[8], MeaningOfStatus(header)) + "  " +
-                    HeaderLine(header) +
-                    "  check " + CheckText(header);
+                    HeaderLine(header) + "  check " + CheckText(header);
             if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
                 line += "  follow-up: key " + Hex(message.followUpKey) + ", location key code " +
                         Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
@@ -126,7 +125,8 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
                     std::to_string(valid) + " of " + std::to_string(message.textFrames.size()) +
                     " valid";
             if (!message.countMatches) line += ", count slot does not match";
-            if (message.countOpen) line += ", whole unless cut: the count slot also fits 8 more text telegrams";
+            if (message.countOpen)
+                line += ", whole unless cut: the count slot also fits 8 more text telegrams";
             return line;
         }
     }
@@ -137,8 +137,9 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
 bool IsZvei1(const ZveiCall& call) { return call.standard == &kZvei1Standard; }
 
 std::string DescribeZveiCall(const ZveiCall& call) {
-    std::string line = Seconds(call.startSeconds) + " s  " + (IsZvei1(call) ? "ZVEI" : call.standard->name) +
-                       " " + call.digits + "  tones " + ToneText(call.tones);
+    std::string line = Seconds(call.startSeconds) + " s  " +
+                       (IsZvei1(call) ? "ZVEI" : call.standard->name) + " " + call.digits +
+                       "  tones " + ToneText(call.tones);
     if (!call.Valid()) line += "  INVALID: begins with the repeat tone";
     return line;
 }
@@ -154,14 +155,16 @@ std::string FmsMessageJson(const FmsMessage& message) {
     if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
         json += ",\"follow_up_key\":\"" + Hex(message.followUpKey) + "\",\"location_key_code\":\"" +
                 Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
-                Hex(message.followUpCode) + "\",\"follow_up_clear\":" + JsonBool(message.followUpClear);
+                Hex(message.followUpCode) +
+                "\",\"follow_up_clear\":" + JsonBool(message.followUpClear);
     }
     if (message.kind == FmsMessageKind::kShortText) {
         json += ",\"text\":\"" + EscapeJson(Cp1252ToUtf8(message.text)) + "\",\"text_hex\":\"" +
                 HexBytes(message.text) + "\",\"text_frames\":[";
         for (std::size_t i = 0; i < message.textFrames.size(); ++i) {
             const HeardFrame& frame = message.textFrames[i];
-            json += std::string(i ? "," : "") + "{\"frame\":\"" + HexNibbles(frame, 0, kFrameCells) +
+            json += std::string(i ? "," : "") + "{\"frame\":\"" +
+                    HexNibbles(frame, 0, kFrameCells) +
                     "\",\"valid\":" + JsonBool(frame.checkValid) + "}";
         }
         json += "],\"count_open\":" + JsonBool(message.countOpen) +
@@ -171,7 +174,9 @@ std::string FmsMessageJson(const FmsMessage& message) {
 }
 
 std::string ZveiCallJson(const ZveiCall& call) {
-    const std::string type = IsZvei1(call) ? "\"zvei\"" : "\"five_tone\",\"standard\":\"" + std::string(call.standard->name) + "\"";
+    const std::string type =
+        IsZvei1(call) ? "\"zvei\""
+                      : "\"five_tone\",\"standard\":\"" + std::string(call.standard->name) + "\"";
     return "{\"type\":" + type + ",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" +
            call.digits + "\",\"tones\":\"" + ToneText(call.tones) +
            "\",\"valid\":" + JsonBool(call.Valid()) + "}";
@@ -190,15 +195,17 @@ std::string Duration(double seconds) {
 }  // namespace
 
 std::string DescribeSirenTone(const SirenTone& tone) {
-    std::string line = Seconds(tone.startSeconds) + " s  siren " + tone.kind->name + " (" + tone.kind->meaning +
-                       ")  " + Hertz(kSirenBaseHertz) + " + " + Hertz(tone.kind->upperHertz) + " Hz for " +
-                       Duration(tone.durationSeconds) + " s";
+    std::string line = Seconds(tone.startSeconds) + " s  siren " + tone.kind->name + " (" +
+                       tone.kind->meaning + ")  " + Hertz(kSirenBaseHertz) + " + " +
+                       Hertz(tone.kind->upperHertz) + " Hz for " + Duration(tone.durationSeconds) +
+                       " s";
     if (!tone.Valid()) line += "  INVALID: too short for a receiver to respond";
     return line;
 }
 
 std::string SirenToneJson(const SirenTone& tone) {
-    return "{\"type\":\"siren\",\"time\":" + Seconds(tone.startSeconds) + ",\"kind\":\"" + tone.kind->name +
-           "\",\"hertz\":[" + Hertz(kSirenBaseHertz) + "," + Hertz(tone.kind->upperHertz) +
-           "],\"duration\":" + Duration(tone.durationSeconds) + ",\"valid\":" + JsonBool(tone.Valid()) + "}";
+    return "{\"type\":\"siren\",\"time\":" + Seconds(tone.startSeconds) + ",\"kind\":\"" +
+           tone.kind->name + "\",\"hertz\":[" + Hertz(kSirenBaseHertz) + "," +
+           Hertz(tone.kind->upperHertz) + "],\"duration\":" + Duration(tone.durationSeconds) +
+           ",\"valid\":" + JsonBool(tone.Valid()) + "}";
 }

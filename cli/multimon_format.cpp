@@ -38,8 +38,8 @@ std::string FrameNumber(const HeardFrame& frame) {
 std::string FmsLine(const HeardFrame& frame) {
     const auto& n = frame.nibbles;
     const bool toVehicle = (n[9] & kFlagToVehicle) != 0;
-    const auto tactical = static_cast<std::uint8_t>(((n[9] & kFlagTki1) ? 1 : 0) |
-                                                    ((n[9] & kFlagTki2) ? 2 : 0));
+    const auto tactical =
+        static_cast<std::uint8_t>(((n[9] & kFlagTki1) ? 1 : 0) | ((n[9] & kFlagTki2) ? 2 : 0));
     const int location = n[2] * 16 + n[3];
     char locationText[16];
     std::snprintf(locationText, sizeof locationText, "0x%2x=%03d", static_cast<unsigned>(location),

@@ -52,8 +52,7 @@ bool ToHexNumberField(const std::string& value, std::size_t maxDigits, bool empt
 }
 
 bool ToDecimalDigitsField(const std::string& value, std::size_t maxDigits, const char* what,
-                          const char* otherForm,
-                          std::string& field, std::string& error) {
+                          const char* otherForm, std::string& field, std::string& error) {
     if (value.size() > maxDigits || !std::all_of(value.begin(), value.end(), IsDecimalDigit)) {
         error = std::string(what) + " takes 0 to " + std::to_string(maxDigits) +
                 " digits 0 to 9, or " + otherForm + ", not " + QuoteInput(value);
@@ -86,8 +85,8 @@ bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, s
         case Cp1252Conversion::Failure::kNone: break;
     }
     if (converted.text.size() > limit) {
-        error = std::string(what) + " takes at most " + std::to_string(limit) + " characters, not " +
-                std::to_string(converted.text.size());
+        error = std::string(what) + " takes at most " + std::to_string(limit) +
+                " characters, not " + std::to_string(converted.text.size());
         return false;
     }
     field = std::move(converted.text);
@@ -97,7 +96,8 @@ bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, s
 CLI::Validator PlainWholeNumber() {
     return CLI::Validator(
         [](std::string& value) -> std::string {
-            if (!value.empty() && std::all_of(value.begin(), value.end(), IsDecimalDigit)) return {};
+            if (!value.empty() && std::all_of(value.begin(), value.end(), IsDecimalDigit))
+                return {};
             return "takes a plain whole number, not " + QuoteInput(value);
         },
         "");

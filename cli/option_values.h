@@ -19,8 +19,7 @@ bool ToHexNumberField(const std::string& value, std::size_t maxDigits, bool empt
 // 0 to `maxDigits` decimal digits, as typed; `otherForm` names a form the caller accepts
 // besides, for the message.
 bool ToDecimalDigitsField(const std::string& value, std::size_t maxDigits, const char* what,
-                          const char* otherForm,
-                          std::string& field, std::string& error);
+                          const char* otherForm, std::string& field, std::string& error);
 
 // UTF-8 text as the panel's field holds it: code page 1252, at most `limit` characters.
 bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, std::string& field,

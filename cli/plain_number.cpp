@@ -18,8 +18,9 @@ CLI::Validator Checked(double lowest, double highest, bool whole) {
     const std::string range = RangeText(lowest, highest);
     return CLI::Validator(
         [=](std::string& value) -> std::string {
-            const bool plain = whole ? AllDigits(value, value.rfind('-', 0) == 0 ? 1 : 0, value.size())
-                                     : IsPlainDecimal(value);
+            const bool plain =
+                whole ? AllDigits(value, value.rfind('-', 0) == 0 ? 1 : 0, value.size())
+                      : IsPlainDecimal(value);
             if (!plain) {
                 return "\"" + value + "\" is not a plain " + (whole ? "whole number" : "number");
             }
@@ -47,6 +48,10 @@ bool IsPlainDecimal(const std::string& text) {
     return AllDigits(text, start, point) && AllDigits(text, point + 1, text.size());
 }
 
-CLI::Validator PlainDecimalIn(double lowest, double highest) { return Checked(lowest, highest, false); }
+CLI::Validator PlainDecimalIn(double lowest, double highest) {
+    return Checked(lowest, highest, false);
+}
 
-CLI::Validator PlainWholeNumberIn(double lowest, double highest) { return Checked(lowest, highest, true); }
+CLI::Validator PlainWholeNumberIn(double lowest, double highest) {
+    return Checked(lowest, highest, true);
+}

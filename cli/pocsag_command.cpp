@@ -66,8 +66,8 @@ PocsagCommand::PocsagCommand(CLI::App& app) {
                      "Samples per second of the WAVE file (default 44100).")
         ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinOutputRate, kMaxOutputRate));
-    CLI::Option* numeric =
-        m_command->add_flag("--numeric", m_numeric, "Send numeric messages (default alphanumeric).");
+    CLI::Option* numeric = m_command->add_flag("--numeric", m_numeric,
+                                               "Send numeric messages (default alphanumeric).");
     m_command->add_flag("--tone-only", m_toneOnly, "Send the calls without a message.")
         ->excludes(numeric);
     m_command->add_flag("--invert", m_invert,
@@ -104,10 +104,13 @@ int PocsagCommand::Run() {
     if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error);
     std::optional<std::vector<std::uint8_t>> samples;
     if (m_stress.GivenTo(m_command) || m_sweep.GivenTo(m_command)) {
-        if (m_sweep.GivenTo(m_command) && !m_sweep.Check(m_command, error)) return ReportUsageError(error);
+        if (m_sweep.GivenTo(m_command) && !m_sweep.Check(m_command, error))
+            return ReportUsageError(error);
         const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
-        if (!m_stress.Fit(m_command, swept, {true, false, false}, error)) return ReportUsageError(error);
-        const SweepOption::MakeSignal make = [&](const StressSettings& stress, std::string& reason) {
+        if (!m_stress.Fit(m_command, swept, {true, false, false}, error))
+            return ReportUsageError(error);
+        const SweepOption::MakeSignal make = [&](const StressSettings& stress,
+                                                 std::string& reason) {
             return SynthesizePocsagBaseband(codewords, baseband, stress, reason);
         };
         samples = m_sweep.MakeOnceOrSwept(m_command, m_stress.Settings(), make, output.fileName,

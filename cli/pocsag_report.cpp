@@ -18,10 +18,10 @@ std::string Address(const PocsagMessage& message) {
     return std::to_string(message.ric) + PocsagFunctionLetter(message.function);
 }
 
-constexpr const char* kControlNames[32] = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
-    "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
-    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+constexpr const char* kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                           "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                           "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                           "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
 std::string NamedControls(const std::string& utf8) {
     std::string text;
@@ -62,8 +62,8 @@ std::string PocsagMessageJson(const PocsagMessage& message) {
                        ",\"inverted\":" + (message.inverted ? "true" : "false") +
                        ",\"ric\":" + std::to_string(message.ric) + ",\"function\":\"" +
                        PocsagFunctionLetter(message.function) + "\",\"message_type\":\"" +
-                       PocsagTypeName(message.type) + "\",\"text\":\"" +
-                       EscapeJson(message.text) + "\",\"codeword_errors\":[";
+                       PocsagTypeName(message.type) + "\",\"text\":\"" + EscapeJson(message.text) +
+                       "\",\"codeword_errors\":[";
     for (std::size_t i = 0; i < message.codewordErrors.size(); ++i) {
         json += (i ? "," : "") + std::to_string(message.codewordErrors[i]);
     }
@@ -77,14 +77,11 @@ std::string PocsagMultimonLine(const PocsagMessage& message) {
                   static_cast<unsigned>(message.ric), message.function);
     std::string line = head;
     switch (message.type) {
-        case PocsagMessageType::kNumeric:
-            line += " Numeric: " + message.text;
-            break;
+        case PocsagMessageType::kNumeric: line += " Numeric: " + message.text; break;
         case PocsagMessageType::kAlphanumeric:
             line += " Alpha:   " + NamedControls(message.text);
             break;
-        case PocsagMessageType::kToneOnly:
-            break;
+        case PocsagMessageType::kToneOnly: break;
     }
     return line + "\n";
 }

@@ -57,8 +57,9 @@ SignalCommands::SignalCommands(CLI::App& app) {
 }
 
 void SignalCommands::AddPanelOptions(CLI::App* command) {
-    command->add_option("--location", m_location,
-                        "Location code, 1 or 2 hex digits (default " + PanelValues{}.m_strOrt + ").");
+    command->add_option(
+        "--location", m_location,
+        "Location code, 1 or 2 hex digits (default " + PanelValues{}.m_strOrt + ").");
     command->add_option("--vehicle", m_vehicle,
                         "Vehicle number, 1 to 4 hex digits (default " + DefaultVehicle() + ").");
     command->add_flag("--to-vehicle", m_toVehicle,
@@ -88,15 +89,15 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
                           values.m_strOrtstasteCode, error) ||
         (!AlarmOptions::WholeCallDigits(m_alarmNumber) &&
          !ToDecimalDigitsField(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
-                               "five digits for a whole call",
-                               values.m_strAlarmNumber, error)) ||
+                               "five digits for a whole call", values.m_strAlarmNumber, error)) ||
         !ToFieldText(m_text, kKurztextMaxChars, "the short text", values.m_strKurztext, error)) {
         return false;
     }
     // The panel shows the vehicle number as two fields of two characters each.
     values.m_strKfzHigh = vehicle.substr(0, kKfzHalfMaxChars);
     values.m_strKfzLow = vehicle.size() > kKfzHalfMaxChars ? vehicle.substr(kKfzHalfMaxChars) : "";
-    values.m_bOrtstaste = m_statusCommand->parsed() && m_statusCommand->count("--follow-up") > 0 ? 1 : 0;
+    values.m_bOrtstaste =
+        m_statusCommand->parsed() && m_statusCommand->count("--follow-up") > 0 ? 1 : 0;
     values.m_bBK = m_noBk ? 0 : 1;
     values.m_bTKI1 = m_noTki1 ? 0 : 1;
     values.m_bTKI2 = m_noTki2 ? 0 : 1;
@@ -113,7 +114,8 @@ int SignalCommands::Run() {
     if (m_statusCommand->parsed()) {
         status = HexKeyValue(m_statusKey);
         if (!status) {
-            return ReportUsageError("KEY must be one hex digit 0 to F, not " + QuoteInput(m_statusKey));
+            return ReportUsageError("KEY must be one hex digit 0 to F, not " +
+                                    QuoteInput(m_statusKey));
         }
     }
 
@@ -127,7 +129,8 @@ int SignalCommands::Run() {
         result = SendStatus(owner, *status, output);
     } else if (m_textCommand->parsed()) {
         result = SendShortText(owner, output);
-    } else if (const std::optional<ToneDigits> whole = AlarmOptions::WholeCallDigits(m_alarmNumber)) {
+    } else if (const std::optional<ToneDigits> whole =
+                   AlarmOptions::WholeCallDigits(m_alarmNumber)) {
         result = SendToneDigits(*whole, output, m_standard ? 2 : 1);
     } else if (m_standard) {
         result = OnAlarmStandard(owner, output);

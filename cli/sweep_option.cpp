@@ -18,7 +18,8 @@ constexpr double kMaxSweepSeconds = 600.0;
 // Values this close to a whole step count as landing on it, against rounding in FROM + k STEP.
 constexpr double kStepSlack = 1e-9;
 
-bool ParseSweep(const std::string& text, std::string& name, double& from, double& to, double& step) {
+bool ParseSweep(const std::string& text, std::string& name, double& from, double& to,
+                double& step) {
     const std::size_t equals = text.find('=');
     const std::size_t colon1 = text.find(':', equals == std::string::npos ? 0 : equals);
     const std::size_t colon2 = colon1 == std::string::npos ? colon1 : text.find(':', colon1 + 1);
@@ -27,7 +28,8 @@ bool ParseSweep(const std::string& text, std::string& name, double& from, double
     }
     name = text.substr(0, equals);
     const std::string parts[3] = {text.substr(equals + 1, colon1 - equals - 1),
-                                  text.substr(colon1 + 1, colon2 - colon1 - 1), text.substr(colon2 + 1)};
+                                  text.substr(colon1 + 1, colon2 - colon1 - 1),
+                                  text.substr(colon2 + 1)};
     for (const std::string& part : parts) {
         if (!IsPlainDecimal(part)) return false;
     }
@@ -93,7 +95,8 @@ bool SweepOption::Check(const CLI::App* command, std::string& error) {
         std::ostringstream shown;
         shown << value;
         if (row->whole && value != std::round(value)) {
-            error = "--sweep: the step " + shown.str() + " of --" + m_name + " is not a whole number";
+            error =
+                "--sweep: the step " + shown.str() + " of --" + m_name + " is not a whole number";
             return false;
         }
         if (value < row->lowest - kStepSlack || value > row->highest + kStepSlack) {
@@ -107,8 +110,10 @@ bool SweepOption::Check(const CLI::App* command, std::string& error) {
 }
 
 std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& base,
-                                                          const MakeSignal& make, std::uint32_t samplesPerSecond,
-                                                          std::ostream& table, std::string& error) const {
+                                                          const MakeSignal& make,
+                                                          std::uint32_t samplesPerSecond,
+                                                          std::ostream& table,
+                                                          std::string& error) const {
     const StressOptionRow* row = StressOptions::Find(m_name);
     const std::size_t pauseSamples =
         static_cast<std::size_t>(std::llround(m_pauseSeconds * samplesPerSecond));
@@ -118,9 +123,10 @@ std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& 
         row->set(settings, m_values[k]);
         const std::optional<std::vector<std::uint8_t>> signal = make(settings, error);
         if (!signal) return std::nullopt;
-        if (static_cast<double>(samples.size() + signal->size() + pauseSamples) > kMaxSweepSeconds * samplesPerSecond) {
-            error = "--sweep: the file would last more than " + std::to_string(static_cast<int>(kMaxSweepSeconds / 60)) +
-                    " minutes";
+        if (static_cast<double>(samples.size() + signal->size() + pauseSamples) >
+            kMaxSweepSeconds * samplesPerSecond) {
+            error = "--sweep: the file would last more than " +
+                    std::to_string(static_cast<int>(kMaxSweepSeconds / 60)) + " minutes";
             return std::nullopt;
         }
         const double start = static_cast<double>(samples.size()) / samplesPerSecond;
@@ -135,15 +141,13 @@ std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& 
     return samples;
 }
 
-std::optional<std::vector<std::uint8_t>> SweepOption::MakeOnceOrSwept(const CLI::App* command,
-                                                                      const StressSettings& base,
-                                                                      const MakeSignal& make,
-                                                                      const std::string& fileName,
-                                                                      std::uint32_t samplesPerSecond,
-                                                                      std::string& error) const {
+std::optional<std::vector<std::uint8_t>> SweepOption::MakeOnceOrSwept(
+    const CLI::App* command, const StressSettings& base, const MakeSignal& make,
+    const std::string& fileName, std::uint32_t samplesPerSecond, std::string& error) const {
     if (!GivenTo(command)) return make(base, error);
     std::ostringstream table;
-    std::optional<std::vector<std::uint8_t>> samples = Run(base, make, samplesPerSecond, table, error);
+    std::optional<std::vector<std::uint8_t>> samples =
+        Run(base, make, samplesPerSecond, table, error);
     if (samples) (fileName == "-" ? std::cerr : std::cout) << table.str() << std::flush;
     return samples;
 }

@@ -12,7 +12,8 @@ bool SignalCommands::Synthesized() const {
 }
 
 bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> status,
-                                     const SoundOutput& output, SoundResult& result, std::string& error) {
+                                     const SoundOutput& output, SoundResult& result,
+                                     std::string& error) {
     const CLI::App* command = ParsedCommand();
     if (m_sweep.GivenTo(command) && !m_sweep.Check(command, error)) return false;
     const std::string swept = m_sweep.GivenTo(command) ? m_sweep.Name() : "";
@@ -27,29 +28,33 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
             BuildToneDigits(owner, digits);
         }
         const FiveToneCallPlan plan = m_alarm.Plan(digits);
-        if (!m_stress.Fit(command, swept, {false, false, plan.siren != nullptr}, error)) return false;
+        if (!m_stress.Fit(command, swept, {false, false, plan.siren != nullptr}, error))
+            return false;
         make = [plan](const StressSettings& stress, std::string&) {
             return std::optional<std::vector<std::uint8_t>>(SynthesizeFiveToneCall(plan, stress));
         };
         plays = m_standard ? 2 : 1;
     } else {
         if (!m_stress.Fit(command, swept, {true, true, true}, error)) return false;
-        const TelegramPlan plan = status ? BuildStatusKeyTelegrams(owner, *status) : BuildShortTextChain(owner);
+        const TelegramPlan plan =
+            status ? BuildStatusKeyTelegrams(owner, *status) : BuildShortTextChain(owner);
         const TelegramBuffer telegrams = owner.m_telegrams;
         make = [plan, telegrams](const StressSettings& stress, std::string& reason) {
             std::optional<std::vector<std::uint8_t>> samples =
                 SynthesizeTelegrams(telegrams, plan.frameCount, plan.locationFollowUp, stress);
             if (!samples) {
-                reason = "--flip-bits " + std::to_string(stress.flippedBits) + " is more than the frames' " +
-                         std::to_string(SoundingFrameBits(telegrams, plan.frameCount, plan.locationFollowUp)) +
+                reason = "--flip-bits " + std::to_string(stress.flippedBits) +
+                         " is more than the frames' " +
+                         std::to_string(
+                             SoundingFrameBits(telegrams, plan.frameCount, plan.locationFollowUp)) +
                          " bits";
             }
             return samples;
         };
     }
 
-    const std::optional<std::vector<std::uint8_t>> samples =
-        m_sweep.MakeOnceOrSwept(command, m_stress.Settings(), make, output.fileName, kSamplesPerSecond, error);
+    const std::optional<std::vector<std::uint8_t>> samples = m_sweep.MakeOnceOrSwept(
+        command, m_stress.Settings(), make, output.fileName, kSamplesPerSecond, error);
     if (!samples) return false;
     std::vector<std::uint8_t> file;
     if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),

@@ -19,7 +19,8 @@ constexpr std::size_t kSkippedBits = 2;
 
 }  // namespace
 
-BitReliability MeasureReliability(std::span<const float, 20> preambleSoft, std::size_t firstHeardBit) {
+BitReliability MeasureReliability(std::span<const float, 20> preambleSoft,
+                                  std::size_t firstHeardBit) {
     const std::size_t first = std::max(firstHeardBit, kSkippedBits);
     double sum = 0.0, squares = 0.0;
     for (std::size_t k = first; k < preambleSoft.size(); ++k) {
@@ -29,15 +30,18 @@ BitReliability MeasureReliability(std::span<const float, 20> preambleSoft, std::
     }
     const double count = static_cast<double>(preambleSoft.size() - first);
     const double mean = sum / count;
-    const double variance = std::max(squares / count - mean * mean, kMinSoftSpread * kMinSoftSpread);
+    const double variance =
+        std::max(squares / count - mean * mean, kMinSoftSpread * kMinSoftSpread);
     return {2.0 * mean / variance};
 }
 
-HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits, BitReliability reliability) {
+HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits,
+                             BitReliability reliability) {
     HeardFrame frame;
     std::array<double, kFmsBitsPerFrame> llr{};
     for (std::size_t bit = 0; bit < softBits.size(); ++bit) {
-        if (softBits[bit] > 0.0f) frame.nibbles[bit / 4] |= static_cast<std::uint8_t>(1u << (bit % 4));
+        if (softBits[bit] > 0.0f)
+            frame.nibbles[bit / 4] |= static_cast<std::uint8_t>(1u << (bit % 4));
         llr[bit] = std::fabs(softBits[bit]) * reliability.llrPerSoft;
     }
     const std::uint8_t check = ComputeCheckValue(frame.nibbles);

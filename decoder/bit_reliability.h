@@ -13,7 +13,8 @@ struct BitReliability {
 // From the soft values at the centres of the twenty preamble and synchronisation bits, whose
 // values are known, from bit `firstHeardBit` on: their mean m and spread s give each bit a
 // log-likelihood ratio of about 2 m |soft| / s^2.
-BitReliability MeasureReliability(std::span<const float, 20> preambleSoft, std::size_t firstHeardBit);
+BitReliability MeasureReliability(std::span<const float, 20> preambleSoft,
+                                  std::size_t firstHeardBit);
 
 // The frame that 48 soft bits (air order) spell, whether its check value holds, and whether it
 // is valid: the check value holds and its four weakest bits together carry a log-likelihood
@@ -21,7 +22,8 @@ BitReliability MeasureReliability(std::span<const float, 20> preambleSoft, std::
 // check code), so those four bound how well another frame would explain the sound. In noise
 // a frame read with errors passes the 7-bit check 1 time in 256; this turns nearly all of
 // those away, while clean frames pass far above it and at 0 dB SNR 99.8 % still pass.
-HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits, BitReliability reliability);
+HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits,
+                             BitReliability reliability);
 
 // True when every one of the soft bits carries a log-likelihood ratio of at least `minLlr`.
 bool AllBitsClear(std::span<const float> softBits, BitReliability reliability, double minLlr);

@@ -18,8 +18,10 @@ Decimator::Decimator(unsigned factor) : m_factor(factor) {
     for (std::size_t k = 0; k < taps.size(); ++k) {
         const double offset = static_cast<double>(k) - static_cast<double>(half);
         const double x = 2.0 * kPassShare / factor * offset;
-        const double sinc = offset == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-        const double phase = 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(taps.size() - 1);
+        const double sinc =
+            offset == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+        const double phase =
+            2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(taps.size() - 1);
         taps[k] = sinc * (0.42 - 0.5 * std::cos(phase) + 0.08 * std::cos(2.0 * phase));
         sum += taps[k];
     }
@@ -43,7 +45,8 @@ void Decimator::Finish(std::vector<float>& output) {
 
 void Decimator::Produce(std::vector<float>& output, std::int64_t available) {
     const auto half = static_cast<std::int64_t>(m_taps.size() / 2);
-    for (std::int64_t centre = m_outputs * m_factor; centre + half < available; centre = m_outputs * m_factor) {
+    for (std::int64_t centre = m_outputs * m_factor; centre + half < available;
+         centre = m_outputs * m_factor) {
         const float* first = &m_history[static_cast<std::size_t>(centre - half - m_historyStart)];
         float sum[4] = {};
         for (std::size_t k = 0; k < m_taps.size(); ++k) sum[k & 3] += m_taps[k] * first[k];
@@ -53,7 +56,8 @@ void Decimator::Produce(std::vector<float>& output, std::int64_t available) {
     // Keep what the next output's filter reaches back to.
     const std::int64_t keep = m_outputs * m_factor - half;
     if (keep > m_historyStart + static_cast<std::int64_t>(m_history.size() / 2)) {
-        m_history.erase(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(keep - m_historyStart));
+        m_history.erase(m_history.begin(),
+                        m_history.begin() + static_cast<std::ptrdiff_t>(keep - m_historyStart));
         m_historyStart = keep;
     }
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "five_tone_tables.h"
-#include "siren_tones.h"
 #include "fms_air_format.h"
+#include "siren_tones.h"
 #include "telegram_buffer.h"
 
 // One FMS frame as it was heard: positions 0 to 11, whether its check value holds
@@ -40,8 +40,8 @@ enum class FmsMessageKind {
 // One FMS transmission, interpreted.
 struct FmsMessage {
     FmsMessageKind kind = FmsMessageKind::kStatus;
-    double startSeconds = 0.0;  // start of the preamble
-    HeardFrame header;          // the status telegram, or the short text's header
+    double startSeconds = 0.0;   // start of the preamble
+    HeardFrame header;           // the status telegram, or the short text's header
     FmsMeasurement measurement;  // of the whole transmission
 
     // Location follow-up: the key pressed (position 0) and the location key code (positions
@@ -53,8 +53,8 @@ struct FmsMessage {
     bool followUpClear = false;
 
     // Short text: the text telegrams as heard (a text telegram counts as valid when its check
-    // value holds and it carries 0xA and 0xE in positions 8 and 9), the text bytes (code page 1252) reassembled
-    // from their slots with the trailing space fill removed, and whether the count slot
+    // value holds and it carries 0xA and 0xE in positions 8 and 9), the text bytes (code page 1252)
+    // reassembled from their slots with the trailing space fill removed, and whether the count slot
     // agrees with the number of text telegrams heard.
     std::vector<HeardFrame> textFrames;
     std::string text;

@@ -20,8 +20,7 @@ inline constexpr std::uint32_t kRawDefaultRate = 22050;
 // Takes the audio out of the bytes of a WAVE file: PCM with 8-bit (unsigned) or 16-bit
 // (signed) samples, one or two channels (of two, the first is read), 8000 to 192000 samples
 // per second. Returns false with a reason for people in `error` for anything else.
-bool LoadWaveAudio(const std::vector<std::uint8_t>& bytes, DecoderAudio& audio,
-                   std::string& error);
+bool LoadWaveAudio(const std::vector<std::uint8_t>& bytes, DecoderAudio& audio, std::string& error);
 
 // Takes raw signed 16-bit little-endian mono samples at `samplesPerSecond` (8000 to 192000);
 // an odd last byte is ignored. Returns false with a reason in `error` for a rate outside

@@ -24,14 +24,16 @@ constexpr double kMinReportSeconds = 1.0;
 
 std::vector<double> GoertzelCoefficients(double hertz, double samplesPerSecond) {
     std::vector<double> coefficients;
-    for (const double offset : kFrequencyOffsets) coefficients.push_back(GoertzelCoefficient(hertz * offset, samplesPerSecond));
+    for (const double offset : kFrequencyOffsets)
+        coefficients.push_back(GoertzelCoefficient(hertz * offset, samplesPerSecond));
     return coefficients;
 }
 
 // The block's power at one frequency, the strongest of its offsets.
 double Goertzel(const std::vector<double>& block, const std::vector<double>& coefficients) {
     double strongest = 0.0;
-    for (const double coefficient : coefficients) strongest = std::max(strongest, GoertzelPower(block, coefficient));
+    for (const double coefficient : coefficients)
+        strongest = std::max(strongest, GoertzelPower(block, coefficient));
     return strongest;
 }
 
@@ -70,7 +72,8 @@ void DoubleToneDetector::Feed(std::span<const float> samples) {
     m_pending.insert(m_pending.end(), samples.begin(), samples.end());
     while (m_pending.size() >= m_window.size()) {
         AddLabel(Classify());
-        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_hopSamples));
+        m_pending.erase(m_pending.begin(),
+                        m_pending.begin() + static_cast<std::ptrdiff_t>(m_hopSamples));
     }
 }
 
@@ -90,7 +93,8 @@ void DoubleToneDetector::CloseRun() {
     // A block counts once the tones fill about half of it, so the first block's centre marks
     // the start, and each block stands for one hop of the tone.
     const double start = BlockStartSeconds(m_run->firstBlock) + 0.5 * (kBlockSeconds - kHopSeconds);
-    const double duration = static_cast<double>(m_run->lastBlock - m_run->firstBlock + 1) * kHopSeconds;
+    const double duration =
+        static_cast<double>(m_run->lastBlock - m_run->firstBlock + 1) * kHopSeconds;
     if (duration >= kMinReportSeconds) {
         m_done.emplace_back(SirenTone{std::max(0.0, start), duration,
                                       &kSirenKinds[static_cast<std::size_t>(m_run->kind)]});

@@ -32,11 +32,12 @@ constexpr double kLeadInBits = kLateStartBit + 4.0;
 
 // The best waveform match for a start whose first bit centre the soft bits put at
 // `firstCentre`, a sample or two either way.
-double PreambleMatch(const PreambleCorrelator& correlator, const SampleWindow& samples, double firstCentre,
-                     double samplesPerBit, std::size_t firstBit) {
+double PreambleMatch(const PreambleCorrelator& correlator, const SampleWindow& samples,
+                     double firstCentre, double samplesPerBit, std::size_t firstBit) {
     double best = 0.0;
     for (int shift = -2; shift <= 2; ++shift) {
-        best = std::max(best, correlator.Match(samples, firstCentre - 0.5 * samplesPerBit + shift, firstBit));
+        best = std::max(
+            best, correlator.Match(samples, firstCentre - 0.5 * samplesPerBit + shift, firstBit));
     }
     return best;
 }
@@ -80,7 +81,8 @@ FmsDecoder::FmsDecoder(double samplesPerSecond, bool measure)
       m_correlator(m_discriminator.SamplesPerBit()),
       m_patternFilter(m_discriminator.SamplesPerBit()),
       m_reach(std::lround(kPeakReachBits * m_discriminator.SamplesPerBit())),
-      m_leadIn(static_cast<std::size_t>(std::lround(kLeadInBits * m_discriminator.SamplesPerBit()))) {
+      m_leadIn(
+          static_cast<std::size_t>(std::lround(kLeadInBits * m_discriminator.SamplesPerBit()))) {
     m_signal.samplesPerBit = m_discriminator.SamplesPerBit();
     Feed(std::vector<float>(m_leadIn, 0.0f));
 }
@@ -111,10 +113,13 @@ double FmsDecoder::SettledSeconds() const {
     return std::max(0.0, first / m_samplesPerSecond - LeadInSeconds());
 }
 
-double FmsDecoder::LeadInSeconds() const { return static_cast<double>(m_leadIn) / m_samplesPerSecond; }
+double FmsDecoder::LeadInSeconds() const {
+    return static_cast<double>(m_leadIn) / m_samplesPerSecond;
+}
 
 std::size_t FmsDecoder::WindowSamples() const {
-    return std::max({m_samples.Held(), m_signal.soft.Held(), m_signal.level.Held(), m_scores.Held()});
+    return std::max(
+        {m_samples.Held(), m_signal.soft.Held(), m_signal.level.Held(), m_scores.Held()});
 }
 
 void FmsDecoder::ScorePattern() {
@@ -123,7 +128,8 @@ void FmsDecoder::ScorePattern() {
         const float* soft = m_signal.soft.Slice(n, m_patternFilter.Span()).data();
         float score[2] = {};
         std::size_t i = 0;
-        for (const PatternTap& tap : m_patternFilter.Taps()) score[i++ & 1] += tap.weight * soft[tap.offset];
+        for (const PatternTap& tap : m_patternFilter.Taps())
+            score[i++ & 1] += tap.weight * soft[tap.offset];
         m_scores.Append(score[0] + score[1]);
     }
     // The last scores reach past the end of the input, which reads as silence.
@@ -134,14 +140,16 @@ void FmsDecoder::ScorePattern() {
 }
 
 bool FmsDecoder::StartsTransmission(std::int64_t n) {
-    if (static_cast<double>(n) < m_resume || m_scores.At(n) < kSyncScoreThreshold || !IsPeak(m_scores, n, m_reach)) {
+    if (static_cast<double>(n) < m_resume || m_scores.At(n) < kSyncScoreThreshold ||
+        !IsPeak(m_scores, n, m_reach)) {
         return false;
     }
     const double bit = m_signal.samplesPerBit;
     // The best eighth of a sample around the peak.
     double best = static_cast<double>(n);
     float bestScore = m_scores.At(n);
-    for (double candidate = best - 1.0; candidate <= static_cast<double>(n) + 1.0; candidate += kFineStep) {
+    for (double candidate = best - 1.0; candidate <= static_cast<double>(n) + 1.0;
+         candidate += kFineStep) {
         const float score = PatternScore(m_signal, candidate);
         if (score > bestScore) {
             bestScore = score;
@@ -158,7 +166,8 @@ bool FmsDecoder::StartsTransmission(std::int64_t n) {
     for (const PatternLimits& limits : {kWholePattern, kLatePattern}) {
         const StartMatch found = BestShift(m_correlator, m_samples, best, bit, limits.firstBit);
         if (found.match >= limits.minMatch && PatternBitsMatch(m_signal, found.start, limits)) {
-            m_reader = std::make_unique<FmsTransmissionReader>(m_signal, found.start, limits.firstBit);
+            m_reader =
+                std::make_unique<FmsTransmissionReader>(m_signal, found.start, limits.firstBit);
             return true;
         }
     }
@@ -167,21 +176,24 @@ bool FmsDecoder::StartsTransmission(std::int64_t n) {
 
 void FmsDecoder::Advance() {
     ScorePattern();
-    const auto lookahead = static_cast<std::int64_t>(std::ceil(kLookaheadBits * m_signal.samplesPerBit));
+    const auto lookahead =
+        static_cast<std::int64_t>(std::ceil(kLookaheadBits * m_signal.samplesPerBit));
     for (;;) {
         if (m_reader) {
             if (!m_reader->Advance(m_signal, m_ended)) break;
             const HeardTransmission& transmission = m_reader->Transmission();
             if (!transmission.frames.empty()) {
                 const FmsMeasurement measurement =
-                    m_measure ? MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond, m_reader->Span())
+                    m_measure ? MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond,
+                                                       m_reader->Span())
                               : FmsMeasurement{};
                 for (FmsMessage& message : AssembleFmsMessages(transmission)) {
                     message.startSeconds = std::max(0.0, message.startSeconds - LeadInSeconds());
                     message.measurement = measurement;
                     m_messages.emplace_back(message);
                 }
-                const double patternSpan = static_cast<double>(kFmsPreambleBits.size()) * m_signal.samplesPerBit;
+                const double patternSpan =
+                    static_cast<double>(kFmsPreambleBits.size()) * m_signal.samplesPerBit;
                 m_resume = std::max(m_reader->End(), m_reader->PatternCentre() + patternSpan);
             }
             m_reader.reset();
@@ -189,7 +201,8 @@ void FmsDecoder::Advance() {
         }
         const std::int64_t n = m_next;
         if (n >= m_scores.End()) break;
-        if (!m_ended && (n + m_reach >= m_scores.End() || n + lookahead >= m_signal.soft.End())) break;
+        if (!m_ended && (n + m_reach >= m_scores.End() || n + lookahead >= m_signal.soft.End()))
+            break;
         ++m_next;
         StartsTransmission(n);
     }
@@ -199,11 +212,14 @@ void FmsDecoder::Advance() {
 void FmsDecoder::Forget() {
     double keep = static_cast<double>(m_next);
     if (m_reader) keep = std::min(keep, m_reader->PatternCentre() - m_signal.samplesPerBit);
-    const auto first = static_cast<std::int64_t>(std::floor(keep - kLookbackBits * m_signal.samplesPerBit - kMarginSamples));
+    const auto first = static_cast<std::int64_t>(
+        std::floor(keep - kLookbackBits * m_signal.samplesPerBit - kMarginSamples));
     m_samples.DropBefore(first);
     m_signal.soft.DropBefore(first);
     m_signal.level.DropBefore(first);
     m_scores.DropBefore(first);
 }
 
-std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) { return MessagesOf<FmsMessage>(DecodeWholeRecording(audio)); }
+std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
+    return MessagesOf<FmsMessage>(DecodeWholeRecording(audio));
+}

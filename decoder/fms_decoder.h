@@ -43,9 +43,9 @@ private:
     PreamblePatternFilter m_patternFilter;
     SampleWindow m_samples;
     FskSoftSignal m_signal;
-    SampleWindow m_scores;  // how well the soft bits from each sample on follow the preamble
-    std::int64_t m_reach;   // samples a score must peak over on either side
-    std::size_t m_leadIn;   // samples of silence fed ahead of the stream
+    SampleWindow m_scores;    // how well the soft bits from each sample on follow the preamble
+    std::int64_t m_reach;     // samples a score must peak over on either side
+    std::size_t m_leadIn;     // samples of silence fed ahead of the stream
     std::int64_t m_next = 0;  // the next sample to look at as a start
     double m_resume = 0.0;    // no start is taken before this, inside the last transmission
     std::unique_ptr<FmsTransmissionReader> m_reader;

@@ -22,10 +22,12 @@ FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoft
     FmsMeasurement measurement;
     const double bit = span.timing.samplesPerBit;
     auto centre = [&](std::size_t j) {
-        return span.timing.firstCentre + (static_cast<double>(j) - static_cast<double>(kFmsPreambleBits.size())) * bit;
+        return span.timing.firstCentre +
+               (static_cast<double>(j) - static_cast<double>(kFmsPreambleBits.size())) * bit;
     };
     std::vector<bool> ones(span.bits);
-    for (std::size_t j = span.firstBit; j < span.bits; ++j) ones[j] = signal.soft.ValueAt(centre(j)) > 0.0f;
+    for (std::size_t j = span.firstBit; j < span.bits; ++j)
+        ones[j] = signal.soft.ValueAt(centre(j)) > 0.0f;
 
     // Bit rate: the line through the soft bit's zero crossings at every change of bit value.
     double sumU = 0.0, sumX = 0.0, sumUU = 0.0, sumUX = 0.0, count = 0.0;
@@ -36,7 +38,8 @@ FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoft
         for (std::int64_t n = from; n < to; ++n) {
             const float a = signal.soft.At(n), b = signal.soft.At(n + 1);
             if ((a > 0.0f) != (b > 0.0f) && (a > 0.0f) == ones[j]) {
-                const double x = static_cast<double>(n) + static_cast<double>(a) / static_cast<double>(a - b);
+                const double x =
+                    static_cast<double>(n) + static_cast<double>(a) / static_cast<double>(a - b);
                 const double u = static_cast<double>(j) + 0.5;
                 sumU += u;
                 sumX += x;
@@ -48,7 +51,8 @@ FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoft
         }
     }
     const double spread = sumUU - sumU * sumU / std::max(count, 1.0);
-    const double measuredBit = count >= 2.0 && spread > 0.0 ? (sumUX - sumU * sumX / count) / spread : bit;
+    const double measuredBit =
+        count >= 2.0 && spread > 0.0 ? (sumUX - sumU * sumX / count) / spread : bit;
     measurement.bitsPerSecond = samplesPerSecond / measuredBit;
 
     // Tones: every stretch of two or more equal bits, without the edges.
@@ -67,7 +71,8 @@ FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoft
     space.Fit(samples, samplesPerSecond);
     measurement.markHertz = mark.Hertz();
     measurement.spaceHertz = space.Hertz();
-    measurement.twistDb = DecibelsOfAmplitude(space.Amplitude() / std::max(mark.Amplitude(), 1e-12));
+    measurement.twistDb =
+        DecibelsOfAmplitude(space.Amplitude() / std::max(mark.Amplitude(), 1e-12));
     const double amplitude = 0.5 * (mark.Amplitude() + space.Amplitude());
     measurement.levelDbfs = DecibelsOfAmplitude(amplitude);
 
@@ -76,7 +81,8 @@ FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoft
     // enough to n here.
     const double rest = mark.RestEnergy() + space.RestEnergy();
     const double tones = mark.ToneEnergy() + space.ToneEnergy();
-    measurement.snrDb = rest > 0.0 ? std::min(kMaxSnrDb, 10.0 * std::log10(tones / rest)) : kMaxSnrDb;
+    measurement.snrDb =
+        rest > 0.0 ? std::min(kMaxSnrDb, 10.0 * std::log10(tones / rest)) : kMaxSnrDb;
 
     // Bit-sync ones: counted back from the last one before the frame sync.
     for (std::size_t k = kFmsBitSyncOnes; k-- > 0;) {

@@ -69,7 +69,8 @@ bool ContinuesChain(const std::vector<HeardFrame>& frames, const HeardFrame& fra
 bool ChainMayGoOn(const std::vector<HeardFrame>& frames) {
     if (frames.empty()) return false;
     if (frames.size() == 1) return IsShortTextHeader(frames[0]);
-    if (!IsShortTextHeader(frames[0]) && !(frames[1].checkValid && IsTextFrame(frames[1]))) return false;
+    if (!IsShortTextHeader(frames[0]) && !(frames[1].checkValid && IsTextFrame(frames[1])))
+        return false;
     const std::optional<std::size_t> base = SmallerCount(frames[1]);
     return !base || frames.size() - 1 < *base + 8;
 }
@@ -94,8 +95,8 @@ std::vector<FmsMessage> AssembleFmsMessages(const HeardTransmission& transmissio
     if (transmission.followUpCut) {
         message.kind = FmsMessageKind::kStatusWithFollowUp;
         message.followUpKey = transmission.followUpCells[0];
-        message.followUpCode =
-            static_cast<std::uint8_t>((transmission.followUpCells[1] << 4) | transmission.followUpCells[2]);
+        message.followUpCode = static_cast<std::uint8_t>((transmission.followUpCells[1] << 4) |
+                                                         transmission.followUpCells[2]);
         message.followUpClear = transmission.followUpClear;
         messages.push_back(message);
         return messages;
@@ -105,7 +106,8 @@ std::vector<FmsMessage> AssembleFmsMessages(const HeardTransmission& transmissio
         message.textFrames.assign(frames.begin() + 1, frames.end());
         // Positions 8 and 9 of a text telegram are fixed, eight more bits that a frame read
         // out of noise must get right before it counts.
-        for (HeardFrame& frame : message.textFrames) frame.checkValid = frame.checkValid && IsTextFrame(frame);
+        for (HeardFrame& frame : message.textFrames)
+            frame.checkValid = frame.checkValid && IsTextFrame(frame);
         message.countMatches = CountMatches(message.textFrames[0], message.textFrames.size());
         message.countOpen = CountOpen(message.textFrames[0], message.textFrames.size());
         message.text = ReassembleText(message.textFrames);

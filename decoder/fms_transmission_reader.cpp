@@ -33,8 +33,8 @@ FitLimits LimitsForFrame(int index, int bitsSoFar) {
 }
 
 template <std::size_t N>
-double MeanLevel(const FskSoftSignal& signal, const std::array<double, N>& centres, std::size_t first,
-                 std::size_t last) {
+double MeanLevel(const FskSoftSignal& signal, const std::array<double, N>& centres,
+                 std::size_t first, std::size_t last) {
     double sum = 0.0;
     for (std::size_t i = first; i <= last; ++i) sum += signal.level.ValueAt(centres[i]);
     return sum / static_cast<double>(last - first + 1);
@@ -66,7 +66,8 @@ FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double
     }
     m_preambleLevel = MeanLevel(signal, patternCentres, firstHeardBit, patternCentres.size() - 1);
     m_reliability = MeasureReliability(preambleSoft, firstHeardBit);
-    m_transmission.startSeconds = std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
+    m_transmission.startSeconds =
+        std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
     m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
     m_end = m_timing.firstCentre - 0.5 * bit;
 }
@@ -76,7 +77,9 @@ bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, bool inputEnded
         const int bitsSoFar = kFrameBits * (m_index + 1);
         const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
         // One sample more for the interpolation between two values.
-        const double reach = FitBitTimingReach(m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange) + 2.0;
+        const double reach =
+            FitBitTimingReach(m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange) +
+            2.0;
         if (!inputEnded && reach >= static_cast<double>(signal.soft.End())) return false;
         if (!ReadFrame(signal)) m_over = true;
         ++m_index;
@@ -89,7 +92,8 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
     const double bit = signal.samplesPerBit;
     const int bitsSoFar = kFrameBits * (m_index + 1);
     const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
-    m_timing = FitBitTiming(signal.soft, m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange);
+    m_timing =
+        FitBitTiming(signal.soft, m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange);
     const double frameStart = m_timing.firstCentre + kFrameBits * m_index * m_timing.samplesPerBit;
     std::array<float, kFrameBits> softBits{};
     std::array<double, kFrameBits> centres{};
@@ -102,22 +106,25 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
     // The first and last bit of a stretch are skipped: the correlators smear its edges.
     const double wholeLevel = MeanLevel(signal, centres, 1, kFrameBits - 2) / m_preambleLevel;
     if (m_index == 1) {
-        const double audible = MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / m_preambleLevel;
-        const double cut = MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
+        const double audible =
+            MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / m_preambleLevel;
+        const double cut =
+            MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
         if (audible >= kPresentLevel && cut < kSilentLevel) {
-
             const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
             m_transmission.followUpCut = true;
-            std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells, m_transmission.followUpCells.begin());
+            std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells,
+                        m_transmission.followUpCells.begin());
             // A bit read from the silence after a cut still has a clear soft value (the filters
             // smear the last tone into it), but hardly any level.
             bool allHeard = true;
             for (int i = 0; i < kFollowUpAudibleBits; ++i) {
-                allHeard = allHeard && signal.level.ValueAt(centres[static_cast<std::size_t>(i)]) >= kHeardBitLevel * m_preambleLevel;
+                allHeard = allHeard && signal.level.ValueAt(centres[static_cast<std::size_t>(i)]) >=
+                                           kHeardBitLevel * m_preambleLevel;
             }
             m_transmission.followUpClear =
-                allHeard &&
-                AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits), m_reliability, kMinFollowUpBitLlr);
+                allHeard && AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits),
+                                         m_reliability, kMinFollowUpBitLlr);
             m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
             return false;
         }
@@ -138,7 +145,7 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
 }
 
 FmsTransmissionSpan FmsTransmissionReader::Span() const {
-    const std::size_t frameBits =
-        kFmsBitsPerFrame * m_transmission.frames.size() + (m_transmission.followUpCut ? 4 * kAudibleFollowUpCells : 0);
+    const std::size_t frameBits = kFmsBitsPerFrame * m_transmission.frames.size() +
+                                  (m_transmission.followUpCut ? 4 * kAudibleFollowUpCells : 0);
     return {m_timing, m_firstHeardBit, kFmsPreambleBits.size() + frameBits, m_preambleLevel};
 }

@@ -15,7 +15,8 @@ class FmsTransmissionReader {
 public:
     // `patternCentre`: the centre of the first preamble bit; the signal must reach past the
     // preamble's last bit. The preamble was heard from bit `firstHeardBit` on.
-    FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre, std::size_t firstHeardBit);
+    FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
+                          std::size_t firstHeardBit);
 
     // Reads on as far as the signal allows; `inputEnded` once nothing more will come. True
     // when the transmission is over.

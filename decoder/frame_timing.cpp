@@ -23,7 +23,8 @@ BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, doub
     for (int l = -kSteps; l <= kSteps; ++l) {
         const double length = guess.samplesPerBit * (1.0 + maxLengthChange * l / kSteps);
         for (int s = -kSteps; s <= kSteps; ++s) {
-            const BitTiming candidate{guess.firstCentre + maxShiftBits * s / kSteps * length, length};
+            const BitTiming candidate{guess.firstCentre + maxShiftBits * s / kSteps * length,
+                                      length};
             const double strength = CentreStrength(soft, candidate, bits);
             if (strength > bestStrength) {
                 bestStrength = strength;

@@ -26,8 +26,10 @@ std::vector<double> LowPassTaps(double rate) {
     for (std::size_t k = 0; k < taps.size(); ++k) {
         const double offset = static_cast<double>(k) - static_cast<double>(half);
         const double x = 2.0 * kLowPassHertz / rate * offset;
-        const double sinc = offset == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-        const double phase = 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(taps.size() - 1);
+        const double sinc =
+            offset == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+        const double phase =
+            2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(taps.size() - 1);
         const double blackman = 0.42 - 0.5 * std::cos(phase) + 0.08 * std::cos(2.0 * phase);
         taps[k] = sinc * blackman;
         sum += taps[k];

@@ -12,9 +12,10 @@ void PocsagDecoder::TakeMessages(std::vector<DecodedMessage>& messages) {
     std::vector<PocsagMessage> calls = m_receiver.TakeMessages();
     // The receiver hands them out in order of their end; calls at different bit rates can
     // overlap.
-    std::stable_sort(calls.begin(), calls.end(), [](const PocsagMessage& a, const PocsagMessage& b) {
-        return a.startSeconds < b.startSeconds;
-    });
+    std::stable_sort(calls.begin(), calls.end(),
+                     [](const PocsagMessage& a, const PocsagMessage& b) {
+                         return a.startSeconds < b.startSeconds;
+                     });
     for (PocsagMessage& call : calls) messages.emplace_back(std::move(call));
 }
 

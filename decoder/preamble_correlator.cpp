@@ -14,8 +14,8 @@ PreambleCorrelator::PreambleCorrelator(double samplesPerBit) : m_samplesPerBit(s
     for (std::size_t n = 0; n < length; ++n) {
         const double position = static_cast<double>(n);
         while (bit + 1 < kFmsPreambleBits.size() && position >= bitStart + samplesPerBit) {
-            phase += 2.0 * std::numbers::pi * (kFmsPreambleBits[bit] ? kFmsMarkHertz : kFmsSpaceHertz) /
-                     kFmsBitsPerSecond;
+            phase += 2.0 * std::numbers::pi *
+                     (kFmsPreambleBits[bit] ? kFmsMarkHertz : kFmsSpaceHertz) / kFmsBitsPerSecond;
             bitStart += samplesPerBit;
             ++bit;
         }
@@ -25,11 +25,14 @@ PreambleCorrelator::PreambleCorrelator(double samplesPerBit) : m_samplesPerBit(s
     }
 }
 
-double PreambleCorrelator::Match(const SampleWindow& samples, double start, std::size_t firstBit) const {
-    const auto skipped = static_cast<std::size_t>(std::lround(static_cast<double>(firstBit) * m_samplesPerBit));
+double PreambleCorrelator::Match(const SampleWindow& samples, double start,
+                                 std::size_t firstBit) const {
+    const auto skipped =
+        static_cast<std::size_t>(std::lround(static_cast<double>(firstBit) * m_samplesPerBit));
     const std::int64_t first = std::lround(start) + static_cast<std::int64_t>(skipped);
     const std::size_t length = m_template.size() - skipped;
-    if (first < samples.Begin() || first + static_cast<std::int64_t>(length) > samples.End()) return 0.0;
+    if (first < samples.Begin() || first + static_cast<std::int64_t>(length) > samples.End())
+        return 0.0;
     const std::span<const float> window = samples.Slice(first, length);
     std::complex<double> correlation;
     double sum = 0.0, squares = 0.0;

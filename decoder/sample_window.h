@@ -11,7 +11,9 @@
 class SampleWindow {
 public:
     void Append(float value) { m_values.push_back(value); }
-    void Append(std::span<const float> values) { m_values.insert(m_values.end(), values.begin(), values.end()); }
+    void Append(std::span<const float> values) {
+        m_values.insert(m_values.end(), values.begin(), values.end());
+    }
 
     // Stream index of the first value held and one past the last value appended.
     std::int64_t Begin() const { return m_first; }
@@ -22,7 +24,9 @@ public:
 
     // The value at a stream index; 0 outside the stretch held.
     float At(std::int64_t index) const {
-        return index >= m_first && index < End() ? m_values[static_cast<std::size_t>(index - m_base)] : 0.0f;
+        return index >= m_first && index < End()
+                   ? m_values[static_cast<std::size_t>(index - m_base)]
+                   : 0.0f;
     }
     // `count` values from stream index `first` on, all of which must be held.
     std::span<const float> Slice(std::int64_t first, std::size_t count) const {
@@ -36,7 +40,8 @@ public:
         const auto index = static_cast<std::int64_t>(floor);
         if (index >= End()) return 0.0f;
         const float value = At(index);
-        return static_cast<float>(value + (position - floor) * (static_cast<double>(At(index + 1)) - value));
+        return static_cast<float>(value + (position - floor) *
+                                              (static_cast<double>(At(index + 1)) - value));
     }
 
     // Forgets the values before `index`; the storage is compacted once the forgotten part

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-SinusoidFit FitSinusoid(const SampleWindow& samples, std::int64_t first, std::int64_t last, double step) {
+SinusoidFit FitSinusoid(const SampleWindow& samples, std::int64_t first, std::int64_t last,
+                        double step) {
     double cc = 0.0, cs = 0.0, ss = 0.0, xc = 0.0, xs = 0.0, total = 0.0;
     for (std::int64_t n = first; n < last; ++n) {
         const double t = static_cast<double>(n - first);
@@ -33,7 +34,8 @@ bool ToneEstimate::Fit(const SampleWindow& samples, double rate) {
     auto energy = [&](double hertz) {
         double sum = 0.0;
         for (const Stretch& s : m_stretches) {
-            sum += FitSinusoid(samples, s.first, s.last, 2.0 * std::numbers::pi * hertz / rate).energy;
+            sum +=
+                FitSinusoid(samples, s.first, s.last, 2.0 * std::numbers::pi * hertz / rate).energy;
         }
         return sum;
     };
@@ -60,7 +62,8 @@ bool ToneEstimate::Fit(const SampleWindow& samples, double rate) {
     double amplitude = 0.0, weights = 0.0;
     for (const Stretch& s : m_stretches) {
         const auto length = static_cast<double>(s.last - s.first);
-        const SinusoidFit fit = FitSinusoid(samples, s.first, s.last, 2.0 * std::numbers::pi * m_hertz / rate);
+        const SinusoidFit fit =
+            FitSinusoid(samples, s.first, s.last, 2.0 * std::numbers::pi * m_hertz / rate);
         amplitude += length * fit.amplitude;
         weights += length;
         m_toneEnergy += fit.energy;

@@ -14,7 +14,8 @@ struct SinusoidFit {
     double amplitude = 0.0;
     double total = 0.0;
 };
-SinusoidFit FitSinusoid(const SampleWindow& samples, std::int64_t first, std::int64_t last, double step);
+SinusoidFit FitSinusoid(const SampleWindow& samples, std::int64_t first, std::int64_t last,
+                        double step);
 
 // One tone over one or more stretches of a stream: the frequency that explains most of their
 // energy together (each stretch with a phase of its own), within 3 % of the nominal one, and

@@ -22,7 +22,8 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 
 }  // namespace
 
-StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard, bool measure) {
+StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard,
+                                   bool measure) {
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
@@ -65,9 +66,10 @@ void StreamingDecoder::Collect() {
     for (const auto& stage : m_stages) stage->TakeMessages(m_pending);
     if (m_pending.size() == before) return;
     // Each stage's own messages come in order; a stable sort keeps that for equal times.
-    std::stable_sort(m_pending.begin(), m_pending.end(), [](const DecodedMessage& a, const DecodedMessage& b) {
-        return StartSeconds(a) < StartSeconds(b);
-    });
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const DecodedMessage& a, const DecodedMessage& b) {
+                         return StartSeconds(a) < StartSeconds(b);
+                     });
 }
 
 std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
@@ -75,9 +77,9 @@ std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
     if (!m_ended) {
         for (const auto& stage : m_stages) settled = std::min(settled, stage->SettledSeconds());
     }
-    const auto firstUnsettled = std::find_if(m_pending.begin(), m_pending.end(), [&](const DecodedMessage& message) {
-        return StartSeconds(message) >= settled;
-    });
+    const auto firstUnsettled = std::find_if(
+        m_pending.begin(), m_pending.end(),
+        [&](const DecodedMessage& message) { return StartSeconds(message) >= settled; });
     std::vector<DecodedMessage> ready(m_pending.begin(), firstUnsettled);
     m_pending.erase(m_pending.begin(), firstUnsettled);
     return ready;

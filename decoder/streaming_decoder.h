@@ -17,7 +17,8 @@ public:
     // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
     // for in `standard`, siren double tones always; `measure`: the messages carry their
     // measurements (which cost time).
-    explicit StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard = kZvei1Standard,
+    explicit StreamingDecoder(std::uint32_t samplesPerSecond,
+                              const FiveToneStandard& standard = kZvei1Standard,
                               bool measure = false);
 
     void Feed(std::span<const float> samples);

@@ -8,7 +8,8 @@
 std::vector<double> HannWindow(std::size_t samples) {
     std::vector<double> window(samples);
     for (std::size_t i = 0; i < samples; ++i) {
-        window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(samples));
+        window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                         static_cast<double>(samples));
     }
     return window;
 }
@@ -22,7 +23,8 @@ double ToneShareScale(const std::vector<double>& window) {
     return 2.0 * squares / (sum * sum);
 }
 
-double WindowBlock(const std::vector<double>& window, std::span<const float> samples, std::vector<double>& block) {
+double WindowBlock(const std::vector<double>& window, std::span<const float> samples,
+                   std::vector<double>& block) {
     block.resize(window.size());
     double energy = 0.0;
     for (std::size_t i = 0; i < block.size(); ++i) {
@@ -36,7 +38,8 @@ double GoertzelCoefficient(double hertz, double samplesPerSecond) {
     return 2.0 * std::cos(2.0 * std::numbers::pi * hertz / samplesPerSecond);
 }
 
-void GoertzelPowers(const std::vector<double>& block, std::span<const double> coefficients, std::span<double> powers) {
+void GoertzelPowers(const std::vector<double>& block, std::span<const double> coefficients,
+                    std::span<double> powers) {
     const std::size_t count = std::min(coefficients.size(), kMaxGoertzelFrequencies);
     std::array<double, kMaxGoertzelFrequencies> s1{}, s2{};
     for (const double x : block) {
@@ -46,7 +49,8 @@ void GoertzelPowers(const std::vector<double>& block, std::span<const double> co
             s1[f] = s0;
         }
     }
-    for (std::size_t f = 0; f < count; ++f) powers[f] = s1[f] * s1[f] + s2[f] * s2[f] - coefficients[f] * s1[f] * s2[f];
+    for (std::size_t f = 0; f < count; ++f)
+        powers[f] = s1[f] * s1[f] + s2[f] * s2[f] - coefficients[f] * s1[f] * s2[f];
 }
 
 double GoertzelPower(const std::vector<double>& block, double coefficient) {

@@ -16,7 +16,8 @@ double ToneShareScale(const std::vector<double>& window);
 
 // Fills `block` with the first window.size() samples weighted by the window; returns the
 // weighted block's energy.
-double WindowBlock(const std::vector<double>& window, std::span<const float> samples, std::vector<double>& block);
+double WindowBlock(const std::vector<double>& window, std::span<const float> samples,
+                   std::vector<double>& block);
 
 // 2 cos(2 pi f / rate), the Goertzel recursion's coefficient for `hertz`.
 double GoertzelCoefficient(double hertz, double samplesPerSecond);
@@ -28,4 +29,5 @@ double GoertzelPower(const std::vector<double>& block, double coefficient);
 // GoertzelPower gives it: one pass over the block steps every recursion side by side, which
 // the compiler turns into vector operations.
 inline constexpr std::size_t kMaxGoertzelFrequencies = 48;
-void GoertzelPowers(const std::vector<double>& block, std::span<const double> coefficients, std::span<double> powers);
+void GoertzelPowers(const std::vector<double>& block, std::span<const double> coefficients,
+                    std::span<double> powers);

@@ -30,7 +30,7 @@ public:
 private:
     void CloseFragment();
 
-    int m_blocks = 0;  // labels added so far
+    int m_blocks = 0;                   // labels added so far
     std::optional<ToneRun> m_fragment;  // the fragment the last label extended
     std::optional<ToneRun> m_run;       // the run that a later fragment may still extend
     std::vector<ToneRun> m_done;

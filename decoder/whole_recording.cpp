@@ -14,8 +14,10 @@ constexpr std::size_t kChunkSamples = 4096;
 
 }  // namespace
 
-std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio, const FiveToneStandard& standard) {
-    if (!(audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate)) return {};
+std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio,
+                                                 const FiveToneStandard& standard) {
+    if (!(audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate))
+        return {};
     StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond), standard, true);
     const std::span<const float> samples(audio.samples);
     for (std::size_t first = 0; first < samples.size(); first += kChunkSamples) {

@@ -10,7 +10,7 @@
 // Runs the streaming decoder over a whole recording chunk by chunk, as decode does, and
 // returns every message, measured, in order of time; nothing at a rate it does not take.
 std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio,
-                                                const FiveToneStandard& standard = kZvei1Standard);
+                                                 const FiveToneStandard& standard = kZvei1Standard);
 
 // The messages of one type among `messages`.
 template <typename Message>

@@ -19,7 +19,8 @@ constexpr double kMaxToneGapSeconds = 0.030;
 // The same call again within this time of the last one's end is its repeat.
 constexpr double kRepeatWithinSeconds = 1.5;
 
-ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds, const FiveToneStandard& standard) {
+ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds,
+                  const FiveToneStandard& standard) {
     ZveiCall call;
     call.startSeconds = startSeconds;
     call.standard = &standard;
@@ -47,7 +48,8 @@ void ZveiDecoder::Feed(std::span<const float> samples) {
     const auto blockSamples = static_cast<std::int64_t>(m_classifier.BlockSamples());
     const auto hopSamples = static_cast<std::int64_t>(m_classifier.HopSamples());
     while (m_nextBlock + blockSamples <= m_samples.End()) {
-        m_tracker.Add(m_classifier.Classify(m_samples.Slice(m_nextBlock, m_classifier.BlockSamples())));
+        m_tracker.Add(
+            m_classifier.Classify(m_samples.Slice(m_nextBlock, m_classifier.BlockSamples())));
         m_nextBlock += hopSamples;
     }
     TakeRuns();
@@ -59,7 +61,8 @@ void ZveiDecoder::Forget() {
     const auto hop = static_cast<std::int64_t>(m_classifier.HopSamples());
     std::int64_t keep = m_nextBlock;
     if (m_measure && m_sequence.size() <= kCallTones) {
-        const int first = m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
+        const int first =
+            m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
         keep = std::min(keep, first * hop - static_cast<std::int64_t>(m_classifier.BlockSamples()));
     }
     m_samples.DropBefore(keep);
@@ -79,7 +82,8 @@ void ZveiDecoder::TakeMessages(std::vector<DecodedMessage>& messages) {
 }
 
 double ZveiDecoder::SettledSeconds() const {
-    const int first = m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
+    const int first =
+        m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
     return BlockStartSeconds(first);
 }
 
@@ -90,7 +94,8 @@ void ZveiDecoder::TakeRuns() {
     m_tracker.TakeRuns(runs);
     for (const ToneRun& run : runs) AddRun(run);
     // The call is complete once no tone still to come could join it.
-    if (!m_sequence.empty() && GapSeconds(m_tracker.EarliestOpenBlock()) > kMaxToneGapSeconds) FinishSequence();
+    if (!m_sequence.empty() && GapSeconds(m_tracker.EarliestOpenBlock()) > kMaxToneGapSeconds)
+        FinishSequence();
 }
 
 void ZveiDecoder::AddRun(const ToneRun& run) {
@@ -106,7 +111,8 @@ void ZveiDecoder::AddRun(const ToneRun& run) {
 
 void ZveiDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
-        ZveiCall call = MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock), m_standard);
+        ZveiCall call =
+            MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock), m_standard);
         if (m_measure) call.measurement = Measure();
         m_calls.emplace_back(call);
     }
@@ -123,7 +129,8 @@ ZveiMeasurement ZveiDecoder::Measure() {
         extents[i] = {run.tone, run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
         tones[i] = run.tone;
     }
-    ZveiMeasurement measurement = MeasureZveiCall(m_samples, m_samplesPerSecond, extents, m_standard);
+    ZveiMeasurement measurement =
+        MeasureZveiCall(m_samples, m_samplesPerSecond, extents, m_standard);
     // A call sent again after its pause, as "Standard" does: the pause between the two.
     const double pause = measurement.startSeconds - m_lastCallEnd;
     if (m_lastCallTones == tones && pause < kRepeatWithinSeconds) {
@@ -143,7 +150,8 @@ double ZveiDecoder::BlockStartSeconds(int block) const {
 
 // The silence between the last tone of the call so far and a tone from `firstBlock` on.
 double ZveiDecoder::GapSeconds(int firstBlock) const {
-    return (firstBlock - m_sequence.back().lastBlock) * m_classifier.HopSeconds() - m_classifier.BlockSeconds();
+    return (firstBlock - m_sequence.back().lastBlock) * m_classifier.HopSeconds() -
+           m_classifier.BlockSeconds();
 }
 
 std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard) {

@@ -14,7 +14,8 @@
 class ZveiDecoder final : public DecoderStage {
 public:
     // `measure`: each message carries its measurement.
-    ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneStandard& standard = kZvei1Standard);
+    ZveiDecoder(double samplesPerSecond, bool measure,
+                const FiveToneStandard& standard = kZvei1Standard);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -48,4 +49,5 @@ private:
 };
 
 // Decodes a whole recording as decode does and returns what this stage found.
-std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard = kZvei1Standard);
+std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio,
+                                 const FiveToneStandard& standard = kZvei1Standard);

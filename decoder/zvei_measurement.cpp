@@ -24,7 +24,8 @@ constexpr double kPowerWindowSeconds = 0.004;
 // it in constant time.
 class ToneSums {
 public:
-    ToneSums(const SampleWindow& samples, std::int64_t first, std::int64_t last, double step) : m_first(first) {
+    ToneSums(const SampleWindow& samples, std::int64_t first, std::int64_t last, double step)
+        : m_first(first) {
         const auto count = static_cast<std::size_t>(std::max<std::int64_t>(last - first, 0));
         m_sums.assign(count + 1, {});
         for (std::size_t i = 0; i < count; ++i) {
@@ -32,7 +33,8 @@ public:
             const double c = std::cos(step * t), s = std::sin(step * t);
             const double x = samples.At(first + static_cast<std::int64_t>(i));
             const Sums& p = m_sums[i];
-            m_sums[i + 1] = {p.cc + c * c, p.cs + c * s, p.ss + s * s, p.xc + x * c, p.xs + x * s, p.xx + x * x};
+            m_sums[i + 1] = {p.cc + c * c, p.cs + c * s, p.ss + s * s,
+                             p.xc + x * c, p.xs + x * s, p.xx + x * x};
         }
     }
 
@@ -58,7 +60,8 @@ private:
 
 // The sample at which the samples change from a tone of `before` rad/sample to one of `after`,
 // looked for around `guess`.
-double FindEdge(const SampleWindow& samples, double guess, double before, double after, double rate) {
+double FindEdge(const SampleWindow& samples, double guess, double before, double after,
+                double rate) {
     const auto search = static_cast<std::int64_t>(kEdgeSearchSeconds * rate);
     const auto reach = static_cast<std::int64_t>(kEdgeFitSeconds * rate);
     const auto centre = static_cast<std::int64_t>(std::lround(guess));
@@ -66,7 +69,8 @@ double FindEdge(const SampleWindow& samples, double guess, double before, double
     const ToneSums earlier(samples, first, last, before), later(samples, first, last, after);
     double best = guess, bestResidual = -1.0;
     for (std::int64_t edge = centre - search; edge <= centre + search; ++edge) {
-        const double residual = earlier.Residual(edge - reach, edge) + later.Residual(edge, edge + reach);
+        const double residual =
+            earlier.Residual(edge - reach, edge) + later.Residual(edge, edge + reach);
         if (bestResidual < 0.0 || residual < bestResidual) {
             bestResidual = residual;
             best = static_cast<double>(edge);
@@ -77,7 +81,8 @@ double FindEdge(const SampleWindow& samples, double guess, double before, double
 
 // Where a tone of `amplitude` starts (`rising`) or ends, looked for around `guess`: the
 // crossing of half its power nearest to the guess.
-double FindOuterEdge(const SampleWindow& samples, double guess, double amplitude, bool rising, double rate) {
+double FindOuterEdge(const SampleWindow& samples, double guess, double amplitude, bool rising,
+                     double rate) {
     const auto search = static_cast<std::int64_t>(kOuterEdgeSearchSeconds * rate);
     const auto half = static_cast<std::int64_t>(kPowerWindowSeconds * rate / 2.0);
     const auto centre = static_cast<std::int64_t>(std::lround(guess));
@@ -90,7 +95,8 @@ double FindOuterEdge(const SampleWindow& samples, double guess, double amplitude
     const double threshold = 0.25 * amplitude * amplitude;  // half of a^2 / 2
     auto excess = [&](std::int64_t n) {
         const auto i = static_cast<std::size_t>(n - first);
-        return (energy[i + static_cast<std::size_t>(half)] - energy[i - static_cast<std::size_t>(half)]) /
+        return (energy[i + static_cast<std::size_t>(half)] -
+                energy[i - static_cast<std::size_t>(half)]) /
                    static_cast<double>(2 * half) -
                threshold;
     };
@@ -113,7 +119,8 @@ double FindOuterEdge(const SampleWindow& samples, double guess, double amplitude
 }  // namespace
 
 ZveiMeasurement MeasureZveiCall(const SampleWindow& samples, double samplesPerSecond,
-                                const std::array<ToneExtent, 5>& tones, const FiveToneStandard& standard) {
+                                const std::array<ToneExtent, 5>& tones,
+                                const FiveToneStandard& standard) {
     ZveiMeasurement measurement;
     const double margin = kEdgeMarginSeconds * samplesPerSecond;
     std::array<double, 5> steps{};
@@ -130,7 +137,8 @@ ZveiMeasurement MeasureZveiCall(const SampleWindow& samples, double samplesPerSe
     std::array<double, 6> edges{};
     edges[0] = FindOuterEdge(samples, tones[0].first, amplitudes[0], true, samplesPerSecond);
     for (std::size_t i = 1; i < tones.size(); ++i) {
-        edges[i] = FindEdge(samples, 0.5 * (tones[i - 1].last + tones[i].first), steps[i - 1], steps[i], samplesPerSecond);
+        edges[i] = FindEdge(samples, 0.5 * (tones[i - 1].last + tones[i].first), steps[i - 1],
+                            steps[i], samplesPerSecond);
     }
     edges[5] = FindOuterEdge(samples, tones[4].last, amplitudes[4], false, samplesPerSecond);
     for (std::size_t i = 0; i < tones.size(); ++i) {

@@ -18,4 +18,5 @@ struct ToneExtent {
 // frequency by a least-squares sinusoid fit over the tone's middle, each edge where a fit of
 // "the tone before, the next one after" explains the samples around it best.
 ZveiMeasurement MeasureZveiCall(const SampleWindow& samples, double samplesPerSecond,
-                                const std::array<ToneExtent, 5>& tones, const FiveToneStandard& standard);
+                                const std::array<ToneExtent, 5>& tones,
+                                const FiveToneStandard& standard);

@@ -25,7 +25,8 @@ std::uint8_t ComputeCheckValue(std::span<const std::uint8_t> frame) {
     // The message bits in air order: position 0 first, each position bit 0 first.
     for (int position = 0; position < kMessageCells; ++position) {
         for (int bit = 0; bit < 4; ++bit) {
-            r = static_cast<std::uint8_t>(r | ((frame[static_cast<std::size_t>(position)] >> bit) & 1u));
+            r = static_cast<std::uint8_t>(
+                r | ((frame[static_cast<std::size_t>(position)] >> bit) & 1u));
             r = ShiftRegister(r);
         }
     }

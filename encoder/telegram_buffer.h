@@ -21,7 +21,8 @@ using TelegramFrame = std::span<std::uint8_t, kFrameCells>;
 using ConstTelegramFrame = std::span<const std::uint8_t, kFrameCells>;
 
 inline TelegramFrame FrameAt(TelegramBuffer& buffer, int frame) {
-    return TelegramFrame(buffer.data() + kFrameCells * static_cast<std::size_t>(frame), kFrameCells);
+    return TelegramFrame(buffer.data() + kFrameCells * static_cast<std::size_t>(frame),
+                         kFrameCells);
 }
 
 inline ConstTelegramFrame FrameAt(const TelegramBuffer& buffer, int frame) {

@@ -40,8 +40,9 @@ int BuildStatusTelegram(PanelOwner& owner, std::uint8_t status) {
     StoreFieldNibbles(values.m_strKfzHigh, frame[4], frame[5]);
     StoreFieldNibbles(values.m_strKfzLow, frame[6], frame[7]);
     frame[8] = status;
-    frame[9] = static_cast<std::uint8_t>((values.m_bBK ? kFlagBk : 0) | (owner.m_bToVehicle ? kFlagToVehicle : 0) |
-                                         (values.m_bTKI1 ? kFlagTki1 : 0) | (values.m_bTKI2 ? kFlagTki2 : 0));
+    frame[9] = static_cast<std::uint8_t>(
+        (values.m_bBK ? kFlagBk : 0) | (owner.m_bToVehicle ? kFlagToVehicle : 0) |
+        (values.m_bTKI1 ? kFlagTki1 : 0) | (values.m_bTKI2 ? kFlagTki2 : 0));
     StoreCheckNibbles(frame);
     return 1;
 }

@@ -33,7 +33,7 @@ constexpr char kUsagePrefix[] = "quorvel-cli: ";
 
 // The process's surroundings for quorvel-cli, set up once.
 class CommandLineSession {
-  public:
+public:
     CommandLineSession() : m_root("command_line_fuzzer"), m_work(m_root.Path() / "work") {
         std::filesystem::create_directory(m_work);
         const std::filesystem::path alsaConfig = m_root.Path() / "asound.conf";
@@ -68,7 +68,7 @@ class CommandLineSession {
         return bytes;
     }
 
-  private:
+private:
     ScratchDirectory m_root;
     std::filesystem::path m_work;
 };
@@ -85,7 +85,6 @@ std::vector<std::string> SplitArguments(const std::uint8_t* bytes, std::size_t s
     return args;
 }
 
-
 bool StartsWithRiff(const std::vector<std::uint8_t>& bytes) {
     return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
 }
@@ -93,9 +92,9 @@ bool StartsWithRiff(const std::vector<std::uint8_t>& bytes) {
 // Options whose signals come from the parametric synthesis: their lengths follow the bit
 // rate, the bit sync, the layout of the call and the sweep, not the panel's two lengths.
 bool AsksForParametricSignal(const std::vector<std::string>& args) {
-    static const char* const kOptions[] = {"--level", "--offset", "--twist", "--snr", "--snr-seed",
-                                           "--flip-bits", "--flip-seed", "--sync-ones", "--sweep",
-                                           "--tones", "--siren", "--call"};
+    static const char* const kOptions[] = {
+        "--level",     "--offset",    "--twist", "--snr",   "--snr-seed", "--flip-bits",
+        "--flip-seed", "--sync-ones", "--sweep", "--tones", "--siren",    "--call"};
     return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
         return std::any_of(std::begin(kOptions), std::end(kOptions),
                            [&](const char* option) { return arg.rfind(option, 0) == 0; });

@@ -15,9 +15,7 @@ int FuzzingOwner::RefreshPanelValues() {
     return m_refreshResult;
 }
 
-void FuzzingOwner::SetBusyLamp(int on) {
-    m_lampCalls.push_back(on);
-}
+void FuzzingOwner::SetBusyLamp(int on) { m_lampCalls.push_back(on); }
 
 PanelValues ConsumePanelValues(FuzzedDataProvider& data) {
     PanelValues values;

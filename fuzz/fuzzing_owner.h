@@ -10,7 +10,7 @@
 // m_values, as the dialog's field exchange does, so a builder that reads the values before
 // refreshing them is caught; the lamp calls are recorded in order.
 class FuzzingOwner final : public PanelOwner {
-  public:
+public:
     int RefreshPanelValues() override;
     void SetBusyLamp(int on) override;
 

@@ -28,7 +28,7 @@ enum class Key { kStatus, kShortText, kAlarmShort, kAlarmStandard, kMaxValue = k
 std::filesystem::path SoundFile();
 
 class InspectingPlayer final : public SoundPlayer {
-  public:
+public:
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
         RequireProperty(RequireWholeSoundFile(waveFile) == m_expectedLength,
                         "the played file holds the signal's length");
@@ -51,8 +51,9 @@ std::uint32_t ShortTextLength(const std::string& text) {
 // The five tones and then 650 ms at the zero line; every tone starts at 128.
 void RequireAlarmShape(const std::vector<std::uint8_t>& file) {
     for (int tone = 0; tone < 5; ++tone) {
-        RequireProperty(file[kWaveHeaderBytes + static_cast<std::size_t>(tone * kToneSamples)] == 128,
-                        "every tone starts at the zero line");
+        RequireProperty(
+            file[kWaveHeaderBytes + static_cast<std::size_t>(tone * kToneSamples)] == 128,
+            "every tone starts at the zero line");
     }
     RequireProperty(std::all_of(file.begin() + kWaveHeaderBytes + 5 * kToneSamples, file.end(),
                                 [](std::uint8_t sample) { return sample == 128; }),

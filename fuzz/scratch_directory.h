@@ -8,7 +8,7 @@
 // process writes, named after the target and the process so that parallel runs stay apart.
 // Removed when the process ends normally; after a crash it stays, as evidence.
 class ScratchDirectory {
-  public:
+public:
     explicit ScratchDirectory(const char* target);
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
@@ -16,7 +16,7 @@ class ScratchDirectory {
 
     const std::filesystem::path& Path() const { return m_path; }
 
-  private:
+private:
     std::filesystem::path m_path;
 };
 

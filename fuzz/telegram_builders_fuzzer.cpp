@@ -144,7 +144,8 @@ void CheckOneCall(FuzzedDataProvider& data, FuzzingOwner& owner, FuzzingOwner& c
                              "follow-up telegram");
             break;
         case Builder::kShortText: {
-            std::array<std::uint8_t, 10> header = ExpectedStatusPositions(owner, kStatusShortTextOrFollowUp);
+            std::array<std::uint8_t, 10> header =
+                ExpectedStatusPositions(owner, kStatusShortTextOrFollowUp);
             header[9] = static_cast<std::uint8_t>(header[9] | kShortTextFlags);
             RequirePositions(cells, 0, header, "short-text header");
             RequireShortTextChain(cells, owner.m_controls.m_strKurztext, frames - 1);

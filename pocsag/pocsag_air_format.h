@@ -34,8 +34,8 @@ inline constexpr int kPocsagFrameBits = 3;
 inline constexpr std::uint32_t kPocsagMessageFlag = 1u << 31;
 inline constexpr int kPocsagInformationShift = 11;  // 20 information bits, bits 30 .. 11
 inline constexpr int kPocsagInformationBits = 20;
-inline constexpr int kPocsagCheckBits = 10;         // bits 10 .. 1
-inline constexpr int kPocsagAddressRicShift = 2;    // 18 RIC bits above the 2 function bits
+inline constexpr int kPocsagCheckBits = 10;       // bits 10 .. 1
+inline constexpr int kPocsagAddressRicShift = 2;  // 18 RIC bits above the 2 function bits
 
 // Generator of the BCH(31,21) code: x^10 + x^9 + x^8 + x^6 + x^5 + x^3 + 1.
 inline constexpr std::uint32_t kPocsagBchGenerator = 0b111'0110'1001;
@@ -43,8 +43,7 @@ inline constexpr std::uint32_t kPocsagBchGenerator = 0b111'0110'1001;
 // The function bits in an address codeword: sub-addresses A, B, C and D are 00, 01, 10
 // and 11; they are numbered 0 to 3 here.
 inline constexpr int kPocsagFunctionCount = 4;
-inline constexpr std::array<char, kPocsagFunctionCount> kPocsagFunctionLetters{'A', 'B', 'C',
-                                                                                'D'};
+inline constexpr std::array<char, kPocsagFunctionCount> kPocsagFunctionLetters{'A', 'B', 'C', 'D'};
 
 // Numeric messages: 4-bit BCD, each digit sent least significant bit first, five digits
 // per codeword. Besides 0 to 9 the code defines five specials; 0xA is a spare value.

@@ -16,8 +16,10 @@ std::uint64_t PocsagBitCount(std::size_t codewordCount) {
 int PocsagBitAt(const std::vector<std::uint32_t>& codewords, std::uint64_t bit) {
     if (bit < static_cast<std::uint64_t>(kPocsagPreambleBits)) return bit % 2 == 0 ? 1 : 0;
     const std::uint64_t codewordBit = bit - kPocsagPreambleBits;
-    const std::uint32_t codeword = codewords[static_cast<std::size_t>(codewordBit / kPocsagCodewordBits)];
-    const auto shift = static_cast<int>(kPocsagCodewordBits - 1 - codewordBit % kPocsagCodewordBits);
+    const std::uint32_t codeword =
+        codewords[static_cast<std::size_t>(codewordBit / kPocsagCodewordBits)];
+    const auto shift =
+        static_cast<int>(kPocsagCodewordBits - 1 - codewordBit % kPocsagCodewordBits);
     return static_cast<int>((codeword >> shift) & 1u);
 }
 

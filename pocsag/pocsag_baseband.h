@@ -7,7 +7,7 @@
 
 // The POCSAG baseband signal for a transmitter's data input: NRZ, one level per bit.
 struct PocsagBaseband {
-    int bitRate = 512;                      // 512, 1200 or 2400 bit/s
+    int bitRate = 512;                       // 512, 1200 or 2400 bit/s
     std::uint32_t samplesPerSecond = 44100;  // any rate of at least twice the bit rate
     // False: logic 0 is the positive level, as a transmitter keyed for "carrier + 4 kHz" on
     // a 0 expects. True sends logic 1 positive, for networks that invert.

@@ -43,6 +43,6 @@ private:
 
     std::optional<PocsagMessage> m_call;
     std::vector<std::uint32_t> m_information;
-    int m_uncorrectable = 0;  // codewords beyond correction in this batch
+    int m_uncorrectable = 0;               // codewords beyond correction in this batch
     std::vector<PocsagMessage> m_inDoubt;  // ended in this batch after such a codeword
 };

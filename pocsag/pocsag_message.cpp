@@ -8,12 +8,9 @@ char PocsagFunctionLetter(int function) {
 
 const char* PocsagTypeName(PocsagMessageType type) {
     switch (type) {
-        case PocsagMessageType::kNumeric:
-            return "numeric";
-        case PocsagMessageType::kAlphanumeric:
-            return "alphanumeric";
-        case PocsagMessageType::kToneOnly:
-            break;
+        case PocsagMessageType::kNumeric: return "numeric";
+        case PocsagMessageType::kAlphanumeric: return "alphanumeric";
+        case PocsagMessageType::kToneOnly: break;
     }
     return "tone-only";
 }

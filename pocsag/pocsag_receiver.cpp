@@ -18,7 +18,8 @@ PocsagReceiver::PocsagReceiver(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond),
       m_meanFactor(static_cast<float>(1.0 - std::exp(-1.0 / (kMeanSeconds * samplesPerSecond)))) {
     for (const int bitRate : kPocsagBitRates) {
-        m_channels.push_back({PocsagBitSlicer(samplesPerSecond, bitRate), PocsagFrameAssembler(bitRate)});
+        m_channels.push_back(
+            {PocsagBitSlicer(samplesPerSecond, bitRate), PocsagFrameAssembler(bitRate)});
     }
 }
 
@@ -41,7 +42,8 @@ void PocsagReceiver::Finish() {
     for (RateChannel& channel : m_channels) {
         bool positive = false;
         if (channel.slicer.Flush(positive)) {
-            channel.assembler.Take(positive, now - 0.5 / (channel.slicer.BitStep() * m_samplesPerSecond), m_messages);
+            channel.assembler.Take(
+                positive, now - 0.5 / (channel.slicer.BitStep() * m_samplesPerSecond), m_messages);
         }
         channel.assembler.Finish(m_messages);
     }

@@ -39,9 +39,7 @@ class InformationReader {
 public:
     explicit InformationReader(const std::vector<std::uint32_t>& words) : m_words(words) {}
 
-    std::size_t BitsLeft() const {
-        return m_words.size() * kPocsagInformationBits - m_position;
-    }
+    std::size_t BitsLeft() const { return m_words.size() * kPocsagInformationBits - m_position; }
 
     // The next `count` bits, the first one read as the least significant.
     std::uint32_t TakeLsbFirst(int count) {
@@ -60,7 +58,8 @@ private:
 };
 
 std::optional<std::uint8_t> NumericCode(char c) {
-    const auto found = std::find(kPocsagNumericCharacters.begin(), kPocsagNumericCharacters.end(), c);
+    const auto found =
+        std::find(kPocsagNumericCharacters.begin(), kPocsagNumericCharacters.end(), c);
     if (found == kPocsagNumericCharacters.end() || c == kPocsagNumericSpare) return std::nullopt;
     return static_cast<std::uint8_t>(found - kPocsagNumericCharacters.begin());
 }
@@ -137,7 +136,8 @@ bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>&
     writer.PutLsbFirst(kPocsagAlphaFill, kPocsagAlphaCharacterBits);
     // The fill characters are cut where the word ends.
     while (writer.FreeBits() > 0) {
-        writer.PutLsbFirst(kPocsagAlphaFill, std::min(writer.FreeBits(), kPocsagAlphaCharacterBits));
+        writer.PutLsbFirst(kPocsagAlphaFill,
+                           std::min(writer.FreeBits(), kPocsagAlphaCharacterBits));
     }
     return true;
 }
@@ -170,8 +170,8 @@ std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bo
     }
     // The fill is more end-of-transmission characters, the last one cut where the words end.
     while (closed && reader.BitsLeft() > 0) {
-        const int count = static_cast<int>(
-            std::min<std::size_t>(reader.BitsLeft(), kPocsagAlphaCharacterBits));
+        const int count =
+            static_cast<int>(std::min<std::size_t>(reader.BitsLeft(), kPocsagAlphaCharacterBits));
         closed = reader.TakeLsbFirst(count) == (kPocsagAlphaFill & ((1u << count) - 1));
     }
     return text;

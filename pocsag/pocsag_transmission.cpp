@@ -17,8 +17,7 @@ bool MessageWords(const PocsagCall& call, std::vector<std::uint32_t>& words, std
         return false;
     }
     switch (call.type) {
-        case PocsagMessageType::kNumeric:
-            return EncodePocsagNumeric(call.text, words, error);
+        case PocsagMessageType::kNumeric: return EncodePocsagNumeric(call.text, words, error);
         case PocsagMessageType::kAlphanumeric:
             return EncodePocsagAlphanumeric(call.text, words, error);
         case PocsagMessageType::kToneOnly:

@@ -56,7 +56,8 @@ public:
         }
         if (SourceStopRequested()) return 0;
         DWORD got = 0;
-        if (!ReadFile(m_handle, bytes.data(), toRead, &got, nullptr)) return EndOrFail(GetLastError());
+        if (!ReadFile(m_handle, bytes.data(), toRead, &got, nullptr))
+            return EndOrFail(GetLastError());
         return got;
     }
 

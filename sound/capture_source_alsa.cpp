@@ -30,7 +30,9 @@ constexpr CaptureEncoding kEncodings[] = {
 // libasound prints its own diagnostics to standard error; the caller reports one line.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
-std::string Reason(const char* what, int code) { return std::string(what) + ": " + snd_strerror(code); }
+std::string Reason(const char* what, int code) {
+    return std::string(what) + ": " + snd_strerror(code);
+}
 
 class AlsaCaptureSource final : public SampleSource {
 public:
@@ -56,8 +58,8 @@ public:
         const std::size_t frameBytes = BytesPerSample(m_encoding) * m_channels;
         m_frames.resize(samples.size() * frameBytes);
         while (!SourceStopRequested()) {
-            const snd_pcm_sframes_t got =
-                snd_pcm_readi(m_pcm, m_frames.data(), static_cast<snd_pcm_uframes_t>(samples.size()));
+            const snd_pcm_sframes_t got = snd_pcm_readi(
+                m_pcm, m_frames.data(), static_cast<snd_pcm_uframes_t>(samples.size()));
             if (got > 0) {
                 const auto frames = static_cast<std::size_t>(got);
                 ConvertFirstChannel(m_frames, m_encoding, m_channels, samples.first(frames));
@@ -98,7 +100,8 @@ int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, uns
     snd_pcm_hw_params_alloca(&params);
     int result = snd_pcm_hw_params_any(pcm, params);
     if (result < 0) return result;
-    if ((result = snd_pcm_hw_params_set_access(pcm, params, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) return result;
+    if ((result = snd_pcm_hw_params_set_access(pcm, params, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0)
+        return result;
     result = -EINVAL;
     for (const CaptureEncoding& candidate : kEncodings) {
         if (snd_pcm_hw_params_test_format(pcm, params, candidate.alsa) == 0) {
@@ -113,14 +116,17 @@ int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, uns
     // No resampling in ALSA's plug layer: the device's rate is taken as it is.
     snd_pcm_hw_params_set_rate_resample(pcm, params, 0);
     unsigned low = kMinCaptureRate, high = kMaxCaptureRate;
-    if ((result = snd_pcm_hw_params_set_rate_minmax(pcm, params, &low, nullptr, &high, nullptr)) < 0) return result;
+    if ((result = snd_pcm_hw_params_set_rate_minmax(pcm, params, &low, nullptr, &high, nullptr)) <
+        0)
+        return result;
     rate = kMaxCaptureRate;
     if ((result = snd_pcm_hw_params_set_rate_near(pcm, params, &rate, nullptr)) < 0) return result;
     unsigned buffer = kBufferMicroseconds, period = kPeriodMicroseconds;
     snd_pcm_hw_params_set_buffer_time_near(pcm, params, &buffer, nullptr);
     snd_pcm_hw_params_set_period_time_near(pcm, params, &period, nullptr);
     if ((result = snd_pcm_hw_params(pcm, params)) < 0) return result;
-    if ((result = snd_pcm_hw_params_get_period_size(params, &periodFrames, nullptr)) < 0) return result;
+    if ((result = snd_pcm_hw_params_get_period_size(params, &periodFrames, nullptr)) < 0)
+        return result;
     if ((result = snd_pcm_prepare(pcm)) < 0) return result;
     return snd_pcm_start(pcm);
 }

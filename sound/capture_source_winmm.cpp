@@ -20,7 +20,8 @@ constexpr std::uint32_t kBuffersPerSecond = 50;
 
 std::string MultimediaError(MMRESULT code) {
     std::array<char, MAXERRORLENGTH> text{};
-    if (waveInGetErrorTextA(code, text.data(), static_cast<UINT>(text.size())) != MMSYSERR_NOERROR) {
+    if (waveInGetErrorTextA(code, text.data(), static_cast<UINT>(text.size())) !=
+        MMSYSERR_NOERROR) {
         return "error " + std::to_string(code);
     }
     return text.data();
@@ -83,7 +84,8 @@ public:
             m_headers[i].lpData = reinterpret_cast<LPSTR>(m_buffers[i].data());
             m_headers[i].dwBufferLength = static_cast<DWORD>(bytes);
             MMRESULT result = waveInPrepareHeader(m_wave, &m_headers[i], sizeof(WAVEHDR));
-            if (result == MMSYSERR_NOERROR) result = waveInAddBuffer(m_wave, &m_headers[i], sizeof(WAVEHDR));
+            if (result == MMSYSERR_NOERROR)
+                result = waveInAddBuffer(m_wave, &m_headers[i], sizeof(WAVEHDR));
             if (result != MMSYSERR_NOERROR) {
                 error = "cannot record: " + MultimediaError(result);
                 return false;
@@ -155,7 +157,8 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
     for (const std::uint32_t rate : kRates) {
         WAVEFORMATEX format = MonoSixteenBit(rate);
         HWAVEIN wave = nullptr;
-        result = waveInOpen(&wave, id, &format, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT);
+        result =
+            waveInOpen(&wave, id, &format, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT);
         if (result == MMSYSERR_NOERROR) {
             auto source = std::make_unique<WaveInCaptureSource>(wave, event, rate);
             if (!source->Start(error)) return nullptr;

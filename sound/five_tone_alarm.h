@@ -6,10 +6,11 @@
 
 #include "five_tone_tables.h"
 
-inline constexpr int kToneSamples = 3087;        // 70 ms
-inline constexpr int kSilenceBlockSamples = 2205; // 50 ms
-inline constexpr int kSilenceBlocks = 13;         // 650 ms of pause after the tones
-inline constexpr std::uint32_t kAlarmSamples = 5 * kToneSamples + kSilenceBlocks * kSilenceBlockSamples;
+inline constexpr int kToneSamples = 3087;          // 70 ms
+inline constexpr int kSilenceBlockSamples = 2205;  // 50 ms
+inline constexpr int kSilenceBlocks = 13;          // 650 ms of pause after the tones
+inline constexpr std::uint32_t kAlarmSamples =
+    5 * kToneSamples + kSilenceBlocks * kSilenceBlockSamples;
 
 // Frequency in hertz of a tone index.
 std::int32_t ToneFrequency(std::int32_t toneIndex);

@@ -7,7 +7,8 @@
 // FMS FSK at 1200 bit/s, continuous phase: 1200 Hz for a 1 bit, 1800 Hz for a 0 bit, at
 // 44100 samples per second, so 36.75 samples per bit and 147 per nibble.
 inline constexpr int kNibbleSamples = 147;
-inline constexpr int kFrameSamples = static_cast<int>(kFmsFrameNibbles) * kNibbleSamples;     // 1764, 40 ms
+inline constexpr int kFrameSamples =
+    static_cast<int>(kFmsFrameNibbles) * kNibbleSamples;  // 1764, 40 ms
 inline constexpr int kPreambleSamples =
     static_cast<int>(kFmsPreambleNibbles.size()) * kNibbleSamples;  // 735
 inline constexpr double kStartAmplitude = 120.0;

@@ -27,10 +27,12 @@ std::size_t PcmStreamSource::Read(std::span<float> samples) {
     if (samples.empty()) return 0;
     // Only as many bytes as the caller has room for, and whole frames are delivered as soon
     // as they are there: nothing waits in the buffer for more input.
-    const std::size_t wanted = std::max(m_frameBytes, std::min(m_buffer.size(), samples.size() * m_frameBytes));
+    const std::size_t wanted =
+        std::max(m_frameBytes, std::min(m_buffer.size(), samples.size() * m_frameBytes));
     while (m_buffered < m_frameBytes) {
         std::size_t room = wanted - m_buffered;
-        if (m_bytesLeft) room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *m_bytesLeft));
+        if (m_bytesLeft)
+            room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *m_bytesLeft));
         if (room == 0) break;
         const std::size_t got = m_input->Read({m_buffer.data() + m_buffered, room});
         if (got == 0) break;

@@ -200,7 +200,8 @@ std::string PartName(const std::string& target, ProcessNumber process, unsigned 
 ProcessNumber PartOwner(const std::string& fileName, const std::string& targetFileName) {
     const std::size_t prefix = targetFileName.size() + 1;
     const std::size_t suffix = sizeof kPartSuffix - 1;
-    if (fileName.size() <= prefix + suffix || fileName.compare(0, targetFileName.size(), targetFileName) != 0 ||
+    if (fileName.size() <= prefix + suffix ||
+        fileName.compare(0, targetFileName.size(), targetFileName) != 0 ||
         fileName[targetFileName.size()] != '.' ||
         fileName.compare(fileName.size() - suffix, suffix, kPartSuffix) != 0) {
         return 0;

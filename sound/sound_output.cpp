@@ -7,8 +7,8 @@ PlaybackResult PlaySoundFile(const SoundOutput& output, const std::vector<std::u
     return output.player->Play(waveFile);
 }
 
-void PlaySoundFileTimes(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile, int times,
-                        SoundResult& result) {
+void PlaySoundFileTimes(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile,
+                        int times, SoundResult& result) {
     for (int i = 0; i < times; ++i) {
         PlaybackResult playback = PlaySoundFile(output, waveFile);
         if (playback.Played()) continue;

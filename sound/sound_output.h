@@ -31,5 +31,5 @@ PlaybackResult PlaySoundFile(const SoundOutput& output, const std::vector<std::u
 
 // Plays `waveFile` `times` times in a row, as PlaySoundFile does; the first playback that did
 // not end well goes into result.playback, and after a time-out no further one is tried.
-void PlaySoundFileTimes(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile, int times,
-                        SoundResult& result);
+void PlaySoundFileTimes(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile,
+                        int times, SoundResult& result);

@@ -106,7 +106,8 @@ public:
             _exit(reason.empty() ? 0 : 1);
         }
         close(channel[1]);
-        const PlaybackResult result = AwaitChild(child, channel[0], seconds + kDeadlineMarginSeconds);
+        const PlaybackResult result =
+            AwaitChild(child, channel[0], seconds + kDeadlineMarginSeconds);
         close(channel[0]);
         return result;
     }
@@ -114,14 +115,13 @@ public:
 private:
     static PlaybackResult AwaitChild(pid_t child, int fromChild, double deadlineSeconds) {
         using Clock = std::chrono::steady_clock;
-        const auto deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(deadlineSeconds));
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(deadlineSeconds));
         std::string reason;
         bool ended = false;
         while (!ended) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) break;
             pollfd wait{fromChild, POLLIN, 0};
             const int ready = poll(&wait, 1, static_cast<int>(left.count()) + 1);
@@ -129,7 +129,8 @@ private:
             if (ready <= 0) continue;
             char piece[kReasonBytes];
             const ssize_t got = read(fromChild, piece, sizeof piece);
-            if (got > 0 && reason.size() < kReasonBytes) reason.append(piece, static_cast<std::size_t>(got));
+            if (got > 0 && reason.size() < kReasonBytes)
+                reason.append(piece, static_cast<std::size_t>(got));
             ended = got <= 0 && !(got < 0 && errno == EINTR);
         }
         if (!ended) kill(child, SIGKILL);
@@ -138,8 +139,7 @@ private:
         }
         if (!ended) {
             char text[96];
-            std::snprintf(text, sizeof text, "no end within %.1f s",
-                          deadlineSeconds);
+            std::snprintf(text, sizeof text, "no end within %.1f s", deadlineSeconds);
             return {PlaybackResult::Outcome::kTimedOut, text};
         }
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};

@@ -47,12 +47,12 @@ std::array<std::uint8_t, kWaveHeaderBytes> MakeHeader(std::uint32_t dataLength,
     header.PutTag("WAVE");
     header.PutTag("fmt ");
     header.PutU32(16);
-    header.PutU16(1);                  // PCM
-    header.PutU16(1);                  // mono
+    header.PutU16(1);                 // PCM
+    header.PutU16(1);                 // mono
     header.PutU32(samplesPerSecond);  // samples per second
     header.PutU32(samplesPerSecond);  // bytes per second: one byte per sample
-    header.PutU16(1);                  // block alignment
-    header.PutU16(8);                  // bits per sample
+    header.PutU16(1);                 // block alignment
+    header.PutU16(8);                 // bits per sample
     header.PutTag("data");
     header.PutU32(dataLength);
     return header.Bytes();

@@ -14,15 +14,16 @@ class ReplacingFile;
 // The header ahead of the samples: RIFF chunk, format chunk and data chunk header.
 inline constexpr std::size_t kWaveHeaderBytes = 44;
 
-// Writes an 8-bit mono PCM WAVE file (44.1 kHz unless another rate is given) whose data length is declared up front: a
-// 44-byte header, then exactly the appended sample bytes, no pad byte. A named file is
-// replaced whole or not at all (see ReplacingFile): until Close it is written under a name
+// Writes an 8-bit mono PCM WAVE file (44.1 kHz unless another rate is given) whose data length is
+// declared up front: a 44-byte header, then exactly the appended sample bytes, no pad byte. A named
+// file is replaced whole or not at all (see ReplacingFile): until Close it is written under a name
 // of its own beside the target. The name "-" writes to standard output, for pipes. The
 // writer keeps the bytes it wrote, so that they can be played as written even when
 // another process replaces the file at once.
 class WaveFileWriter {
 public:
-    explicit WaveFileWriter(std::string fileName, std::uint32_t samplesPerSecond = kSamplesPerSecond);
+    explicit WaveFileWriter(std::string fileName,
+                            std::uint32_t samplesPerSecond = kSamplesPerSecond);
     ~WaveFileWriter();
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;

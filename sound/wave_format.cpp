@@ -40,7 +40,8 @@ bool WaveSampleEncoding(const WaveFormat& format, PcmEncoding& encoding, std::st
         return false;
     }
     const unsigned bits = format.bitsPerSample;
-    if (format.formatTag == kWaveFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) {
+    if (format.formatTag == kWaveFormatPcm &&
+        (bits == 8 || bits == 16 || bits == 24 || bits == 32)) {
         encoding = bits == 8    ? PcmEncoding::kUnsigned8
                    : bits == 16 ? PcmEncoding::kSigned16
                    : bits == 24 ? PcmEncoding::kSigned24
@@ -51,7 +52,7 @@ bool WaveSampleEncoding(const WaveFormat& format, PcmEncoding& encoding, std::st
         encoding = PcmEncoding::kFloat32;
         return true;
     }
-    const char* kind = format.formatTag == kWaveFormatPcm        ? " PCM"
+    const char* kind = format.formatTag == kWaveFormatPcm         ? " PCM"
                        : format.formatTag == kWaveFormatIeeeFloat ? " float"
                                                                   : nullptr;
     error = kind ? "unsupported WAVE format: " + std::to_string(bits) + "-bit" + kind +

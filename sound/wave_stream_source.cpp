@@ -25,7 +25,8 @@ bool HasTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag,
 bool Skip(ByteInput& input, std::uint64_t bytes) {
     std::array<std::uint8_t, 4096> scratch;
     while (bytes > 0) {
-        const std::size_t piece = bytes < scratch.size() ? static_cast<std::size_t>(bytes) : scratch.size();
+        const std::size_t piece =
+            bytes < scratch.size() ? static_cast<std::size_t>(bytes) : scratch.size();
         const std::size_t got = input.Read({scratch.data(), piece});
         if (got == 0) return false;
         bytes -= got;
@@ -61,7 +62,8 @@ bool LacksPadByte(const OddChunk& odd, const std::array<std::uint8_t, kChunkHead
 // even length.
 std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, std::string& error) {
     std::array<std::uint8_t, 12> riff;
-    if (ReadFully(*input, riff) < riff.size() || !HasTag(riff.data(), "RIFF") || !HasTag(riff.data() + 8, "WAVE")) {
+    if (ReadFully(*input, riff) < riff.size() || !HasTag(riff.data(), "RIFF") ||
+        !HasTag(riff.data() + 8, "WAVE")) {
         error = HeaderCut(*input, "not a RIFF/WAVE file");
         return nullptr;
     }
@@ -83,7 +85,8 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
         const std::uint64_t padded = std::uint64_t{size} + (size & 1u);
         if (HasTag(header.data(), "fmt ")) {
             std::array<std::uint8_t, kFormatBytesRead> body{};
-            const std::size_t got = ReadFully(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
+            const std::size_t got =
+                ReadFully(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
             if (!ReadWaveFormat(std::span(body).first(got), format, error)) {
                 error = HeaderCut(*input, error);
                 return nullptr;

@@ -31,6 +31,7 @@ bool FlipFrameBits(FmsBitStream& stream, std::size_t count, std::uint32_t seed) 
     }
     if (count > positions.size()) return false;
     SeededRandom random(seed);
-    for (const std::size_t pick : random.Distinct(positions.size(), count)) stream.bits[positions[pick]] ^= 1;
+    for (const std::size_t pick : random.Distinct(positions.size(), count))
+        stream.bits[positions[pick]] ^= 1;
     return true;
 }

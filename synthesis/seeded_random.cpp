@@ -9,9 +9,7 @@ std::uint32_t SeededRandom::Below(std::uint32_t count) {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_engine()) * count) >> 32);
 }
 
-double SeededRandom::Unit() {
-    return (static_cast<double>(m_engine()) + 1.0) / 4294967296.0;
-}
+double SeededRandom::Unit() { return (static_cast<double>(m_engine()) + 1.0) / 4294967296.0; }
 
 double SeededRandom::Gaussian() {
     const double radius = std::sqrt(-2.0 * std::log(Unit()));

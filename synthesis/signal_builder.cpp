@@ -38,9 +38,8 @@ void SignalBuilder::AppendDoubleTone(double lowerHertz, double lowerAmplitude, d
     }
 }
 
-void SignalBuilder::AppendFsk(const std::vector<int>& bits, double bitsPerSecond,
-                              double markHertz, double markAmplitude, double spaceHertz,
-                              double spaceAmplitude) {
+void SignalBuilder::AppendFsk(const std::vector<int>& bits, double bitsPerSecond, double markHertz,
+                              double markAmplitude, double spaceHertz, double spaceAmplitude) {
     if (bits.empty()) return;
     const double start = m_seconds;
     m_seconds += static_cast<double>(bits.size()) / bitsPerSecond;
@@ -49,7 +48,8 @@ void SignalBuilder::AppendFsk(const std::vector<int>& bits, double bitsPerSecond
     for (std::size_t n = first; n < end; ++n) {
         // The bit whose time the sample falls in, measured from the start of the piece.
         const double t = static_cast<double>(n) / kSamplesPerSecond - start;
-        const auto index = std::min(bits.size() - 1, static_cast<std::size_t>(std::max(0.0, t * bitsPerSecond)));
+        const auto index =
+            std::min(bits.size() - 1, static_cast<std::size_t>(std::max(0.0, t * bitsPerSecond)));
         const int bit = bits[index];
         const double hertz = bit == 0 ? spaceHertz : markHertz;
         const double phase = NextPhase(0, hertz);

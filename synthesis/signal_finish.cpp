@@ -16,8 +16,9 @@ std::vector<std::uint8_t> FinishSignal(const SignalBuilder& signal, double peakS
     return FinishSignal(signal.Samples(), signal.SoundingSamples(), peakSteps, snrDb, noiseSeed);
 }
 
-std::vector<std::uint8_t> FinishSignal(const std::vector<double>& samples, std::size_t soundingSamples,
-                                       double peakSteps, const std::optional<double>& snrDb,
+std::vector<std::uint8_t> FinishSignal(const std::vector<double>& samples,
+                                       std::size_t soundingSamples, double peakSteps,
+                                       const std::optional<double>& snrDb,
                                        std::uint32_t noiseSeed) {
     double noiseSteps = 0.0;
     if (snrDb && soundingSamples > 0) {

@@ -21,9 +21,8 @@ double PeakSteps(const std::optional<double>& levelDbfs, double defaultSteps);
 // below the mean power of the sounding samples, drawn from `noiseSeed`), then rounded to the
 // nearest step about the zero line 128 and held to 0 .. 255.
 std::vector<std::uint8_t> FinishSignal(const SignalBuilder& signal, double peakSteps,
-                                       const std::optional<double>& snrDb,
-                                       std::uint32_t noiseSeed);
+                                       const std::optional<double>& snrDb, std::uint32_t noiseSeed);
 // The same for full-scale samples made elsewhere, `soundingSamples` of which sound.
-std::vector<std::uint8_t> FinishSignal(const std::vector<double>& samples, std::size_t soundingSamples,
-                                       double peakSteps, const std::optional<double>& snrDb,
-                                       std::uint32_t noiseSeed);
+std::vector<std::uint8_t> FinishSignal(const std::vector<double>& samples,
+                                       std::size_t soundingSamples, double peakSteps,
+                                       const std::optional<double>& snrDb, std::uint32_t noiseSeed);

@@ -19,7 +19,8 @@ std::optional<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
     }
     SeededRandom random(stress.flipSeed);
     for (const std::size_t place : random.Distinct(codewordBits, flips)) {
-        sent[place / kPocsagCodewordBits] ^= 1u << (kPocsagCodewordBits - 1 - place % kPocsagCodewordBits);
+        sent[place / kPocsagCodewordBits] ^=
+            1u << (kPocsagCodewordBits - 1 - place % kPocsagCodewordBits);
     }
 
     const double bitsPerSecond = baseband.bitRate * (1.0 + stress.offsetPercent / 100.0);

@@ -29,11 +29,11 @@ void AppendSequence(SignalBuilder& signal, const FiveToneCallPlan& plan, double 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const TelegramBuffer& buffer,
-                                                             int frameCount,
-                                                             bool locationFollowUp,
+                                                             int frameCount, bool locationFollowUp,
                                                              const StressSettings& stress) {
-    FmsBitStream stream = MakeFmsBitStream(buffer, frameCount, locationFollowUp,
-                                           static_cast<std::size_t>(stress.bitSyncOnes.value_or(kFmsBitSyncOnes)));
+    FmsBitStream stream =
+        MakeFmsBitStream(buffer, frameCount, locationFollowUp,
+                         static_cast<std::size_t>(stress.bitSyncOnes.value_or(kFmsBitSyncOnes)));
     if (!FlipFrameBits(stream, static_cast<std::size_t>(stress.flippedBits), stress.flipSeed)) {
         return std::nullopt;
     }
@@ -49,16 +49,18 @@ std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const TelegramBuffe
 }
 
 std::size_t SoundingFrameBits(const TelegramBuffer& buffer, int frameCount, bool locationFollowUp) {
-    const FmsBitStream stream = MakeFmsBitStream(buffer, frameCount, locationFollowUp, kFmsBitSyncOnes);
+    const FmsBitStream stream =
+        MakeFmsBitStream(buffer, frameCount, locationFollowUp, kFmsBitSyncOnes);
     return static_cast<std::size_t>(
-        std::count_if(stream.bits.begin() + static_cast<std::ptrdiff_t>(stream.firstFrameBit), stream.bits.end(),
-                      [](int bit) { return bit != kSilentBit; }));
+        std::count_if(stream.bits.begin() + static_cast<std::ptrdiff_t>(stream.firstFrameBit),
+                      stream.bits.end(), [](int bit) { return bit != kSilentBit; }));
 }
 
 std::vector<std::uint8_t> SynthesizeFiveToneCall(const FiveToneCallPlan& plan,
                                                  const StressSettings& stress) {
     const double factor = OffsetFactor(stress);
-    const double sequenceSeconds = static_cast<double>(plan.digits.size()) * plan.standard->toneSeconds;
+    const double sequenceSeconds =
+        static_cast<double>(plan.digits.size()) * plan.standard->toneSeconds;
     SignalBuilder signal;
     if (plan.onAir) signal.AppendSilence(kCallLeadInSeconds);
     AppendSequence(signal, plan, factor);

@@ -14,8 +14,7 @@
 // location follow-up silent, as the panel sends them. Returns nothing when more bits are to
 // be flipped than the frames carry.
 std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const TelegramBuffer& buffer,
-                                                             int frameCount,
-                                                             bool locationFollowUp,
+                                                             int frameCount, bool locationFollowUp,
                                                              const StressSettings& stress);
 
 // The bits of those frames that sound, the ones a bit flip may hit.

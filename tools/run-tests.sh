@@ -20,6 +20,7 @@ case "${1:-}" in
 esac
 
 tools/install-deps.sh "${scope[@]}"
+tools/check-format.sh
 jobs=$(nproc)
 
 cmake --preset debug

@@ -37,8 +37,8 @@ bool PasteConverted(HWND edit) {
     return true;
 }
 
-LRESULT CALLBACK ConvertArrivals(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK ConvertArrivals(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR) {
     switch (message) {
         case WM_CHAR: {
             const wchar_t typed = static_cast<wchar_t>(wParam);
@@ -63,7 +63,8 @@ LRESULT CALLBACK ConvertArrivals(HWND edit, UINT message, WPARAM wParam, LPARAM 
 BOOL CALLBACK WatchEdit(HWND control, LPARAM dialog) {
     wchar_t className[16] = {};
     GetClassNameW(control, className, 16);
-    if (GetParent(control) == reinterpret_cast<HWND>(dialog) && lstrcmpiW(className, L"Edit") == 0) {
+    if (GetParent(control) == reinterpret_cast<HWND>(dialog) &&
+        lstrcmpiW(className, L"Edit") == 0) {
         SetWindowSubclass(control, ConvertArrivals, kSubclassId, 0);
     }
     return TRUE;

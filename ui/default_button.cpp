@@ -55,7 +55,8 @@ LRESULT CALLBACK FollowFocus(HWND button, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
         case WM_SETFOCUS: ChooseDefault(GetParent(button), button); break;
         case WM_KILLFOCUS:
-            if (!IsWatched(reinterpret_cast<HWND>(wParam))) ChooseDefault(GetParent(button), nullptr);
+            if (!IsWatched(reinterpret_cast<HWND>(wParam)))
+                ChooseDefault(GetParent(button), nullptr);
             break;
         case WM_NCDESTROY: RemoveWindowSubclass(button, FollowFocus, kSubclassId); break;
         default: break;

@@ -25,10 +25,8 @@ bool ReturnsResultDirectly(UINT message) {
         case WM_VKEYTOITEM:
         case WM_CHARTOITEM:
         case WM_QUERYDRAGICON:
-        case WM_INITDIALOG:
-            return true;
-        default:
-            return false;
+        case WM_INITDIALOG: return true;
+        default: return false;
     }
 }
 
@@ -95,8 +93,7 @@ bool CDialogBase::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 void CDialogBase::EndDialog(INT_PTR result) { ::EndDialog(m_hWnd, result); }
 
-INT_PTR CALLBACK CDialogBase::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK CDialogBase::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* dialog = reinterpret_cast<CDialogBase*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);

@@ -31,8 +31,7 @@ constexpr RouteRow<Dialog> MessageRow(UINT message,
 }
 
 template <class Dialog>
-constexpr RouteRow<Dialog> CommandRow(UINT notification, int controlId,
-                                      void (Dialog::*handler)()) {
+constexpr RouteRow<Dialog> CommandRow(UINT notification, int controlId, void (Dialog::*handler)()) {
     return {WM_COMMAND, notification, controlId, nullptr, handler};
 }
 

@@ -9,16 +9,15 @@ std::wstring WidenCp1252(const std::string& text) {
     const int length = MultiByteToWideChar(kPanelCodePage, 0, text.data(),
                                            static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(kPanelCodePage, 0, text.data(), static_cast<int>(text.size()),
-                        wide.data(), length);
+    MultiByteToWideChar(kPanelCodePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
     return wide;
 }
 
 std::string NarrowToCp1252(const std::wstring& text) {
     if (text.empty()) return {};
     const int length = WideCharToMultiByte(kPanelCodePage, 0, text.data(),
-                                           static_cast<int>(text.size()), nullptr, 0, "?",
-                                           nullptr);
+                                           static_cast<int>(text.size()), nullptr, 0, "?", nullptr);
     std::string narrow(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(kPanelCodePage, 0, text.data(), static_cast<int>(text.size()),
                         narrow.data(), length, "?", nullptr);

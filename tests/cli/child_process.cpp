@@ -18,9 +18,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     std::signal(SIGPIPE, SIG_IGN);
     int input[2], output[2];
     if (pipe(input) != 0 || pipe(output) != 0) return;
-    m_errorFile = (std::filesystem::temp_directory_path() /
-                   ("quorvel-child-" + std::to_string(getpid()) + "-" + std::to_string(input[1]) + ".err"))
-                      .string();
+    m_errorFile =
+        (std::filesystem::temp_directory_path() /
+         ("quorvel-child-" + std::to_string(getpid()) + "-" + std::to_string(input[1]) + ".err"))
+            .string();
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
     env.insert(env.end(), environment.begin(), environment.end());
@@ -37,7 +38,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
         dup2(error, STDERR_FILENO);
-        for (const int descriptor : {input[0], input[1], output[0], output[1], error}) close(descriptor);
+        for (const int descriptor : {input[0], input[1], output[0], output[1], error})
+            close(descriptor);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

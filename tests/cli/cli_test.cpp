@@ -22,7 +22,8 @@ std::vector<std::uint8_t> ExpectedFile(const std::vector<std::vector<std::uint8_
     const std::vector<std::uint8_t> samples =
         ModulateTelegrams(buffer, static_cast<int>(frames.size()), locationFollowUp);
     int error = 0;
-    WriteWaveFile("expected.wav", samples.data(), static_cast<std::uint32_t>(samples.size()), error);
+    WriteWaveFile("expected.wav", samples.data(), static_cast<std::uint32_t>(samples.size()),
+                  error);
     return ReadFileBytes("expected.wav");
 }
 
@@ -31,9 +32,10 @@ protected:
     // Routes ALSA's "default" device into a raw file that every playback appends to, or to
     // nowhere (no sound device).
     void UseAlsaFilePlugin() {
-        std::ofstream("asound.conf") << "pcm.!default {\n  type file\n  slave.pcm { type null }\n"
-                                     << "  file \"|cat >> " << (directory.Path() / "played.raw").string()
-                                     << "\"\n  format \"raw\"\n}\n";
+        std::ofstream("asound.conf")
+            << "pcm.!default {\n  type file\n  slave.pcm { type null }\n"
+            << "  file \"|cat >> " << (directory.Path() / "played.raw").string()
+            << "\"\n  format \"raw\"\n}\n";
         setenv("ALSA_CONFIG_PATH", (directory.Path() / "asound.conf").c_str(), 1);
     }
     void UseNoSoundDevice() {
@@ -70,7 +72,8 @@ TEST_F(CommandLineTest, OptionsSetThePanelFields) {
          {{3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF, 0, 1}, {2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE, 0, 1}},
          false},
         {{"text", "\xC3\x84\xC3\xA4z"},  // "Ääz" typed in UTF-8: the bytes C4 E4 7A
-         {{3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF, 0, 1}, {2, 0, 4, 0xC, 4, 0xE, 0xA, 7, 0xA, 0xE, 1, 2}},
+         {{3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF, 0, 1},
+          {2, 0, 4, 0xC, 4, 0xE, 0xA, 7, 0xA, 0xE, 1, 2}},
          false},
         {{"text", "ABC", "--no-bk", "--to-vehicle", "--no-tki1", "--no-tki2"},
          {{3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xE, 7, 7}, {2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE, 0, 1}},
@@ -88,7 +91,9 @@ TEST_F(CommandLineTest, OptionsSetThePanelFields) {
 TEST_F(CommandLineTest, StandardOutputCarriesTheSameBytes) {
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"status", "F", "--vehicle", "1234"},
-          std::vector<std::string>{"text", "\xC3\x9C" "bung L\xC3\xB6schzug"},
+          std::vector<std::string>{"text",
+                                   "\xC3\x9C"
+                                   "bung L\xC3\xB6schzug"},
           std::vector<std::string>{"alarm", "112"}}) {
         std::vector<std::string> toFile = command;
         toFile.insert(toFile.end(), {"-o", "file.wav"});
@@ -113,7 +118,8 @@ TEST_F(CommandLineTest, WithoutOutputItWritesTempWavAndPlaysIt) {
     const std::vector<std::uint8_t> played = ReadFileBytes("played.raw");
     ASSERT_GE(played.size(), 2 * data.size());  // "Standard" plays the call twice
     EXPECT_TRUE(std::equal(data.begin(), data.end(), played.begin()));
-    EXPECT_TRUE(std::search(played.begin() + 1, played.end(), data.begin(), data.end()) != played.end());
+    EXPECT_TRUE(std::search(played.begin() + 1, played.end(), data.begin(), data.end()) !=
+                played.end());
 }
 
 TEST_F(CommandLineTest, PlaybackFailureIsReported) {

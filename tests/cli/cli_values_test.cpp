@@ -61,13 +61,20 @@ TEST_F(CommandLineValues, ValuesThatCannotBeSentAsTypedAreRefused) {
         {{"status", "2", "--location", "-1"}, "--location takes 1 to 2 hex digits, not \"-1\""},
         {{"status", "2", "--location", " 5"}, "--location takes 1 to 2 hex digits, not \" 5\""},
         {{"status", "2", "--follow-up", "123"}, "--follow-up takes 0 to 2 hex digits, not \"123\""},
-        {{"alarm", "abc"}, "the alarm number takes 0 to 3 digits 0 to 9, or five digits for a whole call, not \"abc\""},
-        {{"alarm", "12a"}, "the alarm number takes 0 to 3 digits 0 to 9, or five digits for a whole call, not \"12a\""},
-        {{"alarm", "1234"}, "the alarm number takes 0 to 3 digits 0 to 9, or five digits for a whole call, not \"1234\""},
+        {{"alarm", "abc"},
+         "the alarm number takes 0 to 3 digits 0 to 9, or five digits for a whole call, not "
+         "\"abc\""},
+        {{"alarm", "12a"},
+         "the alarm number takes 0 to 3 digits 0 to 9, or five digits for a whole call, not "
+         "\"12a\""},
+        {{"alarm", "1234"},
+         "the alarm number takes 0 to 3 digits 0 to 9, or five digits for a whole call, not "
+         "\"1234\""},
         {{"text", "hi", "--follow-up"}, "The following argument was not expected: --follow-up"},
         {{"alarm", "--follow-up", "12"}, "The following argument was not expected: --follow-up"},
         {{"decode", "--raw", "--rate", "1e4"}, "--rate: takes a plain whole number, not \"1e4\""},
-        {{"decode", "--raw", "--rate", "+22050"}, "--rate: takes a plain whole number, not \"+22050\""},
+        {{"decode", "--raw", "--rate", "+22050"},
+         "--rate: takes a plain whole number, not \"+22050\""},
         {{"decode", "--raw", "--rate", "22050.0"},
          "--rate: takes a plain whole number, not \"22050.0\""},
         {{"status", "2", "-o="}, "-o needs a file name"},
@@ -75,18 +82,19 @@ TEST_F(CommandLineValues, ValuesThatCannotBeSentAsTypedAreRefused) {
     for (const Case& c : cases) {
         const CliResult result = RunCli(c.args);
         EXPECT_EQ(result.exitCode, 2) << c.message;
-        EXPECT_EQ(result.err, "quorvel-cli: " + std::string(c.message) + " (see quorvel-cli --help)\n");
+        EXPECT_EQ(result.err,
+                  "quorvel-cli: " + std::string(c.message) + " (see quorvel-cli --help)\n");
         EXPECT_TRUE(DirectoryListing() == (std::vector<std::string>{"cli.err", "cli.out"}))
             << c.message << ": something was written";
     }
 }
 
 std::vector<std::uint8_t> WaveWithOddChunkWithoutPad() {
-    std::vector<std::uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                      'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
-                                      0x44, 0xAC, 0, 0, 0x44, 0xAC, 0, 0, 1, 0, 8, 0,
-                                      'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c',
-                                      'd', 'a', 't', 'a', 4, 0, 0, 0, 128, 128, 128, 128};
+    std::vector<std::uint8_t> file = {'R',  'I',  'F', 'F', 0,    0,    0, 0,   'W', 'A', 'V', 'E',
+                                      'f',  'm',  't', ' ', 16,   0,    0, 0,   1,   0,   1,   0,
+                                      0x44, 0xAC, 0,   0,   0x44, 0xAC, 0, 0,   1,   0,   8,   0,
+                                      'L',  'I',  'S', 'T', 3,    0,    0, 0,   'a', 'b', 'c', 'd',
+                                      'a',  't',  'a', 4,   0,    0,    0, 128, 128, 128, 128};
     file[4] = static_cast<std::uint8_t>(file.size() - 8);
     return file;
 }
@@ -104,26 +112,44 @@ TEST_F(CommandLineValues, ErrorsNameTheirReason) {
         std::string line;
     };
     const Case cases[] = {
-        {"missing input", {"decode", "missing.wav"}, 1,
+        {"missing input",
+         {"decode", "missing.wav"},
+         1,
          "missing.wav: cannot open the file: No such file or directory"},
         {"directory as input", {"decode", "."}, 1, ".: is a directory"},
-        {"odd chunk without its pad byte", {"decode", "odd.wav"}, 1,
+        {"odd chunk without its pad byte",
+         {"decode", "odd.wav"},
+         1,
          "odd.wav: the chunk \"LIST\" has an odd size (3) but no pad byte after it"},
-        {"file in a missing directory", {"status", "2", "-o", "missing/x.wav"}, 1,
+        {"file in a missing directory",
+         {"status", "2", "-o", "missing/x.wav"},
+         1,
          "cannot write missing/x.wav: No such file or directory"},
-        {"malformed UTF-8", {"text", "ab\xC3(c"}, 2,
+        {"malformed UTF-8",
+         {"text", "ab\xC3(c"},
+         2,
          "the short text is not valid UTF-8 (byte 0xC3 at offset 2) (see quorvel-cli --help)"},
-        {"lone continuation byte", {"text", "\x80"}, 2,
+        {"lone continuation byte",
+         {"text", "\x80"},
+         2,
          "the short text is not valid UTF-8 (byte 0x80 at offset 0) (see quorvel-cli --help)"},
-        {"character outside code page 1252", {"text", "snow \xE2\x98\x83"}, 2,
+        {"character outside code page 1252",
+         {"text", "snow \xE2\x98\x83"},
+         2,
          "the short text holds \"\xE2\x98\x83\" (U+2603), which code page 1252 cannot represent "
          "(see quorvel-cli --help)"},
-        {"text too long", {"text", std::string(100, 'x')}, 2,
+        {"text too long",
+         {"text", std::string(100, 'x')},
+         2,
          "the short text takes at most 99 characters, not 100 (see quorvel-cli --help)"},
-        {"long value cut with an ellipsis", {"status", longKey}, 2,
+        {"long value cut with an ellipsis",
+         {"status", longKey},
+         2,
          "KEY must be one hex digit 0 to F, not \"" + std::string(40, 'x') +
              "\xE2\x80\xA6\" (see quorvel-cli --help)"},
-        {"long umlauts cut between characters", {"status", std::string(60, 'a') + "\xC3\xA4\xC3\xA4"}, 2,
+        {"long umlauts cut between characters",
+         {"status", std::string(60, 'a') + "\xC3\xA4\xC3\xA4"},
+         2,
          "KEY must be one hex digit 0 to F, not \"" + std::string(40, 'a') +
              "\xE2\x80\xA6\" (see quorvel-cli --help)"},
     };
@@ -144,9 +170,10 @@ TEST_F(CommandLineValues, ErrorsNameTheirReason) {
     const CliResult noDevice = RunCli({"status", "2"});
     unsetenv("ALSA_CONFIG_PATH");
     EXPECT_EQ(noDevice.exitCode, 1);
-    EXPECT_EQ(noDevice.err,
-              "quorvel-cli: playback of TEMP.WAV failed: cannot open the sound device: No such file "
-              "or directory\n");
+    EXPECT_EQ(
+        noDevice.err,
+        "quorvel-cli: playback of TEMP.WAV failed: cannot open the sound device: No such file "
+        "or directory\n");
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class DecodeCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("quorvel-decode-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("quorvel-decode-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
@@ -46,11 +47,24 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
         const char* expected;
     };
     const Case cases[] = {
-        {{"text", "ABC"}, "FMS short text \"ABC\"  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zum Fahrzeug\"  BK TKI1 TKI2  header check valid, text checks 1 of 1 valid"},
-        {{"text", "\xC3\x9C" "bung"}, "FMS short text \"\xC3\x9C" "bung\""},
-        {{"status", "2"}, "FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid"},
-        {{"status", "7", "--to-vehicle", "--no-bk", "--location", "9A", "--vehicle", "0815"}, "FMS status 7 (Lagemeldung)  BOS 3 (BKA)  country D (Bayern 2)  location 9A  vehicle 0815  \"zum Fahrzeug\"  TKI1 TKI2  check valid"},
-        {{"status", "7", "--follow-up", "12"}, "FMS status A (Vorbertg Folge)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code 12 (cut off, no check value)"},
+        {{"text", "ABC"},
+         "FMS short text \"ABC\"  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  "
+         "\"zum Fahrzeug\"  BK TKI1 TKI2  header check valid, text checks 1 of 1 valid"},
+        {{"text",
+          "\xC3\x9C"
+          "bung"},
+         "FMS short text \"\xC3\x9C"
+         "bung\""},
+        {{"status", "2"},
+         "FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle "
+         "7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid"},
+        {{"status", "7", "--to-vehicle", "--no-bk", "--location", "9A", "--vehicle", "0815"},
+         "FMS status 7 (Lagemeldung)  BOS 3 (BKA)  country D (Bayern 2)  location 9A  vehicle 0815 "
+         " \"zum Fahrzeug\"  TKI1 TKI2  check valid"},
+        {{"status", "7", "--follow-up", "12"},
+         "FMS status A (Vorbertg Folge)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle "
+         "7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code "
+         "12 (cut off, no check value)"},
         {{"alarm", "123"}, "0.000 s  ZVEI 71123  tones 71R23"},
     };
     for (const Case& c : cases) {
@@ -68,11 +82,15 @@ TEST_F(DecodeCommandTest, JsonOneObjectPerLineInOrderOfTime) {
     const Result result = RunCli({"decode", "--json", Path("alarm.wav")});
     EXPECT_EQ(result.exitCode, 0);
     // The file holds the call once; "Standard" only plays it twice.
-    EXPECT_EQ(result.out, "{\"type\":\"zvei\",\"time\":0.000,\"digits\":\"71550\",\"tones\":\"715R0\",\"valid\":true}\n");
+    EXPECT_EQ(result.out,
+              "{\"type\":\"zvei\",\"time\":0.000,\"digits\":\"71550\",\"tones\":\"715R0\","
+              "\"valid\":true}\n");
 
     const Result text = RunCli({"decode", "--json", "-"}, Make({"text", "\xC3\x84 \"x\""}));
     EXPECT_EQ(text.exitCode, 0);
-    EXPECT_NE(text.out.find("\"text\":\"\xC3\x84 \\\"x\\\"\",\"text_hex\":\"C420227822\""), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\"text\":\"\xC3\x84 \\\"x\\\"\",\"text_hex\":\"C420227822\""),
+              std::string::npos)
+        << text.out;
     EXPECT_NE(text.out.find("\"valid\":true}\n"), std::string::npos);
 }
 
@@ -85,10 +103,12 @@ TEST_F(DecodeCommandTest, Formats) {
         const char* out;
     };
     const Case cases[] = {
-        {{"decode", "--format", "multimon", "-"}, 0,
+        {{"decode", "--format", "multimon", "-"},
+         0,
          "FMS: 1fd2161725d3 (3=BKA           \td=Bayern 2        \tOrt 0x52=082\tFZG 7161\t"
          "Status 2=Bereit Wache  \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n"},
-        {{"decode", "--format", "text", "-"}, 0,
+        {{"decode", "--format", "text", "-"},
+         0,
          "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
          "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid\n"},
         {{"decode", "--format", "Multimon", "-"}, 2, ""},
@@ -174,7 +194,9 @@ TEST_F(DecodeCommandTest, MeasureAddsTheFiguresInTextAndJson) {
     };
     const Case cases[] = {
         {{"status", "3"}, "  measured: 1200.0 Bd (", ",\"measure\":{\"bit_rate\":1200.0"},
-        {{"alarm", "123"}, "; sequence 350.0 ms pass", "\"sequence_ms\":350.0,\"sequence_pass\":true}}"},
+        {{"alarm", "123"},
+         "; sequence 350.0 ms pass",
+         "\"sequence_ms\":350.0,\"sequence_pass\":true}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal[0]);

@@ -66,10 +66,12 @@ TEST_F(LiveInput, WaveFormatsOfOtherToolsFromFilesAndPipes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Shell(std::string("sox status.wav ") + c.soxOptions + " converted.wav"));
-        ASSERT_TRUE(Shell(Cli() + " decode converted.wav >file.out 2>file.err")) << ReadText("file.err");
-        EXPECT_NE(ReadText("file.out").find(kStatusLine), std::string::npos) << ReadText("file.out");
-        ASSERT_TRUE(Shell(std::string("sox status.wav ") + c.soxOptions + " -t wav - 2>/dev/null | " +
-                          Cli() + " decode - >pipe.out 2>pipe.err"))
+        ASSERT_TRUE(Shell(Cli() + " decode converted.wav >file.out 2>file.err"))
+            << ReadText("file.err");
+        EXPECT_NE(ReadText("file.out").find(kStatusLine), std::string::npos)
+            << ReadText("file.out");
+        ASSERT_TRUE(Shell(std::string("sox status.wav ") + c.soxOptions +
+                          " -t wav - 2>/dev/null | " + Cli() + " decode - >pipe.out 2>pipe.err"))
             << ReadText("pipe.err");
         EXPECT_EQ(ReadText("pipe.out"), ReadText("file.out"));
     }
@@ -93,7 +95,9 @@ TEST_F(LiveInput, ATelegramIsPrintedWhileThePipeStallsAndASignalEndsIt) {
     };
     const Case cases[] = {
         {"WaveStream", {"decode", "-"}, stream},
-        {"Raw", {"decode", "--raw", "-"}, ReadText("status-22050.raw") + std::string(22050 * 150 / 1000 * 2, '\0')},
+        {"Raw",
+         {"decode", "--raw", "-"},
+         ReadText("status-22050.raw") + std::string(22050 * 150 / 1000 * 2, '\0')},
     };
     for (const Case& c : cases) {
         for (const int signal : {SIGINT, SIGTERM}) {
@@ -104,7 +108,8 @@ TEST_F(LiveInput, ATelegramIsPrintedWhileThePipeStallsAndASignalEndsIt) {
             EXPECT_TRUE(decode.WaitForOutput(kStatusLine, 4s)) << decode.Output();
             decode.Signal(signal);
             EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
-            EXPECT_EQ(std::count(decode.Output().begin(), decode.Output().end(), '\n'), 1) << decode.Output();
+            EXPECT_EQ(std::count(decode.Output().begin(), decode.Output().end(), '\n'), 1)
+                << decode.Output();
             EXPECT_EQ(decode.ErrorOutput(), "");
         }
     }
@@ -118,7 +123,8 @@ TEST_F(LiveInput, AnInterruptBeforeTheWaveHeaderIsOneLine) {
     std::this_thread::sleep_for(300ms);
     decode.Signal(SIGINT);
     EXPECT_EQ(decode.Wait(3s), 1);
-    EXPECT_EQ(decode.ErrorOutput(), "quorvel-cli: standard input: stopped before the WAVE header was complete\n");
+    EXPECT_EQ(decode.ErrorOutput(),
+              "quorvel-cli: standard input: stopped before the WAVE header was complete\n");
     EXPECT_EQ(decode.Output(), "");
 }
 
@@ -129,10 +135,10 @@ protected:
     void SetUp() override {
         LiveInput::SetUp();
         ASSERT_EQ(mkfifo("capture.fifo", 0600), 0);
-        std::ofstream("asound.conf") << "pcm.!default {\n  type file\n  slave.pcm { type null }\n"
-                                     << "  file \"/dev/null\"\n  infile \""
-                                     << (directory.Path() / "capture.fifo").string()
-                                     << "\"\n  format \"raw\"\n}\n";
+        std::ofstream("asound.conf")
+            << "pcm.!default {\n  type file\n  slave.pcm { type null }\n"
+            << "  file \"/dev/null\"\n  infile \"" << (directory.Path() / "capture.fifo").string()
+            << "\"\n  format \"raw\"\n}\n";
         // The device's rate is the highest it offers: 48000 Hz.
         ASSERT_TRUE(Shell("sox status.wav -r 48000 -b 16 -e signed -t raw status-48000.raw"));
     }
@@ -158,7 +164,8 @@ TEST_F(DeviceInput, ATelegramIsPrintedWhileTheDeviceWaitsAndSigtermEndsIt) {
         decode.Signal(SIGTERM);
         EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
     }
-    EXPECT_EQ(std::count(decode.Output().begin(), decode.Output().end(), '\n'), 1) << decode.Output();
+    EXPECT_EQ(std::count(decode.Output().begin(), decode.Output().end(), '\n'), 1)
+        << decode.Output();
     EXPECT_EQ(decode.ErrorOutput(), "");
 }
 

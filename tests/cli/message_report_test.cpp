@@ -31,67 +31,80 @@ FmsMessage FollowUp(bool clear) {
 TEST(MessageReport, StatusLineAndJson) {
     FmsMessage message;
     message.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
-    EXPECT_EQ(DescribeFmsMessage(message),
-              "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
-              "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid");
-    EXPECT_EQ(FmsMessageJson(message),
-              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
-              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
-              "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Bereit Wache\","
-              "\"direction\":\"to_control_centre\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
-              "\"frame\":\"3D5271612DF1\",\"check_holds\":true,\"check_valid\":true,\"valid\":true}");
+    EXPECT_EQ(
+        DescribeFmsMessage(message),
+        "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+        "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid");
+    EXPECT_EQ(
+        FmsMessageJson(message),
+        "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
+        "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+        "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Bereit Wache\","
+        "\"direction\":\"to_control_centre\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
+        "\"frame\":\"3D5271612DF1\",\"check_holds\":true,\"check_valid\":true,\"valid\":true}");
 
     // A check value that holds but was heard too noisily, and one that fails.
     message.header.checkValid = false;
-    EXPECT_EQ(DescribeFmsMessage(message),
-              "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
-              "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check INVALID (holds, but too noisy to trust)");
+    EXPECT_EQ(
+        DescribeFmsMessage(message),
+        "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+        "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check INVALID (holds, but too noisy to "
+        "trust)");
     message.header.checkHolds = false;
     message.header.nibbles[9] = 0x3;  // BK and "zum Fahrzeug"; the check nibbles stay
-    EXPECT_EQ(DescribeFmsMessage(message),
-              "0.000 s  FMS status 2 (Einrucken/Abbr)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
-              "vehicle 7161  \"zum Fahrzeug\"  BK  check INVALID");
-    EXPECT_EQ(FmsMessageJson(message),
-              "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
-              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
-              "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Einrucken/Abbr\","
-              "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":false,\"tki2\":false,"
-              "\"frame\":\"3D52716123F1\",\"check_holds\":false,\"check_valid\":false,\"valid\":false}");
+    EXPECT_EQ(
+        DescribeFmsMessage(message),
+        "0.000 s  FMS status 2 (Einrucken/Abbr)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+        "vehicle 7161  \"zum Fahrzeug\"  BK  check INVALID");
+    EXPECT_EQ(
+        FmsMessageJson(message),
+        "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
+        "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+        "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Einrucken/Abbr\","
+        "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":false,\"tki2\":false,"
+        "\"frame\":\"3D52716123F1\",\"check_holds\":false,\"check_valid\":false,\"valid\":false}");
 }
 
 TEST(MessageReport, FollowUp) {
     const FmsMessage clear = FollowUp(true);
-    EXPECT_EQ(DescribeFmsMessage(clear),
-              "0.250 s  FMS status A (Vorbertg TXT)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
-              "vehicle 7161  "
-              "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
-              "(cut off, no check value)");
-    EXPECT_EQ(FmsMessageJson(clear),
-              "{\"type\":\"fms_status_follow_up\",\"time\":0.250,\"bos\":\"3\",\"bos_name\":\"BKA\","
-              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
-              "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
-              "\"direction\":\"to_vehicle\",\"bk\":false,\"tki1\":false,\"tki2\":false,"
-              "\"frame\":\"3D527161A2F5\",\"check_holds\":true,"
-              "\"check_valid\":true,\"follow_up_key\":\"2\",\"location_key_code\":\"12\","
-              "\"follow_up_clear\":true,\"valid\":true}");
+    EXPECT_EQ(
+        DescribeFmsMessage(clear),
+        "0.250 s  FMS status A (Vorbertg TXT)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+        "vehicle 7161  "
+        "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
+        "(cut off, no check value)");
+    EXPECT_EQ(
+        FmsMessageJson(clear),
+        "{\"type\":\"fms_status_follow_up\",\"time\":0.250,\"bos\":\"3\",\"bos_name\":\"BKA\","
+        "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+        "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
+        "\"direction\":\"to_vehicle\",\"bk\":false,\"tki1\":false,\"tki2\":false,"
+        "\"frame\":\"3D527161A2F5\",\"check_holds\":true,"
+        "\"check_valid\":true,\"follow_up_key\":\"2\",\"location_key_code\":\"12\","
+        "\"follow_up_clear\":true,\"valid\":true}");
 
     const FmsMessage noisy = FollowUp(false);
-    EXPECT_EQ(DescribeFmsMessage(noisy),
-              "0.250 s  FMS status A (Vorbertg TXT)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
-              "vehicle 7161  "
-              "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
-              "(cut off, no check value; too noisy to trust)");
+    EXPECT_EQ(
+        DescribeFmsMessage(noisy),
+        "0.250 s  FMS status A (Vorbertg TXT)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
+        "vehicle 7161  "
+        "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
+        "(cut off, no check value; too noisy to trust)");
     EXPECT_FALSE(noisy.Valid());
 }
 
 // Code page 1252 text: shown as UTF-8, with quotes, backslashes and control characters
 // escaped so that each message stays on one line; the JSON also carries the bytes.
 TEST(MessageReport, ShortTextEscapingAndCodePage) {
-    const std::string text = "\xDC" "bung \"1\"\\\r\n\x01\x81\x80";
+    const std::string text =
+        "\xDC"
+        "bung \"1\"\\\r\n\x01\x81\x80";
     const FmsMessage message = ShortText(text);
     EXPECT_EQ(DescribeFmsMessage(message),
-              "1.500 s  FMS short text \"\xC3\x9C" "bung \\\"1\\\"\\\\\\r\\n\\x01\\x81\xE2\x82\xAC\"  "
-              "BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zum Fahrzeug\"  BK TKI1 TKI2  "
+              "1.500 s  FMS short text \"\xC3\x9C"
+              "bung \\\"1\\\"\\\\\\r\\n\\x01\\x81\xE2\x82\xAC\"  "
+              "BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zum Fahrzeug\"  BK "
+              "TKI1 TKI2  "
               "header check valid, text checks 1 of 1 valid");
     EXPECT_EQ(FmsMessageJson(message),
               "{\"type\":\"fms_short_text\",\"time\":1.500,\"bos\":\"3\",\"bos_name\":\"BKA\","
@@ -100,7 +113,8 @@ TEST(MessageReport, ShortTextEscapingAndCodePage) {
               "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
               "\"frame\":\"3D527161AF01\",\"check_holds\":true,"
               "\"check_valid\":true,"
-              "\"text\":\"\xC3\x9C" "bung \\\"1\\\"\\\\\\r\\n\\u0001\xC2\x81\xE2\x82\xAC\","
+              "\"text\":\"\xC3\x9C"
+              "bung \\\"1\\\"\\\\\\r\\n\\u0001\xC2\x81\xE2\x82\xAC\","
               "\"text_hex\":\"DC62756E67202231225C0D0A018180\","
               "\"text_frames\":[{\"frame\":\"20142434AE01\",\"valid\":true}],"
               "\"count_open\":false,\"count_matches\":true,\"valid\":true}");
@@ -123,13 +137,15 @@ TEST(MessageReport, ZveiCall) {
     call.digits = "71123";
     EXPECT_EQ(DescribeZveiCall(call), "2.250 s  ZVEI 71123  tones 71R23");
     EXPECT_EQ(ZveiCallJson(call),
-              "{\"type\":\"zvei\",\"time\":2.250,\"digits\":\"71123\",\"tones\":\"71R23\",\"valid\":true}");
+              "{\"type\":\"zvei\",\"time\":2.250,\"digits\":\"71123\",\"tones\":\"71R23\","
+              "\"valid\":true}");
     call.tones[0] = kRepeatTone;
     call.digits = "?1123";
     EXPECT_EQ(DescribeZveiCall(call),
               "2.250 s  ZVEI ?1123  tones R1R23  INVALID: begins with the repeat tone");
     EXPECT_EQ(ZveiCallJson(call),
-              "{\"type\":\"zvei\",\"time\":2.250,\"digits\":\"?1123\",\"tones\":\"R1R23\",\"valid\":false}");
+              "{\"type\":\"zvei\",\"time\":2.250,\"digits\":\"?1123\",\"tones\":\"R1R23\","
+              "\"valid\":false}");
 }
 
 }  // namespace

@@ -46,31 +46,40 @@ TEST_F(ReceiverTestCli, DefaultsKeepThePanelsBytes) {
 // Every signal the command line makes takes the stress options: the level measured on each.
 TEST_F(ReceiverTestCli, LevelReachesEverySignal) {
     const std::vector<std::vector<std::string>> signals = {
-        {"status", "2"},           {"status", "2", "--follow-up", "12"},
-        {"text", "ABC"},           {"alarm", "234"},
-        {"alarm", "234", "--siren", "warnung", "--call"}, {"alarm", "12345", "--tones", "EEA"}};
+        {"status", "2"},
+        {"status", "2", "--follow-up", "12"},
+        {"text", "ABC"},
+        {"alarm", "234"},
+        {"alarm", "234", "--siren", "warnung", "--call"},
+        {"alarm", "12345", "--tones", "EEA"}};
     for (std::vector<std::string> args : signals) {
         args.insert(args.end(), {"--level", "-18.5"});
         const std::vector<std::uint8_t> samples = Made(args);
-        EXPECT_NEAR(PeakDbfs(Centred(samples, 0, samples.size())), -18.5, 0.15) << args[0] << " " << args[1];
+        EXPECT_NEAR(PeakDbfs(Centred(samples, 0, samples.size())), -18.5, 0.15)
+            << args[0] << " " << args[1];
     }
 }
 
 // Each option measured once more on what the program writes.
 TEST_F(ReceiverTestCli, OptionsMeasuredOnTheFile) {
     // Bit rate 3 % up: 68 bits in 68 / 1236 s.
-    EXPECT_NEAR(static_cast<double>(Made({"status", "2", "--offset", "3"}).size()), 68.0 / 1236.0 * 44100.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(Made({"status", "2", "--offset", "3"}).size()),
+                68.0 / 1236.0 * 44100.0, 1.0);
     // The call's first tone, 1830 Hz, 2 % down.
     const std::vector<std::uint8_t> low = Made({"alarm", "234", "--offset", "-2"});
     EXPECT_NEAR(PeakFrequency(Centred(low, 40, 3000), 1830.0 * 0.98, 30.0), 1830.0 * 0.98, 0.5);
     // Twist in the siren tone.
-    const std::vector<std::uint8_t> twisted = Made({"alarm", "234", "--siren", "feuer", "--twist", "-4"});
+    const std::vector<std::uint8_t> twisted =
+        Made({"alarm", "234", "--siren", "feuer", "--twist", "-4"});
     const std::vector<double> tone = Centred(twisted, 3 * 44100, 22050);
-    EXPECT_NEAR(20.0 * std::log10(ToneAmplitude(tone, 1240.0) / ToneAmplitude(tone, 675.0)), -4.0, 0.1);
+    EXPECT_NEAR(20.0 * std::log10(ToneAmplitude(tone, 1240.0) / ToneAmplitude(tone, 675.0)), -4.0,
+                0.1);
     // Bit sync: 30 ones, then the frame sync.
-    const std::vector<int> bits = ReadFskBits(Made({"status", "2", "--sync-ones", "30"}), 0.0, 1200.0, 38);
+    const std::vector<int> bits =
+        ReadFskBits(Made({"status", "2", "--sync-ones", "30"}), 0.0, 1200.0, 38);
     EXPECT_EQ(std::vector<int>(bits.begin(), bits.begin() + 30), std::vector<int>(30, 1));
-    EXPECT_EQ(std::vector<int>(bits.begin() + 30, bits.end()), (std::vector<int>{0, 0, 0, 1, 1, 0, 1, 0}));
+    EXPECT_EQ(std::vector<int>(bits.begin() + 30, bits.end()),
+              (std::vector<int>{0, 0, 0, 1, 1, 0, 1, 0}));
     // Seeds repeat: the same noise and the same flips for the same seeds.
     EXPECT_EQ(Made({"text", "A", "--snr", "9", "--snr-seed", "42"}),
               Made({"text", "A", "--snr", "9", "--snr-seed", "42"}));
@@ -113,7 +122,9 @@ TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
         {{"status", "2", "--sweep-pause", "1"}, "--sweep-pause", "--sweep"},
         {{"alarm", "--sweep", "flip-bits=0:2:1"}, "--flip-bits", "FMS"},
         {{"status", "2", "--sweep", "flip-bits=40:50:5"}, "--flip-bits 50", "48 bits"},
-        {{"alarm", "--siren", "feuer", "--sweep", "level=-50:-1:0.5", "--sweep-pause", "10"}, "--sweep", "10 minutes"},
+        {{"alarm", "--siren", "feuer", "--sweep", "level=-50:-1:0.5", "--sweep-pause", "10"},
+         "--sweep",
+         "10 minutes"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -155,7 +166,8 @@ std::vector<SweepStep> StepsOf(const std::string& table, const std::string& name
 // One file, one signal per step with the pause between; decode finds each step it can hear
 // where the table says it is.
 TEST_F(ReceiverTestCli, SweepLaysOutTheStepsAndDecodeFindsThem) {
-    const CliResult sweep = RunCli({"status", "3", "--sweep", "offset=-2:2:1", "--sweep-pause", "0.5", "-o", "sweep.wav"});
+    const CliResult sweep = RunCli(
+        {"status", "3", "--sweep", "offset=-2:2:1", "--sweep-pause", "0.5", "-o", "sweep.wav"});
     ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
     const std::vector<SweepStep> steps = StepsOf(sweep.out, "offset", {"-2", "-1", "0", "1", "2"});
     ASSERT_EQ(steps.size(), 5u);
@@ -167,7 +179,8 @@ TEST_F(ReceiverTestCli, SweepLaysOutTheStepsAndDecodeFindsThem) {
             EXPECT_NEAR(steps[k].startSeconds - steps[k - 1].endSeconds, 0.5, 0.001) << k;
         }
     }
-    EXPECT_NEAR(static_cast<double>(samples.size()) / 44100.0, steps.back().endSeconds + 0.5, 0.001);
+    EXPECT_NEAR(static_cast<double>(samples.size()) / 44100.0, steps.back().endSeconds + 0.5,
+                0.001);
 
     const CliResult decoded = RunCli({"decode", "sweep.wav"});
     std::istringstream lines(decoded.out);
@@ -194,18 +207,22 @@ TEST_F(ReceiverTestCli, SweepDownwardsToStandardOutput) {
     const std::vector<SweepStep> steps = StepsOf(sweep.err, "snr", {"30", "20", "10", "0"});
     ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(sweep.out.size(), kWaveHeaderBytes + 4 * 2 * 44100u);
-    for (std::size_t k = 0; k < steps.size(); ++k) EXPECT_NEAR(steps[k].startSeconds, 2.0 * static_cast<double>(k), 0.001);
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        EXPECT_NEAR(steps[k].startSeconds, 2.0 * static_cast<double>(k), 0.001);
 }
 
 // A siren call of each kind as on air, decoded: the call and its repeat, then the double
 // tone with its kind, right after the repeat, for 5 s within 250 ms.
 TEST_F(ReceiverTestCli, SirenCallsDecodeWithTheirKind) {
     for (const char* kind : {"feuer", "probe", "warnung", "alarm", "entwarnung"}) {
-        ASSERT_EQ(RunCli({"alarm", "123", "--siren", kind, "--call", "-o", "siren.wav"}).exitCode, 0);
+        ASSERT_EQ(RunCli({"alarm", "123", "--siren", kind, "--call", "-o", "siren.wav"}).exitCode,
+                  0);
         const CliResult decoded = RunCli({"decode", "--json", "siren.wav"});
         ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
-        const std::regex siren("\\{\"type\":\"siren\",\"time\":([0-9.]+),\"kind\":\"([a-z]+)\",\"hertz\":\\[675,[0-9]+\\],"
-                               "\"duration\":([0-9.]+),\"valid\":true\\}\n$");
+        const std::regex siren(
+            "\\{\"type\":\"siren\",\"time\":([0-9.]+),\"kind\":\"([a-z]+)\",\"hertz\":\\[675,[0-9]+"
+            "\\],"
+            "\"duration\":([0-9.]+),\"valid\":true\\}\n$");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(decoded.out, m, siren)) << decoded.out;
         EXPECT_EQ(m[2], kind);
@@ -222,7 +239,8 @@ TEST_F(ReceiverTestCli, SirenCallsDecodeWithTheirKind) {
 // decode --tones hears the standard asked for, and only a standard it knows.
 TEST_F(ReceiverTestCli, DecodeListensForTheStandardAskedFor) {
     ASSERT_EQ(RunCli({"alarm", "90099", "--tones", "EEA", "-o", "eea.wav"}).exitCode, 0);
-    EXPECT_EQ(RunCli({"decode", "--tones", "EEA", "eea.wav"}).out, "0.000 s  EEA 90099  tones 90R9R\n");
+    EXPECT_EQ(RunCli({"decode", "--tones", "EEA", "eea.wav"}).out,
+              "0.000 s  EEA 90099  tones 90R9R\n");
     EXPECT_EQ(RunCli({"decode", "eea.wav"}).exitCode, 1);
     const CliResult unknown = RunCli({"decode", "--tones", "PZVEI", "eea.wav"});
     EXPECT_EQ(unknown.exitCode, 2);
@@ -243,7 +261,7 @@ std::string ReadText(const fs::path& path) {
 TEST_F(ReceiverTestCli, ReferenceDecoderHearsEveryStandard) {
     if (!ReferenceDecoderInstalled()) GTEST_SKIP() << "multimon-ng and sox are not installed";
     const std::vector<std::pair<std::string, std::string>> calls = {
-        {"000", "710E0"}, {"123", "71E23"}, {"111", "71E1E"}, {"999", "719E9"},
+        {"000", "710E0"}, {"123", "71E23"},   {"111", "71E1E"},   {"999", "719E9"},
         {"505", "71505"}, {"12345", "12345"}, {"11111", "1E1E1"}, {"90099", "90E9E"}};
     for (const char* standard : {"ZVEI1", "ZVEI2", "ZVEI3", "DZVEI", "CCIR", "EEA"}) {
         std::string expected;
@@ -254,10 +272,11 @@ TEST_F(ReceiverTestCli, ReferenceDecoderHearsEveryStandard) {
             expected += std::string(standard) + ": " + tones + "\n";
         }
         std::ofstream("calls.u8", std::ios::binary) << samples;
-        const CliResult heard = RunShell(std::string("sox -D -t raw -r 44100 -e unsigned -b 8 -c 1 calls.u8 -t raw "
-                                                     "-r 22050 -e signed -b 16 - 2>/dev/null | multimon-ng -q -t raw "
-                                                     "-c -a ") +
-                                         standard + " -");
+        const CliResult heard =
+            RunShell(std::string("sox -D -t raw -r 44100 -e unsigned -b 8 -c 1 calls.u8 -t raw "
+                                 "-r 22050 -e signed -b 16 - 2>/dev/null | multimon-ng -q -t raw "
+                                 "-c -a ") +
+                     standard + " -");
         ASSERT_EQ(heard.exitCode, 0) << heard.err;
         EXPECT_EQ(heard.out, expected) << standard;
     }

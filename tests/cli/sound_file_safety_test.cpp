@@ -56,13 +56,13 @@ TEST_F(SoundFileSafety, DiskFullPartwayKeepsTheEarlierFile) {
     UseAlsaConfig("pcm.!default { type null }\n");
     ASSERT_EQ(RunCli({"status", "2"}).exitCode, 0);
     const std::vector<std::uint8_t> earlier = ReadFileBytes("TEMP.WAV");
-    const CliResult result = RunShell("trap '' XFSZ; ulimit -f 16; \"$CLI\" text " +
-                                      std::string(99, 'W'));
+    const CliResult result =
+        RunShell("trap '' XFSZ; ulimit -f 16; \"$CLI\" text " + std::string(99, 'W'));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "quorvel-cli: cannot write TEMP.WAV: File too large\n");
     EXPECT_EQ(ReadFileBytes("TEMP.WAV"), earlier);
-    EXPECT_EQ(DirectoryListing(), (std::vector<std::string>{"TEMP.WAV", "asound.conf", "cli.err",
-                                                            "cli.out"}));
+    EXPECT_EQ(DirectoryListing(),
+              (std::vector<std::string>{"TEMP.WAV", "asound.conf", "cli.err", "cli.out"}));
 }
 
 // SIGINT or SIGTERM in the middle of the write: the tool ends by the signal as ever, the
@@ -84,7 +84,8 @@ TEST_F(SoundFileSafety, InterruptedWriteKeepsTheEarlierFile) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber);
-        EXPECT_EQ(ReadFileBytes("TEMP.WAV"), (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+        EXPECT_EQ(ReadFileBytes("TEMP.WAV"),
+                  (std::vector<std::uint8_t>{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
         EXPECT_EQ(DirectoryListing(), std::vector<std::string>{"TEMP.WAV"});
     }
 }

@@ -52,13 +52,15 @@ TEST(FiveToneAlarm, FileLayout) {
     ASSERT_EQ(file.size(), 44144u);
     EXPECT_EQ(file[40] | file[41] << 8 | file[42] << 16 | file[43] << 24, 44100);
     const std::vector<std::uint8_t> data(file.begin() + 44, file.end());
-    EXPECT_TRUE(std::all_of(data.begin() + 15435, data.end(), [](std::uint8_t s) { return s == 128; }));
+    EXPECT_TRUE(
+        std::all_of(data.begin() + 15435, data.end(), [](std::uint8_t s) { return s == 128; }));
 
     const std::int32_t frequencies[5] = {1830, 1060, 2600, 1160, 1270};
     std::uint8_t tone[kToneSamples];
     for (std::size_t p = 0; p < 5; ++p) {
         MakeTone(frequencies[p], tone);
-        EXPECT_TRUE(std::equal(tone, tone + kToneSamples, data.begin() + static_cast<std::ptrdiff_t>(p * kToneSamples)));
+        EXPECT_TRUE(std::equal(tone, tone + kToneSamples,
+                               data.begin() + static_cast<std::ptrdiff_t>(p * kToneSamples)));
         EXPECT_EQ(data[p * kToneSamples], 128);
     }
 }

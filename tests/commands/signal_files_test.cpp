@@ -69,7 +69,10 @@ TEST_F(SignalFiles, ShortTextsUpToTheLongest) {
     for (const int toVehicle : {0, 1}) {
         DetachedPanel panel;
         panel.m_bToVehicle = toVehicle;
-        panel.m_values.m_strKurztext = "\xDC" "bung: Stra\xDF" "e gesperrt";
+        panel.m_values.m_strKurztext =
+            "\xDC"
+            "bung: Stra\xDF"
+            "e gesperrt";
         const std::vector<std::uint8_t> file = Written(SendShortText(panel, output));
         EXPECT_EQ(file.size(), 13127u);
         EXPECT_EQ(Crc32(file), 0x062AEA90u);

@@ -41,11 +41,14 @@ TEST(LoadWaveAudio, RejectsWhatIsNoSupportedWaveFile) {
     std::vector<Case> cases = {
         {"Empty", {}, "not a RIFF/WAVE file"},
         {"Text", Bytes("hello, this is not audio at all"), "not a RIFF/WAVE file"},
-        {"HeaderOnly", std::vector<std::uint8_t>(good.begin(), good.begin() + 12), "no format chunk"},
-        {"FormatCut", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), "format chunk too short"},
+        {"HeaderOnly", std::vector<std::uint8_t>(good.begin(), good.begin() + 12),
+         "no format chunk"},
+        {"FormatCut", std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
+         "format chunk too short"},
         {"NoData", std::vector<std::uint8_t>(good.begin(), good.begin() + 36), "no data chunk"},
     };
-    auto patched = [&](const char* name, std::size_t offset, unsigned value, bool wide, const char* reason) {
+    auto patched = [&](const char* name, std::size_t offset, unsigned value, bool wide,
+                       const char* reason) {
         std::vector<std::uint8_t> bytes = good;
         if (wide) {
             SetU32(bytes, offset, value);
@@ -92,7 +95,9 @@ TEST(LoadWaveAudio, EightAndSixteenBitMonoAndStereo) {
             SCOPED_TRACE(std::to_string(bits) + " bit, " + std::to_string(channels) + " channels");
             DecoderAudio audio;
             std::string error;
-            ASSERT_TRUE(LoadWaveAudio(WaveBytes(status, bits, channels, other.samples), audio, error)) << error;
+            ASSERT_TRUE(
+                LoadWaveAudio(WaveBytes(status, bits, channels, other.samples), audio, error))
+                << error;
             EXPECT_EQ(audio.samplesPerSecond, 22050.0);
             EXPECT_EQ(audio.samples.size(), status.samples.size());
             const std::vector<FmsMessage> messages = DecodeFms(audio);

@@ -24,7 +24,8 @@ std::vector<SirenTone> Detect(const DecoderAudio& audio, std::size_t chunk = 409
             EXPECT_LE(StartSeconds(messages[m]) + std::get<SirenTone>(messages[m]).durationSeconds,
                       static_cast<double>(i + count) / audio.samplesPerSecond);
         }
-        EXPECT_LE(detector.SettledSeconds(), static_cast<double>(i + count) / audio.samplesPerSecond);
+        EXPECT_LE(detector.SettledSeconds(),
+                  static_cast<double>(i + count) / audio.samplesPerSecond);
     }
     detector.Finish();
     detector.TakeMessages(messages);
@@ -60,7 +61,8 @@ TEST(DoubleToneDetector, EveryKindThroughTheChannel) {
         for (std::size_t k = 0; k < kSirenKinds.size(); k += c.kindStep) {
             const SirenKind& kind = kSirenKinds[k];
             SCOPED_TRACE(c.name + " " + kind.name);
-            const std::vector<SirenTone> tones = Detect(Record(SirenCall(kind), c.channel), c.chunk);
+            const std::vector<SirenTone> tones =
+                Detect(Record(SirenCall(kind), c.channel), c.chunk);
             ASSERT_EQ(tones.size(), 1u);
             EXPECT_EQ(tones[0].kind, &kind);
             EXPECT_NEAR(tones[0].startSeconds, 0.1 + 1.3, 0.05);
@@ -83,14 +85,10 @@ struct ToneCase {
 // and valid once a receiver would respond (from 1.5 s on).
 TEST(DoubleToneDetector, TolerancesAndDurations) {
     const ToneCase cases[] = {
-        {"675-1240", 675.0, 1240.0, 2.0, 1, true},
-        {"675+5Hz", 680.0, 1240.0, 2.0, 1, true},
-        {"1240-9Hz", 675.0, 1231.0, 2.0, 1, true},
-        {"675+40Hz", 715.0, 1240.0, 2.0, 0, false},
-        {"1240+60Hz", 675.0, 1300.0, 2.0, 0, false},
-        {"1.7s", 675.0, 825.0, 1.7, 1, true},
-        {"1.2s", 675.0, 825.0, 1.2, 1, false},
-        {"0.5s", 675.0, 825.0, 0.5, 0, false},
+        {"675-1240", 675.0, 1240.0, 2.0, 1, true},   {"675+5Hz", 680.0, 1240.0, 2.0, 1, true},
+        {"1240-9Hz", 675.0, 1231.0, 2.0, 1, true},   {"675+40Hz", 715.0, 1240.0, 2.0, 0, false},
+        {"1240+60Hz", 675.0, 1300.0, 2.0, 0, false}, {"1.7s", 675.0, 825.0, 1.7, 1, true},
+        {"1.2s", 675.0, 825.0, 1.2, 1, false},       {"0.5s", 675.0, 825.0, 0.5, 0, false},
         {"675-alone", 675.0, 675.0, 2.0, 0, false},
     };
     for (const ToneCase& c : cases) {
@@ -99,7 +97,8 @@ TEST(DoubleToneDetector, TolerancesAndDurations) {
         builder.AppendSilence(0.2);
         builder.AppendDoubleTone(c.lowerHertz, 0.5, c.upperHertz, 0.5, c.seconds);
         builder.AppendSilence(0.2);
-        const std::vector<SirenTone> tones = Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+        const std::vector<SirenTone> tones =
+            Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
         ASSERT_EQ(tones.size(), c.expected);
         if (c.expected == 0) continue;
         EXPECT_NEAR(tones[0].durationSeconds, c.seconds, 0.1);
@@ -113,7 +112,8 @@ TEST(DoubleToneDetector, KindsInTurnAndTwist) {
     builder.AppendDoubleTone(675.0, 0.5, 2280.0, 0.5, 2.5);
     builder.AppendDoubleTone(675.0, 0.5, 1010.0, 0.5, 2.5);
     builder.AppendDoubleTone(675.0, 0.75, 1860.0, 0.25, 2.5);  // -9.5 dB twist
-    const std::vector<SirenTone> tones = Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+    const std::vector<SirenTone> tones =
+        Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_STREQ(tones[0].kind->name, "warnung");
     EXPECT_STREQ(tones[1].kind->name, "entwarnung");

@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "stressed_signals.h"
 #include "streaming_decoder.h"
+#include "stressed_signals.h"
 #include "test_signals.h"
 #include "zvei_decoder.h"
 
@@ -15,7 +15,8 @@ namespace {
 
 std::string ToneText(const ToneDigits& tones) {
     std::string text;
-    for (const std::int32_t tone : tones) text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
+    for (const std::int32_t tone : tones)
+        text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
     return text;
 }
 
@@ -51,7 +52,8 @@ TEST(FiveToneStandards, EveryStandardRoundTrips) {
             channel.samplesPerSecond = 22050.0;
             channel.clockOffset = 0.003;
             channel.snrDb = 15.0;
-            const std::vector<ZveiCall> calls = DecodeZvei(Record(Call(standard, c.digits), channel), standard);
+            const std::vector<ZveiCall> calls =
+                DecodeZvei(Record(Call(standard, c.digits), channel), standard);
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(ToneText(calls[0].tones), c.tones);
             EXPECT_EQ(calls[0].digits, c.resolved);
@@ -71,8 +73,8 @@ TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
         const char* tones;  // as heard, empty for nothing
     };
     const Case cases[] = {
-        {"CCIR", "ZVEI1", ""},  {"ZVEI1", "CCIR", ""},      {"EEA", "CCIR", ""},
-        {"CCIR", "EEA", ""},    {"ZVEI1", "DZVEI", "23456"}, {"DZVEI", "ZVEI2", "R1234"},
+        {"CCIR", "ZVEI1", ""}, {"ZVEI1", "CCIR", ""},       {"EEA", "CCIR", ""},
+        {"CCIR", "EEA", ""},   {"ZVEI1", "DZVEI", "23456"}, {"DZVEI", "ZVEI2", "R1234"},
     };
     auto named = [](const char* name) -> const FiveToneStandard& {
         for (const FiveToneStandard& standard : kFiveToneStandards) {
@@ -82,7 +84,8 @@ TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sent) + " heard as " + c.listened);
-        const std::vector<ZveiCall> calls = DecodeZvei(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), named(c.listened));
+        const std::vector<ZveiCall> calls =
+            DecodeZvei(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), named(c.listened));
         if (*c.tones == '\0') {
             EXPECT_TRUE(calls.empty());
         } else {

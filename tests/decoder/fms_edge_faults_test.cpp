@@ -32,7 +32,8 @@ std::vector<std::uint8_t> Hiss(double seconds) {
     std::mt19937 engine(5);
     std::normal_distribution<double> gauss(0.0, 40.0);
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(seconds * kPanelRate));
-    for (std::uint8_t& s : samples) s = static_cast<std::uint8_t>(std::clamp(128.0 + gauss(engine), 0.0, 255.0));
+    for (std::uint8_t& s : samples)
+        s = static_cast<std::uint8_t>(std::clamp(128.0 + gauss(engine), 0.0, 255.0));
     return samples;
 }
 
@@ -51,7 +52,8 @@ std::vector<std::uint8_t> WithoutFirstBits(const std::vector<std::uint8_t>& samp
 }
 
 // At 22050 Hz, starting at the recording's first sample, the clock off by `clockOffset`.
-std::vector<FmsMessage> DecodeAsRecorded(const std::vector<std::uint8_t>& samples, double clockOffset = 0.0) {
+std::vector<FmsMessage> DecodeAsRecorded(const std::vector<std::uint8_t>& samples,
+                                         double clockOffset = 0.0) {
     Channel channel;
     channel.samplesPerSecond = 22050.0;
     channel.clockOffset = clockOffset;
@@ -67,15 +69,16 @@ TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
         const char* name;
         std::vector<std::uint8_t> samples;
     };
-    const Lead leads[] = {{"AtSampleZero", {}}, {"AfterSilence", Silence(0.3)}, {"AfterHiss", Hiss(0.3)}};
+    const Lead leads[] = {
+        {"AtSampleZero", {}}, {"AfterSilence", Silence(0.3)}, {"AfterHiss", Hiss(0.3)}};
     for (const Lead& lead : leads) {
         // A quarter bit, and up to six of the twelve bit-sync ones.
         for (const double missingBits : {0.0, 0.25, 1.0, 3.0, 6.0}) {
             for (const double clockOffset : {-0.02, -0.01, 0.0, 0.01, 0.02}) {
-                SCOPED_TRACE(std::string(lead.name) + " missing " + std::to_string(missingBits) + " bits, clock " +
-                             std::to_string(clockOffset));
-                const std::vector<FmsMessage> messages =
-                    DecodeAsRecorded(Join({lead.samples, WithoutFirstBits(status, missingBits)}), clockOffset);
+                SCOPED_TRACE(std::string(lead.name) + " missing " + std::to_string(missingBits) +
+                             " bits, clock " + std::to_string(clockOffset));
+                const std::vector<FmsMessage> messages = DecodeAsRecorded(
+                    Join({lead.samples, WithoutFirstBits(status, missingBits)}), clockOffset);
                 ASSERT_EQ(messages.size(), 1u);
                 EXPECT_TRUE(messages[0].Valid());
                 EXPECT_EQ(Hex(messages[0].header), sent);
@@ -104,8 +107,8 @@ TEST(FmsEdgeFaults, TransmissionsBackToBack) {
     for (const Case& c : cases) {
         for (const double gap : {0.0, 0.005, 0.020}) {
             SCOPED_TRACE(std::string(c.name) + " gap " + std::to_string(gap));
-            const std::vector<FmsMessage> messages =
-                DecodeAsRecorded(Join({Silence(0.1), c.first, Silence(gap), status5, Silence(0.1)}));
+            const std::vector<FmsMessage> messages = DecodeAsRecorded(
+                Join({Silence(0.1), c.first, Silence(gap), status5, Silence(0.1)}));
             ASSERT_EQ(messages.size(), 2u);
             EXPECT_EQ(messages[0].kind, c.kind);
             EXPECT_TRUE(messages[0].Valid());
@@ -139,8 +142,8 @@ TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
     const std::vector<std::uint8_t> followUp = StatusSamples(panel, 3);
     for (const double audibleBits : {8.0, 11.0, 12.0}) {
         SCOPED_TRACE(audibleBits);
-        const std::vector<FmsMessage> messages =
-            DecodeAsRecorded(Join({Silence(0.1), FirstBits(followUp, 20.0 + 48.0 + audibleBits), Silence(0.1)}));
+        const std::vector<FmsMessage> messages = DecodeAsRecorded(
+            Join({Silence(0.1), FirstBits(followUp, 20.0 + 48.0 + audibleBits), Silence(0.1)}));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
         EXPECT_EQ(messages[0].Valid(), audibleBits == 12.0);
@@ -164,8 +167,8 @@ TEST(FmsEdgeFaults, ShortTextWhoseCountAlsoFitsALongerChainSaysSo) {
     const Case cases[] = {{3.0, std::string(7, 'A'), true}, {11.0, std::string(36, 'A'), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
-        const std::vector<FmsMessage> messages =
-            DecodeAsRecorded(Join({Silence(0.1), FirstBits(text, 20.0 + 48.0 * c.frames), Silence(0.1)}));
+        const std::vector<FmsMessage> messages = DecodeAsRecorded(
+            Join({Silence(0.1), FirstBits(text, 20.0 + 48.0 * c.frames), Silence(0.1)}));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, FmsMessageKind::kShortText);
         EXPECT_EQ(messages[0].text, c.text);

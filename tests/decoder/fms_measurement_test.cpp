@@ -37,7 +37,8 @@ TEST(FmsMeasurement, AgainstSignalsOfKnownError) {
     for (const double rate : {22050.0, 44100.0, 48000.0}) {
         for (const MeasureCase& c : kCases) {
             SCOPED_TRACE(std::string(c.name) + " at " + RateName(rate));
-            const auto messages = DecodeFms(WithNoise(FskTelegram(panel.m_telegrams, c.faults, rate), rate, 20.0, 3));
+            const auto messages =
+                DecodeFms(WithNoise(FskTelegram(panel.m_telegrams, c.faults, rate), rate, 20.0, 3));
             ASSERT_EQ(messages.size(), 1u);
             ASSERT_TRUE(messages[0].Valid());
             const FmsMeasurement& m = messages[0].measurement;

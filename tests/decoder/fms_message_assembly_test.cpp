@@ -11,7 +11,8 @@ HeardFrame TextFrame(std::uint8_t first, std::uint8_t second, const char* three)
     std::array<std::uint8_t, 10> cells{first, second};
     for (int i = 0; i < 3; ++i) {
         cells[static_cast<std::size_t>(2 + 2 * i)] = static_cast<std::uint8_t>(three[i] & 0xF);
-        cells[static_cast<std::size_t>(3 + 2 * i)] = static_cast<std::uint8_t>((three[i] >> 4) & 0xF);
+        cells[static_cast<std::size_t>(3 + 2 * i)] =
+            static_cast<std::uint8_t>((three[i] >> 4) & 0xF);
     }
     cells[8] = 0xA;
     cells[9] = 0xE;
@@ -22,7 +23,8 @@ HeardTransmission Chain(std::uint8_t sentCount, std::uint8_t countHigh, std::siz
     HeardTransmission transmission;
     transmission.frames.push_back(HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
     transmission.frames.push_back(TextFrame(sentCount, countHigh, "abc"));
-    while (transmission.frames.size() < textFrames + 1) transmission.frames.push_back(TextFrame(0x4, 0x4, "def"));
+    while (transmission.frames.size() < textFrames + 1)
+        transmission.frames.push_back(TextFrame(0x4, 0x4, "def"));
     return transmission;
 }
 
@@ -34,12 +36,13 @@ TEST(ShortTextCount, SlotAndFramesHeardTogether) {
         std::size_t heard;
         bool matches;
     };
-    for (const Case& c : {Case{2, 0, 1, true}, Case{2, 0, 9, true}, Case{2, 0, 2, false},
-                          Case{0, 0, 8, true}, Case{0, 1, 16, true}, Case{2, 1, 25, true},
-                          Case{2, 1, 17, true}, Case{0xE, 1, 23, true}, Case{0xE, 1, 22, false},
-                          Case{3, 0, 1, false}}) {
+    for (const Case& c :
+         {Case{2, 0, 1, true}, Case{2, 0, 9, true}, Case{2, 0, 2, false}, Case{0, 0, 8, true},
+          Case{0, 1, 16, true}, Case{2, 1, 25, true}, Case{2, 1, 17, true}, Case{0xE, 1, 23, true},
+          Case{0xE, 1, 22, false}, Case{3, 0, 1, false}}) {
         SCOPED_TRACE(c.heard);
-        const std::vector<FmsMessage> messages = AssembleFmsMessages(Chain(c.sent, c.high, c.heard));
+        const std::vector<FmsMessage> messages =
+            AssembleFmsMessages(Chain(c.sent, c.high, c.heard));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].textFrames.size(), c.heard);
         EXPECT_EQ(messages[0].countMatches, c.matches);

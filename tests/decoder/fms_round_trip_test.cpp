@@ -16,7 +16,8 @@ constexpr double kLittleNoiseDb = 20.0;
 
 class FmsRoundTrip : public ::testing::TestWithParam<double> {
 protected:
-    std::vector<FmsMessage> Decode(const std::vector<std::uint8_t>& samples, unsigned seed = 1) const {
+    std::vector<FmsMessage> Decode(const std::vector<std::uint8_t>& samples,
+                                   unsigned seed = 1) const {
         Channel channel;
         channel.samplesPerSecond = GetParam();
         channel.snrDb = kLittleNoiseDb;
@@ -119,7 +120,8 @@ TEST_P(FmsRoundTrip, ShortTextsOfEveryLengthClass) {
     for (const std::size_t length : {0u, 3u, 4u, 90u, 99u}) {
         SCOPED_TRACE(length);
         m_panel.m_values.m_strKurztext = TextOfLength(length);
-        const std::vector<FmsMessage> messages = Decode(ShortTextSamples(m_panel), static_cast<unsigned>(length));
+        const std::vector<FmsMessage> messages =
+            Decode(ShortTextSamples(m_panel), static_cast<unsigned>(length));
         ASSERT_EQ(messages.size(), 1u);
         const FmsMessage& message = messages[0];
         EXPECT_EQ(message.kind, FmsMessageKind::kShortText);
@@ -156,7 +158,9 @@ TEST_P(FmsRoundTrip, TwoTransmissionsInOneRecording) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FmsRoundTrip, ::testing::Values(8000.0, 22050.0, 44100.0, 48000.0),
-                         [](const ::testing::TestParamInfo<double>& rate) { return RateName(rate.param); });
+                         [](const ::testing::TestParamInfo<double>& rate) {
+                             return RateName(rate.param);
+                         });
 
 // The longest chain lasts over a second: a recorder clock off by 1 % moves its end by more
 // than twelve bits, which the bit timing must follow.

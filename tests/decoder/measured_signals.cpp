@@ -14,24 +14,29 @@ void AppendSilence(std::vector<double>& samples, double seconds, double rate) {
 
 }  // namespace
 
-std::vector<double> FskTelegram(const TelegramBuffer& telegrams, const FskFaults& faults, double samplesPerSecond) {
+std::vector<double> FskTelegram(const TelegramBuffer& telegrams, const FskFaults& faults,
+                                double samplesPerSecond) {
     std::vector<int> bits(kFmsPreambleBits.begin(), kFmsPreambleBits.end());
-    for (std::size_t bit = 0; bit < kFmsBitsPerFrame; ++bit) bits.push_back((telegrams[bit / 4] >> (bit % 4)) & 1);
+    for (std::size_t bit = 0; bit < kFmsBitsPerFrame; ++bit)
+        bits.push_back((telegrams[bit / 4] >> (bit % 4)) & 1);
     std::vector<double> samples;
     AppendSilence(samples, 0.1, samplesPerSecond);
     const double total = static_cast<double>(bits.size()) / faults.bitsPerSecond * samplesPerSecond;
     double phase = 0.0;
     for (std::size_t n = 0; static_cast<double>(n) < total; ++n) {
-        const auto bit = static_cast<std::size_t>(static_cast<double>(n) / samplesPerSecond * faults.bitsPerSecond);
+        const auto bit = static_cast<std::size_t>(static_cast<double>(n) / samplesPerSecond *
+                                                  faults.bitsPerSecond);
         const bool one = bits[std::min(bit, bits.size() - 1)] == 1;
         samples.push_back((one ? faults.markAmplitude : faults.spaceAmplitude) * std::sin(phase));
-        phase += 2.0 * std::numbers::pi * (one ? faults.markHertz : faults.spaceHertz) / samplesPerSecond;
+        phase += 2.0 * std::numbers::pi * (one ? faults.markHertz : faults.spaceHertz) /
+                 samplesPerSecond;
     }
     AppendSilence(samples, 0.1, samplesPerSecond);
     return samples;
 }
 
-std::vector<double> ToneSequence(const std::vector<double>& hertz, double toneSeconds, double samplesPerSecond) {
+std::vector<double> ToneSequence(const std::vector<double>& hertz, double toneSeconds,
+                                 double samplesPerSecond) {
     std::vector<double> samples;
     AppendSilence(samples, 0.1, samplesPerSecond);
     double phase = 0.0;
@@ -46,7 +51,8 @@ std::vector<double> ToneSequence(const std::vector<double>& hertz, double toneSe
     return samples;
 }
 
-DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSecond, double snrDb, unsigned seed) {
+DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSecond, double snrDb,
+                       unsigned seed) {
     double power = 0.0, sounding = 0.0;
     for (const double v : samples) {
         if (v != 0.0) {

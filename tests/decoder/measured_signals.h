@@ -20,10 +20,13 @@ struct FskFaults {
 
 // The preamble and frame 0 of `telegrams` as continuous-phase FSK at `samplesPerSecond`,
 // 0.1 s of silence on both sides.
-std::vector<double> FskTelegram(const TelegramBuffer& telegrams, const FskFaults& faults, double samplesPerSecond);
+std::vector<double> FskTelegram(const TelegramBuffer& telegrams, const FskFaults& faults,
+                                double samplesPerSecond);
 
 // Tones of the given frequencies, each `toneSeconds` long, back to back; amplitude 0.5.
-std::vector<double> ToneSequence(const std::vector<double>& hertz, double toneSeconds, double samplesPerSecond);
+std::vector<double> ToneSequence(const std::vector<double>& hertz, double toneSeconds,
+                                 double samplesPerSecond);
 
 // White Gaussian noise at `snrDb` below the power of the sounding part, as a recording.
-DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSecond, double snrDb, unsigned seed);
+DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSecond, double snrDb,
+                       unsigned seed);

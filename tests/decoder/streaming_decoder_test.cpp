@@ -23,10 +23,12 @@ std::string Summary(const DecodedMessage& message) {
     char start[32];
     std::snprintf(start, sizeof start, "%.4f", StartSeconds(message));
     if (const auto* call = std::get_if<ZveiCall>(&message)) {
-        return std::string("zvei ") + start + " " + call->digits + (call->Valid() ? " valid" : " invalid");
+        return std::string("zvei ") + start + " " + call->digits +
+               (call->Valid() ? " valid" : " invalid");
     }
     const auto& fms = std::get<FmsMessage>(message);
-    std::string text = std::string("fms ") + start + " " + std::to_string(static_cast<int>(fms.kind)) + " ";
+    std::string text =
+        std::string("fms ") + start + " " + std::to_string(static_cast<int>(fms.kind)) + " ";
     for (const std::uint8_t nibble : fms.header.nibbles) text += "0123456789ABCDEF"[nibble & 0xF];
     return text + " " + fms.text + (fms.Valid() ? " valid" : " invalid");
 }
@@ -45,10 +47,12 @@ std::vector<Ready> Stream(const DecoderAudio& audio, std::size_t chunk) {
     for (std::size_t first = 0; first < samples.size(); first += chunk) {
         const std::size_t count = std::min(chunk, samples.size() - first);
         decoder.Feed(samples.subspan(first, count));
-        for (const DecodedMessage& message : decoder.TakeMessages()) ready.push_back({Summary(message), StartSeconds(message), first + count});
+        for (const DecodedMessage& message : decoder.TakeMessages())
+            ready.push_back({Summary(message), StartSeconds(message), first + count});
     }
     decoder.Finish();
-    for (const DecodedMessage& message : decoder.TakeMessages()) ready.push_back({Summary(message), StartSeconds(message), samples.size()});
+    for (const DecodedMessage& message : decoder.TakeMessages())
+        ready.push_back({Summary(message), StartSeconds(message), samples.size()});
     return ready;
 }
 
@@ -91,7 +95,8 @@ TEST(StreamingDecoder, ChunkSizeChangesNothingAndOrderIsOfArrival) {
         SCOPED_TRACE(chunk);
         const std::vector<Ready> streamed = Stream(audio, chunk);
         ASSERT_EQ(streamed.size(), whole.size());
-        for (std::size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(streamed[i].summary, whole[i].summary);
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            EXPECT_EQ(streamed[i].summary, whole[i].summary);
     }
 }
 
@@ -108,11 +113,13 @@ TEST(StreamingDecoder, EachMessageWithin150MillisecondsOfItsEnd) {
         {"StatusWithFollowUp", [](DetachedPanel& panel) { return StatusSamples(panel, 2); }, 1},
         {"ShortText", ShortTextSamples, 0},
         // The call without the pause the panel plays after it.
-        {"ZveiCall", [](DetachedPanel& panel) {
+        {"ZveiCall",
+         [](DetachedPanel& panel) {
              std::vector<std::uint8_t> samples = AlarmSamples(panel);
              samples.resize(static_cast<std::size_t>(5 * kZvei1ToneSeconds * 44100.0));
              return samples;
-         }, 0},
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +146,9 @@ TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
         ASSERT_EQ(atRate.size(), 4u);
         for (std::size_t i = 0; i < atRate.size(); ++i) {
             // Same messages, their start times a fraction of a bit apart.
-            auto withoutTime = [](const std::string& s) { return s.substr(s.find(' ', s.find(' ') + 1)); };
+            auto withoutTime = [](const std::string& s) {
+                return s.substr(s.find(' ', s.find(' ') + 1));
+            };
             EXPECT_EQ(withoutTime(atRate[i].summary), withoutTime(at8k[i].summary));
             EXPECT_NEAR(atRate[i].startSeconds, at8k[i].startSeconds, 0.001);
         }

@@ -17,7 +17,8 @@ constexpr int kCall[] = {7, 1, 10, 2, 3};  // 7 1 1 2 3 with the repeat tone
 
 std::vector<double> CallHertz(double factor) {
     std::vector<double> hertz;
-    for (const int tone : kCall) hertz.push_back(kZvei1ToneHertz[static_cast<std::size_t>(tone)] * factor);
+    for (const int tone : kCall)
+        hertz.push_back(kZvei1ToneHertz[static_cast<std::size_t>(tone)] * factor);
     return hertz;
 }
 
@@ -39,7 +40,8 @@ TEST(ZveiMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + RateName(rate));
             const std::vector<double> hertz = CallHertz(c.factor);
-            const auto calls = DecodeZvei(WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
+            const auto calls =
+                DecodeZvei(WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
             ASSERT_EQ(calls.size(), 1u);
             const ZveiMeasurement& m = calls[0].measurement;
             for (std::size_t i = 0; i < hertz.size(); ++i) {
@@ -60,7 +62,8 @@ TEST(ZveiMeasurement, RepeatAfterItsPause) {
         SCOPED_TRACE(pause);
         std::vector<double> samples = ToneSequence(CallHertz(1.0), 0.070, kRate);
         const std::vector<double> again = samples;
-        samples.resize(samples.size() - static_cast<std::size_t>(0.1 * kRate));  // the trailing silence
+        samples.resize(samples.size() -
+                       static_cast<std::size_t>(0.1 * kRate));  // the trailing silence
         samples.resize(samples.size() + static_cast<std::size_t>((pause - 0.1) * kRate), 0.0);
         samples.insert(samples.end(), again.begin(), again.end());
         const auto calls = DecodeZvei(WithNoise(samples, kRate, 20.0, 4));

@@ -24,7 +24,8 @@ constexpr CallCase kCallCases[] = {
 
 std::string ToneText(const ZveiCall& call) {
     std::string text;
-    for (const std::int32_t tone : call.tones) text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
+    for (const std::int32_t tone : call.tones)
+        text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
     return text;
 }
 
@@ -64,7 +65,9 @@ TEST_P(ZveiRoundTrip, CallHeardTwiceIsReportedTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ZveiRoundTrip, ::testing::Values(8000.0, 22050.0, 44100.0, 48000.0),
-                         [](const ::testing::TestParamInfo<double>& rate) { return RateName(rate.param); });
+                         [](const ::testing::TestParamInfo<double>& rate) {
+                             return RateName(rate.param);
+                         });
 
 TEST(ZveiClockOffset, OnePercentEitherWay) {
     DetachedPanel panel;

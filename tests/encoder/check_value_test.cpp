@@ -30,10 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BareMessageCase{"AllZero", {}, 0x0, 0x0},
                     BareMessageCase{"FirstBitSent", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0x6, 0x2},
                     BareMessageCase{"LastMessageBit", {0, 0, 0, 0, 0, 0, 0, 0, 0, 8}, 0x1, 0x5},
-                    BareMessageCase{"AllOnes",
-                                    {0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF},
-                                    0xD,
-                                    0x1},
+                    BareMessageCase{
+                        "AllOnes", {0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF, 0xF}, 0xD, 0x1},
                     // Defaults, key 2: register ends at 0xF8, packed byte 0xF1.
                     BareMessageCase{"DefaultsKey2", {3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD}, 0xF, 0x1}),
     CaseName());

@@ -59,13 +59,12 @@ TEST_P(StatusTelegramTest, BuildsTheKnownFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, StatusTelegramTest,
-    testing::Values(
-        StatusCase{"DefaultsKey2", 0, 0, "", 2, "3 D 5 2 7 1 6 1 2 D F 1", ""},
-        StatusCase{"ToVehicleKey2", 1, 0, "", 2, "3 D 5 2 7 1 6 1 2 F 2 7", ""},
-        StatusCase{"FollowUpCode12Key2", 0, 1, "12", 2, "3 D 5 2 7 1 6 1 A D D 7",
-                   "2 1 2 D 4 4 4 4 4 4 B 7"},
-        StatusCase{"FollowUpEmptyCodeKey2", 0, 1, "", 2, "3 D 5 2 7 1 6 1 A D D 7",
-                   "2 0 0 D 4 4 4 4 4 4 E 2"}),
+    testing::Values(StatusCase{"DefaultsKey2", 0, 0, "", 2, "3 D 5 2 7 1 6 1 2 D F 1", ""},
+                    StatusCase{"ToVehicleKey2", 1, 0, "", 2, "3 D 5 2 7 1 6 1 2 F 2 7", ""},
+                    StatusCase{"FollowUpCode12Key2", 0, 1, "12", 2, "3 D 5 2 7 1 6 1 A D D 7",
+                               "2 1 2 D 4 4 4 4 4 4 B 7"},
+                    StatusCase{"FollowUpEmptyCodeKey2", 0, 1, "", 2, "3 D 5 2 7 1 6 1 A D D 7",
+                               "2 0 0 D 4 4 4 4 4 4 E 2"}),
     CaseName());
 
 TEST_F(TelegramBuildersTest, StatusTelegramRefreshesFirstAndReadsTheFields) {
@@ -133,13 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
         ShortTextCase{"ABC", "ABC", 1, {"2 0 1 4 2 4 3 4 A E 0 1"}},
         ShortTextCase{"ABCD", "ABCD", 2, {"4 0 1 4 2 4 3 4 A E 7 6", "4 4 0 2 0 2 0 2 A E B 1"}},
         ShortTextCase{"ABCDE", "ABCDE", 2, {"4 0 1 4 2 4 3 4 A E 7 6", "4 4 5 4 0 2 0 2 A E E 4"}},
-        ShortTextCase{"ABCDEFG", "ABCDEFG", 2,
-                      {"4 0 1 4 2 4 3 4 A E 7 6", "4 4 5 4 6 4 7 4 A E A 4"}},
-        ShortTextCase{"ABCDEFGH", "ABCDEFGH", 3,
-                      {"6 0 1 4 2 4 3 4 A E B 2", "4 4 5 4 6 4 7 4 A E A 4",
-                       "8 4 0 2 0 2 0 2 A E 6 5"}},
+        ShortTextCase{
+            "ABCDEFG", "ABCDEFG", 2, {"4 0 1 4 2 4 3 4 A E 7 6", "4 4 5 4 6 4 7 4 A E A 4"}},
+        ShortTextCase{
+            "ABCDEFGH",
+            "ABCDEFGH",
+            3,
+            {"6 0 1 4 2 4 3 4 A E B 2", "4 4 5 4 6 4 7 4 A E A 4", "8 4 0 2 0 2 0 2 A E 6 5"}},
         ShortTextCase{"HighBytes", "\xC4\xE4\x7A", 1, {"2 0 4 C 4 E A 7 A E 1 2"}},
-        ShortTextCase{"LineBreak", "A\r\nB", 2, {"4 0 1 4 D 0 A 0 A E 1 6", "2 4 0 2 0 2 0 2 A E C 6"}}),
+        ShortTextCase{
+            "LineBreak", "A\r\nB", 2, {"4 0 1 4 D 0 A 0 A E 1 6", "2 4 0 2 0 2 0 2 A E C 6"}}),
     CaseName());
 
 TEST_F(TelegramBuildersTest, DefaultTextGives23TextFrames) {

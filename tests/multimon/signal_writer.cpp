@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
         samples.insert(samples.end(), kSilenceSamples, kZeroLine);
     }
     int error = 0;
-    if (!WriteWaveFile(argv[1], samples.data(), static_cast<std::uint32_t>(samples.size()), error)) {
+    if (!WriteWaveFile(argv[1], samples.data(), static_cast<std::uint32_t>(samples.size()),
+                       error)) {
         std::fprintf(stderr, "signal_writer: cannot write %s: %s\n", argv[1], std::strerror(error));
         return 1;
     }

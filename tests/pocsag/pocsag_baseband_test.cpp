@@ -21,7 +21,8 @@ const std::vector<std::uint32_t> kOneBatch = [] {
 int SentBit(const std::vector<std::uint32_t>& codewords, std::uint64_t bit) {
     if (bit < kPocsagPreambleBits) return bit % 2 == 0 ? 1 : 0;
     bit -= kPocsagPreambleBits;
-    return static_cast<int>((codewords[static_cast<std::size_t>(bit / 32)] >> (31 - bit % 32)) & 1u);
+    return static_cast<int>((codewords[static_cast<std::size_t>(bit / 32)] >> (31 - bit % 32)) &
+                            1u);
 }
 
 TEST(PocsagBaseband, EveryBitCoversItsExactSamplesAtEveryRate) {
@@ -30,18 +31,20 @@ TEST(PocsagBaseband, EveryBitCoversItsExactSamplesAtEveryRate) {
         std::uint32_t samplesPerSecond;
         std::size_t sampleCount;  // ceil(1120 bits * rate / bit rate)
     };
-    for (const Rates& rates : {Rates{512, 44100, 96469}, Rates{1200, 44100, 41160},
-                               Rates{2400, 44100, 20580}, Rates{512, 8000, 17500},
-                               Rates{2400, 8000, 3734}, Rates{1200, 22050, 20580},
-                               Rates{512, 192000, 420000}}) {
+    for (const Rates& rates :
+         {Rates{512, 44100, 96469}, Rates{1200, 44100, 41160}, Rates{2400, 44100, 20580},
+          Rates{512, 8000, 17500}, Rates{2400, 8000, 3734}, Rates{1200, 22050, 20580},
+          Rates{512, 192000, 420000}}) {
         for (const bool inverted : {false, true}) {
             const auto samples =
                 RenderPocsagBaseband(kOneBatch, {rates.bitRate, rates.samplesPerSecond, inverted});
             ASSERT_TRUE(samples);
-            ASSERT_EQ(samples->size(), rates.sampleCount) << rates.bitRate << " " << rates.samplesPerSecond;
+            ASSERT_EQ(samples->size(), rates.sampleCount)
+                << rates.bitRate << " " << rates.samplesPerSecond;
             for (std::size_t n = 0; n < samples->size(); ++n) {
-                const int bit = SentBit(kOneBatch, std::uint64_t{n} * static_cast<std::uint64_t>(rates.bitRate) /
-                                                        rates.samplesPerSecond);
+                const int bit = SentBit(kOneBatch, std::uint64_t{n} *
+                                                       static_cast<std::uint64_t>(rates.bitRate) /
+                                                       rates.samplesPerSecond);
                 const std::uint8_t expected = (bit == 0) != inverted ? kHigh : kLow;
                 ASSERT_EQ((*samples)[n], expected) << "sample " << n;
             }

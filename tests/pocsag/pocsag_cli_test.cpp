@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <span>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli_in_process.h"
@@ -51,8 +51,14 @@ TEST(PocsagCommand, WritesTheCallsGivenAsTheBaseband) {
           {19, 3, Type::kToneOnly, ""},
           {20, 2, Type::kNumeric, ""}},
          {512, 44100, false}},
-        {{"5", "\xC3\x9C" "bung=Test", "--rate", "1200", "--next", "6B=x=y"},
-         {{5, 0, Type::kAlphanumeric, "\xC3\x9C" "bung=Test"}, {6, 1, Type::kAlphanumeric, "x=y"}},
+        {{"5",
+          "\xC3\x9C"
+          "bung=Test",
+          "--rate", "1200", "--next", "6B=x=y"},
+         {{5, 0, Type::kAlphanumeric,
+           "\xC3\x9C"
+           "bung=Test"},
+          {6, 1, Type::kAlphanumeric, "x=y"}},
          {1200, 44100, false}},
     };
     ScopedWorkDirectory directory;
@@ -62,25 +68,30 @@ TEST(PocsagCommand, WritesTheCallsGivenAsTheBaseband) {
         args.insert(args.end(), {"-o", "cli.wav"});
         const Result result = RunCli(args);
         ASSERT_EQ(result.exitCode, 0) << c.args[0] << ": " << result.err;
-        EXPECT_EQ(ReadFileBytes("cli.wav"), WaveFile(PocsagCodewords(c.calls), c.baseband)) << c.args[0];
+        EXPECT_EQ(ReadFileBytes("cli.wav"), WaveFile(PocsagCodewords(c.calls), c.baseband))
+            << c.args[0];
     }
 }
 
 TEST(PocsagCommand, DecodePrintsEachCallAsTextAndJson) {
     ScopedWorkDirectory directory;
-    ASSERT_EQ(RunCli({"pocsag", "1234567C", "B3 Stra\xC3\x9F" "e \"7\"", "--rate", "1200",
-                      "--next", "1234560", "-o", "a.wav"})
+    ASSERT_EQ(RunCli({"pocsag", "1234567C",
+                      "B3 Stra\xC3\x9F"
+                      "e \"7\"",
+                      "--rate", "1200", "--next", "1234560", "-o", "a.wav"})
                   .exitCode,
               0);
     Result result = RunCli({"decode", "a.wav"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out,
-              "0.880 s  POCSAG 1200  RIC 1234567C  alphanumeric \"B3 Stra\xC3\x9F" "e \\\"7\\\"\"\n"
+              "0.880 s  POCSAG 1200  RIC 1234567C  alphanumeric \"B3 Stra\xC3\x9F"
+              "e \\\"7\\\"\"\n"
               "1.413 s  POCSAG 1200  RIC 1234560A  tone-only\n");
 
-    ASSERT_EQ(RunCli({"pocsag", "8D", "110", "--numeric", "--invert", "--rate", "512", "-o", "b.wav"})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCli({"pocsag", "8D", "110", "--numeric", "--invert", "--rate", "512", "-o", "b.wav"})
+            .exitCode,
+        0);
     result = RunCli({"decode", "--json", "b.wav"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out,
@@ -91,13 +102,17 @@ TEST(PocsagCommand, DecodePrintsEachCallAsTextAndJson) {
 
 TEST(PocsagCommand, DecodeInTheFieldDecodersLines) {
     ScopedWorkDirectory directory;
-    ASSERT_EQ(RunCli({"pocsag", "8D", "Stra\xC3\x9F" "e", "--rate", "2400", "--next", "1234567",
-                      "--next", "2097151B=x", "-o", "a.wav"})
+    ASSERT_EQ(RunCli({"pocsag", "8D",
+                      "Stra\xC3\x9F"
+                      "e",
+                      "--rate", "2400", "--next", "1234567", "--next", "2097151B=x", "-o", "a.wav"})
                   .exitCode,
               0);
-    ASSERT_EQ(RunCli({"pocsag", "16C", "0815", "--numeric", "--rate", "512", "-o", "b.wav"}).exitCode, 0);
+    ASSERT_EQ(
+        RunCli({"pocsag", "16C", "0815", "--numeric", "--rate", "512", "-o", "b.wav"}).exitCode, 0);
     EXPECT_EQ(RunCli({"decode", "--format", "multimon", "a.wav"}).out,
-              "POCSAG2400: Address:       8  Function: 3  Alpha:   Stra\xC3\x9F" "e\n"
+              "POCSAG2400: Address:       8  Function: 3  Alpha:   Stra\xC3\x9F"
+              "e\n"
               "POCSAG2400: Address: 1234567  Function: 0 \n"
               "POCSAG2400: Address: 2097151  Function: 1  Alpha:   x\n");
     EXPECT_EQ(RunCli({"decode", "--format", "multimon", "b.wav"}).out,
@@ -108,8 +123,8 @@ TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {
     ScopedWorkDirectory directory;
     std::vector<std::uint32_t> codewords =
         PocsagCodewords({{3, 1, Type::kAlphanumeric, "Einsatz"}, {4, 0, Type::kNumeric, "12"}});
-    codewords[7] ^= 0x00010001;  // the address of the first call: 2 bits
-    codewords[8] ^= 0x40000000;  // its first message codeword: 1 bit
+    codewords[7] ^= 0x00010001;   // the address of the first call: 2 bits
+    codewords[8] ^= 0x40000000;   // its first message codeword: 1 bit
     codewords[27] ^= 0x00000007;  // the second call's message, in the next batch: 3 bits
     const auto samples = RenderPocsagBaseband(codewords, {2400, 48000, false});
     int error = 0;

@@ -16,8 +16,8 @@ namespace {
 struct KnownCodeword {
     std::string name;
     bool address;
-    std::uint32_t ric;       // address codewords
-    int function;            // address codewords
+    std::uint32_t ric;          // address codewords
+    int function;               // address codewords
     std::uint32_t information;  // message codewords
     std::uint32_t codeword;
     std::uint32_t checkBits;
@@ -28,9 +28,8 @@ class KnownCodewords : public testing::TestWithParam<KnownCodeword> {};
 
 TEST_P(KnownCodewords, CarryTheirCheckBitsAndParity) {
     const KnownCodeword& known = GetParam();
-    const std::uint32_t built = known.address
-                                    ? MakePocsagAddressCodeword(known.ric, known.function)
-                                    : MakePocsagMessageCodeword(known.information);
+    const std::uint32_t built = known.address ? MakePocsagAddressCodeword(known.ric, known.function)
+                                              : MakePocsagMessageCodeword(known.information);
     EXPECT_EQ(built, known.codeword) << std::hex << built;
     EXPECT_EQ((built >> 1) & 0x3FF, known.checkBits);
     EXPECT_EQ(built & 1u, known.parity);
@@ -41,18 +40,17 @@ TEST_P(KnownCodewords, CarryTheirCheckBitsAndParity) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KnownCodewords,
-    testing::Values(
-        KnownCodeword{"Ric0A", true, 0, 0, 0, 0x00000000, 0x000, 0},
-        KnownCodeword{"Ric2097151D", true, 2097151, 3, 0, 0x7FFFF896, 0x04B, 0},
-        KnownCodeword{"Ric1234567C", true, 1234567, 2, 0, 0x4B5A14F6, 0x27B, 0},
-        KnownCodeword{"Ric8B", true, 8, 1, 0, 0x0000283F, 0x01F, 1},
-        KnownCodeword{"Ric1000A", true, 1000, 0, 0, 0x000FA66A, 0x335, 0},
-        // The frame bits are not sent: RIC 1007 shares its codeword with 1000.
-        KnownCodeword{"Ric1007A", true, 1007, 0, 0, 0x000FA66A, 0x335, 0},
-        KnownCodeword{"MessageZeros", false, 0, 0, 0x00000, 0x80000769, 0x3B4, 1},
-        KnownCodeword{"MessageOnes", false, 0, 0, 0xFFFFF, 0xFFFFFFFF, 0x3FF, 1},
-        KnownCodeword{"Message12345", false, 0, 0, 0x12345, 0x891A2BFA, 0x1FD, 0},
-        KnownCodeword{"MessageFirstBit", false, 0, 0, 0x80000, 0xC00004DC, 0x26E, 0}),
+    testing::Values(KnownCodeword{"Ric0A", true, 0, 0, 0, 0x00000000, 0x000, 0},
+                    KnownCodeword{"Ric2097151D", true, 2097151, 3, 0, 0x7FFFF896, 0x04B, 0},
+                    KnownCodeword{"Ric1234567C", true, 1234567, 2, 0, 0x4B5A14F6, 0x27B, 0},
+                    KnownCodeword{"Ric8B", true, 8, 1, 0, 0x0000283F, 0x01F, 1},
+                    KnownCodeword{"Ric1000A", true, 1000, 0, 0, 0x000FA66A, 0x335, 0},
+                    // The frame bits are not sent: RIC 1007 shares its codeword with 1000.
+                    KnownCodeword{"Ric1007A", true, 1007, 0, 0, 0x000FA66A, 0x335, 0},
+                    KnownCodeword{"MessageZeros", false, 0, 0, 0x00000, 0x80000769, 0x3B4, 1},
+                    KnownCodeword{"MessageOnes", false, 0, 0, 0xFFFFF, 0xFFFFFFFF, 0x3FF, 1},
+                    KnownCodeword{"Message12345", false, 0, 0, 0x12345, 0x891A2BFA, 0x1FD, 0},
+                    KnownCodeword{"MessageFirstBit", false, 0, 0, 0x80000, 0xC00004DC, 0x26E, 0}),
     CaseName{});
 
 TEST(PocsagCodeword, SyncAndIdleAreCodewordsOfTheCode) {
@@ -69,14 +67,15 @@ TEST(PocsagCodeword, SyncAndIdleAreCodewordsOfTheCode) {
     EXPECT_EQ(kPocsagSyncCodeword, 0x7CD215D8u);
     EXPECT_EQ(kPocsagIdleCodeword, 0x7A89C197u);
     // x^10 + x^9 + x^8 + x^6 + x^5 + x^3 + 1
-    EXPECT_EQ(kPocsagBchGenerator, (1u << 10) | (1u << 9) | (1u << 8) | (1u << 6) | (1u << 5) |
-                                       (1u << 3) | 1u);
+    EXPECT_EQ(kPocsagBchGenerator,
+              (1u << 10) | (1u << 9) | (1u << 8) | (1u << 6) | (1u << 5) | (1u << 3) | 1u);
 }
 
 TEST(PocsagCodeword, FunctionBitsFollowTheRicBits) {
     for (int function = 0; function < kPocsagFunctionCount; ++function) {
         const std::uint32_t codeword = MakePocsagAddressCodeword(0x12345 << 3, function);
-        EXPECT_EQ(PocsagInformation(codeword), (0x12345u << 2) | static_cast<std::uint32_t>(function));
+        EXPECT_EQ(PocsagInformation(codeword),
+                  (0x12345u << 2) | static_cast<std::uint32_t>(function));
         EXPECT_EQ(codeword >> 31, 0u);
     }
 }
@@ -108,8 +107,8 @@ TEST(PocsagCodewordCorrection, PutsRightEveryOneAndTwoBitError) {
             EXPECT_EQ(fixedOne->correctedBits, 1);
             for (int second = first + 1; second < 32; ++second) {
                 const auto fixedTwo = CorrectPocsagCodeword(one ^ (1u << second));
-                ASSERT_TRUE(fixedTwo) << std::hex << codeword << " bits " << std::dec << first
-                                      << "," << second;
+                ASSERT_TRUE(fixedTwo)
+                    << std::hex << codeword << " bits " << std::dec << first << "," << second;
                 EXPECT_EQ(fixedTwo->codeword, codeword);
                 EXPECT_EQ(fixedTwo->correctedBits, 2);
             }

@@ -37,7 +37,8 @@ std::string Run(const std::string& command) {
     if (!pipe) return output;
     std::array<char, 4096> buffer{};
     std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), got);
     pclose(pipe);
     return output;
 }
@@ -56,8 +57,8 @@ std::vector<HeardCall> Multimon(const std::filesystem::path& raw, bool inverted,
     const std::string numericLabel = "Numeric: ";
     while (std::getline(lines, line)) {
         HeardCall call;
-        if (std::sscanf(line.c_str(), "POCSAG%d: Address: %u Function: %d", &call.bitRate, &call.ric,
-                        &call.function) != 3) {
+        if (std::sscanf(line.c_str(), "POCSAG%d: Address: %u Function: %d", &call.bitRate,
+                        &call.ric, &call.function) != 3) {
             continue;
         }
         if (const std::size_t at = line.find(alphaLabel); at != std::string::npos) {
@@ -78,7 +79,8 @@ void WriteMultimonRaw(const std::vector<std::uint8_t>& samples, const std::files
     for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
         const int sum = samples[i] + samples[i + 1] - 2 * 128;
         const auto value = static_cast<std::int16_t>(sum * 100);  // +-24000 of 32767
-        const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+        const char bytes[2] = {static_cast<char>(value & 0xFF),
+                               static_cast<char>((value >> 8) & 0xFF)};
         file.write(bytes, 2);
     }
 }
@@ -117,7 +119,10 @@ TEST_P(MultimonDecodes, EveryCallAsSentAtEveryRateAndPolarity) {
 }
 
 std::string Text(std::size_t length) {
-    const std::string pattern = "Brand 3, Sch\xC3\xBCtzenstra\xC3\x9F" "e 7 (\xC3\x84rztehaus) - GR\xC3\x96\xC3\x9F" "ER EINSATZ?!";
+    const std::string pattern =
+        "Brand 3, Sch\xC3\xBCtzenstra\xC3\x9F"
+        "e 7 (\xC3\x84rztehaus) - GR\xC3\x96\xC3\x9F"
+        "ER EINSATZ?!";
     std::string text;
     std::size_t characters = 0;
     for (std::size_t i = 0; characters < length; ++i) {

@@ -16,7 +16,9 @@ namespace {
 using Type = PocsagMessageType;
 
 const std::vector<PocsagCall> kControlCentreCalls{
-    {1234567, 0, Type::kAlphanumeric, "B3 Wohnungsbrand, Hauptstra\xC3\x9F" "e 12, M\xC3\xBCnchen"},
+    {1234567, 0, Type::kAlphanumeric,
+     "B3 Wohnungsbrand, Hauptstra\xC3\x9F"
+     "e 12, M\xC3\xBCnchen"},
     {1234567, 3, Type::kToneOnly, ""},
     {2097151, 1, Type::kNumeric, "0815 U-(12)"},
     {0, 2, Type::kAlphanumeric, ""},
@@ -44,8 +46,9 @@ TEST(PocsagReceiver, FindsRateAndPolarityAtEverySampleRateInAnyChunks) {
     for (const int bitRate : kPocsagBitRates) {
         for (const std::uint32_t samplesPerSecond : {8000u, 22050u, 44100u, 48000u}) {
             for (const bool inverted : {false, true}) {
-                SCOPED_TRACE(std::to_string(bitRate) + " bit/s, " + std::to_string(samplesPerSecond) +
-                             " Hz" + (inverted ? ", inverted" : ""));
+                SCOPED_TRACE(std::to_string(bitRate) + " bit/s, " +
+                             std::to_string(samplesPerSecond) + " Hz" +
+                             (inverted ? ", inverted" : ""));
                 const std::vector<float> audio =
                     PocsagAudio(codewords, bitRate, samplesPerSecond, inverted);
                 const std::size_t chunk = samplesPerSecond == 8000 ? 1 : 4093;
@@ -84,7 +87,8 @@ TEST(PocsagReceiver, HandsOutACallAsSoonAsItEnds) {
 TEST(PocsagReceiver, ARecordingCutAfterTheLastCodewordStillEndsTheCall) {
     const std::vector<PocsagCall> calls{{0, 1, Type::kNumeric, "112"}};
     for (const std::uint32_t samplesPerSecond : {8000u, 44100u}) {
-        std::vector<float> audio = PocsagAudio(PocsagCodewords(calls), 2400, samplesPerSecond, true);
+        std::vector<float> audio =
+            PocsagAudio(PocsagCodewords(calls), 2400, samplesPerSecond, true);
         // Up to the last sample of the message codeword.
         audio.resize(static_cast<std::size_t>((576 + 3 * 32) * samplesPerSecond / 2400));
         ExpectCalls(ReceivePocsag(audio, samplesPerSecond, 100), calls, 2400, true);
@@ -102,9 +106,10 @@ TEST(PocsagReceiver, FollowsABitRateOffByUpToTwoPercent) {
             for (const double offsetPercent : {-2.0, -1.0, 0.0, 1.0, 2.0}) {
                 SCOPED_TRACE(std::to_string(bitRate) + " bit/s, " + std::to_string(offsetPercent) +
                              " %" + (inverted ? ", inverted" : ""));
-                const auto renderedRate =
-                    static_cast<std::uint32_t>(std::lround(kSamplesPerSecond / (1.0 + offsetPercent / 100.0)));
-                const std::vector<float> audio = PocsagAudio(codewords, bitRate, renderedRate, inverted);
+                const auto renderedRate = static_cast<std::uint32_t>(
+                    std::lround(kSamplesPerSecond / (1.0 + offsetPercent / 100.0)));
+                const std::vector<float> audio =
+                    PocsagAudio(codewords, bitRate, renderedRate, inverted);
                 const std::vector<PocsagMessage> messages = ReceivePocsag(audio, 44100, 4096);
                 ExpectCalls(messages, kControlCentreCalls, bitRate, inverted);
                 for (const PocsagMessage& message : messages) {
@@ -143,7 +148,8 @@ TEST(PocsagReceiver, CorrectsEveryOneAndTwoBitErrorInEachCodewordOfACall) {
                 ExpectCalls(messages, calls, 2400, false);
                 if (messages.size() != 1) return;
                 std::vector<int> expected(5, 0);
-                if (place.inCall >= 0) expected[static_cast<std::size_t>(place.inCall)] = first == second ? 1 : 2;
+                if (place.inCall >= 0)
+                    expected[static_cast<std::size_t>(place.inCall)] = first == second ? 1 : 2;
                 EXPECT_EQ(messages[0].codewordErrors, expected);
             }
         }

@@ -36,7 +36,8 @@ std::vector<PocsagMessage> ReceivePocsag(const std::vector<float>& audio,
     const std::span<const float> all(audio);
     for (std::size_t i = 0; i < all.size(); i += chunk) {
         receiver.Feed(all.subspan(i, std::min(chunk, all.size() - i)));
-        for (PocsagMessage& message : receiver.TakeMessages()) messages.push_back(std::move(message));
+        for (PocsagMessage& message : receiver.TakeMessages())
+            messages.push_back(std::move(message));
     }
     receiver.Finish();
     for (PocsagMessage& message : receiver.TakeMessages()) messages.push_back(std::move(message));

@@ -22,7 +22,8 @@ const std::vector<std::string> kCall = {"pocsag", "1234567C", "Probealarm Wache 
                                         "--rate", "1200"};
 
 // Writes the call with `extra` to out.wav and returns the samples; the run must succeed.
-std::vector<std::uint8_t> Made(const std::vector<std::string>& extra, std::string* printed = nullptr) {
+std::vector<std::uint8_t> Made(const std::vector<std::string>& extra,
+                               std::string* printed = nullptr) {
     std::vector<std::string> args = kCall;
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), {"-o", "out.wav"});
@@ -36,7 +37,8 @@ std::vector<std::uint8_t> Made(const std::vector<std::string>& extra, std::strin
 // The bits read at the middle of each bit's time: 1 below the zero line (logic 0 is positive).
 std::vector<int> BitsAtCentres(const std::vector<std::uint8_t>& samples, double samplesPerBit) {
     std::vector<int> bits;
-    for (double centre = samplesPerBit / 2; centre < static_cast<double>(samples.size()); centre += samplesPerBit) {
+    for (double centre = samplesPerBit / 2; centre < static_cast<double>(samples.size());
+         centre += samplesPerBit) {
         bits.push_back(samples[static_cast<std::size_t>(centre)] < 128 ? 1 : 0);
     }
     return bits;
@@ -72,8 +74,8 @@ TEST_F(PocsagStressCli, OffsetSetsTheBitEdgeSpacing) {
             if (samples[n] != samples[n - 1]) edges.push_back(n);
         }
         ASSERT_EQ(edges.size(), kPocsagPreambleBits - 1u) << offset;
-        const double samplesPerBit =
-            static_cast<double>(edges.back() - edges.front()) / static_cast<double>(edges.size() - 1);
+        const double samplesPerBit = static_cast<double>(edges.back() - edges.front()) /
+                                     static_cast<double>(edges.size() - 1);
         EXPECT_NEAR(samplesPerBit, 44100.0 / (1200.0 * (1.0 + offset / 100.0)), 0.002) << offset;
     }
 }
@@ -86,7 +88,8 @@ TEST_F(PocsagStressCli, SnrSetsTheNoisePowerFromTheSeed) {
         return Centred(samples, 0, samples.size());
     }();
     for (const double snr : {10.0, 20.0, 30.0}) {
-        const std::vector<std::uint8_t> samples = Made({"--level", "-6", "--snr", std::to_string(snr)});
+        const std::vector<std::uint8_t> samples =
+            Made({"--level", "-6", "--snr", std::to_string(snr)});
         const std::vector<double> noisy = Centred(samples, 0, samples.size());
         ASSERT_EQ(noisy.size(), clean.size());
         std::vector<double> noise(noisy.size());
@@ -101,8 +104,8 @@ TEST_F(PocsagStressCli, SnrSetsTheNoisePowerFromTheSeed) {
 // The flipped bits are found by comparing with the nominal signal; the decoder corrects those
 // of the call's codewords and reports them in codeword_errors.
 TEST_F(PocsagStressCli, FlippedBitsAreCorrectedAndCounted) {
-    const std::vector<std::uint32_t> codewords =
-        PocsagCodewords({{1234567, 2, PocsagMessageType::kAlphanumeric, "Probealarm Wache 3, Einsatz Übung"}});
+    const std::vector<std::uint32_t> codewords = PocsagCodewords(
+        {{1234567, 2, PocsagMessageType::kAlphanumeric, "Probealarm Wache 3, Einsatz Übung"}});
     const double samplesPerBit = 44100.0 / 1200.0;
     const std::vector<int> nominal = BitsAtCentres(Made({}), samplesPerBit);
     struct Case {
@@ -110,8 +113,8 @@ TEST_F(PocsagStressCli, FlippedBitsAreCorrectedAndCounted) {
         int seed;
     };
     for (const Case c : {Case{1, 1}, Case{4, 7}, Case{10, 3}, Case{20, 12}}) {
-        const std::vector<std::string> options = {"--flip-bits", std::to_string(c.flips), "--flip-seed",
-                                                  std::to_string(c.seed)};
+        const std::vector<std::string> options = {"--flip-bits", std::to_string(c.flips),
+                                                  "--flip-seed", std::to_string(c.seed)};
         const std::vector<int> flipped = BitsAtCentres(Made(options), samplesPerBit);
         ASSERT_EQ(flipped.size(), nominal.size());
         std::vector<int> perCodeword(codewords.size());
@@ -125,13 +128,17 @@ TEST_F(PocsagStressCli, FlippedBitsAreCorrectedAndCounted) {
         ASSERT_EQ(total, c.flips) << c.flips;
         int inCall = 0;
         for (std::size_t k = 0; k < codewords.size(); ++k) {
-            ASSERT_LE(perCodeword[k], 2) << "seed " << c.seed << " puts more bits in one codeword than are corrected";
-            if (codewords[k] != kPocsagSyncCodeword && codewords[k] != kPocsagIdleCodeword) inCall += perCodeword[k];
+            ASSERT_LE(perCodeword[k], 2)
+                << "seed " << c.seed << " puts more bits in one codeword than are corrected";
+            if (codewords[k] != kPocsagSyncCodeword && codewords[k] != kPocsagIdleCodeword)
+                inCall += perCodeword[k];
         }
         const Result decoded = RunCli({"decode", "--format", "json", "out.wav"});
         std::smatch errors;
-        ASSERT_TRUE(std::regex_search(decoded.out, errors, std::regex("\"text\":\"Probealarm Wache 3, Einsatz "
-                                                                      "\xC3\x9C" "bung\",\"codeword_errors\":\\[([0-9,]*)\\]")))
+        ASSERT_TRUE(std::regex_search(decoded.out, errors,
+                                      std::regex("\"text\":\"Probealarm Wache 3, Einsatz "
+                                                 "\xC3\x9C"
+                                                 "bung\",\"codeword_errors\":\\[([0-9,]*)\\]")))
             << decoded.out;
         int corrected = 0;
         for (const char ch : errors[1].str()) corrected += ch == ',' ? 0 : ch - '0';
@@ -146,8 +153,8 @@ TEST_F(PocsagStressCli, SweepStepsTheLevelAtTheSampleRate) {
     ASSERT_EQ(stepSamples, 30576u);  // preamble and two batches, 1664 bits: 1.387 s
     const std::size_t pauseSamples = 22050 / 2;
     std::string table;
-    const std::vector<std::uint8_t> samples =
-        Made({"--sample-rate", "22050", "--sweep", "level=-30:-10:10", "--sweep-pause", "0.5"}, &table);
+    const std::vector<std::uint8_t> samples = Made(
+        {"--sample-rate", "22050", "--sweep", "level=-30:-10:10", "--sweep-pause", "0.5"}, &table);
     EXPECT_EQ(table,
               "step   1  --level    -30  0.000 s to 1.387 s\n"
               "step   2  --level    -20  1.887 s to 3.273 s\n"
@@ -156,7 +163,8 @@ TEST_F(PocsagStressCli, SweepStepsTheLevelAtTheSampleRate) {
     for (std::size_t k = 0; k < 3; ++k) {
         const double level = -30.0 + 10.0 * static_cast<double>(k);
         const std::size_t first = k * (stepSamples + pauseSamples);
-        EXPECT_NEAR(PeakDbfs(Centred(samples, first, stepSamples)), level, RoundingSlackDb(level)) << k;
+        EXPECT_NEAR(PeakDbfs(Centred(samples, first, stepSamples)), level, RoundingSlackDb(level))
+            << k;
         EXPECT_EQ(PeakDbfs(Centred(samples, first + stepSamples, pauseSamples)), -INFINITY) << k;
     }
 }
@@ -167,14 +175,16 @@ TEST_F(PocsagStressCli, SweepStepsTheLevelAtTheSampleRate) {
 // the call sent, and nothing else is reported.
 TEST_F(PocsagStressCli, DecodingAnOffsetSweepGivesExactlyTheCallsSent) {
     for (const std::string rate : {"512", "2400"}) {
-        ASSERT_EQ(RunCli({"pocsag", "1234567C", "Probealarm", "--rate", rate, "--sweep", "offset=-2:2:0.5",
-                          "-o", "sweep.wav"})
+        ASSERT_EQ(RunCli({"pocsag", "1234567C", "Probealarm", "--rate", rate, "--sweep",
+                          "offset=-2:2:0.5", "-o", "sweep.wav"})
                       .exitCode,
                   0);
         const Result decoded = RunCli({"decode", "sweep.wav"});
-        const std::regex call("[0-9.]+ s  POCSAG " + rate + "  RIC 1234567C  alphanumeric \"Probealarm\"\n");
+        const std::regex call("[0-9.]+ s  POCSAG " + rate +
+                              "  RIC 1234567C  alphanumeric \"Probealarm\"\n");
         const std::ptrdiff_t calls =
-            std::distance(std::sregex_iterator(decoded.out.begin(), decoded.out.end(), call), std::sregex_iterator());
+            std::distance(std::sregex_iterator(decoded.out.begin(), decoded.out.end(), call),
+                          std::sregex_iterator());
         EXPECT_EQ(calls, 9) << decoded.out;
         EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 9) << decoded.out;
     }

@@ -43,16 +43,15 @@ TEST_P(KnownTexts, EncodeToTheseWordsAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KnownTexts,
-    testing::Values(
-        KnownText{"NumericEmpty", true, "", {0x33333}},
-        KnownText{"NumericOneDigit", true, "1", {0x83333}},
-        KnownText{"NumericFullWord", true, "12345", {0x84C2A}},
-        KnownText{"NumericSpecials", true, "U-() 0", {0xDBF73, 0x03333}},
-        KnownText{"NumericTwoWords", true, "1234567890", {0x84C2A, 0x6E190}},
-        KnownText{"AlphaEmpty", false, "", {0x20408}},
-        KnownText{"AlphaOneLetter", false, "A", {0x82408}},
-        KnownText{"AlphaUmlaut", false, "\xC3\x84", {0xDA408}},
-        KnownText{"AlphaAcrossWords", false, "ABC", {0x82870, 0x90204}}),
+    testing::Values(KnownText{"NumericEmpty", true, "", {0x33333}},
+                    KnownText{"NumericOneDigit", true, "1", {0x83333}},
+                    KnownText{"NumericFullWord", true, "12345", {0x84C2A}},
+                    KnownText{"NumericSpecials", true, "U-() 0", {0xDBF73, 0x03333}},
+                    KnownText{"NumericTwoWords", true, "1234567890", {0x84C2A, 0x6E190}},
+                    KnownText{"AlphaEmpty", false, "", {0x20408}},
+                    KnownText{"AlphaOneLetter", false, "A", {0x82408}},
+                    KnownText{"AlphaUmlaut", false, "\xC3\x84", {0xDA408}},
+                    KnownText{"AlphaAcrossWords", false, "ABC", {0x82870, 0x90204}}),
     CaseName{});
 
 TEST(PocsagText, GermanLettersTakeTheBracketPlaces) {
@@ -61,10 +60,10 @@ TEST(PocsagText, GermanLettersTakeTheBracketPlaces) {
         std::uint32_t code;
     };
     // Ä [, Ö \, Ü ], ä {, ö |, ü }, ß ~
-    for (const Letter& letter : {Letter{"\xC3\x84", 0x5B}, Letter{"\xC3\x96", 0x5C},
-                                 Letter{"\xC3\x9C", 0x5D}, Letter{"\xC3\xA4", 0x7B},
-                                 Letter{"\xC3\xB6", 0x7C}, Letter{"\xC3\xBC", 0x7D},
-                                 Letter{"\xC3\x9F", 0x7E}}) {
+    for (const Letter& letter :
+         {Letter{"\xC3\x84", 0x5B}, Letter{"\xC3\x96", 0x5C}, Letter{"\xC3\x9C", 0x5D},
+          Letter{"\xC3\xA4", 0x7B}, Letter{"\xC3\xB6", 0x7C}, Letter{"\xC3\xBC", 0x7D},
+          Letter{"\xC3\x9F", 0x7E}}) {
         Words words;
         std::string error;
         ASSERT_TRUE(EncodePocsagAlphanumeric(letter.utf8, words, error)) << error;
@@ -77,7 +76,9 @@ TEST(PocsagText, GermanLettersTakeTheBracketPlaces) {
 }
 
 TEST(PocsagText, TextsOfEveryLengthReadBackClosed) {
-    const std::string pattern = "Einsatz: B3 Wohnhaus, Hauptstra\xC3\x9F" "e 12, \xC3\x96lspur ";
+    const std::string pattern =
+        "Einsatz: B3 Wohnhaus, Hauptstra\xC3\x9F"
+        "e 12, \xC3\x96lspur ";
     for (std::size_t length = 0; length <= 80; ++length) {
         std::string text;
         for (std::size_t i = 0; text.size() < length; ++i) text += pattern[i % 26];

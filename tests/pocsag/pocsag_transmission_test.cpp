@@ -97,8 +97,9 @@ TEST(PocsagTransmission, RefusesCallsThatCannotBeSent) {
              Refused{{{1, 4, Type::kToneOnly, ""}}, "the sub-address is one of A, B, C and D"},
              Refused{{{1, -1, Type::kToneOnly, ""}}, "the sub-address is one of A, B, C and D"},
              Refused{{{1, 0, Type::kToneOnly, "x"}}, "a tone-only call carries no text"},
-             Refused{{{1, 0, Type::kToneOnly, ""}, {2, 0, Type::kNumeric, "x"}},
-                     "call 2: a numeric message holds only 0 to 9, space, U, -, ) and (, not \"x\""},
+             Refused{
+                 {{1, 0, Type::kToneOnly, ""}, {2, 0, Type::kNumeric, "x"}},
+                 "call 2: a numeric message holds only 0 to 9, space, U, -, ) and (, not \"x\""},
          }) {
         std::vector<std::uint32_t> codewords{1, 2, 3};
         std::string error;

@@ -19,7 +19,8 @@ protected:
         // 100 ms of a known pattern as signed 16-bit little-endian mono.
         std::ofstream recording(directory.Path() / "recording.raw", std::ios::binary);
         for (std::size_t i = 0; i < kRecordedSamples; ++i) {
-            const auto value = static_cast<std::uint16_t>(static_cast<std::int16_t>((i * 97) % 65536 - 32768));
+            const auto value =
+                static_cast<std::uint16_t>(static_cast<std::int16_t>((i * 97) % 65536 - 32768));
             recording.put(static_cast<char>(value & 0xFF)).put(static_cast<char>(value >> 8));
         }
         const auto config = directory.Path() / "asound.conf";
@@ -49,10 +50,12 @@ TEST_F(AlsaCaptureTest, RecordsTheInputSampleForSampleAtTheHighestRate) {
     while (recorded.size() < kRecordedSamples) {
         const std::size_t got = source->Read(chunk);
         ASSERT_GT(got, 0u) << source->Error();
-        recorded.insert(recorded.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+        recorded.insert(recorded.end(), chunk.begin(),
+                        chunk.begin() + static_cast<std::ptrdiff_t>(got));
     }
     for (std::size_t i = 0; i < kRecordedSamples; ++i) {
-        const auto expected = static_cast<float>(static_cast<std::int64_t>((i * 97) % 65536) - 32768) / 32768.0f;
+        const auto expected =
+            static_cast<float>(static_cast<std::int64_t>((i * 97) % 65536) - 32768) / 32768.0f;
         ASSERT_EQ(recorded[i], expected) << "sample " << i;
     }
 }

@@ -37,15 +37,15 @@ TEST(FskModulator, PreambleSamples) {
                                          34, 22, 14, 9}));
     // Across the boundary after a 0 bit the wave stays continuous.
     EXPECT_EQ(Slice(samples, 470, 21),
-              (std::vector<std::uint8_t>{18, 9, 8, 15, 29, 50, 75, 105, 135, 165, 193, 216, 234,
-                                         244, 247, 243, 230, 211, 186, 158, 128}));
+              (std::vector<std::uint8_t>{18,  9,   8,   15,  29,  50,  75,  105, 135, 165, 193,
+                                         216, 234, 244, 247, 243, 230, 211, 186, 158, 128}));
 }
 
 TEST(FskModulator, DefaultsKey2SamplesAndChecksums) {
     const std::vector<std::uint8_t> samples = ModulateTelegrams(kDefaultsKey2, 1, false);
     ASSERT_EQ(samples.size(), 2499u);
-    EXPECT_EQ(Slice(samples, 735, 12), (std::vector<std::uint8_t>{128, 148, 168, 186, 203, 218,
-                                                                   230, 239, 245, 247, 246, 242}));
+    EXPECT_EQ(Slice(samples, 735, 12), (std::vector<std::uint8_t>{128, 148, 168, 186, 203, 218, 230,
+                                                                  239, 245, 247, 246, 242}));
     EXPECT_EQ(Slice(samples, 2491, 8), (std::vector<std::uint8_t>{21, 11, 8, 12, 25, 44, 69, 97}));
     EXPECT_EQ(Crc32(samples), 0x0A6734C8u);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(),
@@ -57,8 +57,9 @@ TEST(FskModulator, LocationCutIsSilenceAndLeavesTheRestAlone) {
     const std::vector<std::uint8_t> whole = ModulateTelegrams(kFollowUpEmptyCode, 2, false);
     ASSERT_EQ(cut.size(), 4263u);
     EXPECT_EQ(Slice(cut, 2499, 12), (std::vector<std::uint8_t>{128, 158, 186, 211, 230, 243, 247,
-                                                                244, 234, 216, 193, 165}));
-    EXPECT_TRUE(std::all_of(cut.begin() + 2940, cut.end(), [](std::uint8_t s) { return s == 128; }));
+                                                               244, 234, 216, 193, 165}));
+    EXPECT_TRUE(
+        std::all_of(cut.begin() + 2940, cut.end(), [](std::uint8_t s) { return s == 128; }));
     EXPECT_EQ(Slice(cut, 0, 2940), Slice(whole, 0, 2940));
     EXPECT_EQ(Crc32(cut), 0x9D6D76FDu);
 

@@ -26,7 +26,8 @@ const std::vector<std::uint8_t> kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
 
 void PutFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 #ifndef _WIN32
@@ -170,12 +171,12 @@ TEST(ReplacingFile, NextWriterClearsOnlyPiecesOfEndedWriters) {
 
     const std::string ended = std::to_string(EndedProcess());
     const std::vector<std::string> kept = {
-        "OTHER.WAV." + ended + "-0.part",         // another file's
-        "TEMP.WAV.1-0.part",                      // a running writer's (init never ends)
-        "TEMP.WAV." + ended + "-0.partial",       // not our pattern
-        "TEMP.WAV." + ended + "-x.part",          //
-        "TEMP.WAV.-0.part",                       //
-        "XTEMP.WAV." + ended + "-0.part",         //
+        "OTHER.WAV." + ended + "-0.part",    // another file's
+        "TEMP.WAV.1-0.part",                 // a running writer's (init never ends)
+        "TEMP.WAV." + ended + "-0.partial",  // not our pattern
+        "TEMP.WAV." + ended + "-x.part",     //
+        "TEMP.WAV.-0.part",                  //
+        "XTEMP.WAV." + ended + "-0.part",    //
         "TEMP.WAV.bak",
     };
     for (const std::string& name : kept) PutFile(name, kEarlier);

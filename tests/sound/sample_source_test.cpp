@@ -84,7 +84,8 @@ Bytes WaveFile(const std::vector<std::pair<const char*, Bytes>>& chunks) {
 
 std::vector<float> ReadAll(SampleSource& source, std::size_t chunk) {
     std::vector<float> all, buffer(chunk);
-    while (const std::size_t got = source.Read(buffer)) all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+    while (const std::size_t got = source.Read(buffer))
+        all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
     return all;
 }
 
@@ -103,7 +104,8 @@ Bytes Interleave(const EncodingCase& c) {
     const Bytes other(c.format.bits / 8, 0x5A);
     for (const Bytes& sample : c.first) {
         data.insert(data.end(), sample.begin(), sample.end());
-        for (int ch = 1; ch < c.format.channels; ++ch) data.insert(data.end(), other.begin(), other.end());
+        for (int ch = 1; ch < c.format.channels; ++ch)
+            data.insert(data.end(), other.begin(), other.end());
     }
     return data;
 }
@@ -122,33 +124,53 @@ std::vector<EncodingCase> EncodingCases() {
         return values;
     };
     return {
-        {"Pcm8Mono44100", {1, false, 1, 44100, 8}, {{0x00}, {0x40}, {0x80}, {0xC0}, {0xFF}},
+        {"Pcm8Mono44100",
+         {1, false, 1, 44100, 8},
+         {{0x00}, {0x40}, {0x80}, {0xC0}, {0xFF}},
          with(kFullScale, 127.0f / 128)},
-        {"Pcm16Stereo22050", {1, false, 2, 22050, 16},
+        {"Pcm16Stereo22050",
+         {1, false, 2, 22050, 16},
          {{0x00, 0x80}, {0x00, 0xC0}, {0x00, 0x00}, {0x00, 0x40}, {0xFF, 0x7F}},
          with(kFullScale, 32767.0f / 32768)},
-        {"Pcm24Mono96000", {1, false, 1, 96000, 24},
-         {{0x00, 0x00, 0x80}, {0x00, 0x00, 0xC0}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x40}, {0xFF, 0xFF, 0x7F}},
+        {"Pcm24Mono96000",
+         {1, false, 1, 96000, 24},
+         {{0x00, 0x00, 0x80},
+          {0x00, 0x00, 0xC0},
+          {0x00, 0x00, 0x00},
+          {0x00, 0x00, 0x40},
+          {0xFF, 0xFF, 0x7F}},
          with(kFullScale, static_cast<float>(8388607.0 / 8388608))},
-        {"Pcm32Stereo192000", {1, false, 2, 192000, 32},
+        {"Pcm32Stereo192000",
+         {1, false, 2, 192000, 32},
          {{0, 0, 0, 0x80}, {0, 0, 0, 0xC0}, {0, 0, 0, 0}, {0, 0, 0, 0x40}, {0x01, 0, 0, 0}},
          with(kFullScale, static_cast<float>(1.0 / 2147483648.0))},
-        {"Float32Mono48000", {3, false, 1, 48000, 32},
-         {FloatBytes(-1.0f), FloatBytes(-0.5f), FloatBytes(0.0f), FloatBytes(0.5f), FloatBytes(0.25f)},
+        {"Float32Mono48000",
+         {3, false, 1, 48000, 32},
+         {FloatBytes(-1.0f), FloatBytes(-0.5f), FloatBytes(0.0f), FloatBytes(0.5f),
+          FloatBytes(0.25f)},
          with(kFullScale, 0.25f)},
         // Out of range and not-a-number: held to -1 .. +1, not-a-number as silence.
-        {"Float32OutOfRange", {3, false, 1, 8000, 32},
+        {"Float32OutOfRange",
+         {3, false, 1, 8000, 32},
          {FloatBytes(-3.0f), FloatBytes(-0.5f), FloatBytes(std::numeric_limits<float>::quiet_NaN()),
           FloatBytes(0.5f), FloatBytes(7.0f)},
          {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}},
-        {"ExtensiblePcm16Mono8000", {1, true, 1, 8000, 16},
+        {"ExtensiblePcm16Mono8000",
+         {1, true, 1, 8000, 16},
          {{0x00, 0x80}, {0x00, 0xC0}, {0x00, 0x00}, {0x00, 0x40}, {0xFF, 0x7F}},
          with(kFullScale, 32767.0f / 32768)},
-        {"ExtensiblePcm24FourChannels", {1, true, 4, 48000, 24},
-         {{0x00, 0x00, 0x80}, {0x00, 0x00, 0xC0}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x40}, {0xFF, 0xFF, 0x7F}},
+        {"ExtensiblePcm24FourChannels",
+         {1, true, 4, 48000, 24},
+         {{0x00, 0x00, 0x80},
+          {0x00, 0x00, 0xC0},
+          {0x00, 0x00, 0x00},
+          {0x00, 0x00, 0x40},
+          {0xFF, 0xFF, 0x7F}},
          with(kFullScale, static_cast<float>(8388607.0 / 8388608))},
-        {"ExtensibleFloat32Stereo44100", {3, true, 2, 44100, 32},
-         {FloatBytes(-1.0f), FloatBytes(-0.5f), FloatBytes(0.0f), FloatBytes(0.5f), FloatBytes(0.125f)},
+        {"ExtensibleFloat32Stereo44100",
+         {3, true, 2, 44100, 32},
+         {FloatBytes(-1.0f), FloatBytes(-0.5f), FloatBytes(0.0f), FloatBytes(0.5f),
+          FloatBytes(0.125f)},
          with(kFullScale, 0.125f)},
     };
 }
@@ -168,8 +190,10 @@ TEST(WaveSource, ReadsTheFirstChannelOfEveryFormatScaledToFullScale) {
 
         for (const std::size_t piece : {1, 2, 5, 7}) {
             for (const std::size_t chunk : {1, 3}) {
-                SCOPED_TRACE(std::to_string(piece) + " bytes at a time, " + std::to_string(chunk) + " samples");
-                std::unique_ptr<SampleSource> trickled = OpenWaveSource(OpenMemoryInput(file, piece), error);
+                SCOPED_TRACE(std::to_string(piece) + " bytes at a time, " + std::to_string(chunk) +
+                             " samples");
+                std::unique_ptr<SampleSource> trickled =
+                    OpenWaveSource(OpenMemoryInput(file, piece), error);
                 ASSERT_TRUE(trickled) << error;
                 EXPECT_EQ(ReadAll(*trickled, chunk), c.expected);
             }
@@ -191,14 +215,21 @@ TEST(WaveSource, RefusesWhatItCannotRead) {
         {"Empty", {}, "not a RIFF/WAVE file"},
         {"NotWave", notRiff, "not a RIFF/WAVE file"},
         {"HeaderOnly", WaveFile({}), "no format chunk"},
-        {"FormatCut", WaveFile({{"fmt ", Bytes(pcm16.begin(), pcm16.begin() + 14)}}), "format chunk too short"},
+        {"FormatCut", WaveFile({{"fmt ", Bytes(pcm16.begin(), pcm16.begin() + 14)}}),
+         "format chunk too short"},
         {"NoData", WaveFile({{"fmt ", pcm16}, {"LIST", Bytes(5, 'x')}}), "no data chunk"},
-        {"DataFirst", WaveFile({{"data", data}, {"fmt ", pcm16}}), "data chunk before the format chunk"},
-        {"ALaw", WaveFile({{"fmt ", FormatBody({6, false, 1, 8000, 8})}, {"data", data}}), "format tag 6"},
-        {"ExtensibleALaw", WaveFile({{"fmt ", FormatBody({6, true, 1, 8000, 8})}, {"data", data}}), "format tag 6"},
-        {"Float64", WaveFile({{"fmt ", FormatBody({3, false, 1, 8000, 64})}, {"data", data}}), "64-bit float"},
-        {"Pcm12", WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 12})}, {"data", data}}), "12-bit PCM"},
-        {"NoChannels", WaveFile({{"fmt ", FormatBody({1, false, 0, 8000, 16})}, {"data", data}}), "0 channels"},
+        {"DataFirst", WaveFile({{"data", data}, {"fmt ", pcm16}}),
+         "data chunk before the format chunk"},
+        {"ALaw", WaveFile({{"fmt ", FormatBody({6, false, 1, 8000, 8})}, {"data", data}}),
+         "format tag 6"},
+        {"ExtensibleALaw", WaveFile({{"fmt ", FormatBody({6, true, 1, 8000, 8})}, {"data", data}}),
+         "format tag 6"},
+        {"Float64", WaveFile({{"fmt ", FormatBody({3, false, 1, 8000, 64})}, {"data", data}}),
+         "64-bit float"},
+        {"Pcm12", WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 12})}, {"data", data}}),
+         "12-bit PCM"},
+        {"NoChannels", WaveFile({{"fmt ", FormatBody({1, false, 0, 8000, 16})}, {"data", data}}),
+         "0 channels"},
         {"NoRate", WaveFile({{"fmt ", FormatBody({1, false, 1, 0, 16})}, {"data", data}}), "0 Hz"},
     };
     for (const Case& c : cases) {
@@ -219,15 +250,19 @@ TEST(WaveSource, TheDataChunkIsWhereAndAsLongAsItsHeaderSays) {
     ScopedWorkDirectory directory;
     std::string error;
 
-    Bytes skipped = WaveFile({{"junk", Bytes(3, 'j')}, {"fmt ", format}, {"LIST", Bytes(1, 'l')},
-                              {"data", data}, {"LIST", Bytes(6, 0x7F)}});
+    Bytes skipped = WaveFile({{"junk", Bytes(3, 'j')},
+                              {"fmt ", format},
+                              {"LIST", Bytes(1, 'l')},
+                              {"data", data},
+                              {"LIST", Bytes(6, 0x7F)}});
     std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(skipped, 64), error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
 
     Bytes open = WaveFile({{"fmt ", format}, {"data", data}});
     open.push_back(0x00);  // half a sample
-    for (int i = 0; i < 4; ++i) open[open.size() - 9 + static_cast<std::size_t>(i)] = 0xFF;  // size 0xFFFFFFFF
+    for (int i = 0; i < 4; ++i)
+        open[open.size() - 9 + static_cast<std::size_t>(i)] = 0xFF;  // size 0xFFFFFFFF
     source = OpenWaveSource(OpenMemoryInput(open, 64), error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
@@ -247,9 +282,11 @@ TEST(RawSource, SignedSixteenBitLittleEndianAtTheGivenRate) {
 
 TEST(FileInput, AFileIsReadToItsEndAndAMissingFileOrDirectoryHasAReason) {
     ScopedWorkDirectory directory;
-    const Bytes file = WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", {0x00, 0x40, 0x00, 0xC0}}});
-    std::ofstream("in.wav", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                    static_cast<std::streamsize>(file.size()));
+    const Bytes file = WaveFile(
+        {{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", {0x00, 0x40, 0x00, 0xC0}}});
+    std::ofstream("in.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     std::filesystem::create_directory("sub");
     std::string error;
     {
@@ -272,7 +309,8 @@ TEST(FileInput, AFileIsReadToItsEndAndAMissingFileOrDirectoryHasAReason) {
 TEST(PipeInput, DeliversWhatArrivedAndStopsWhileTheWriterStalls) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    const Bytes head = WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", Bytes(200, 0)}});
+    const Bytes head =
+        WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", Bytes(200, 0)}});
     const Bytes sent(head.begin(), head.end() - 100);  // 50 of the 100 samples
     ASSERT_EQ(write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
     const int savedInput = dup(STDIN_FILENO);

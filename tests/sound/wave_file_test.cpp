@@ -53,7 +53,8 @@ TEST(WaveFileWriter, SizesWithoutPadByte) {
         ASSERT_TRUE(WriteTempWav(c.dataLength, error));
         const std::vector<std::uint8_t> file = ReadFileBytes("TEMP.WAV");
         EXPECT_EQ(file.size(), c.fileSize);
-        EXPECT_EQ(file[4] | file[5] << 8 | file[6] << 16 | file[7] << 24, static_cast<int>(c.riffSize));
+        EXPECT_EQ(file[4] | file[5] << 8 | file[6] << 16 | file[7] << 24,
+                  static_cast<int>(c.riffSize));
     }
 }
 
@@ -143,9 +144,10 @@ TEST(WaveFileReader, RejectsWhatIsNoPcmWaveFile) {
         {},
         {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '},
         {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},
-        {'R', 'I', 'F', 'F', 28, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-         3, 0, 1, 0, 0x44, 0xAC, 0, 0},
-        {'R', 'I', 'F', 'F', 20, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF},
+        {'R', 'I', 'F', 'F', 28, 0, 0, 0, 'W', 'A', 'V',  'E',  'f', 'm',
+         't', ' ', 16,  0,   0,  0, 3, 0, 1,   0,   0x44, 0xAC, 0,   0},
+        {'R', 'I', 'F', 'F', 20,  0,   0,    0,    'W',  'A',
+         'V', 'E', 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF},
     };
     for (const auto& bytes : bad) {
         WaveContent content;

@@ -12,14 +12,16 @@ constexpr double kRate = 44100.0;
 std::vector<double> Centred(const std::vector<std::uint8_t>& samples, std::size_t first,
                             std::size_t count) {
     std::vector<double> x;
-    for (std::size_t i = first; i < first + count && i < samples.size(); ++i) x.push_back(samples[i] - 128.0);
+    for (std::size_t i = first; i < first + count && i < samples.size(); ++i)
+        x.push_back(samples[i] - 128.0);
     return x;
 }
 
 double ToneAmplitude(const std::vector<double>& x, double hertz) {
     std::complex<double> sum = 0.0;
     const double w = 2.0 * std::numbers::pi * hertz / kRate;
-    for (std::size_t n = 0; n < x.size(); ++n) sum += x[n] * std::polar(1.0, -w * static_cast<double>(n));
+    for (std::size_t n = 0; n < x.size(); ++n)
+        sum += x[n] * std::polar(1.0, -w * static_cast<double>(n));
     return 2.0 * std::abs(sum) / static_cast<double>(x.size());
 }
 
@@ -37,9 +39,17 @@ double PeakFrequency(const std::vector<double>& x, double guessHertz, double sea
     double fa = ToneAmplitude(x, a), fb = ToneAmplitude(x, b);
     while (high - low > 0.001) {
         if (fa < fb) {
-            low = a; a = b; fa = fb; b = low + ratio * (high - low); fb = ToneAmplitude(x, b);
+            low = a;
+            a = b;
+            fa = fb;
+            b = low + ratio * (high - low);
+            fb = ToneAmplitude(x, b);
         } else {
-            high = b; b = a; fb = fa; a = high - ratio * (high - low); fa = ToneAmplitude(x, a);
+            high = b;
+            b = a;
+            fb = fa;
+            a = high - ratio * (high - low);
+            fa = ToneAmplitude(x, a);
         }
     }
     return (low + high) / 2.0;
@@ -59,11 +69,13 @@ double MeanSquare(const std::vector<double>& x) {
 
 std::size_t FirstSounding(const std::vector<std::uint8_t>& samples) {
     return static_cast<std::size_t>(
-        std::find_if(samples.begin(), samples.end(), [](std::uint8_t s) { return s != 128; }) - samples.begin());
+        std::find_if(samples.begin(), samples.end(), [](std::uint8_t s) { return s != 128; }) -
+        samples.begin());
 }
 
 std::size_t LastSounding(const std::vector<std::uint8_t>& samples) {
-    const auto last = std::find_if(samples.rbegin(), samples.rend(), [](std::uint8_t s) { return s != 128; });
+    const auto last =
+        std::find_if(samples.rbegin(), samples.rend(), [](std::uint8_t s) { return s != 128; });
     return samples.size() - 1 - static_cast<std::size_t>(last - samples.rbegin());
 }
 
@@ -72,8 +84,10 @@ std::vector<int> ReadFskBits(const std::vector<std::uint8_t>& samples, double fi
     std::vector<int> bits;
     const double samplesPerBit = kRate / bitsPerSecond;
     for (std::size_t k = 0; k < count; ++k) {
-        const auto start = static_cast<std::size_t>(std::lround(first + static_cast<double>(k) * samplesPerBit));
-        const auto end = static_cast<std::size_t>(std::lround(first + static_cast<double>(k + 1) * samplesPerBit));
+        const auto start =
+            static_cast<std::size_t>(std::lround(first + static_cast<double>(k) * samplesPerBit));
+        const auto end = static_cast<std::size_t>(
+            std::lround(first + static_cast<double>(k + 1) * samplesPerBit));
         const std::vector<double> x = Centred(samples, start, end - start);
         bits.push_back(ToneAmplitude(x, 1200.0) > ToneAmplitude(x, 1800.0) ? 1 : 0);
     }

@@ -82,7 +82,8 @@ DecoderAudio Record(const std::vector<std::uint8_t>& samples, const Channel& cha
     const double step = 44100.0 / (channel.samplesPerSecond * (1.0 + channel.clockOffset));
     const double cutoff = 0.9 * std::min(1.0, channel.samplesPerSecond / 44100.0);
     std::vector<double> y;
-    for (double t = 0.0; t < static_cast<double>(x.size()); t += step) y.push_back(Interpolate(x, t, cutoff));
+    for (double t = 0.0; t < static_cast<double>(x.size()); t += step)
+        y.push_back(Interpolate(x, t, cutoff));
 
     double power = 0.0;
     std::size_t sounding = 0;
@@ -129,12 +130,14 @@ std::vector<std::uint8_t> WaveBytes(const DecoderAudio& audio, int bitsPerSample
     PutU32(bytes, dataLength);
     for (std::size_t i = 0; i < audio.samples.size(); ++i) {
         for (int c = 0; c < channels; ++c) {
-            const float value = c == 0 ? audio.samples[i]
-                                       : (i < secondChannel.size() ? secondChannel[i] : 0.0f);
+            const float value =
+                c == 0 ? audio.samples[i] : (i < secondChannel.size() ? secondChannel[i] : 0.0f);
             if (bitsPerSample == 8) {
-                bytes.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(value * 127.0f + 128.0f, 0.0f, 255.0f))));
+                bytes.push_back(static_cast<std::uint8_t>(
+                    std::lround(std::clamp(value * 127.0f + 128.0f, 0.0f, 255.0f))));
             } else {
-                const auto sample = static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+                const auto sample = static_cast<std::int16_t>(
+                    std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
                 PutU16(bytes, static_cast<std::uint16_t>(sample));
             }
         }

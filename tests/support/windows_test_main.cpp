@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     g_threadAttached = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     { SCOPED_TRACE("the main thread's first per-thread value"); }
-    if (g_threadAttached == nullptr || WaitForSingleObject(g_threadAttached, 10000) != WAIT_OBJECT_0) {
+    if (g_threadAttached == nullptr ||
+        WaitForSingleObject(g_threadAttached, 10000) != WAIT_OBJECT_0) {
         std::fprintf(stderr, "GoogleTest's helper thread for the main thread did not start\n");
         return 1;
     }

@@ -16,9 +16,11 @@ const ToneDigits kDigits = {7, 1, kRepeatTone, 2, 3};
 std::size_t At(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kRate)); }
 
 // The frequency of the tone between `from` and `to` seconds, its edges left out.
-double MeasuredHertz(const std::vector<std::uint8_t>& samples, double from, double to, double guess) {
+double MeasuredHertz(const std::vector<std::uint8_t>& samples, double from, double to,
+                     double guess) {
     const std::size_t margin = 40;
-    return PeakFrequency(Centred(samples, At(from) + margin, At(to) - At(from) - 2 * margin), guess, guess * 0.03);
+    return PeakFrequency(Centred(samples, At(from) + margin, At(to) - At(from) - 2 * margin), guess,
+                         guess * 0.03);
 }
 
 bool Silent(const std::vector<std::uint8_t>& samples, double from, double to) {
@@ -29,11 +31,12 @@ bool Silent(const std::vector<std::uint8_t>& samples, double from, double to) {
 }
 
 // The five tones of `plan` from `start` seconds on sound at the table's frequencies.
-void ExpectSequence(const std::vector<std::uint8_t>& samples, const FiveToneCallPlan& plan, double start,
-                    double factor = 1.0) {
+void ExpectSequence(const std::vector<std::uint8_t>& samples, const FiveToneCallPlan& plan,
+                    double start, double factor = 1.0) {
     const double length = plan.standard->toneSeconds;
     for (std::size_t p = 0; p < 5; ++p) {
-        const double nominal = plan.standard->toneHertz[static_cast<std::size_t>(plan.digits[p])] * factor;
+        const double nominal =
+            plan.standard->toneHertz[static_cast<std::size_t>(plan.digits[p])] * factor;
         const double from = start + static_cast<double>(p) * length;
         EXPECT_NEAR(MeasuredHertz(samples, from, from + length, nominal), nominal, 0.5)
             << plan.standard->name << " position " << p;
@@ -94,7 +97,8 @@ TEST(FiveToneCall, SirenDoubleTones) {
         const std::vector<std::uint8_t> samples = SynthesizeFiveToneCall(plan, {});
         const double repeatEnd = 0.35 + 0.6 + 0.35;
         ExpectSequence(samples, plan, 0.95);
-        const double toneSeconds = static_cast<double>(LastSounding(samples) + 1) / kRate - repeatEnd;
+        const double toneSeconds =
+            static_cast<double>(LastSounding(samples) + 1) / kRate - repeatEnd;
         EXPECT_NEAR(toneSeconds, kSirenToneSeconds, kSirenToneToleranceSeconds);
         EXPECT_NEAR(toneSeconds, 5.0, 1.0 / kRate);
         const std::vector<double> middle = Centred(samples, At(repeatEnd + 2.0), At(0.5));
@@ -136,8 +140,10 @@ TEST(FiveToneCall, LevelAndTwist) {
     for (const double twist : {-6.0, 3.0}) {
         StressSettings stress;
         stress.twistDb = twist;
-        const std::vector<double> middle = Centred(SynthesizeFiveToneCall(plan, stress), At(3.0), At(1.0));
-        EXPECT_NEAR(20.0 * std::log10(ToneAmplitude(middle, 1240.0) / ToneAmplitude(middle, 675.0)), twist, 0.1);
+        const std::vector<double> middle =
+            Centred(SynthesizeFiveToneCall(plan, stress), At(3.0), At(1.0));
+        EXPECT_NEAR(20.0 * std::log10(ToneAmplitude(middle, 1240.0) / ToneAmplitude(middle, 675.0)),
+                    twist, 0.1);
     }
 }
 

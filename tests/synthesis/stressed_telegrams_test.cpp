@@ -20,8 +20,8 @@ TelegramBuffer StatusBuffer() {
 
 TelegramBuffer FollowUpBuffer() {
     TelegramBuffer buffer{};
-    const std::uint8_t frames[] = {3, 13, 5, 2, 7, 1, 6, 1, 10, 13, 13, 7,
-                                   2, 0, 0, 13, 4, 4, 4, 4, 4, 4, 14, 2};
+    const std::uint8_t frames[] = {3, 13, 5, 2,  7, 1, 6, 1, 10, 13, 13, 7,
+                                   2, 0,  0, 13, 4, 4, 4, 4, 4,  4,  14, 2};
     std::copy(std::begin(frames), std::end(frames), buffer.begin());
     return buffer;
 }
@@ -46,7 +46,8 @@ TEST(StressedTelegrams, NominalSignalCarriesThePanelsBitsAtItsLevel) {
     // 20 bits of preamble and 48 of the frame at 1200 bit/s: 68 / 1200 s.
     EXPECT_EQ(samples.size(), 2499u);
     EXPECT_EQ(ReadFskBits(samples, 0.0, kFmsBitsPerSecond, 68), ExpectedBits(12));
-    EXPECT_NEAR(PeakDbfs(Centred(samples, 0, samples.size())), 20.0 * std::log10(120.0 / 127.0), 0.05);
+    EXPECT_NEAR(PeakDbfs(Centred(samples, 0, samples.size())), 20.0 * std::log10(120.0 / 127.0),
+                0.05);
 }
 
 TEST(StressedTelegrams, LevelSetsThePeak) {
@@ -111,7 +112,8 @@ TEST(StressedTelegrams, NoiseAtTheRatioAskedFor) {
         const std::vector<std::uint8_t> noisy = Status(stress);
         ASSERT_EQ(noisy.size(), clean.size());
         std::vector<double> noise;
-        for (std::size_t i = 0; i < clean.size(); ++i) noise.push_back(double(noisy[i]) - double(clean[i]));
+        for (std::size_t i = 0; i < clean.size(); ++i)
+            noise.push_back(double(noisy[i]) - double(clean[i]));
         // 2499 samples of noise estimate its power to within about 0.3 dB.
         EXPECT_NEAR(10.0 * std::log10(signalPower / MeanSquare(noise)), snr, 0.4) << snr;
     }
@@ -156,10 +158,13 @@ TEST(StressedTelegrams, FlippedBitsAtDistinctFramePositions) {
 TEST(StressedTelegrams, FollowUpSilenceIsKept) {
     StressSettings stress;
     stress.flippedBits = 60;
-    const std::optional<std::vector<std::uint8_t>> samples = SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress);
+    const std::optional<std::vector<std::uint8_t>> samples =
+        SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress);
     ASSERT_TRUE(samples);
-    const std::size_t silenceStart = static_cast<std::size_t>(std::lround((20 + 48 + 12) * kRate / 1200.0));
-    for (std::size_t i = silenceStart + 1; i < samples->size(); ++i) ASSERT_EQ((*samples)[i], 128) << i;
+    const std::size_t silenceStart =
+        static_cast<std::size_t>(std::lround((20 + 48 + 12) * kRate / 1200.0));
+    for (std::size_t i = silenceStart + 1; i < samples->size(); ++i)
+        ASSERT_EQ((*samples)[i], 128) << i;
     stress.flippedBits = 61;
     EXPECT_FALSE(SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress));
 }
@@ -170,8 +175,10 @@ TEST(StressedTelegrams, BitSyncOnesAheadOfTheFrameSync) {
         stress.bitSyncOnes = ones;
         const std::vector<std::uint8_t> samples = Status(stress);
         const std::size_t bits = static_cast<std::size_t>(ones) + 8 + 48;
-        EXPECT_NEAR(static_cast<double>(samples.size()), static_cast<double>(bits) * kRate / 1200.0, 1.0);
-        EXPECT_EQ(ReadFskBits(samples, 0.0, kFmsBitsPerSecond, bits), ExpectedBits(static_cast<std::size_t>(ones)))
+        EXPECT_NEAR(static_cast<double>(samples.size()), static_cast<double>(bits) * kRate / 1200.0,
+                    1.0);
+        EXPECT_EQ(ReadFskBits(samples, 0.0, kFmsBitsPerSecond, bits),
+                  ExpectedBits(static_cast<std::size_t>(ones)))
             << ones;
     }
 }

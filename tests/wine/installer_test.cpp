@@ -21,14 +21,15 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvel";
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvel";
 constexpr DWORD kInstallTimeoutMs = 60000;
 
 std::optional<std::wstring> UninstallValue(const wchar_t* name) {
     wchar_t value[MAX_PATH] = {};
     DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     return std::wstring(value);
@@ -36,7 +37,8 @@ std::optional<std::wstring> UninstallValue(const wchar_t* name) {
 
 bool UninstallKeyExists() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
     RegCloseKey(key);
     return true;
 }
@@ -120,7 +122,9 @@ std::optional<ShortcutTarget> ReadShortcut(const std::filesystem::path& link) {
 }
 
 std::filesystem::path InstallDirectory() { return KnownFolder(CSIDL_PROGRAM_FILES) / L"Quorvel"; }
-std::filesystem::path StartMenuEntry() { return KnownFolder(CSIDL_COMMON_PROGRAMS) / L"Quorvel.lnk"; }
+std::filesystem::path StartMenuEntry() {
+    return KnownFolder(CSIDL_COMMON_PROGRAMS) / L"Quorvel.lnk";
+}
 
 }  // namespace
 
@@ -133,7 +137,8 @@ TEST(Installer, InstallsRunsAndUninstallsWithoutATrace) {
     EXPECT_EQ(UninstallValue(L"DisplayName"), L"Quorvel");
     EXPECT_EQ(UninstallValue(L"DisplayVersion"), Widen(QUORVEL_VERSION));
     EXPECT_EQ(UninstallValue(L"InstallLocation"), directory.wstring());
-    EXPECT_EQ(UninstallValue(L"UninstallString"), L"\"" + (directory / L"Uninstall.exe").wstring() + L"\"");
+    EXPECT_EQ(UninstallValue(L"UninstallString"),
+              L"\"" + (directory / L"Uninstall.exe").wstring() + L"\"");
     for (const wchar_t* file : {L"Quorvel.exe", L"quorvel-cli.exe", L"Uninstall.exe"}) {
         EXPECT_TRUE(std::filesystem::exists(directory / file)) << Narrow(file);
     }

@@ -40,9 +40,11 @@ TEST_F(Capture, AStatusKeyPressEndsAsADecodedLine) {
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(WorkFile("TEMP.WAV")); }));
     ASSERT_TRUE(Panel().Sync());
     // Printed while the recording goes on, not only at its end.
-    const char* const line = "FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161";
-    EXPECT_TRUE(WaitUntil([&] { return ReadText(WorkFile("decode.out")).find(line) != std::string::npos; }))
-        << ReadText(WorkFile("decode.out"));
+    const char* const line =
+        "FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161";
+    EXPECT_TRUE(WaitUntil([&] {
+        return ReadText(WorkFile("decode.out")).find(line) != std::string::npos;
+    })) << ReadText(WorkFile("decode.out"));
 
     ASSERT_TRUE(decode.Interrupt());
     DWORD exitCode = 1;

@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FieldAfterAKey {
     const char* name;
-    int key;           // used first, by a click or (for "Standard") by the keyboard
-    bool byKeyboard;   // the focus then goes on with Tab instead of a click into the field
+    int key;          // used first, by a click or (for "Standard") by the keyboard
+    bool byKeyboard;  // the focus then goes on with Tab instead of a click into the field
 };
 QUORVEL_PRINTS_AS_NAME(FieldAfterAKey)
 

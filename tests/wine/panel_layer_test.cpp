@@ -29,9 +29,9 @@ std::wstring TextOf(HWND window) {
 struct TextField {
     int id;
     int limit;
-    const wchar_t* shown;      // after the load exchange of the defaults
-    const wchar_t* typed;      // put into the control before a save
-    const char* savedCp1252;   // what the save makes of it
+    const wchar_t* shown;     // after the load exchange of the defaults
+    const wchar_t* typed;     // put into the control before a save
+    const char* savedCp1252;  // what the save makes of it
     std::string PanelValues::*value;
 };
 
@@ -44,7 +44,10 @@ const TextField kTextFields[] = {
     {IDC_KURZTEXT, 99,
      L"Dieses Programm erzeugt Kurztext-Telegramme gemaess TR-BOS zur Text-Uebertragung per "
      L"Funk.",
-     L"Übung Löschzug ß", "\xDC" "bung L\xF6schzug \xDF", &PanelValues::m_strKurztext},
+     L"Übung Löschzug ß",
+     "\xDC"
+     "bung L\xF6schzug \xDF",
+     &PanelValues::m_strKurztext},
     {IDC_KFZ_HIGH, 2, L"71", L"A2", "A2", &PanelValues::m_strKfzHigh},
     {IDC_ALARM_PREFIX, 2, L"71", L"7", "7", &PanelValues::m_strAlarmPrefix},
     {IDC_ALARM_NUMBER, 3, L"", L"5a9", "5a9", &PanelValues::m_strAlarmNumber},
@@ -159,14 +162,20 @@ TEST(PanelExchange, RefreshCutsATextBeyondItsLimitAndReadsTheRest) {
 TEST(PanelRoutes, HoldExactlyTheThirtyFourBindings) {
     using Binding = std::tuple<UINT, UINT, int>;
     std::vector<Binding> expected = {
-        {WM_SYSCOMMAND, 0, 0}, {WM_PAINT, 0, 0}, {WM_QUERYDRAGICON, 0, 0}, {WM_TRAYNOTIFY, 0, 0},
-        {WM_COMMAND, BN_CLICKED, IDC_RICHTUNG},     {WM_COMMAND, BN_CLICKED, IDC_SEND_TEXT},
-        {WM_COMMAND, BN_CLICKED, IDC_ALARM_STANDARD}, {WM_COMMAND, BN_CLICKED, IDC_ALARM_SIREN},
+        {WM_SYSCOMMAND, 0, 0},
+        {WM_PAINT, 0, 0},
+        {WM_QUERYDRAGICON, 0, 0},
+        {WM_TRAYNOTIFY, 0, 0},
+        {WM_COMMAND, BN_CLICKED, IDC_RICHTUNG},
+        {WM_COMMAND, BN_CLICKED, IDC_SEND_TEXT},
+        {WM_COMMAND, BN_CLICKED, IDC_ALARM_STANDARD},
+        {WM_COMMAND, BN_CLICKED, IDC_ALARM_SIREN},
         {WM_COMMAND, BN_CLICKED, IDC_ALARM_SHORT},
-        {WM_COMMAND, EN_KILLFOCUS, IDC_ALARM_PREFIX}, {WM_COMMAND, EN_KILLFOCUS, IDC_ALARM_NUMBER},
+        {WM_COMMAND, EN_KILLFOCUS, IDC_ALARM_PREFIX},
+        {WM_COMMAND, EN_KILLFOCUS, IDC_ALARM_NUMBER},
     };
-    for (const int id : {IDC_BOS, IDC_LAND, IDC_KFZ_HIGH, IDC_ORT, IDC_KFZ_LOW,
-                         IDC_ORTSTASTE_CODE, IDC_ALARM_PREFIX}) {
+    for (const int id : {IDC_BOS, IDC_LAND, IDC_KFZ_HIGH, IDC_ORT, IDC_KFZ_LOW, IDC_ORTSTASTE_CODE,
+                         IDC_ALARM_PREFIX}) {
         expected.emplace_back(WM_COMMAND, EN_MAXTEXT, id);
     }
     for (int id = IDC_STATUS_1; id <= IDC_STATUS_F; ++id) {
@@ -279,7 +288,8 @@ TEST(DialogFaults, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn) {
         std::thread operatorThread([&] {
             HWND box = nullptr;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!(box = FindFaultBox()) && std::chrono::steady_clock::now() < deadline) Sleep(10);
+            while (!(box = FindFaultBox()) && std::chrono::steady_clock::now() < deadline)
+                Sleep(10);
             if (!box) return;
             wchar_t text[512] = {};
             GetDlgItemTextW(box, 0xFFFF, text, 512);

@@ -117,8 +117,7 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
     PlayedCopy first, second;
     ASSERT_TRUE(FindPlayedCopy(recording, expected, 0, first)) << "nothing was heard";
     EXPECT_EQ(first.mismatches, 0u);
-    ASSERT_TRUE(FindPlayedCopy(recording, expected, first.end, second))
-        << "heard only once";
+    ASSERT_TRUE(FindPlayedCopy(recording, expected, first.end, second)) << "heard only once";
     EXPECT_EQ(second.mismatches, 0u);
     // Back to back: the second call starts after the first one's pause, with little delay.
     const double gap = static_cast<double>(second.start - first.end) / kSamplesPerSecond;
@@ -199,7 +198,8 @@ TEST_P(UnwritableSoundFile, KeysLeaveTheLampIdlePlayNothingAndThePanelStaysUsabl
     }
     // Half a second of recording after the last key: silence all through.
     const std::size_t recorded = m_recording->SampleCount();
-    ASSERT_TRUE(WaitUntil([&] { return m_recording->SampleCount() > recorded + kSamplesPerSecond / 2; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_recording->SampleCount() > recorded + kSamplesPerSecond / 2; }));
     const std::vector<short> recording = m_recording->Stop();
     EXPECT_EQ(NextSound(recording, 0), recording.size()) << "something was played";
 
@@ -251,7 +251,8 @@ TEST_F(NoSoundDevice, KeysReturnWithTheLampIdle) {
         EXPECT_TRUE(std::filesystem::exists(WorkFile("TEMP.WAV")));
     }
     const std::size_t recorded = m_recording->SampleCount();
-    ASSERT_TRUE(WaitUntil([&] { return m_recording->SampleCount() > recorded + kSamplesPerSecond / 2; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_recording->SampleCount() > recorded + kSamplesPerSecond / 2; }));
     const std::vector<short> recording = m_recording->Stop();
     EXPECT_EQ(NextSound(recording, 0), recording.size()) << "something was heard";
 }

@@ -87,13 +87,14 @@ TEST_F(PanelSignals, EveryStatusKeyInBothDirectionsAndWithFollowUpMatchesTheComm
 }
 
 TEST_F(PanelSignals, TheDirectionKeyRelabelsTheStatusKeysAndBack) {
-    const std::pair<const wchar_t*, bool> states[] = {
-        {L"zum Fahrzeug", true}, {L"zur Leitstelle", false}};
+    const std::pair<const wchar_t*, bool> states[] = {{L"zum Fahrzeug", true},
+                                                      {L"zur Leitstelle", false}};
     for (const auto& [caption, toVehicle] : states) {
         ClickWindow(Panel().Item(IDC_RICHTUNG));
         ASSERT_TRUE(WaitUntil([&] { return Panel().Text(IDC_RICHTUNG) == caption; }));
         for (const Key& key : kStatusKeys) {
-            EXPECT_EQ(Panel().Text(key.id), toVehicle ? key.labelToVehicle : key.labelToControlCentre)
+            EXPECT_EQ(Panel().Text(key.id),
+                      toVehicle ? key.labelToVehicle : key.labelToControlCentre)
                 << "key " << key.cliKey;
         }
     }
@@ -134,14 +135,12 @@ TEST_P(ShortTextKey, SendsWhatTheFieldHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ShortTextKey,
-    ::testing::Values(
-        ShortText{"Default", nullptr,
-                  "Dieses Programm erzeugt Kurztext-Telegramme gemaess TR-BOS zur "
-                  "Text-Uebertragung per Funk."},
-        ShortText{"Empty", L"", ""},
-        ShortText{"ThreeCharacters", L"abc", "abc"},
-        ShortText{"Umlauts", L"Übung: Löschzug fährt zur Straße, Äste & Öl!",
-                  "Übung: Löschzug fährt zur Straße, Äste & Öl!"}),
+    ::testing::Values(ShortText{"Default", nullptr,
+                                "Dieses Programm erzeugt Kurztext-Telegramme gemaess TR-BOS zur "
+                                "Text-Uebertragung per Funk."},
+                      ShortText{"Empty", L"", ""}, ShortText{"ThreeCharacters", L"abc", "abc"},
+                      ShortText{"Umlauts", L"Übung: Löschzug fährt zur Straße, Äste & Öl!",
+                                "Übung: Löschzug fährt zur Straße, Äste & Öl!"}),
     CaseName());
 
 // Characters outside code page 1252 are converted as they arrive, as the signal converts
@@ -178,10 +177,10 @@ TEST_P(ForeignCharacters, AreShownInTheShortTextAsTheyAreSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ForeignCharacters,
-    ::testing::Values(ForeignText{"Pasted", true, L"Zufahrt → Tor, Łódź",
-                                  L"Zufahrt ? Tor, Lódz", "Zufahrt ? Tor, Lódz"},
-                      ForeignText{"Typed", false, L"Zufahrt → Tor, Łódź",
-                                  L"Zufahrt ? Tor, Lódz", "Zufahrt ? Tor, Lódz"}),
+    ::testing::Values(ForeignText{"Pasted", true, L"Zufahrt → Tor, Łódź", L"Zufahrt ? Tor, Lódz",
+                                  "Zufahrt ? Tor, Lódz"},
+                      ForeignText{"Typed", false, L"Zufahrt → Tor, Łódź", L"Zufahrt ? Tor, Lódz",
+                                  "Zufahrt ? Tor, Lódz"}),
     CaseName());
 
 struct Alarm {
@@ -201,12 +200,12 @@ TEST_P(AlarmKeys, WriteTheCallOfTheTypedNumber) {
     EXPECT_EQ(written, CliWrites({"alarm", GetParam().number}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, AlarmKeys,
-    ::testing::Values(Alarm{"ShortEmpty", IDC_ALARM_SHORT, L"", ""},
-                      Alarm{"Short123", IDC_ALARM_SHORT, L"123", "123"},
-                      Alarm{"Standard999", IDC_ALARM_STANDARD, L"999", "999"},
-                      // The panel's field takes a letter and sends it as 0; the command line takes
-                      // digits only.
-                      Alarm{"StandardWithLetter", IDC_ALARM_STANDARD, L"5a9", "509"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Numbers, AlarmKeys,
+                         ::testing::Values(Alarm{"ShortEmpty", IDC_ALARM_SHORT, L"", ""},
+                                           Alarm{"Short123", IDC_ALARM_SHORT, L"123", "123"},
+                                           Alarm{"Standard999", IDC_ALARM_STANDARD, L"999", "999"},
+                                           // The panel's field takes a letter and sends it as 0;
+                                           // the command line takes digits only.
+                                           Alarm{"StandardWithLetter", IDC_ALARM_STANDARD, L"5a9",
+                                                 "509"}),
+                         CaseName());

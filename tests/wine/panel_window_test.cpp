@@ -218,9 +218,9 @@ TEST_P(TypingPastTheLimit, DropsTheCharacterAndMovesTheFocusOn) {
 
     TypeText(L"9");
     PressKey(VK_TAB);
-    const HWND afterTab = GetNextDlgTabItem(Panel().Panel(), Panel().Item(field.focusAfterOneMore), FALSE);
-    ASSERT_TRUE(Panel().WaitForFocus(GetDlgCtrlID(afterTab)))
-        << "focus on " << Panel().FocusId();
+    const HWND afterTab =
+        GetNextDlgTabItem(Panel().Panel(), Panel().Item(field.focusAfterOneMore), FALSE);
+    ASSERT_TRUE(Panel().WaitForFocus(GetDlgCtrlID(afterTab))) << "focus on " << Panel().FocusId();
     ASSERT_TRUE(Panel().Sync());
     EXPECT_EQ(Panel().Text(field.field), field.content);
     if (field.focusAfterOneMore != field.field) {
@@ -267,9 +267,9 @@ TEST_F(FieldRules, TheShortTextTakesNinetyNineCharacters) {
 }
 
 TEST_F(FieldRules, TabCyclesThroughTheEnabledTabStops) {
-    const int cycle[] = {IDC_KFZ_HIGH,      IDC_KFZ_LOW, IDC_KURZTEXT, IDC_ORTSTASTE_CODE,
-                         IDC_ORTSTASTE,     IDC_BK,      IDC_TKI1,     IDC_TKI2,
-                         IDC_ALARM_NUMBER,  IDC_ALARM_SHORT, IDC_ALARM_STANDARD, IDC_ORT};
+    const int cycle[] = {IDC_KFZ_HIGH,     IDC_KFZ_LOW,     IDC_KURZTEXT,       IDC_ORTSTASTE_CODE,
+                         IDC_ORTSTASTE,    IDC_BK,          IDC_TKI1,           IDC_TKI2,
+                         IDC_ALARM_NUMBER, IDC_ALARM_SHORT, IDC_ALARM_STANDARD, IDC_ORT};
     ASSERT_EQ(Panel().FocusId(), IDC_ORT);
     for (const int next : cycle) {
         PressKey(VK_TAB);
@@ -312,10 +312,12 @@ TEST_F(PrefixCheck, EveryFocusLossWithAShortPrefixShowsTheMessageOnce) {
         // window system gave it, this click is a focus loss of that field and shows the
         // message as well. Right after a message box has closed, Wine sometimes drops a
         // click, so the operator clicks again.
-        ASSERT_TRUE(RetryUntil([&] { ClickWindow(Panel().Item(IDC_ALARM_NUMBER)); }, [&] {
-            return Panel().FocusId() == IDC_ALARM_NUMBER ||
-                   (message = Panel().FindDialog(L"Fehler ...")) != nullptr;
-        })) << "focus on " << Panel().FocusId();
+        ASSERT_TRUE(RetryUntil([&] { ClickWindow(Panel().Item(IDC_ALARM_NUMBER)); },
+                               [&] {
+                                   return Panel().FocusId() == IDC_ALARM_NUMBER ||
+                                          (message = Panel().FindDialog(L"Fehler ...")) != nullptr;
+                               }))
+            << "focus on " << Panel().FocusId();
         if (message) {
             ExpectPrefixMessageAndClose(Panel(), message);
             message = nullptr;
@@ -339,16 +341,19 @@ using AboutBox = PanelTest;
 TEST_F(AboutBox, OpensFromTheSystemMenuAndEachWayOfClosingReturnsToThePanel) {
     enum class Opening { kMenuMnemonic, kCommandInTheAboutBlock };
     enum class Closing { kEnter, kEscape, kOkClick };
-    const std::pair<Opening, Closing> runs[] = {{Opening::kMenuMnemonic, Closing::kEnter},
-                                                {Opening::kCommandInTheAboutBlock, Closing::kEscape},
-                                                {Opening::kMenuMnemonic, Closing::kOkClick}};
+    const std::pair<Opening, Closing> runs[] = {
+        {Opening::kMenuMnemonic, Closing::kEnter},
+        {Opening::kCommandInTheAboutBlock, Closing::kEscape},
+        {Opening::kMenuMnemonic, Closing::kOkClick}};
     for (const auto& [opening, closing] : runs) {
         if (opening == Opening::kMenuMnemonic) {
             ASSERT_TRUE(BringToForeground(Panel().Panel()));
             PressChord(VK_MENU, VK_SPACE);
             // Wait until the system menu is up before choosing its item.
-            ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr &&
-                                              IsWindowVisible(FindWindowW(L"#32768", nullptr)); }));
+            ASSERT_TRUE(WaitUntil([] {
+                return FindWindowW(L"#32768", nullptr) != nullptr &&
+                       IsWindowVisible(FindWindowW(L"#32768", nullptr));
+            }));
             TypeText(L"o");
         } else {
             // Any command code of the block 0x0010 to 0x001F is the about item.
@@ -390,8 +395,8 @@ TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
     // after the panel appeared can be undone by it; so the click is repeated until the panel
     // is hidden with its tray icon shown, and still hidden once it has handled all before.
     const auto hiddenIntoTheTray = [&] {
-        return !IsWindowVisible(Panel().Panel()) && WaitUntil(TrayShowsOurIcon) &&
-               Panel().Sync() && !IsWindowVisible(Panel().Panel());
+        return !IsWindowVisible(Panel().Panel()) && WaitUntil(TrayShowsOurIcon) && Panel().Sync() &&
+               !IsWindowVisible(Panel().Panel());
     };
     ASSERT_TRUE(RetryUntil([&] { ClickAt(minimise); }, hiddenIntoTheTray));
     EXPECT_FALSE(IsIconic(Panel().Panel()));
@@ -446,9 +451,9 @@ TEST_F(TrayRefusingThePanel, MinimiseLeavesThePanelMinimisedAsAnOrdinaryWindow) 
     const POINT minimise = MinimiseBox(Panel().Panel());
     ASSERT_GE(minimise.x, 0) << "no minimise box";
     // Wine ignores a minimise that comes within a moment of the window's first showing.
-    ASSERT_TRUE(RetryUntil([&] { ClickAt(minimise); }, [&] {
-        return IsIconic(Panel().Panel()) != FALSE || !IsWindowVisible(Panel().Panel());
-    }));
+    ASSERT_TRUE(RetryUntil(
+        [&] { ClickAt(minimise); },
+        [&] { return IsIconic(Panel().Panel()) != FALSE || !IsWindowVisible(Panel().Panel()); }));
     ASSERT_TRUE(Panel().Sync());
     EXPECT_TRUE(IsWindowVisible(Panel().Panel())) << "hidden without a way back";
     EXPECT_TRUE(IsIconic(Panel().Panel()));
@@ -460,9 +465,9 @@ TEST_F(TrayRefusingThePanel, MinimiseLeavesThePanelMinimisedAsAnOrdinaryWindow) 
 TEST_F(Tray, AMinimiseCommandWithOtherLowBitsReallyMinimises) {
     WaitUntilOnTheScreen(Panel().Panel());
     // Wine ignores a minimise that comes within a moment of the window's first showing.
-    ASSERT_TRUE(RetryUntil(
-        [&] { PostMessageW(Panel().Panel(), WM_SYSCOMMAND, SC_MINIMIZE | 0x2, 0); },
-        [&] { return IsIconic(Panel().Panel()) != FALSE; }));
+    ASSERT_TRUE(
+        RetryUntil([&] { PostMessageW(Panel().Panel(), WM_SYSCOMMAND, SC_MINIMIZE | 0x2, 0); },
+                   [&] { return IsIconic(Panel().Panel()) != FALSE; }));
     ASSERT_TRUE(Panel().Sync());
     EXPECT_FALSE(TrayShowsOurIcon());
     ShowWindow(Panel().Panel(), SW_RESTORE);
@@ -471,8 +476,8 @@ TEST_F(Tray, AMinimiseCommandWithOtherLowBitsReallyMinimises) {
 
 struct Ending {
     const char* name;
-    int focus;        // the control that has the focus, 0 for the first one
-    WORD key;         // pressed alone, or with Alt for Alt+F4
+    int focus;  // the control that has the focus, 0 for the first one
+    WORD key;   // pressed alone, or with Alt for Alt+F4
     bool withAlt;
 };
 QUORVEL_PRINTS_AS_NAME(Ending)
@@ -492,10 +497,10 @@ TEST_P(EndingThePanel, EndsTheProgramLeavingNoTrayIcon) {
     EXPECT_FALSE(TrayShowsOurIcon());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EndingThePanel,
-                         ::testing::Values(Ending{"EnterInAField", 0, VK_RETURN, false},
-                                           Ending{"EnterInTheShortText", IDC_KURZTEXT, VK_RETURN, false},
-                                           Ending{"EnterOnACheckBox", IDC_BK, VK_RETURN, false},
-                                           Ending{"Escape", 0, VK_ESCAPE, false},
-                                           Ending{"AltF4", 0, VK_F4, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EndingThePanel,
+    ::testing::Values(Ending{"EnterInAField", 0, VK_RETURN, false},
+                      Ending{"EnterInTheShortText", IDC_KURZTEXT, VK_RETURN, false},
+                      Ending{"EnterOnACheckBox", IDC_BK, VK_RETURN, false},
+                      Ending{"Escape", 0, VK_ESCAPE, false}, Ending{"AltF4", 0, VK_F4, true}),
+    CaseName());

@@ -89,7 +89,8 @@ long CountGdiTableEntries(HANDLE process) {
         return -1;
     }
     std::vector<std::uint8_t> entries(kEntries * kEntryBytes);
-    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(table)),
+    if (!ReadProcessMemory(process,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(table)),
                            entries.data(), entries.size(), &read)) {
         return -1;
     }
@@ -140,16 +141,15 @@ long ProbeFigure(const RemoteProbe& probe, const char* function) {
     return figure ? static_cast<long>(*figure) : -1;
 }
 
-Figures Measure(const PanelProcess& panel, const RemoteProbe& probe, int presses,
-                double seconds) {
+Figures Measure(const PanelProcess& panel, const RemoteProbe& probe, int presses, double seconds) {
     Figures figures;
     figures.handlesInside = ProbeFigure(probe, "QuorvelProbeHandles");
     figures.gdiObjectsInside = ProbeFigure(probe, "QuorvelProbeGdiObjects");
     figures.heapBusyBytes = ProbeFigure(probe, "QuorvelProbeHeapBusyBytes");
     figures.presses = presses;
     figures.seconds = seconds;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
-                                 panel.ProcessId());
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, panel.ProcessId());
     if (!process) return figures;
     SetLastError(0);
     const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
@@ -179,15 +179,16 @@ Figures Measure(const PanelProcess& panel, const RemoteProbe& probe, int presses
 
 void PrintHeading() {
     std::printf("%-9s %7s %8s | %7s %5s %10s | %5s %5s %11s %7s | %9s %7s %12s %5s\n", "",
-                "presses", "seconds", "handles", "GDI", "heap bytes", "GDI", "USER",
-                "private KiB", "handles", "GDI table", "windows", "Unix anon KiB", "files");
+                "presses", "seconds", "handles", "GDI", "heap bytes", "GDI", "USER", "private KiB",
+                "handles", "GDI table", "windows", "Unix anon KiB", "files");
 }
 
 void Print(const char* label, const Figures& f) {
-    std::printf("%-9s %7d %8.1f | %7ld %5ld %10lld | %5ld %5ld %11lld %7ld | %9ld %7ld %12ld %5ld\n",
-                label, f.presses, f.seconds, f.handlesInside, f.gdiObjectsInside, f.heapBusyBytes,
-                f.gdiObjects, f.userObjects, f.privateBytes < 0 ? -1 : f.privateBytes / 1024,
-                f.handles, f.gdiTableEntries, f.windows, f.anonymousKiB, f.openFiles);
+    std::printf(
+        "%-9s %7d %8.1f | %7ld %5ld %10lld | %5ld %5ld %11lld %7ld | %9ld %7ld %12ld %5ld\n", label,
+        f.presses, f.seconds, f.handlesInside, f.gdiObjectsInside, f.heapBusyBytes, f.gdiObjects,
+        f.userObjects, f.privateBytes < 0 ? -1 : f.privateBytes / 1024, f.handles,
+        f.gdiTableEntries, f.windows, f.anonymousKiB, f.openFiles);
     std::fflush(stdout);
 }
 
@@ -223,8 +224,8 @@ int PlaysOf(int key) {
 void EditFields(const PanelProcess& panel, KeySchedule& schedule) {
     const unsigned roll = schedule.Roll();
     if (roll % 10 != 0) return;
-    static const wchar_t* kTexts[] = {L"", L"Einsatz beendet", L"Bitte Rückruf über Funk",
-                                      L"X", L"Lage unverändert, Kräfte reichen aus."};
+    static const wchar_t* kTexts[] = {L"", L"Einsatz beendet", L"Bitte Rückruf über Funk", L"X",
+                                      L"Lage unverändert, Kräfte reichen aus."};
     panel.SetText(IDC_KURZTEXT, kTexts[roll / 10 % 5]);
     static const wchar_t* kNumbers[] = {L"", L"123", L"999", L"5a9"};
     panel.SetText(IDC_ALARM_NUMBER, kNumbers[roll / 50 % 4]);
@@ -244,13 +245,15 @@ bool Judge(const char* phase, const Figures& before, const Figures& after,
     const bool counted = before.handlesInside >= 0 && after.handlesInside >= 0 &&
                          before.gdiObjectsInside >= 0 && after.gdiObjectsInside >= 0 &&
                          before.heapBusyBytes >= 0 && after.heapBusyBytes >= 0;
-    std::printf("          %s, presses %d to %d: handles %+ld, GDI objects %+ld, heap %+lld bytes "
-                "(allowed %lld), windows %+ld\n",
-                phase, before.presses, after.presses, after.handlesInside - before.handlesInside,
-                after.gdiObjectsInside - before.gdiObjectsInside,
-                after.heapBusyBytes - before.heapBusyBytes, kHeapBusyNoise + heapAllowance,
-                after.windows - before.windows);
-    if (!counted) std::printf("          %s: the figures inside the panel could not be taken\n", phase);
+    std::printf(
+        "          %s, presses %d to %d: handles %+ld, GDI objects %+ld, heap %+lld bytes "
+        "(allowed %lld), windows %+ld\n",
+        phase, before.presses, after.presses, after.handlesInside - before.handlesInside,
+        after.gdiObjectsInside - before.gdiObjectsInside,
+        after.heapBusyBytes - before.heapBusyBytes, kHeapBusyNoise + heapAllowance,
+        after.windows - before.windows);
+    if (!counted)
+        std::printf("          %s: the figures inside the panel could not be taken\n", phase);
     return !counted || Grew(before.handlesInside, after.handlesInside, kObjectNoise) ||
            Grew(before.gdiObjectsInside, after.gdiObjectsInside, kObjectNoise) ||
            Grew(before.heapBusyBytes, after.heapBusyBytes, kHeapBusyNoise + heapAllowance) ||
@@ -295,9 +298,10 @@ int main(int argc, char** argv) {
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     auto measure = [&](int done) { return Measure(panel, probe, done, elapsed()); };
 
-    std::printf("left of the first bar: counted inside the panel's process; right of it: the\n"
-                "system's figures for another process (-1: not given, as under Wine) and the\n"
-                "stand-ins of earlier soaks\n");
+    std::printf(
+        "left of the first bar: counted inside the panel's process; right of it: the\n"
+        "system's figures for another process (-1: not given, as under Wine) and the\n"
+        "stand-ins of earlier soaks\n");
     PrintHeading();
     Print("start", measure(0));
     KeySchedule schedule;
@@ -320,7 +324,8 @@ int main(int argc, char** argv) {
             if (!panel.Press(key)) {
                 // Not back within the driver's half minute: a stall, or a hang if it stays so.
                 const bool back = WaitUntil([&] { return panel.Sync(); }, std::chrono::minutes(2));
-                const double stalled = std::chrono::duration<double>(Clock::now() - pressed).count();
+                const double stalled =
+                    std::chrono::duration<double>(Clock::now() - pressed).count();
                 std::printf("          press %d (key %d) came back only after %.1f s%s\n", i, key,
                             stalled, back ? "" : ": the panel hangs");
                 ++stalls;
@@ -333,7 +338,8 @@ int main(int argc, char** argv) {
             if (i > first - 1 + warmUp) playsSinceBaseline += PlaysOf(key);
             if (i <= played && key == IDC_ALARM_SHORT) {
                 ++alarms;
-                if (std::chrono::duration<double>(Clock::now() - pressed).count() >= 0.9) ++slowAlarms;
+                if (std::chrono::duration<double>(Clock::now() - pressed).count() >= 0.9)
+                    ++slowAlarms;
             }
             if (i == first - 1 + warmUp) {
                 baseline = measure(i);
@@ -356,10 +362,12 @@ int main(int argc, char** argv) {
         std::printf("          sound server stopped after %d presses with playback\n", played);
         grew = runPhase("without a device", played + 1, presses, false) || grew;
     }
-    std::printf("%d presses with playback in %.1f s; %d of %d \"Kurz\" among them took the full second\n",
-                played, playedSeconds, slowAlarms, alarms);
+    std::printf(
+        "%d presses with playback in %.1f s; %d of %d \"Kurz\" among them took the full second\n",
+        played, playedSeconds, slowAlarms, alarms);
 
     const bool leaked = grew || stalls != 0 || hung;
-    std::printf("%s\n", leaked ? "soak: GROWTH beyond noise or stalls" : "soak: no growth beyond noise");
+    std::printf("%s\n",
+                leaked ? "soak: GROWTH beyond noise or stalls" : "soak: no growth beyond noise");
     return leaked ? 1 : 0;
 }

@@ -24,8 +24,8 @@ DeviceDecode::DeviceDecode(const std::string& outputFile, const std::string& err
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = output;
     startup.hStdError = error;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &m_process)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE,
+                        nullptr, nullptr, &startup, &m_process)) {
         m_process = PROCESS_INFORMATION{};
     }
     CloseHandle(output);

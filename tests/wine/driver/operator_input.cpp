@@ -62,10 +62,12 @@ void MoveMouseTo(POINT screen) { Send({MouseInput(screen, MOUSEEVENTF_MOVE)}); }
 // would then go down wherever the pointer was before.
 void ClickAt(POINT screen) {
     SetCursorPos(screen.x, screen.y);
-    WaitUntil([&] {
-        POINT now;
-        return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
-    }, std::chrono::milliseconds(2000));
+    WaitUntil(
+        [&] {
+            POINT now;
+            return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+        },
+        std::chrono::milliseconds(2000));
     Send({MouseInput(screen, MOUSEEVENTF_MOVE),
           MouseInput(screen, MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN),
           MouseInput(screen, MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP)});

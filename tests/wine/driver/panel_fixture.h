@@ -60,7 +60,8 @@ protected:
             TypeText(text);
         }
         ASSERT_TRUE(WaitUntil([&] { return Panel().Text(controlId) == text; }))
-            << "field " << controlId << " reads " << ::testing::PrintToString(Panel().Text(controlId));
+            << "field " << controlId << " reads "
+            << ::testing::PrintToString(Panel().Text(controlId));
     }
 
     // Waits until the commands of the keys pressed so far have returned. Wine's player

@@ -87,7 +87,8 @@ PanelProcess::~PanelProcess() {
         }
         for (HWND other; (other = GetLastActivePopup(m_hPanel)) != m_hPanel && other;) {
             PostMessageW(other, WM_CLOSE, 0, 0);
-            if (!WaitUntil([&] { return !IsWindow(other); }, std::chrono::milliseconds(5000))) break;
+            if (!WaitUntil([&] { return !IsWindow(other); }, std::chrono::milliseconds(5000)))
+                break;
         }
         PostMessageW(m_hPanel, WM_CLOSE, 0, 0);
         WaitForSingleObject(m_process.hProcess, 5000);
@@ -103,8 +104,8 @@ PanelProcess::~PanelProcess() {
 std::wstring PanelProcess::WindowText(HWND window) {
     wchar_t text[512] = {};
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
-                             SMTO_NORMAL, kReplyTimeoutMs, &length)) {
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                             kReplyTimeoutMs, &length)) {
         return L"<no answer>";
     }
     return std::wstring(text, length);
@@ -114,8 +115,7 @@ std::wstring PanelProcess::Text(int controlId) const { return WindowText(Item(co
 
 bool PanelProcess::Checked(int controlId) const {
     DWORD_PTR state = 0;
-    SendMessageTimeoutW(Item(controlId), BM_GETCHECK, 0, 0, SMTO_NORMAL, kReplyTimeoutMs,
-                        &state);
+    SendMessageTimeoutW(Item(controlId), BM_GETCHECK, 0, 0, SMTO_NORMAL, kReplyTimeoutMs, &state);
     return state == BST_CHECKED;
 }
 
@@ -143,8 +143,8 @@ bool PanelProcess::WaitForFocus(int controlId) const {
 
 bool PanelProcess::Sync() const {
     DWORD_PTR ignored = 0;
-    return SendMessageTimeoutW(m_hPanel, WM_NULL, 0, 0, SMTO_NORMAL, kReplyTimeoutMs,
-                               &ignored) != 0;
+    return SendMessageTimeoutW(m_hPanel, WM_NULL, 0, 0, SMTO_NORMAL, kReplyTimeoutMs, &ignored) !=
+           0;
 }
 
 bool PanelProcess::Press(int controlId) const {

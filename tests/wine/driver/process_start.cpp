@@ -9,6 +9,6 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     process = PROCESS_INFORMATION{};
-    return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process) != FALSE;
+    return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process) != FALSE;
 }

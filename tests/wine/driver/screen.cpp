@@ -53,7 +53,8 @@ namespace {
 
 std::vector<COLORREF> CapturePixels(const RECT& area) {
     const int width = area.right - area.left, height = area.bottom - area.top;
-    std::vector<COLORREF> pixels(static_cast<std::size_t>(width > 0 && height > 0 ? width * height : 0));
+    std::vector<COLORREF> pixels(
+        static_cast<std::size_t>(width > 0 && height > 0 ? width * height : 0));
     if (pixels.empty()) return pixels;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -84,13 +85,15 @@ void WaitForSteadyScreen(const RECT& area) {
     constexpr int kSteadyReads = 4;  // 150 ms without a change
     std::vector<COLORREF> last = CapturePixels(area);
     int steady = 0;
-    WaitUntil([&] {
-        Sleep(40);
-        std::vector<COLORREF> now = CapturePixels(area);
-        steady = now == last ? steady + 1 : 0;
-        last = std::move(now);
-        return steady >= kSteadyReads;
-    }, std::chrono::milliseconds(5000));
+    WaitUntil(
+        [&] {
+            Sleep(40);
+            std::vector<COLORREF> now = CapturePixels(area);
+            steady = now == last ? steady + 1 : 0;
+            last = std::move(now);
+            return steady >= kSteadyReads;
+        },
+        std::chrono::milliseconds(5000));
 }
 
 std::string TakeScreenshot(const std::string& name, const RECT* area) {

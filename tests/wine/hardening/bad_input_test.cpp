@@ -57,7 +57,8 @@ protected:
     const std::vector<std::uint8_t>& Expected(const std::vector<std::string>& arguments) {
         auto found = m_expected.find(arguments);
         if (found == m_expected.end()) {
-            found = m_expected.emplace(arguments, CliWrites(arguments, WorkFile("reference.wav"))).first;
+            found = m_expected.emplace(arguments, CliWrites(arguments, WorkFile("reference.wav")))
+                        .first;
             EXPECT_FALSE(found->second.empty()) << "quorvel-cli refused " << arguments.front();
         }
         return found->second;
@@ -72,8 +73,8 @@ protected:
     // entry typed as the operator types it reaches the signal.
     void ExpectThePanelStillWorks() {
         const std::pair<int, const wchar_t*> defaults[] = {
-            {IDC_BOS, L"3"},        {IDC_LAND, L"D"},         {IDC_ORT, L"52"},
-            {IDC_KFZ_HIGH, L"71"},  {IDC_KFZ_LOW, L"61"},     {IDC_ORTSTASTE_CODE, L""},
+            {IDC_BOS, L"3"},           {IDC_LAND, L"D"},       {IDC_ORT, L"52"},
+            {IDC_KFZ_HIGH, L"71"},     {IDC_KFZ_LOW, L"61"},   {IDC_ORTSTASTE_CODE, L""},
             {IDC_ALARM_PREFIX, L"71"}, {IDC_ALARM_NUMBER, L""}};
         for (const auto& [id, text] : defaults) Panel().SetText(id, text);
         if (Panel().Checked(IDC_ORTSTASTE)) ClickCheckBox(IDC_ORTSTASTE);
@@ -81,8 +82,7 @@ protected:
         EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle))
             << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
         TypeInto(IDC_ORT, L"1F");
-        EXPECT_EQ(PressAndRead(IDC_STATUS_2),
-                  Expected({"status", "2", "--location", "1F"}));
+        EXPECT_EQ(PressAndRead(IDC_STATUS_2), Expected({"status", "2", "--location", "1F"}));
     }
 
     std::map<std::vector<std::string>, std::vector<std::uint8_t>> m_expected;
@@ -95,7 +95,8 @@ TEST_F(BadInput, EveryByteInTheAddressFieldsSendsWhatTheFieldShows) {
     ClickCheckBox(IDC_ORTSTASTE);
     for (int code = 0x01; code <= 0xFF; ++code) {
         const std::wstring text(1, Cp1252Character(static_cast<unsigned char>(code)));
-        for (const int id : {IDC_BOS, IDC_LAND, IDC_ORT, IDC_KFZ_HIGH, IDC_KFZ_LOW, IDC_ORTSTASTE_CODE}) {
+        for (const int id :
+             {IDC_BOS, IDC_LAND, IDC_ORT, IDC_KFZ_HIGH, IDC_KFZ_LOW, IDC_ORTSTASTE_CODE}) {
             Panel().SetText(id, text);
         }
         // What the field shows counts (an upper-case field may have changed a letter).
@@ -129,7 +130,8 @@ TEST_F(BadInput, EveryByteInTheAlarmFieldsSendsTheDigitsTheNumberShows) {
         SCOPED_TRACE("bytes from " + std::to_string(first) + (standard ? ", Standard" : ", Kurz"));
         std::vector<std::string> arguments = {"alarm", digits};
         if (standard) arguments.push_back("--standard");
-        EXPECT_EQ(PressAndRead(standard ? IDC_ALARM_STANDARD : IDC_ALARM_SHORT), Expected(arguments));
+        EXPECT_EQ(PressAndRead(standard ? IDC_ALARM_STANDARD : IDC_ALARM_SHORT),
+                  Expected(arguments));
         if (HasFailure()) return;
     }
     ExpectThePanelStillWorks();
@@ -170,9 +172,10 @@ std::vector<std::string> TruncatedArguments(const Overlong& field, int key) {
     const std::string kept(field.limit, static_cast<char>(field.fill));
     std::vector<std::string> arguments;
     if (key == IDC_SEND_TEXT) {
-        arguments = {"text", field.id == IDC_KURZTEXT ? kept
-                                                       : "Dieses Programm erzeugt Kurztext-Telegramme "
-                                                         "gemaess TR-BOS zur Text-Uebertragung per Funk."};
+        arguments = {"text", field.id == IDC_KURZTEXT
+                                 ? kept
+                                 : "Dieses Programm erzeugt Kurztext-Telegramme "
+                                   "gemaess TR-BOS zur Text-Uebertragung per Funk."};
     } else if (key == IDC_ALARM_SHORT) {
         arguments = {"alarm", field.id == IDC_ALARM_NUMBER ? kept : ""};
     } else {

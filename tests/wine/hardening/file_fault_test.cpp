@@ -33,8 +33,7 @@ constexpr int kKeysUnderFault[] = {IDC_STATUS_2, IDC_SEND_TEXT, IDC_ALARM_SHORT,
 class FileFault : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string name =
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_sideDirectory = UnixPath(FreshWorkDirectory("FileFault." + name + ".side"));
         m_workDirectory = UnixPath(FreshWorkDirectory("FileFault." + name));
         m_earlier = CliWrites({"status", "2"}, m_sideDirectory + "/earlier.wav");

@@ -27,8 +27,8 @@ std::string NextStatusFile() {
     static std::atomic<int> counter{0};
     const std::filesystem::path directory = std::filesystem::path(kWorkRoot) / "fault-helper";
     std::filesystem::create_directories(directory);
-    return (directory / ("chore-" + std::to_string(GetCurrentProcessId()) + "-" +
-                         std::to_string(++counter)))
+    return (directory /
+            ("chore-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter)))
         .string();
 }
 
@@ -106,18 +106,20 @@ bool OwnSoundServer::WaitUntilGone() const {
     return WaitUntil([&] { return Exists(m_directory + "/vanished"); });
 }
 
-std::vector<std::uint8_t> CliWrites(std::vector<std::string> arguments, const std::string& outFile) {
+std::vector<std::uint8_t> CliWrites(std::vector<std::string> arguments,
+                                    const std::string& outFile) {
     arguments.insert(arguments.end(), {"-o", outFile});
     std::wstring commandLine = QuotedArgument(WindowsPath(kCliExe));
-    for (const std::string& argument : arguments) commandLine += L" " + QuotedArgument(Widen(argument));
+    for (const std::string& argument : arguments)
+        commandLine += L" " + QuotedArgument(Widen(argument));
     std::error_code ignored;
     std::filesystem::remove(outFile, ignored);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
         return {};
     }
     DWORD exitCode = 1;

@@ -62,7 +62,8 @@ std::vector<std::uint8_t> CliWrites(std::vector<std::string> arguments, const st
 // pieces may be missing (half of the file at most) and gaps may lie between them; the
 // player's fill (IsSilenceOrFill) is no sound of the file.
 // Returns an empty string when so, else what was heard instead.
-std::string HeardOnlyOnce(const std::vector<short>& recording, const std::vector<std::uint8_t>& waveFile);
+std::string HeardOnlyOnce(const std::vector<short>& recording,
+                          const std::vector<std::uint8_t>& waveFile);
 
 // Samples of the recording beyond the sound's end that `HeardOnlyOnce` needs.
 inline constexpr std::size_t kRecordingTailSamples = 4410;

@@ -18,8 +18,7 @@
 class SoundDeviceFault : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string name =
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_workDirectory = UnixPath(FreshWorkDirectory("SoundDeviceFault." + name));
         m_sideDirectory = UnixPath(FreshWorkDirectory("SoundDeviceFault." + name + ".side"));
     }
@@ -35,8 +34,9 @@ protected:
         const std::pair<int, std::vector<std::string>> keys[] = {
             {IDC_STATUS_2, {"status", "2"}},
             {IDC_SEND_TEXT,
-             {"text", "Dieses Programm erzeugt Kurztext-Telegramme gemaess TR-BOS zur "
-                      "Text-Uebertragung per Funk."}},
+             {"text",
+              "Dieses Programm erzeugt Kurztext-Telegramme gemaess TR-BOS zur "
+              "Text-Uebertragung per Funk."}},
             {IDC_ALARM_SHORT, {"alarm"}},
             {IDC_ALARM_STANDARD, {"alarm", "--standard"}}};
         for (const auto& [key, arguments] : keys) {
