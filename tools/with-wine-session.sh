@@ -111,7 +111,12 @@ wine cmd <&7 >/dev/null 2>&1 9>&- &
 pids+=($!)
 wine explorer /desktop=Default,1024x768 >/dev/null 2>&1 9>&- 7>&- &
 pids+=($!)
-wait_until 30 xwininfo -root -tree -display "$DISPLAY" >/dev/null
+# Both start in the background, so COMMAND waits until Wine's services and the desktop are
+# up: a program of COMMAND's that came first would start them itself, and they would
+# inherit its output pipe. A program's start waits for the services; the desktop is a window.
+wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- 7>&-
+desktop_shown() { xwininfo -root -tree -display "$DISPLAY" | grep -q '"Default - Wine desktop"'; }
+wait_until 60 desktop_shown
 
 # In the background, so that a signal to this script is handled at once: the trap then
 # ends the command and everything else.
