@@ -19,14 +19,17 @@ rm -rf "$out"
 mkdir -p "$out"
 cd "$root"
 
+# The load and the running session are stopped by their PIDs when the loop ends.
 load_pid=
-stop_load() {
-    if [ -n "$load_pid" ]; then
-        kill "$load_pid" 2>/dev/null || true
-        wait "$load_pid" 2>/dev/null || true
-    fi
+session_pid=
+stop() {
+    local pid
+    for pid in $session_pid $load_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
 }
-trap stop_load EXIT
+trap stop EXIT
 trap 'exit 130' INT TERM
 
 # Word splitting of the load command is wanted: it is a command line.
@@ -40,18 +43,24 @@ passed=0
 for ((run = 1; run <= runs; run++)); do
     log=$out/run-$run.log
     started=$SECONDS
-    if tools/with-wine-session.sh ctest --preset windows >"$log" 2>&1; then
+    # In the background, so that a signal to this script is handled at once.
+    tools/with-wine-session.sh ctest --preset windows >"$log" 2>&1 &
+    session_pid=$!
+    if wait "$session_pid"; then
         result=pass
         passed=$((passed + 1))
     else
         result=FAIL
     fi
+    session_pid=
     report "run $run $result $((SECONDS - started)) s, load $(cut -d' ' -f1-3 /proc/loadavg)"
     if [ "$result" = FAIL ]; then
         grep -E '^\s+[0-9]+ - ' "$log" | tee -a "$out/summary.txt" || true
         cp build/windows/Testing/Temporary/LastTest.log "$out/run-$run.LastTest.log" || true
         for work in build/windows/tests/wine/work build/windows/tests/wine/hardening/work; do
-            [ -d "$work" ] && cp -r "$work" "$out/run-$run.$(basename "$(dirname "$work")").work"
+            if [ -d "$work" ]; then
+                cp -r "$work" "$out/run-$run.$(basename "$(dirname "$work")").work"
+            fi
         done
         break
     fi
