@@ -62,13 +62,17 @@ recorder-state)
     } >"$out" 2>&1
     ;;
 capturing)
+    # Wine opens and closes a stream or two, for a few milliseconds each, to learn the
+    # device's format before it opens the one it records with. Only that one is started (no
+    # longer corked), and it stays.
+    recording() { pactl list source-outputs 2>/dev/null | grep -q 'Corked: no'; }
     waited=0
-    until [ -n "$(pactl list short source-outputs 2>/dev/null)" ]; do
+    until recording && sleep 0.1 && recording; do
         [ "$waited" -ge 1000 ] && break
         sleep 0.02
         waited=$((waited + 1))
     done
-    [ -n "$(pactl list short source-outputs 2>/dev/null)" ] && touch "$out"
+    recording && touch "$out"
     ;;
 silent)
     # Wine's audio drivers switched off, and no sound server to fall back on.
