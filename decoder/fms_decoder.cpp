@@ -124,13 +124,13 @@ std::size_t FmsDecoder::WindowSamples() const {
 
 void FmsDecoder::ScorePattern() {
     const auto span = static_cast<std::int64_t>(m_patternFilter.Span());
-    for (std::int64_t n = m_scores.End(); n + span <= m_signal.soft.End(); n = m_scores.End()) {
-        const float* soft = m_signal.soft.Slice(n, m_patternFilter.Span()).data();
-        float score[2] = {};
-        std::size_t i = 0;
-        for (const PatternTap& tap : m_patternFilter.Taps())
-            score[i++ & 1] += tap.weight * soft[tap.offset];
-        m_scores.Append(score[0] + score[1]);
+    const std::int64_t first = m_scores.End();
+    if (first + span <= m_signal.soft.End()) {
+        const auto count = static_cast<std::size_t>(m_signal.soft.End() - span + 1 - first);
+        m_newScores.resize(count);
+        m_patternFilter.Apply(m_signal.soft.Slice(first, count + m_patternFilter.Span() - 1).data(),
+                              m_newScores);
+        m_scores.Append(m_newScores);
     }
     // The last scores reach past the end of the input, which reads as silence.
     if (!m_ended) return;
