@@ -43,7 +43,7 @@ private:
     PreamblePatternFilter m_patternFilter;
     SampleWindow m_samples;
     FskSoftSignal m_signal;
-    SampleWindow m_scores;    // how well the soft bits from each sample on follow the preamble
+    SampleWindow m_scores;  // how well the soft bits from each sample on follow the preamble
     std::vector<float> m_newScores;
     std::int64_t m_reach;     // samples a score must peak over on either side
     std::size_t m_leadIn;     // samples of silence fed ahead of the stream
