@@ -18,6 +18,9 @@ constexpr float kSyncScoreThreshold = 0.15f;
 constexpr double kPeakReachBits = 3.0;
 // Fine search for the pattern's position, in fractions of a sample.
 constexpr double kFineStep = 0.125;
+constexpr int kShiftBits = static_cast<int>(kStartShiftBits);
+// Covers the rounding of positions worked out in other ways.
+constexpr double kSpreadMargin = 1e-6;
 // A start found at a peak may move two bits either way (the waveform match) and the preamble
 // spans twenty bits; so a candidate is looked at once this much signal lies beyond it.
 constexpr double kLookaheadBits = 24.0;
@@ -52,7 +55,7 @@ struct StartMatch {
 StartMatch BestShift(const PreambleCorrelator& correlator, const SampleWindow& samples, double best,
                      double samplesPerBit, std::size_t firstBit) {
     StartMatch found{best, 0.0};
-    for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
+    for (int shiftBits = -kShiftBits; shiftBits <= kShiftBits; ++shiftBits) {
         const double start = best + shiftBits * samplesPerBit;
         const double match = PreambleMatch(correlator, samples, start, samplesPerBit, firstBit);
         if (match > found.match) found = {start, match};
@@ -140,11 +143,10 @@ void FmsDecoder::ScorePattern() {
 }
 
 bool FmsDecoder::StartsTransmission(std::int64_t n) {
-    if (static_cast<double>(n) < m_resume || m_scores.At(n) < kSyncScoreThreshold ||
-        !IsPeak(m_scores, n, m_reach)) {
-        return false;
-    }
+    if (!IsPeak(m_scores, n, m_reach)) return false;
     const double bit = m_signal.samplesPerBit;
+    // The start is looked for within a sample of the peak and two bits either way of it.
+    if (!PatternMayMatchNear(m_signal, static_cast<double>(n), 1.0 + kSpreadMargin)) return false;
     // The best eighth of a sample around the peak.
     double best = static_cast<double>(n);
     float bestScore = m_scores.At(n);
@@ -158,7 +160,7 @@ bool FmsDecoder::StartsTransmission(std::int64_t n) {
     }
     // The start is taken from these five, and its bits must follow the pattern.
     bool anyBitsMatch = false;
-    for (int shiftBits = -2; shiftBits <= 2 && !anyBitsMatch; ++shiftBits) {
+    for (int shiftBits = -kShiftBits; shiftBits <= kShiftBits && !anyBitsMatch; ++shiftBits) {
         anyBitsMatch = PatternBitsMatch(m_signal, best + shiftBits * bit, kWholePattern) ||
                        PatternBitsMatch(m_signal, best + shiftBits * bit, kLatePattern);
     }
@@ -204,7 +206,9 @@ void FmsDecoder::Advance() {
         if (!m_ended && (n + m_reach >= m_scores.End() || n + lookahead >= m_signal.soft.End()))
             break;
         ++m_next;
-        StartsTransmission(n);
+        // Most samples fail the first tests, which are worth keeping out of the call.
+        if (m_scores.At(n) >= kSyncScoreThreshold && static_cast<double>(n) >= m_resume)
+            StartsTransmission(n);
     }
     Forget();
 }

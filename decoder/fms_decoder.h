@@ -31,7 +31,8 @@ public:
 private:
     void Advance();
     void ScorePattern();
-    // Looks at the candidate start `n`; true when a transmission begins there.
+    // Looks at the candidate start `n` (its score above the threshold, outside the last
+    // transmission); true when a transmission begins there.
     bool StartsTransmission(std::int64_t n);
     void Forget();
     double LeadInSeconds() const;
