@@ -101,9 +101,9 @@ TEST_F(Capture, AStatusKeyPressEndsAsADecodedLine) {
         if (!decoded && heard.whole) break;
         if (!decoded) {
             std::printf("not read: %s\n", heard.description.c_str());
-            m_decode->Interrupt();
-            DWORD ignored = 0;
-            m_decode->WaitForExit(ignored, 10000);
+            // Ended without a Ctrl+C: the test ignores Ctrl+C while it sends one, and the
+            // next decoder would inherit that.
+            m_decode.reset();
         }
     }
     ASSERT_TRUE(decoded) << heard.description << "; printed: " << ReadText(m_output);

@@ -50,18 +50,24 @@ protected:
         // Typing goes to the foreground window, and a click still being handled (the field
         // holds the mouse until the button is up) may move the caret after the selection is
         // made: the selection is made again until it holds with the click done.
+        // A check box has no selection.
+        wchar_t className[16] = {};
+        GetClassNameW(Panel().Item(controlId), className, 16);
+        const bool edit = lstrcmpiW(className, L"Edit") == 0;
         const DWORD length = static_cast<DWORD>(Panel().Text(controlId).size());
         const DWORD start = selectAll ? 0 : length;
         ASSERT_TRUE(RetryUntil(
             [&] {
                 BringToForeground(Panel().Panel());
                 DWORD_PTR ignored = 0;
-                SendMessageTimeoutW(Panel().Item(controlId), EM_SETSEL, start, length, SMTO_NORMAL,
-                                    10000, &ignored);
+                if (edit) {
+                    SendMessageTimeoutW(Panel().Item(controlId), EM_SETSEL, start, length,
+                                        SMTO_NORMAL, 10000, &ignored);
+                }
             },
             [&] {
                 return Panel().CaptureWindow() == nullptr &&
-                       Panel().Selection(controlId) == std::make_pair(start, length);
+                       (!edit || Panel().Selection(controlId) == std::make_pair(start, length));
             }))
             << "the selection did not hold";
     }
