@@ -68,10 +68,9 @@ void RequireContent(const FmsMessage& message) {
 }
 
 void RequireContent(const ZveiCall& call) {
-    RequireProperty(
-        std::all_of(call.tones.begin(), call.tones.end(),
-                    [](std::int32_t tone) { return tone >= 0 && tone <= kRepeatTone; }),
-        "tone indexes 0 to 10");
+    RequireProperty(std::all_of(call.tones.begin(), call.tones.end(),
+                                [](std::int32_t tone) { return tone >= 0 && tone <= kRepeatTone; }),
+                    "tone indexes 0 to 10");
 }
 
 void RequireContent(const SirenTone&) {}

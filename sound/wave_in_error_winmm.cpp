@@ -7,7 +7,7 @@
 
 std::string WaveInFailure(const char* what, unsigned code) {
     std::array<char, MAXERRORLENGTH> text{};
-    const bool known = waveInGetErrorTextA(code, text.data(), static_cast<UINT>(text.size())) ==
-                       MMSYSERR_NOERROR;
+    const bool known =
+        waveInGetErrorTextA(code, text.data(), static_cast<UINT>(text.size())) == MMSYSERR_NOERROR;
     return std::string(what) + ": " + (known ? text.data() : "error " + std::to_string(code));
 }

@@ -159,7 +159,8 @@ TEST_F(DecodeCommandTest, NothingValidOrUnreadableInputExitsWithOne) {
     auto atRate = [&](std::uint32_t rate) {
         std::string file = Make({"status", "1"});
         for (const std::size_t offset : {24u, 28u}) {
-            for (std::size_t i = 0; i < 4; ++i) file[offset + i] = static_cast<char>(rate >> (8 * i));
+            for (std::size_t i = 0; i < 4; ++i)
+                file[offset + i] = static_cast<char>(rate >> (8 * i));
         }
         return file;
     };
@@ -171,9 +172,13 @@ TEST_F(DecodeCommandTest, NothingValidOrUnreadableInputExitsWithOne) {
         {"Directory", {"decode", m_dir.string()}, "", "is a directory"},
         {"WaveAt4000", {"decode", "-"}, atRate(4000), "unsupported sample rate 4000 Hz"},
         {"WaveAt384000", {"decode", "-"}, atRate(384000), "unsupported sample rate 384000 Hz"},
-        {"RawAtTheLowestRate", {"decode", "--raw", "--rate", "8000", "-"}, "",
+        {"RawAtTheLowestRate",
+         {"decode", "--raw", "--rate", "8000", "-"},
+         "",
          "nothing valid decoded"},
-        {"RawAtTheHighestRate", {"decode", "--raw", "--rate", "192000", "-"}, "",
+        {"RawAtTheHighestRate",
+         {"decode", "--raw", "--rate", "192000", "-"},
+         "",
          "nothing valid decoded"},
     };
     for (const Case& c : cases) {
