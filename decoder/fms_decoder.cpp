@@ -142,6 +142,18 @@ void FmsDecoder::ScorePattern() {
     }
 }
 
+// Most samples fail the threshold, so the scan for the next candidate runs over the scores
+// held as they lie.
+std::int64_t FmsDecoder::NextCandidate(std::int64_t from, std::int64_t limit) const {
+    from = std::max(from, static_cast<std::int64_t>(std::ceil(m_resume)));
+    if (from >= limit) return limit;
+    const std::span<const float> scores =
+        m_scores.Slice(from, static_cast<std::size_t>(limit - from));
+    const auto found = std::find_if(scores.begin(), scores.end(),
+                                    [](float score) { return score >= kSyncScoreThreshold; });
+    return from + (found - scores.begin());
+}
+
 bool FmsDecoder::StartsTransmission(std::int64_t n) {
     if (!IsPeak(m_scores, n, m_reach)) return false;
     const double bit = m_signal.samplesPerBit;
@@ -201,14 +213,15 @@ void FmsDecoder::Advance() {
             m_reader.reset();
             continue;
         }
-        const std::int64_t n = m_next;
-        if (n >= m_scores.End()) break;
-        if (!m_ended && (n + m_reach >= m_scores.End() || n + lookahead >= m_signal.soft.End()))
-            break;
+        // A candidate needs the peak's reach and the lookahead in hand, until the input ends.
+        const std::int64_t limit =
+            m_ended ? m_scores.End()
+                    : std::min(m_scores.End() - m_reach, m_signal.soft.End() - lookahead);
+        const std::int64_t n = NextCandidate(m_next, limit);
+        m_next = n;
+        if (n >= limit) break;
         ++m_next;
-        // Most samples fail the first tests, which are worth keeping out of the call.
-        if (m_scores.At(n) >= kSyncScoreThreshold && static_cast<double>(n) >= m_resume)
-            StartsTransmission(n);
+        StartsTransmission(n);
     }
     Forget();
 }

@@ -31,6 +31,9 @@ public:
 private:
     void Advance();
     void ScorePattern();
+    // The first sample from `from` on whose score reaches the threshold, outside the last
+    // transmission; `limit` if there is none before it.
+    std::int64_t NextCandidate(std::int64_t from, std::int64_t limit) const;
     // Looks at the candidate start `n` (its score above the threshold, outside the last
     // transmission); true when a transmission begins there.
     bool StartsTransmission(std::int64_t n);
