@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -26,13 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr char kStatusLine[] =
     "FMS status 3 (Einsatz Ab)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161";
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Runs a shell command in the current directory; returns its exit code.
 int ShellExit(const std::string& command) {
