@@ -51,6 +51,7 @@ public:
     // ValueAt, without its checks. Holds(first, last) must be true for every position read.
     class Stretch {
     public:
+        float At(std::int64_t index) const { return m_values[index - m_base]; }
         float ValueAt(double position) const {
             const auto index = static_cast<std::int64_t>(position);  // floor, as position >= 0
             const float* pair = m_values + (index - m_base);
