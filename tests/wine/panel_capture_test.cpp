@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "device_decode.h"
 #include "panel_fixture.h"
@@ -16,13 +14,6 @@
 #include "unix_helper.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // What reached the sink of a played file, as the monitor recorded it.
 struct Heard {
