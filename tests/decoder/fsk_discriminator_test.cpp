@@ -104,23 +104,28 @@ std::vector<float> Keyed(double rate) {
     return samples;
 }
 
+// Soft values within `tolerance`, levels within it relative to their size.
+void ExpectAlike(const Values& actual, const Values& expected, double tolerance) {
+    ASSERT_EQ(actual.soft.size(), expected.soft.size());
+    for (std::size_t n = 0; n < actual.soft.size(); ++n) {
+        ASSERT_NEAR(actual.soft[n], expected.soft[n], tolerance) << n;
+        ASSERT_NEAR(actual.level[n], expected.level[n], tolerance * expected.level[n] + 1e-9) << n;
+    }
+}
+
 // 12000 Hz gives an even bit window, whose values stand half a sample after its middle.
 TEST(FskDiscriminator, MatchesTheCorrelatorsItStandsFor) {
     for (const double rate : {8000.0, 11025.0, 12000.0, 16000.0}) {
         SCOPED_TRACE(rate);
         const std::vector<float> input = Keyed(rate);
-        const Values expected = Reference(rate, input);
         const Values whole = Discriminate(rate, input, input.size());
-        ASSERT_EQ(whole.soft.size(), input.size());
-        for (std::size_t n = 0; n < input.size(); ++n) {
-            ASSERT_NEAR(whole.soft[n], expected.soft[n], 1e-4) << n;
-            ASSERT_NEAR(whole.level[n], expected.level[n], 1e-4 * expected.level[n] + 1e-9) << n;
-        }
-        // The chunks a pipe happens to deliver change nothing, not even the rounding.
+        ExpectAlike(whole, Reference(rate, input), 1e-4);
+        // The chunks a pipe happens to deliver change nothing beyond rounding (none with SSE;
+        // the x87 of the 32-bit Windows build keeps the high-pass in longer registers within
+        // a chunk than across).
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{333}, std::size_t{1500}}) {
-            const Values chunked = Discriminate(rate, input, chunk);
-            EXPECT_EQ(chunked.soft, whole.soft) << chunk;
-            EXPECT_EQ(chunked.level, whole.level) << chunk;
+            SCOPED_TRACE(chunk);
+            ExpectAlike(Discriminate(rate, input, chunk), whole, 1e-6);
         }
     }
 }
