@@ -7,19 +7,22 @@
 # with a valid check, five-tone calls, siren double tones, POCSAG calls) and lists each such
 # case with its time; multimon-ng's lines on the same recordings are shown for comparison
 # and not judged. Exit 1 when anything was reported valid.
-# With --sample, 30 s of speech for the test suite. With --keep DIR the recordings are kept
-# in DIR, so that a case can be reproduced with the command it prints.
+# With --sample, 30 s of speech for the test suite. --seed N makes other speech (default 1).
+# With --keep DIR the recordings are kept in DIR, so that a case can be reproduced with the
+# command it prints.
 # Needs espeak-ng, sox, Debian's python3-numpy and multimon-ng.
-# Usage: tools/speech-check/speech-check.sh [--sample] [--keep DIR] [QUORVEL_CLI]
+# Usage: tools/speech-check/speech-check.sh [--sample] [--seed N] [--keep DIR] [QUORVEL_CLI]
 #        (default build/release/cli/quorvel-cli)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=900
+seed=1
 keep=
 while [ $# -gt 0 ]; do
     case "$1" in
         --sample) seconds=30; shift ;;
+        --seed) seed=$2; shift 2 ;;
         --keep) keep=$2; shift 2 ;;
         *) break ;;
     esac
@@ -33,7 +36,7 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
-/usr/bin/python3 tools/speech-check/make_speech.py --seconds "$seconds" --out "$work/speech.wav"
+/usr/bin/python3 tools/speech-check/make_speech.py --seconds "$seconds" --seed "$seed" --out "$work/speech.wav"
 # Receiver noise about 45 dB below full scale before the radio's filter; -R makes sox's
 # noise and -D its lack of dither the same on every run. The speech clips in places, as
 # meant: -V1 keeps sox from saying so.
