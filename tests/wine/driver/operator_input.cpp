@@ -32,11 +32,18 @@ void Send(std::vector<INPUT> inputs) {
 
 }  // namespace
 
+// The foreground changes at once, but the window's own thread takes the activation later,
+// on a busy machine much later; keys sent before it go to the window active there before.
 bool BringToForeground(HWND window) {
     return WaitUntil([&] {
-        if (GetForegroundWindow() == window) return true;
-        SetForegroundWindow(window);
-        return false;
+        if (GetForegroundWindow() != window) {
+            SetForegroundWindow(window);
+            return false;
+        }
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+               info.hwndActive == window;
     });
 }
 
