@@ -28,6 +28,20 @@ constexpr int kMaxUncorrectablePerBatch = 1;
 
 int Distance(std::uint32_t a, std::uint32_t b) { return std::popcount(a ^ b); }
 
+// Whether `word` lies within kSyncTolerance bits of the sync codeword in either polarity:
+// clearing the lowest set bit twice leaves nothing only where at most two were set. Most
+// bits outside a transmission are noise, and this spares them every count of bits.
+bool NearSync(std::uint32_t word) {
+    static_assert(kSyncTolerance == 2);
+    const auto atMostTwo = [](std::uint32_t bits) {
+        bits &= bits - 1;
+        bits &= bits - 1;
+        return bits == 0;
+    };
+    const std::uint32_t errors = word ^ kPocsagSyncCodeword;
+    return atMostTwo(errors) || atMostTwo(~errors);
+}
+
 PocsagMessageType MessageType(const std::vector<std::uint32_t>& information, std::string& text) {
     if (information.empty()) return PocsagMessageType::kToneOnly;
     bool closed = false;
@@ -52,6 +66,7 @@ void PocsagFrameAssembler::Take(bool positive, double startSeconds,
     if (m_bitsInCodeword == 0) m_codewordStart = startSeconds;
 
     if (!m_inTransmission) {
+        if (!NearSync(word)) return;
         const auto before = static_cast<std::uint32_t>(m_recent >> kPocsagCodewordBits);
         for (const std::uint32_t polarity : {0u, ~0u}) {
             const int syncErrors = Distance(word ^ polarity, kPocsagSyncCodeword);
