@@ -58,7 +58,12 @@ void PocsagBitSlicer::Slice(std::span<const float> samples, RateBits& bits) {
     // A sample ends at most one bit of each lane; each sample writes a slot, which only
     // counts when a bit ended.
     std::array<std::size_t, kRates> ended{};
-    for (std::vector<SlicedBit>& laneBits : bits) laneBits.resize(count + 1);
+    std::array<SlicedBit*, kRates> slots{};
+    for (std::size_t lane = 0; lane < kRates; ++lane) {
+        bits[lane].resize(count + 1);
+        slots[lane] = bits[lane].data();
+    }
+    float* stepsAfter = m_stepsAfter.data();
 
     const Lanes zero = 0.0f;
     const Lanes one = 1.0f;
@@ -74,6 +79,13 @@ void PocsagBitSlicer::Slice(std::span<const float> samples, RateBits& bits) {
     Lanes bitStep = m_bitStep;
     Lanes phase = m_phase;
     Lanes sum = m_sum;
+    // 1 in the lanes of `mask`, 0 in the others: one AND, where a choice between two values
+    // would take three operations.
+    const auto Ones = [&one](Lanes::mask_type mask) {
+        Lanes ones = 0.0f;
+        where(mask, ones) = one;
+        return ones;
+    };
     for (std::size_t n = 0; n < count; ++n) {
         mean = mean * meanKeep + m_meanFactor * samples[n];
         const Lanes previous = smoothed;
@@ -89,21 +101,21 @@ void PocsagBitSlicer::Slice(std::span<const float> samples, RateBits& bits) {
         // bit/s), so the error lies within -0.5 .. 1.5 and one step brings it to -0.5 .. 0.5.
         // The period learned at an edge takes effect from the next sample.
         Lanes error = phase + between * bitStep;
-        where(error >= half, error) -= one;
+        error -= Ones(error >= half);
         where(!edge, error) = zero;
         phase += bitStep - edgeGain * error;
         bitStep = stdx::min(stdx::max(bitStep - m_periodGain * error, m_stepMin), m_stepMax);
 
         sum += smoothed;
         const Lanes::mask_type bitEnded = phase >= one;
-        where(bitEnded, phase) -= one;
+        phase -= Ones(bitEnded);
         const Lanes::mask_type positive = sum > zero;
         where(bitEnded, sum) = zero;
 
-        bitStep.copy_to(&m_stepsAfter[n * Lanes::size()], stdx::element_aligned);
+        bitStep.copy_to(stepsAfter + n * Lanes::size(), stdx::element_aligned);
         const auto slot = static_cast<SlicedBit>(n << 1);
         for (std::size_t lane = 0; lane < kRates; ++lane) {
-            bits[lane][ended[lane]] = slot | static_cast<SlicedBit>(positive[lane]);
+            slots[lane][ended[lane]] = slot | static_cast<SlicedBit>(positive[lane]);
             ended[lane] += static_cast<std::size_t>(bitEnded[lane]);
         }
     }
