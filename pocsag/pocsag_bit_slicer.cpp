@@ -72,8 +72,15 @@ void PocsagBitSlicer::Slice(std::span<const float> samples, RateBits& bits) {
     const Lanes smallest = std::numeric_limits<float>::min();
     // Written as a sum of the kept state and the new input, the low passes wait on one
     // multiplication and one addition from sample to sample.
-    const float meanKeep = 1.0f - m_meanFactor;
-    const Lanes smoothedKeep = one - m_smoothing;
+    // Copied, as the stores below could otherwise reach the members for all the compiler
+    // knows, and it would read them again for every sample.
+    const float meanFactor = m_meanFactor;
+    const Lanes smoothing = m_smoothing;
+    const Lanes periodGain = m_periodGain;
+    const Lanes stepMin = m_stepMin;
+    const Lanes stepMax = m_stepMax;
+    const float meanKeep = 1.0f - meanFactor;
+    const Lanes smoothedKeep = one - smoothing;
     float mean = m_mean;
     Lanes smoothed = m_smoothed;
     Lanes bitStep = m_bitStep;
@@ -87,10 +94,11 @@ void PocsagBitSlicer::Slice(std::span<const float> samples, RateBits& bits) {
         return ones;
     };
     for (std::size_t n = 0; n < count; ++n) {
-        mean = mean * meanKeep + m_meanFactor * samples[n];
+        mean = mean * meanKeep + meanFactor * samples[n];
         const Lanes previous = smoothed;
-        smoothed = smoothed * smoothedKeep + m_smoothing * Lanes(samples[n] - mean);
-        const Lanes::mask_type edge = (previous < zero) != (smoothed < zero);
+        smoothed = smoothed * smoothedKeep + smoothing * Lanes(samples[n] - mean);
+        // An edge where the sign changes; one of the two samples exactly 0 counts as none.
+        const Lanes::mask_type noEdge = previous * smoothed >= zero;
 
         // Where between the two samples the edge lies: for opposite signs this is
         // previous / (previous - smoothed), and it stays within 0 .. 1 for any others.
@@ -102,9 +110,9 @@ void PocsagBitSlicer::Slice(std::span<const float> samples, RateBits& bits) {
         // The period learned at an edge takes effect from the next sample.
         Lanes error = phase + between * bitStep;
         error -= Ones(error >= half);
-        where(!edge, error) = zero;
+        where(noEdge, error) = zero;
         phase += bitStep - edgeGain * error;
-        bitStep = stdx::min(stdx::max(bitStep - m_periodGain * error, m_stepMin), m_stepMax);
+        bitStep = stdx::min(stdx::max(bitStep - periodGain * error, stepMin), stepMax);
 
         sum += smoothed;
         const Lanes::mask_type bitEnded = phase >= one;
