@@ -28,20 +28,6 @@ constexpr int kMaxUncorrectablePerBatch = 1;
 
 int Distance(std::uint32_t a, std::uint32_t b) { return std::popcount(a ^ b); }
 
-// Whether `word` lies within kSyncTolerance bits of the sync codeword in either polarity:
-// clearing the lowest set bit twice leaves nothing only where at most two were set. Most
-// bits outside a transmission are noise, and this spares them every count of bits.
-bool NearSync(std::uint32_t word) {
-    static_assert(kSyncTolerance == 2);
-    const auto atMostTwo = [](std::uint32_t bits) {
-        bits &= bits - 1;
-        bits &= bits - 1;
-        return bits == 0;
-    };
-    const std::uint32_t errors = word ^ kPocsagSyncCodeword;
-    return atMostTwo(errors) || atMostTwo(~errors);
-}
-
 PocsagMessageType MessageType(const std::vector<std::uint32_t>& information, std::string& text) {
     if (information.empty()) return PocsagMessageType::kToneOnly;
     bool closed = false;
@@ -58,33 +44,28 @@ PocsagMessageType MessageType(const std::vector<std::uint32_t>& information, std
 
 PocsagFrameAssembler::PocsagFrameAssembler(int bitRate) : m_bitRate(bitRate) {}
 
-void PocsagFrameAssembler::Take(bool positive, double startSeconds,
-                                std::vector<PocsagMessage>& messages) {
-    // Logic 0 is the positive level unless the transmission is inverted.
-    m_recent = (m_recent << 1) | (positive ? 0u : 1u);
+// Only words that passed NearSync, which lets through all within kSyncTolerance.
+void PocsagFrameAssembler::LookForSync() {
+    static_assert(kSyncTolerance == 2);
     const auto word = static_cast<std::uint32_t>(m_recent);
-    if (m_bitsInCodeword == 0) m_codewordStart = startSeconds;
-
-    if (!m_inTransmission) {
-        if (!NearSync(word)) return;
-        const auto before = static_cast<std::uint32_t>(m_recent >> kPocsagCodewordBits);
-        for (const std::uint32_t polarity : {0u, ~0u}) {
-            const int syncErrors = Distance(word ^ polarity, kPocsagSyncCodeword);
-            const bool preamble = Distance(before ^ polarity, kPreambleTail) <= kPreambleTolerance;
-            if (syncErrors == 0 || (preamble && syncErrors <= kSyncTolerance)) {
-                m_inTransmission = true;
-                m_polarity = polarity;
-                m_bitsInCodeword = 0;
-                m_place = 0;
-                return;
-            }
+    const auto before = static_cast<std::uint32_t>(m_recent >> kPocsagCodewordBits);
+    for (const std::uint32_t polarity : {0u, ~0u}) {
+        const int syncErrors = Distance(word ^ polarity, kPocsagSyncCodeword);
+        const bool preamble = Distance(before ^ polarity, kPreambleTail) <= kPreambleTolerance;
+        if (syncErrors == 0 || (preamble && syncErrors <= kSyncTolerance)) {
+            m_inTransmission = true;
+            m_polarity = polarity;
+            m_bitsInCodeword = 0;
+            m_place = 0;
+            return;
         }
-        return;
     }
+}
 
+void PocsagFrameAssembler::TakeInTransmission(std::vector<PocsagMessage>& messages) {
     if (++m_bitsInCodeword < kPocsagCodewordBits) return;
     m_bitsInCodeword = 0;
-    const std::uint32_t received = word ^ m_polarity;
+    const std::uint32_t received = static_cast<std::uint32_t>(m_recent) ^ m_polarity;
     if (m_place < kPocsagCodewordsPerBatch) {
         TakeCodeword(received, messages);
         ++m_place;

@@ -15,10 +15,12 @@ void PocsagReceiver::Feed(std::span<const float> samples) {
     for (std::size_t lane = 0; lane < m_assemblers.size(); ++lane) {
         for (const PocsagBitSlicer::SlicedBit bit : m_bits[lane]) {
             const std::size_t sample = bit >> 1;
-            const double end = static_cast<double>(m_sampleCount + sample + 1) / m_samplesPerSecond;
-            const double bitSeconds =
-                1.0 / (m_slicer.BitStepAfter(lane, sample) * m_samplesPerSecond);
-            m_assemblers[lane].Take((bit & 1u) != 0, end - bitSeconds, m_messages);
+            const auto startSeconds = [&] {
+                const double end =
+                    static_cast<double>(m_sampleCount + sample + 1) / m_samplesPerSecond;
+                return end - 1.0 / (m_slicer.BitStepAfter(lane, sample) * m_samplesPerSecond);
+            };
+            m_assemblers[lane].Take((bit & 1u) != 0, startSeconds, m_messages);
         }
     }
     m_sampleCount += samples.size();
@@ -29,8 +31,10 @@ void PocsagReceiver::Finish() {
     for (std::size_t lane = 0; lane < m_assemblers.size(); ++lane) {
         bool positive = false;
         if (m_slicer.Flush(lane, positive)) {
-            m_assemblers[lane].Take(
-                positive, now - 0.5 / (m_slicer.BitStep(lane) * m_samplesPerSecond), m_messages);
+            const auto startSeconds = [&] {
+                return now - 0.5 / (m_slicer.BitStep(lane) * m_samplesPerSecond);
+            };
+            m_assemblers[lane].Take(positive, startSeconds, m_messages);
         }
         m_assemblers[lane].Finish(m_messages);
     }
