@@ -1,5 +1,6 @@
 #include "pocsag_bit_slicer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -52,16 +53,16 @@ PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
 
 // Every lane runs every step, edge or not, without a branch: in noise an edge comes every
 // third to fifth sample at random, and a branch on it would guess wrong about as often.
-void PocsagBitSlicer::Slice(std::span<const float> samples, RateBits& bits) {
+void PocsagBitSlicer::Slice(std::span<const float> samples) {
     const std::size_t count = samples.size();
-    m_stepsAfter.resize(count * Lanes::size());
+    m_stepsAfter.resize(std::max(m_stepsAfter.size(), count * Lanes::size()));
     // A sample ends at most one bit of each lane; each sample writes a slot, which only
     // counts when a bit ended.
     std::array<std::size_t, kRates> ended{};
     std::array<SlicedBit*, kRates> slots{};
     for (std::size_t lane = 0; lane < kRates; ++lane) {
-        bits[lane].resize(count + 1);
-        slots[lane] = bits[lane].data();
+        m_bits[lane].resize(std::max(m_bits[lane].size(), count + 1));
+        slots[lane] = m_bits[lane].data();
     }
     float* stepsAfter = m_stepsAfter.data();
 
@@ -132,7 +133,7 @@ void PocsagBitSlicer::Slice(std::span<const float> samples, RateBits& bits) {
     m_bitStep = bitStep;
     m_phase = phase;
     m_sum = sum;
-    for (std::size_t lane = 0; lane < kRates; ++lane) bits[lane].resize(ended[lane]);
+    m_bitCounts = ended;
 }
 
 bool PocsagBitSlicer::Flush(std::size_t lane, bool& positive) {

@@ -21,14 +21,17 @@ public:
     // A bit that ended in the chunk: the index of the sample it ended with, times 2, plus 1
     // when it lay above the zero line.
     using SlicedBit = std::uint32_t;
-    using RateBits = std::array<std::vector<SlicedBit>, kRates>;
 
     // `samplesPerSecond` must be at least twice the highest bit rate.
     explicit PocsagBitSlicer(double samplesPerSecond);
 
-    // Takes the next samples, scaled to -1 .. +1. Leaves in `bits[lane]` the bits of
-    // kPocsagBitRates[lane] that ended with them, in order.
-    void Slice(std::span<const float> samples, RateBits& bits);
+    // Takes the next samples, scaled to -1 .. +1.
+    void Slice(std::span<const float> samples);
+
+    // The bits of kPocsagBitRates[lane] that ended in the last chunk, in order.
+    std::span<const SlicedBit> Bits(std::size_t lane) const {
+        return std::span<const SlicedBit>(m_bits[lane]).first(m_bitCounts[lane]);
+    }
 
     // Bits per sample of `lane` as its clock stood after sample `sample` of the last chunk
     // sliced.
@@ -58,4 +61,7 @@ private:
     Lanes m_phase = 0.0f;  // 0 at a bit edge, 1 at the next
     Lanes m_sum = 0.0f;
     std::vector<float> m_stepsAfter;  // the clock after each sample of the last chunk
+    // Grown to the longest chunk and never shrunk, so that no chunk clears them again.
+    std::array<std::vector<SlicedBit>, kRates> m_bits;
+    std::array<std::size_t, kRates> m_bitCounts{};
 };

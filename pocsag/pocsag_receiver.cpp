@@ -11,9 +11,9 @@ PocsagReceiver::PocsagReceiver(double samplesPerSecond)
 }
 
 void PocsagReceiver::Feed(std::span<const float> samples) {
-    m_slicer.Slice(samples, m_bits);
+    m_slicer.Slice(samples);
     for (std::size_t lane = 0; lane < m_assemblers.size(); ++lane) {
-        for (const PocsagBitSlicer::SlicedBit bit : m_bits[lane]) {
+        for (const PocsagBitSlicer::SlicedBit bit : m_slicer.Bits(lane)) {
             const std::size_t sample = bit >> 1;
             const auto startSeconds = [&] {
                 const double end =

@@ -33,6 +33,5 @@ private:
     std::uint64_t m_sampleCount = 0;
     PocsagBitSlicer m_slicer;
     std::vector<PocsagFrameAssembler> m_assemblers;  // one for each of kPocsagBitRates
-    PocsagBitSlicer::RateBits m_bits;                // what the slicer found in the chunk
     std::vector<PocsagMessage> m_messages;
 };
