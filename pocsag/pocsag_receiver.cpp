@@ -5,8 +5,7 @@
 #include "pocsag_air_format.h"
 
 PocsagReceiver::PocsagReceiver(double samplesPerSecond)
-    : m_samplesPerSecond(samplesPerSecond),
-      m_slicer(samplesPerSecond) {
+    : m_samplesPerSecond(samplesPerSecond), m_slicer(samplesPerSecond) {
     for (const int bitRate : kPocsagBitRates) m_assemblers.emplace_back(bitRate);
 }
 
