@@ -1,6 +1,8 @@
 // How much faster than real time decode reads a recording: the counter "audio/decoding" is
 // seconds of audio per second of decoding, for a minute of telegrams and calls in noise at
-// the rates receivers record at, fed in the chunks a pipe delivers.
+// the rates receivers record at, fed in the chunks a pipe delivers. The same for the two
+// stages every sample passes first: the decimator (down to the stages' 11025 Hz) and the FSK
+// discriminator.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "decimator.h"
+#include "fsk_discriminator.h"
 #include "streaming_decoder.h"
 
 namespace {
@@ -32,6 +36,11 @@ std::vector<float> Recording(double rate) {
     return samples;
 }
 
+void SetAudioRate(benchmark::State& state) {
+    state.counters["audio/decoding"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_StreamingDecoder(benchmark::State& state) {
     const auto rate = static_cast<std::uint32_t>(state.range(0));
     const std::vector<float> samples = Recording(rate);
@@ -45,8 +54,7 @@ void BM_StreamingDecoder(benchmark::State& state) {
         decoder.Finish();
         benchmark::DoNotOptimize(decoder.TakeMessages());
     }
-    state.counters["audio/decoding"] = benchmark::Counter(
-        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    SetAudioRate(state);
 }
 BENCHMARK(BM_StreamingDecoder)
     ->Arg(8000)
@@ -54,6 +62,45 @@ BENCHMARK(BM_StreamingDecoder)
     ->Arg(44100)
     ->Arg(48000)
     ->Unit(benchmark::kMillisecond);
+
+constexpr double kStageRate = 11025.0;
+
+void BM_Decimator(benchmark::State& state) {
+    const auto factor = static_cast<unsigned>(state.range(0));
+    const std::vector<float> samples = Recording(kStageRate * factor);
+    std::vector<float> output;
+    for (auto _ : state) {
+        Decimator decimator(factor);
+        const std::span<const float> all(samples);
+        for (std::size_t first = 0; first < all.size(); first += kChunk) {
+            output.clear();
+            decimator.Feed(all.subspan(first, std::min(kChunk, all.size() - first)), output);
+            benchmark::DoNotOptimize(output.data());
+        }
+        decimator.Finish(output);
+    }
+    SetAudioRate(state);
+}
+BENCHMARK(BM_Decimator)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_FskDiscriminator(benchmark::State& state) {
+    const std::vector<float> samples = Recording(kStageRate);
+    for (auto _ : state) {
+        FskDiscriminator discriminator(kStageRate);
+        FskSoftSignal signal;
+        const std::span<const float> all(samples);
+        for (std::size_t first = 0; first < all.size(); first += kChunk) {
+            discriminator.Feed(all.subspan(first, std::min(kChunk, all.size() - first)), signal);
+            // The FMS stage forgets what lies behind its window in the same way.
+            signal.soft.DropBefore(signal.soft.End());
+            signal.level.DropBefore(signal.level.End());
+        }
+        discriminator.Finish(signal);
+        benchmark::DoNotOptimize(signal.soft.End());
+    }
+    SetAudioRate(state);
+}
+BENCHMARK(BM_FskDiscriminator)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

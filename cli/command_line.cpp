@@ -12,8 +12,10 @@
 
 int RunCommandLine(const std::vector<std::string>& args) {
     CLI::App app{
-        "Quorvel: FMS status telegrams, FMS short texts and ZVEI five-tone calls "
-        "as 8-bit 44.1 kHz WAVE files, as the operator panel makes them.",
+        "Quorvel: makes and decodes FMS status telegrams and short texts, five-tone calls "
+        "(ZVEI1, ZVEI2, ZVEI3, DZVEI, CCIR, EEA) with siren double tones, and POCSAG pager "
+        "calls; writes the panel's signals as 8-bit 44.1 kHz WAVE files, as the operator panel "
+        "does.",
         "quorvel-cli"};
     app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
     app.require_subcommand(1);

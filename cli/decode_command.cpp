@@ -26,8 +26,8 @@ constexpr std::size_t kReadSamples = 4096;
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "decode",
-        "Decode FMS telegrams, short texts, ZVEI-1 calls and POCSAG pager calls from "
-        "recorded audio or a sound device.");
+        "Decode FMS telegrams and short texts, five-tone calls (ZVEI1 or another standard), "
+        "siren double tones and POCSAG pager calls from recorded audio or a sound device.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
         "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, the first channel, 8000 to "

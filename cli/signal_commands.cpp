@@ -46,7 +46,10 @@ SignalCommands::SignalCommands(CLI::App& app) {
     m_textCommand->add_option("TEXT", m_text, "The short text, at most 99 characters.")->required();
     AddPanelOptions(m_textCommand);
 
-    m_alarmCommand = app.add_subcommand("alarm", "Send the ZVEI five-tone call 7 1 NUMBER.");
+    m_alarmCommand =
+        app.add_subcommand("alarm",
+                           "Send the five-tone call 7 1 NUMBER (ZVEI1 or another standard), with "
+                           "--siren followed by a siren double tone.");
     m_alarmCommand->add_option("NUMBER", m_alarmNumber,
                                "The alarm number, 0 to 3 digits (default empty), or five digits "
                                "for the whole call.");

@@ -1,34 +1,37 @@
 #include "decimator.h"
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
+
+#include "blackman_low_pass.h"
 
 namespace {
 
 constexpr double kPassShare = 0.4;  // of the output rate
-constexpr unsigned kTapsPerFactor = 16;
+constexpr std::size_t kTapsPerFactor = 16;
+// Outputs are worked out in pieces whose input stays in the first-level cache.
+constexpr std::size_t kPieceOutputs = 1024;
+// Outputs a piece's phases reach beyond its own: the filter spans kTapsPerFactor of them.
+constexpr std::size_t kPhaseReach = kTapsPerFactor;
 
 }  // namespace
 
-Decimator::Decimator(unsigned factor) : m_factor(factor) {
-    // Windowed-sinc (Blackman) low-pass with unit gain at 0 Hz and an odd number of taps.
-    const std::size_t half = std::size_t{kTapsPerFactor} * factor / 2;
-    std::vector<double> taps(2 * half + 1);
-    double sum = 0.0;
-    for (std::size_t k = 0; k < taps.size(); ++k) {
-        const double offset = static_cast<double>(k) - static_cast<double>(half);
-        const double x = 2.0 * kPassShare / factor * offset;
-        const double sinc =
-            offset == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-        const double phase =
-            2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(taps.size() - 1);
-        taps[k] = sinc * (0.42 - 0.5 * std::cos(phase) + 0.08 * std::cos(2.0 * phase));
-        sum += taps[k];
+// The filter is symmetric, so each pair of taps mirrored about the middle is applied once to
+// the sum of its two inputs. Split into phases, the inputs of consecutive outputs lie side by
+// side, so that each pair runs over a piece of outputs as one loop the compiler vectorises.
+Decimator::Decimator(unsigned factor) : m_factor(factor), m_half(kTapsPerFactor * factor / 2) {
+    const std::vector<double> taps = BlackmanLowPassTaps(kPassShare / factor, m_half);
+    const std::size_t phaseLength = kPieceOutputs + kPhaseReach;
+    const auto where = [&](std::size_t tap) { return tap % factor * phaseLength + tap / factor; };
+    for (std::size_t i = 0; i <= m_half; ++i) {
+        const std::size_t mirror = taps.size() - 1 - i;
+        // The middle tap pairs with itself and so meets its input twice.
+        const double weight = i == mirror ? taps[i] / 2.0 : taps[i];
+        m_pairs.push_back({static_cast<float>(weight), where(i), where(mirror)});
     }
-    for (const double tap : taps) m_taps.push_back(static_cast<float>(tap / sum));
+    m_phases.resize(std::size_t{factor} * phaseLength);
     // Before the stream lies silence, so that every output's filter span is held.
-    m_history.assign(half, 0.0f);
-    m_historyStart = -static_cast<std::int64_t>(half);
+    m_history.assign(m_half, 0.0f);
+    m_historyStart = -static_cast<std::int64_t>(m_half);
 }
 
 void Decimator::Feed(std::span<const float> input, std::vector<float>& output) {
@@ -38,26 +41,58 @@ void Decimator::Feed(std::span<const float> input, std::vector<float>& output) {
 }
 
 void Decimator::Finish(std::vector<float>& output) {
-    const std::size_t half = m_taps.size() / 2;
-    m_history.insert(m_history.end(), half, 0.0f);
-    Produce(output, m_inputs + static_cast<std::int64_t>(half));
+    m_history.insert(m_history.end(), m_half, 0.0f);
+    Produce(output, m_inputs + static_cast<std::int64_t>(m_half));
 }
 
 void Decimator::Produce(std::vector<float>& output, std::int64_t available) {
-    const auto half = static_cast<std::int64_t>(m_taps.size() / 2);
-    for (std::int64_t centre = m_outputs * m_factor; centre + half < available;
-         centre = m_outputs * m_factor) {
-        const float* first = &m_history[static_cast<std::size_t>(centre - half - m_historyStart)];
-        float sum[4] = {};
-        for (std::size_t k = 0; k < m_taps.size(); ++k) sum[k & 3] += m_taps[k] * first[k];
-        output.push_back((sum[0] + sum[1]) + (sum[2] + sum[3]));
-        ++m_outputs;
+    const auto half = static_cast<std::int64_t>(m_half);
+    const std::int64_t end = available - half;  // one past the last centre the input covers
+    if (end <= m_outputs * m_factor) return;
+    const auto count = static_cast<std::size_t>((end - 1) / m_factor + 1 - m_outputs);
+    for (std::size_t done = 0; done < count; done += kPieceOutputs) {
+        const std::size_t first =
+            static_cast<std::size_t>(m_outputs * m_factor - half - m_historyStart);
+        const std::size_t piece = std::min(kPieceOutputs, count - done);
+        ProducePiece(first, piece, output);
+        m_outputs += static_cast<std::int64_t>(piece);
     }
     // Keep what the next output's filter reaches back to.
     const std::int64_t keep = m_outputs * m_factor - half;
-    if (keep > m_historyStart + static_cast<std::int64_t>(m_history.size() / 2)) {
-        m_history.erase(m_history.begin(),
-                        m_history.begin() + static_cast<std::ptrdiff_t>(keep - m_historyStart));
-        m_historyStart = keep;
+    m_history.erase(m_history.begin(),
+                    m_history.begin() + static_cast<std::ptrdiff_t>(keep - m_historyStart));
+    m_historyStart = keep;
+}
+
+// `first`: the index in m_history of the first input the piece's first output reaches.
+void Decimator::ProducePiece(std::size_t first, std::size_t count, std::vector<float>& output) {
+    const std::size_t phaseLength = kPieceOutputs + kPhaseReach;
+    const std::size_t inputs = (count - 1) * m_factor + 2 * m_half + 1;
+    for (std::size_t r = 0; r < m_factor; ++r) {
+        float* phase = &m_phases[r * phaseLength];
+        for (std::size_t i = r; i < inputs; i += m_factor) *phase++ = m_history[first + i];
     }
+    // Two pairs per pass over the piece halve the traffic to the sums.
+    float sums[kPieceOutputs] = {};
+    std::size_t p = 0;
+    for (; p + 1 < m_pairs.size(); p += 2) {
+        const TapPair& a = m_pairs[p];
+        const TapPair& b = m_pairs[p + 1];
+        const float* aEarly = &m_phases[a.early];
+        const float* aLate = &m_phases[a.late];
+        const float* bEarly = &m_phases[b.early];
+        const float* bLate = &m_phases[b.late];
+        const float aWeight = a.weight, bWeight = b.weight;
+        for (std::size_t n = 0; n < count; ++n) {
+            sums[n] += aWeight * (aEarly[n] + aLate[n]) + bWeight * (bEarly[n] + bLate[n]);
+        }
+    }
+    for (; p < m_pairs.size(); ++p) {
+        const TapPair& a = m_pairs[p];
+        const float* aEarly = &m_phases[a.early];
+        const float* aLate = &m_phases[a.late];
+        const float aWeight = a.weight;
+        for (std::size_t n = 0; n < count; ++n) sums[n] += aWeight * (aEarly[n] + aLate[n]);
+    }
+    output.insert(output.end(), sums, sums + count);
 }

@@ -18,9 +18,19 @@ public:
 
 private:
     void Produce(std::vector<float>& output, std::int64_t available);
+    void ProducePiece(std::size_t first, std::size_t count, std::vector<float>& output);
+
+    // A tap of the folded filter: it weighs two inputs alike, each found by its phase (its
+    // input index modulo the factor) and its offset in outputs within that phase.
+    struct TapPair {
+        float weight;
+        std::size_t early, late;  // indices into m_phases
+    };
 
     unsigned m_factor;
-    std::vector<float> m_taps;
+    std::size_t m_half;  // taps on either side of the middle one
+    std::vector<TapPair> m_pairs;
+    std::vector<float> m_phases;   // the input of a piece, split by phase
     std::vector<float> m_history;  // input from stream index m_historyStart on
     std::int64_t m_historyStart = 0;
     std::int64_t m_inputs = 0;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
-#include "tone_power.h"
 #include "whole_recording.h"
 
 namespace {
@@ -14,52 +14,62 @@ constexpr double kHopSeconds = 0.050;
 // block's energy: equal tones alone hold half each, white noise at 0 dB SNR over the whole
 // band still leaves each a quarter, and a twist of 10 dB leaves the weaker a tenth.
 constexpr double kMinToneShare = 0.06;
-// Each tone is also looked for 0.5 % above and below, as a sample clock off that much moves
-// it: the second tones up to 2280 Hz by 11 Hz, half the main lobe's reach.
-constexpr double kFrequencyOffsets[] = {1.0 - 0.005, 1.0, 1.0 + 0.005};
 // The same kind with gaps of up to two blocks (100 ms of a fade) is one double tone.
 constexpr std::int64_t kMaxGapBlocks = 2;
 // Shorter stretches are not reported: a receiver would not respond to them either.
 constexpr double kMinReportSeconds = 1.0;
 
-std::vector<double> GoertzelCoefficients(double hertz, double samplesPerSecond) {
-    std::vector<double> coefficients;
-    for (const double offset : kFrequencyOffsets)
-        coefficients.push_back(GoertzelCoefficient(hertz * offset, samplesPerSecond));
-    return coefficients;
+// Each tone is also looked for 0.5 % above and below, as a sample clock off that much moves
+// it: the second tones up to 2280 Hz by 11 Hz, half the main lobe's reach.
+constexpr std::array<double, DoubleToneDetector::kOffsets> kFrequencyOffsets = {1.0 - 0.005, 1.0,
+                                                                                1.0 + 0.005};
+
+// 2 pi f / rate of each tone at each offset.
+template <std::size_t Tones>
+std::array<double, Tones * kFrequencyOffsets.size()> Radians(const std::array<double, Tones>& hertz,
+                                                             double samplesPerSecond) {
+    std::array<double, Tones * kFrequencyOffsets.size()> radians{};
+    for (std::size_t t = 0; t < Tones; ++t) {
+        for (std::size_t o = 0; o < kFrequencyOffsets.size(); ++o) {
+            radians[t * kFrequencyOffsets.size() + o] =
+                2.0 * std::numbers::pi * hertz[t] * kFrequencyOffsets[o] / samplesPerSecond;
+        }
+    }
+    return radians;
 }
 
-// The block's power at one frequency, the strongest of its offsets.
-double Goertzel(const std::vector<double>& block, const std::vector<double>& coefficients) {
-    double strongest = 0.0;
-    for (const double coefficient : coefficients)
-        strongest = std::max(strongest, GoertzelPower(block, coefficient));
-    return strongest;
+// The block's power at one frequency: the strongest of its offsets.
+double Strongest(const float* powers) {
+    return *std::max_element(powers, powers + kFrequencyOffsets.size());
+}
+
+std::array<double, kSirenKinds.size()> UpperHertz() {
+    std::array<double, kSirenKinds.size()> hertz{};
+    for (std::size_t k = 0; k < kSirenKinds.size(); ++k) hertz[k] = kSirenKinds[k].upperHertz;
+    return hertz;
 }
 
 }  // namespace
 
 DoubleToneDetector::DoubleToneDetector(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond),
-      m_window(HannWindow(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond)))),
+      m_block(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond))),
       m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
-      m_shareScale(ToneShareScale(m_window)),
-      m_baseCoefficients(GoertzelCoefficients(kSirenBaseHertz, samplesPerSecond)) {
-    for (const SirenKind& kind : kSirenKinds) {
-        m_upperCoefficients.push_back(GoertzelCoefficients(kind.upperHertz, samplesPerSecond));
-    }
-}
+      m_base(Radians(std::array{kSirenBaseHertz}, samplesPerSecond), m_block.Size()),
+      m_upper(Radians(UpperHertz(), samplesPerSecond), m_block.Size()) {}
 
-int DoubleToneDetector::Classify() const {
-    std::vector<double> block;
-    const double energy = WindowBlock(m_window, m_pending, block);
+// The second tones are looked for only once 675 Hz is there, as most blocks lack it.
+int DoubleToneDetector::Classify(std::span<const float> samples) {
+    const double energy = m_block.Load(samples);
     if (energy <= 0.0) return kNoKind;
-    const double minPower = kMinToneShare * energy / m_shareScale;
-    if (Goertzel(block, m_baseCoefficients) < minPower) return kNoKind;
+    const double minPower = kMinToneShare * energy / m_block.ShareScale();
+    const auto base = m_base.Powers(m_block.Weighted());
+    if (Strongest(base.data()) < minPower) return kNoKind;
+    const auto upper = m_upper.Powers(m_block.Weighted());
     int best = kNoKind;
     double bestPower = minPower;
-    for (std::size_t k = 0; k < m_upperCoefficients.size(); ++k) {
-        const double power = Goertzel(block, m_upperCoefficients[k]);
+    for (std::size_t k = 0; k < kSirenKinds.size(); ++k) {
+        const double power = Strongest(upper.data() + k * kOffsets);
         if (power >= bestPower) {
             best = static_cast<int>(k);
             bestPower = power;
@@ -70,11 +80,10 @@ int DoubleToneDetector::Classify() const {
 
 void DoubleToneDetector::Feed(std::span<const float> samples) {
     m_pending.insert(m_pending.end(), samples.begin(), samples.end());
-    while (m_pending.size() >= m_window.size()) {
-        AddLabel(Classify());
-        m_pending.erase(m_pending.begin(),
-                        m_pending.begin() + static_cast<std::ptrdiff_t>(m_hopSamples));
-    }
+    std::size_t first = 0;
+    for (; first + m_block.Size() <= m_pending.size(); first += m_hopSamples)
+        AddLabel(Classify(std::span(m_pending).subspan(first, m_block.Size())));
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 void DoubleToneDetector::AddLabel(int kind) {

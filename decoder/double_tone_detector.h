@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include "decoder_audio.h"
 #include "decoder_stage.h"
 #include "siren_tones.h"
+#include "tone_power.h"
 
 // Finds siren double tones in a stream: 675 Hz together with one of the kinds' second tones,
 // in Hann-windowed blocks of 100 ms every 50 ms. The window's main lobe reaches 20 Hz from
@@ -16,6 +18,9 @@
 // input.
 class DoubleToneDetector final : public DecoderStage {
 public:
+    // Each tone is looked for at three frequencies: on it and a little above and below.
+    static constexpr std::size_t kOffsets = 3;
+
     explicit DoubleToneDetector(double samplesPerSecond);
 
     void Feed(std::span<const float> samples) override;
@@ -32,17 +37,17 @@ private:
         std::int64_t lastBlock;
     };
 
-    int Classify() const;
+    // The kind the block (a block's worth of samples) carries, or kNoKind.
+    int Classify(std::span<const float> samples);
     void AddLabel(int kind);
     void CloseRun();
     double BlockStartSeconds(std::int64_t block) const;
 
     double m_samplesPerSecond;
-    std::vector<double> m_window;
+    WindowedBlock m_block;
     std::size_t m_hopSamples;
-    double m_shareScale;
-    std::vector<double> m_baseCoefficients;
-    std::vector<std::vector<double>> m_upperCoefficients;
+    LongBlockGoertzel<kOffsets> m_base;                        // 675 Hz at each offset
+    LongBlockGoertzel<kSirenKinds.size() * kOffsets> m_upper;  // each kind's second tone
 
     std::vector<float> m_pending;  // the samples from the next block's start on
     std::int64_t m_blocks = 0;     // blocks classified so far

@@ -18,6 +18,9 @@ constexpr float kSyncScoreThreshold = 0.15f;
 constexpr double kPeakReachBits = 3.0;
 // Fine search for the pattern's position, in fractions of a sample.
 constexpr double kFineStep = 0.125;
+constexpr int kShiftBits = static_cast<int>(kStartShiftBits);
+// Covers the rounding of positions worked out in other ways.
+constexpr double kSpreadMargin = 1e-6;
 // A start found at a peak may move two bits either way (the waveform match) and the preamble
 // spans twenty bits; so a candidate is looked at once this much signal lies beyond it.
 constexpr double kLookaheadBits = 24.0;
@@ -52,7 +55,7 @@ struct StartMatch {
 StartMatch BestShift(const PreambleCorrelator& correlator, const SampleWindow& samples, double best,
                      double samplesPerBit, std::size_t firstBit) {
     StartMatch found{best, 0.0};
-    for (int shiftBits = -2; shiftBits <= 2; ++shiftBits) {
+    for (int shiftBits = -kShiftBits; shiftBits <= kShiftBits; ++shiftBits) {
         const double start = best + shiftBits * samplesPerBit;
         const double match = PreambleMatch(correlator, samples, start, samplesPerBit, firstBit);
         if (match > found.match) found = {start, match};
@@ -124,13 +127,13 @@ std::size_t FmsDecoder::WindowSamples() const {
 
 void FmsDecoder::ScorePattern() {
     const auto span = static_cast<std::int64_t>(m_patternFilter.Span());
-    for (std::int64_t n = m_scores.End(); n + span <= m_signal.soft.End(); n = m_scores.End()) {
-        const float* soft = m_signal.soft.Slice(n, m_patternFilter.Span()).data();
-        float score[2] = {};
-        std::size_t i = 0;
-        for (const PatternTap& tap : m_patternFilter.Taps())
-            score[i++ & 1] += tap.weight * soft[tap.offset];
-        m_scores.Append(score[0] + score[1]);
+    const std::int64_t first = m_scores.End();
+    if (first + span <= m_signal.soft.End()) {
+        const auto count = static_cast<std::size_t>(m_signal.soft.End() - span + 1 - first);
+        m_newScores.resize(count);
+        m_patternFilter.Apply(m_signal.soft.Slice(first, count + m_patternFilter.Span() - 1).data(),
+                              m_newScores);
+        m_scores.Append(m_newScores);
     }
     // The last scores reach past the end of the input, which reads as silence.
     if (!m_ended) return;
@@ -139,12 +142,23 @@ void FmsDecoder::ScorePattern() {
     }
 }
 
+// Most samples fail the threshold, so the scan for the next candidate runs over the scores
+// held as they lie.
+std::int64_t FmsDecoder::NextCandidate(std::int64_t from, std::int64_t limit) const {
+    from = std::max(from, static_cast<std::int64_t>(std::ceil(m_resume)));
+    if (from >= limit) return limit;
+    const std::span<const float> scores =
+        m_scores.Slice(from, static_cast<std::size_t>(limit - from));
+    const auto found = std::find_if(scores.begin(), scores.end(),
+                                    [](float score) { return score >= kSyncScoreThreshold; });
+    return from + (found - scores.begin());
+}
+
 bool FmsDecoder::StartsTransmission(std::int64_t n) {
-    if (static_cast<double>(n) < m_resume || m_scores.At(n) < kSyncScoreThreshold ||
-        !IsPeak(m_scores, n, m_reach)) {
-        return false;
-    }
+    if (!IsPeak(m_scores, n, m_reach)) return false;
     const double bit = m_signal.samplesPerBit;
+    // The start is looked for within a sample of the peak and two bits either way of it.
+    if (!PatternMayMatchNear(m_signal, static_cast<double>(n), 1.0 + kSpreadMargin)) return false;
     // The best eighth of a sample around the peak.
     double best = static_cast<double>(n);
     float bestScore = m_scores.At(n);
@@ -158,7 +172,7 @@ bool FmsDecoder::StartsTransmission(std::int64_t n) {
     }
     // The start is taken from these five, and its bits must follow the pattern.
     bool anyBitsMatch = false;
-    for (int shiftBits = -2; shiftBits <= 2 && !anyBitsMatch; ++shiftBits) {
+    for (int shiftBits = -kShiftBits; shiftBits <= kShiftBits && !anyBitsMatch; ++shiftBits) {
         anyBitsMatch = PatternBitsMatch(m_signal, best + shiftBits * bit, kWholePattern) ||
                        PatternBitsMatch(m_signal, best + shiftBits * bit, kLatePattern);
     }
@@ -199,10 +213,13 @@ void FmsDecoder::Advance() {
             m_reader.reset();
             continue;
         }
-        const std::int64_t n = m_next;
-        if (n >= m_scores.End()) break;
-        if (!m_ended && (n + m_reach >= m_scores.End() || n + lookahead >= m_signal.soft.End()))
-            break;
+        // A candidate needs the peak's reach and the lookahead in hand, until the input ends.
+        const std::int64_t limit =
+            m_ended ? m_scores.End()
+                    : std::min(m_scores.End() - m_reach, m_signal.soft.End() - lookahead);
+        const std::int64_t n = NextCandidate(m_next, limit);
+        m_next = n;
+        if (n >= limit) break;
         ++m_next;
         StartsTransmission(n);
     }

@@ -31,7 +31,11 @@ public:
 private:
     void Advance();
     void ScorePattern();
-    // Looks at the candidate start `n`; true when a transmission begins there.
+    // The first sample from `from` on whose score reaches the threshold, outside the last
+    // transmission; `limit` if there is none before it.
+    std::int64_t NextCandidate(std::int64_t from, std::int64_t limit) const;
+    // Looks at the candidate start `n` (its score above the threshold, outside the last
+    // transmission); true when a transmission begins there.
     bool StartsTransmission(std::int64_t n);
     void Forget();
     double LeadInSeconds() const;
@@ -43,7 +47,8 @@ private:
     PreamblePatternFilter m_patternFilter;
     SampleWindow m_samples;
     FskSoftSignal m_signal;
-    SampleWindow m_scores;    // how well the soft bits from each sample on follow the preamble
+    SampleWindow m_scores;  // how well the soft bits from each sample on follow the preamble
+    std::vector<float> m_newScores;
     std::int64_t m_reach;     // samples a score must peak over on either side
     std::size_t m_leadIn;     // samples of silence fed ahead of the stream
     std::int64_t m_next = 0;  // the next sample to look at as a start

@@ -93,7 +93,8 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
     const int bitsSoFar = kFrameBits * (m_index + 1);
     const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
     m_timing =
-        FitBitTiming(signal.soft, m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange);
+        FitBitTiming(signal.soft, m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange,
+                     m_index == 0 ? TimingSearch::kWholeGrid : TimingSearch::kCoarseToFine);
     const double frameStart = m_timing.firstCentre + kFrameBits * m_index * m_timing.samplesPerBit;
     std::array<float, kFrameBits> softBits{};
     std::array<double, kFrameBits> centres{};

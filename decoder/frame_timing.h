@@ -20,8 +20,13 @@ struct BitTiming {
 // frame, follows the offset while the estimate only grows firmer; a clock corrected bit by
 // bit would wander in noise and could slip a whole bit, which the FMS check value does not
 // notice (it is a cyclic code, so a frame read one bit off is often a valid frame again).
+//
+// The first frame searches every candidate. A later frame only refines a line the earlier
+// ones placed: over its small range the strength rises smoothly to one peak, which a search
+// from a coarse grid down to single steps finds with a sixth of the candidates.
+enum class TimingSearch { kWholeGrid, kCoarseToFine };
 BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, double maxShiftBits,
-                       double maxLengthChange);
+                       double maxLengthChange, TimingSearch search);
 
 // The furthest stream position FitBitTiming reads with these arguments, so that a streaming
 // caller knows how much of the soft signal it needs.

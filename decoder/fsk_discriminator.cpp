@@ -1,7 +1,13 @@
 #include "fsk_discriminator.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <complex>
+#include <limits>
 #include <numbers>
+
+#include "blackman_low_pass.h"
 
 namespace {
 
@@ -9,6 +15,8 @@ namespace {
 // would otherwise leak into the correlators.
 constexpr double kDcCutoffHertz = 30.0;
 constexpr double kSilentEnergy = 1e-12;
+// Below half a unit in the last place of any total above silence, and still a normal float.
+constexpr float kTiny = 1e-35f;
 constexpr double kCentreHertz = (kFmsMarkHertz + kFmsSpaceHertz) / 2.0;
 constexpr double kToneOffsetHertz = (kFmsSpaceHertz - kFmsMarkHertz) / 2.0;
 // The low-pass after the shift keeps +-1000 Hz: both tones with their keying sidebands, while
@@ -16,25 +24,47 @@ constexpr double kToneOffsetHertz = (kFmsSpaceHertz - kFmsMarkHertz) / 2.0;
 // band of a few hundred hertz at every rate.
 constexpr double kLowPassHertz = 1000.0;
 constexpr double kLowPassSeconds = 0.0025;
-constexpr std::int64_t kPhasorRefresh = 4096;
+// High-passed values this small are stored as 0: they lie hundreds of decibels below the
+// silence threshold, and as float they would be denormal, which the processor handles a
+// hundred times slower, for the thousands of samples the high-pass takes to decay into
+// digital silence.
+constexpr double kNegligible = 1e-30;
+// Input is taken in pieces whose values stay in the first-level cache.
+constexpr std::size_t kPieceSamples = 1024;
 
-// Windowed-sinc (Blackman) low-pass with unit gain at 0 Hz and an odd number of taps.
-std::vector<double> LowPassTaps(double rate) {
-    const auto half = static_cast<std::size_t>(std::lround(kLowPassSeconds * rate / 2.0));
-    std::vector<double> taps(2 * half + 1);
-    double sum = 0.0;
-    for (std::size_t k = 0; k < taps.size(); ++k) {
-        const double offset = static_cast<double>(k) - static_cast<double>(half);
-        const double x = 2.0 * kLowPassHertz / rate * offset;
-        const double sinc =
-            offset == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-        const double phase =
-            2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(taps.size() - 1);
-        const double blackman = 0.42 - 0.5 * std::cos(phase) + 0.08 * std::cos(2.0 * phase);
-        taps[k] = sinc * blackman;
-        sum += taps[k];
+// The folded taps of one correlator: the signal shifted down by the centre frequency,
+// low-passed, turned by the tone's offset from the centre and summed over one bit. All four
+// steps are linear and time-invariant apart from phase factors common to a whole window,
+// which the energy does not see, so they make one complex filter on the input. Measured
+// from the middle of its span (v) and of the bit (q), its taps are Hermitian: the real parts
+// mirror, the imaginary parts mirror with the sign turned.
+struct FoldedTaps {
+    std::vector<float> re, im;
+};
+
+FoldedTaps CorrelatorTaps(const std::vector<double>& lowPass, std::size_t window, double centreStep,
+                          double toneStep) {
+    const std::size_t span = lowPass.size() + window - 1;
+    const double middle = static_cast<double>(span - 1) / 2.0;
+    const double bitMiddle = static_cast<double>(window - 1) / 2.0;
+    FoldedTaps taps;
+    for (std::size_t i = 0; i < (span + 1) / 2; ++i) {
+        std::complex<double> tap;
+        for (std::size_t q = 0; q < window; ++q) {
+            // Input i of the span meets this low-pass tap in the q-th newest term of the sum.
+            const auto index =
+                static_cast<std::ptrdiff_t>(i + q + 1) - static_cast<std::ptrdiff_t>(window);
+            if (index < 0 || index >= static_cast<std::ptrdiff_t>(lowPass.size())) continue;
+            const double v = static_cast<double>(i) - middle;
+            const double centred = static_cast<double>(q) - bitMiddle;
+            tap += lowPass[static_cast<std::size_t>(index)] *
+                   std::polar(1.0, -(centreStep * v + toneStep * centred));
+        }
+        // The middle input of an odd span pairs with itself and so is counted twice.
+        const double weight = 2 * i + 1 == span ? 0.5 : 1.0;
+        taps.re.push_back(static_cast<float>(weight * tap.real()));
+        taps.im.push_back(static_cast<float>(weight * tap.imag()));
     }
-    for (double& tap : taps) tap /= sum;
     return taps;
 }
 
@@ -42,101 +72,112 @@ std::vector<double> LowPassTaps(double rate) {
 
 // Correlating the real signal with each tone directly leaves the images at the sum
 // frequencies, which ripple through every bit by a third of the swing and mislead the bit
-// clock. So the signal is first shifted down by the centre frequency and low-passed, which
-// leaves the tones at -300 and +300 Hz and nothing else.
+// clock. So the signal is shifted down by the centre frequency and low-passed, which leaves
+// the tones at -300 and +300 Hz and nothing else, before each tone is summed over a bit.
+//
+// The filters run in float: their rounding (about 1e-7 of the signal, some 130 dB down) lies
+// far below the quantisation of 16-bit audio (some 100 dB below full scale), and the soft
+// values they yield are compared against thresholds of a few hundredths.
 FskDiscriminator::FskDiscriminator(double samplesPerSecond)
     : m_samplesPerBit(samplesPerSecond / kFmsBitsPerSecond),
-      m_lowPass(LowPassTaps(samplesPerSecond)),
       m_window(static_cast<std::size_t>(std::lround(m_samplesPerBit))),
-      m_delay(m_lowPass.size() / 2 + m_window / 2),
-      m_windowSquared(static_cast<double>(m_window * m_window)),
-      m_dcPole(std::exp(-2.0 * std::numbers::pi * kDcCutoffHertz / samplesPerSecond)),
-      m_centreStep(2.0 * std::numbers::pi * kCentreHertz / samplesPerSecond),
-      m_toneStep(2.0 * std::numbers::pi * kToneOffsetHertz / samplesPerSecond),
-      m_centreTurn(std::polar(1.0, -m_centreStep)),
-      m_toneTurn(std::polar(1.0, m_toneStep)),
-      m_shiftedRe(2 * m_lowPass.size()),
-      m_shiftedIm(2 * m_lowPass.size()),
-      m_markTerms(m_window),
-      m_spaceTerms(m_window) {}
+      m_windowSquared(static_cast<float>(m_window * m_window)),
+      m_dcPole(std::exp(-2.0 * std::numbers::pi * kDcCutoffHertz / samplesPerSecond)) {
+    const auto half =
+        static_cast<std::size_t>(std::lround(kLowPassSeconds * samplesPerSecond / 2.0));
+    const std::vector<double> lowPass = BlackmanLowPassTaps(kLowPassHertz / samplesPerSecond, half);
+    // A value stands for the middle of its bit window, as the correlators summed the last
+    // `window` low-passed samples, each centred on its low-pass span.
+    m_trail = half + m_window / 2;
+    m_lead = lowPass.size() + m_window - 2 - m_trail;
+    const double centreStep = 2.0 * std::numbers::pi * kCentreHertz / samplesPerSecond;
+    const double toneStep = 2.0 * std::numbers::pi * kToneOffsetHertz / samplesPerSecond;
+    // The mark tone sits below the centre, the space tone above it.
+    FoldedTaps mark = CorrelatorTaps(lowPass, m_window, centreStep, toneStep);
+    FoldedTaps space = CorrelatorTaps(lowPass, m_window, centreStep, -toneStep);
+    m_markRe = std::move(mark.re);
+    m_markIm = std::move(mark.im);
+    m_spaceRe = std::move(space.re);
+    m_spaceIm = std::move(space.im);
+    // Before the stream lies silence.
+    m_passed.assign(m_lead, 0.0f);
+}
 
 void FskDiscriminator::Feed(std::span<const float> samples, FskSoftSignal& signal) {
-    for (const float sample : samples) Step(sample, signal);
+    for (std::size_t first = 0; first < samples.size(); first += kPieceSamples) {
+        HighPass(samples.subspan(first, std::min(kPieceSamples, samples.size() - first)));
+        Correlate(signal);
+    }
 }
 
 void FskDiscriminator::Finish(FskSoftSignal& signal) {
     if (m_finished) return;
     m_finished = true;
-    const std::int64_t heard = m_inputs;
-    for (std::size_t i = 0; i < m_delay && signal.soft.End() < heard; ++i) Step(0.0, signal);
+    if (m_inputs == 0) return;
+    Feed(std::vector<float>(m_trail, 0.0f), signal);
 }
 
-namespace {
-
-// Products written out: the library's complex product guards against infinities, which costs
-// more than the rest of a step.
-std::complex<double> Times(std::complex<double> a, std::complex<double> b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-std::complex<double> TimesConjugate(std::complex<double> a, std::complex<double> b) {
-    return {a.real() * b.real() + a.imag() * b.imag(), a.imag() * b.real() - a.real() * b.imag()};
-}
-
-}  // namespace
-
-void FskDiscriminator::Step(double input, FskSoftSignal& signal) {
-    const std::int64_t n = m_inputs++;
-    m_highPassed = m_dcPole * m_highPassed + input - m_previousInput;
-    m_previousInput = input;
-
-    // The shifted samples are kept twice over, so that the newest `taps` of them always lie
-    // side by side; the low-pass is symmetric, so tap k may meet them oldest first.
-    const std::size_t taps = m_lowPass.size();
-    const std::size_t slot = m_shiftSlot;
-    m_shiftSlot = slot + 1 == taps ? 0 : slot + 1;
-    m_shiftedRe[slot] = m_shiftedRe[slot + taps] = m_highPassed * m_centrePhasor.real();
-    m_shiftedIm[slot] = m_shiftedIm[slot + taps] = m_highPassed * m_centrePhasor.imag();
-    const double* re = &m_shiftedRe[slot + 1];
-    const double* im = &m_shiftedIm[slot + 1];
-    double sumRe[4] = {}, sumIm[4] = {};
-    for (std::size_t k = 0; k < taps; ++k) {
-        sumRe[k & 3] += m_lowPass[k] * re[k];
-        sumIm[k & 3] += m_lowPass[k] * im[k];
+void FskDiscriminator::HighPass(std::span<const float> samples) {
+    m_inputs += static_cast<std::int64_t>(samples.size());
+    const std::size_t first = m_passed.size();
+    m_passed.resize(first + samples.size());
+    float* passed = m_passed.data() + first;
+    for (const float sample : samples) {
+        const double input = sample;
+        // The new difference is formed apart from the feedback, so that each sample waits on
+        // one product and one sum of the last.
+        m_highPassed = m_dcPole * m_highPassed + (input - m_previousInput);
+        m_previousInput = input;
+        *passed++ = std::abs(m_highPassed) < kNegligible ? 0.0f : static_cast<float>(m_highPassed);
     }
-    const std::complex<double> baseband((sumRe[0] + sumRe[1]) + (sumRe[2] + sumRe[3]),
-                                        (sumIm[0] + sumIm[1]) + (sumIm[2] + sumIm[3]));
-    // The mark tone sits below the centre, the space tone above it.
-    const std::complex<double> markTerm = Times(baseband, m_tonePhasor);
-    const std::complex<double> spaceTerm = TimesConjugate(baseband, m_tonePhasor);
-    AdvancePhasors(n);
-
-    const std::size_t windowSlot = m_windowSlot;
-    m_windowSlot = windowSlot + 1 == m_window ? 0 : windowSlot + 1;
-    m_mark += markTerm - m_markTerms[windowSlot];
-    m_space += spaceTerm - m_spaceTerms[windowSlot];
-    m_markTerms[windowSlot] = markTerm;
-    m_spaceTerms[windowSlot] = spaceTerm;
-
-    if (n < static_cast<std::int64_t>(m_delay)) return;
-    const double markEnergy = std::norm(m_mark);
-    const double spaceEnergy = std::norm(m_space);
-    const double total = markEnergy + spaceEnergy;
-    signal.level.Append(static_cast<float>(total / m_windowSquared));
-    signal.soft.Append(total > kSilentEnergy * m_windowSquared
-                           ? static_cast<float>((markEnergy - spaceEnergy) / total)
-                           : 0.0f);
 }
 
-// The phasors turn by one step per sample; every so often they are set afresh from the phase
-// itself, so that rounding cannot build up over hours of input.
-void FskDiscriminator::AdvancePhasors(std::int64_t n) {
-    const std::int64_t next = n + 1;
-    if (next % kPhasorRefresh == 0) {
-        const double t = static_cast<double>(next);
-        m_centrePhasor = std::polar(1.0, -m_centreStep * t);
-        m_tonePhasor = std::polar(1.0, m_toneStep * t);
-        return;
+void FskDiscriminator::Correlate(FskSoftSignal& signal) {
+    const std::size_t span = m_lead + 1 + m_trail;
+    if (m_passed.size() < span) return;
+    const std::size_t count = m_passed.size() - (span - 1);
+    // Each tap pair runs over the whole piece, into accumulators that live on the stack so
+    // that the compiler sees they cannot overlap the input, and vectorises the loop.
+    float markRe[kPieceSamples] = {}, markIm[kPieceSamples] = {};
+    float spaceRe[kPieceSamples] = {}, spaceIm[kPieceSamples] = {};
+    for (std::size_t p = 0; p < m_markRe.size(); ++p) {
+        const float* early = &m_passed[p];
+        const float* late = &m_passed[span - 1 - p];
+        const float mr = m_markRe[p], mi = m_markIm[p], sr = m_spaceRe[p], si = m_spaceIm[p];
+        for (std::size_t n = 0; n < count; ++n) {
+            const float sum = early[n] + late[n];
+            const float difference = early[n] - late[n];
+            markRe[n] += mr * sum;
+            markIm[n] += mi * difference;
+            spaceRe[n] += sr * sum;
+            spaceIm[n] += si * difference;
+        }
     }
-    m_centrePhasor = Times(m_centrePhasor, m_centreTurn);
-    m_tonePhasor = Times(m_tonePhasor, m_toneTurn);
+    m_soft.resize(count);
+    m_level.resize(count);
+    // Silence is told apart by the bits of the total energy: for floats of positive sign,
+    // the order of their bits as integers is their order, and integer comparisons vectorise
+    // where float ones do not (they may raise the invalid-operation flag). NaN reads as
+    // silence, as a float comparison would have it.
+    const auto silentBits =
+        std::bit_cast<std::int32_t>(static_cast<float>(kSilentEnergy) * m_windowSquared);
+    const auto infinityBits = std::bit_cast<std::int32_t>(std::numeric_limits<float>::infinity());
+    float* soft = m_soft.data();
+    float* level = m_level.data();
+    const float windowSquared = m_windowSquared;
+    for (std::size_t n = 0; n < count; ++n) {
+        const float markEnergy = markRe[n] * markRe[n] + markIm[n] * markIm[n];
+        const float spaceEnergy = spaceRe[n] * spaceRe[n] + spaceIm[n] * spaceIm[n];
+        const float total = markEnergy + spaceEnergy;
+        // kTiny cannot change the quotient of a total above silence, and keeps the divisor
+        // of silence from 0.
+        const float quotient = (markEnergy - spaceEnergy) / (total + kTiny);
+        const auto totalBits = std::bit_cast<std::int32_t>(total);
+        const std::int32_t heard = -((totalBits > silentBits) & (totalBits <= infinityBits));
+        level[n] = total / windowSquared;
+        soft[n] = std::bit_cast<float>(std::bit_cast<std::int32_t>(quotient) & heard);
+    }
+    signal.level.Append(m_level);
+    signal.soft.Append(m_soft);
+    m_passed.erase(m_passed.begin(), m_passed.begin() + static_cast<std::ptrdiff_t>(count));
 }

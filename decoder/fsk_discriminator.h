@@ -1,6 +1,5 @@
 #pragma once
 
-#include <complex>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -35,26 +34,23 @@ public:
     void Finish(FskSoftSignal& signal);
 
 private:
-    void Step(double input, FskSoftSignal& signal);
-    void AdvancePhasors(std::int64_t n);
+    void HighPass(std::span<const float> samples);
+    void Correlate(FskSoftSignal& signal);
 
     double m_samplesPerBit;
-    std::vector<double> m_lowPass;
     std::size_t m_window;
-    std::size_t m_delay;
-    double m_windowSquared;
+    std::size_t m_lead;   // input samples a value's correlators reach back ...
+    std::size_t m_trail;  // ... and ahead
+    float m_windowSquared;
+    // Each correlator as one filter of m_lead + 1 + m_trail taps whose real part is symmetric
+    // and whose imaginary part is antisymmetric about the middle, so that it is kept folded:
+    // tap p weighs input p and its mirror together.
+    std::vector<float> m_markRe, m_markIm, m_spaceRe, m_spaceIm;
     double m_dcPole;
-    double m_centreStep;
-    double m_toneStep;
-    std::complex<double> m_centreTurn, m_toneTurn;
-    std::complex<double> m_centrePhasor{1.0, 0.0}, m_tonePhasor{1.0, 0.0};
-
-    std::vector<double> m_shiftedRe, m_shiftedIm;
-    std::size_t m_shiftSlot = 0;
-    std::size_t m_windowSlot = 0;
-    std::vector<std::complex<double>> m_markTerms, m_spaceTerms;
-    std::complex<double> m_mark, m_space;
     double m_previousInput = 0.0, m_highPassed = 0.0;
+
+    std::vector<float> m_passed;  // high-passed input from the reach of the next value on
+    std::vector<float> m_soft, m_level;
     std::int64_t m_inputs = 0;  // samples taken so far, silence of Finish included
     bool m_finished = false;
 };

@@ -32,3 +32,14 @@ inline constexpr PatternLimits kLatePattern{kLateStartBit, 0, 0, 0.5};
 
 // True when the soft bits from bit `limits.firstBit` on follow the pattern within the limits.
 bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre, const PatternLimits& limits);
+
+// A start found at a peak of the pattern's score may lie up to this many bits either way of it
+// (in strong noise the pattern fits a bit or two early or late as well).
+inline constexpr std::size_t kStartShiftBits = 2;
+
+// False when no start within `spread` samples of `firstCentre`, moved by up to
+// kStartShiftBits whole bits either way, can have bits that match the whole or the late
+// pattern: each bit's interpolated value lies between the values of the samples around it,
+// so a bit whose samples all have the wrong sign is wrong wherever in the spread its centre
+// falls. A cheap test that spares the search for a start most of the chance peaks of noise.
+bool PatternMayMatchNear(const FskSoftSignal& signal, double firstCentre, double spread);

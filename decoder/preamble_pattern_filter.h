@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 // One soft value a pattern score reads, with its weight.
@@ -20,6 +21,10 @@ public:
     // Soft values one score spans, from its first bit centre on.
     std::size_t Span() const { return m_span; }
     const std::vector<PatternTap>& Taps() const { return m_taps; }
+
+    // The scores of `scores.size()` consecutive starts, from the soft values `soft` on, of
+    // which scores.size() + Span() - 1 must be held.
+    void Apply(const float* soft, std::span<float> scores) const;
 
 private:
     std::size_t m_span = 0;

@@ -38,17 +38,47 @@ public:
         if (!(position >= 0.0)) return 0.0f;
         const double floor = std::floor(position);
         const auto index = static_cast<std::int64_t>(floor);
+        // Most reads lie inside the stretch held, where both neighbours are at hand.
+        if (index >= m_first && index + 1 < End()) {
+            const float* pair = &m_values[static_cast<std::size_t>(index - m_base)];
+            return Interpolate(pair[0], pair[1], position - floor);
+        }
         if (index >= End()) return 0.0f;
-        const float value = At(index);
-        return static_cast<float>(value + (position - floor) *
-                                              (static_cast<double>(At(index + 1)) - value));
+        return Interpolate(At(index), At(index + 1), position - floor);
     }
+
+    // A view for loops that read many values of a known stretch: the same values as
+    // ValueAt, without its checks. Holds(first, last) must be true for every position read.
+    class Stretch {
+    public:
+        float At(std::int64_t index) const { return m_values[index - m_base]; }
+        float ValueAt(double position) const {
+            const auto index = static_cast<std::int64_t>(position);  // floor, as position >= 0
+            const float* pair = m_values + (index - m_base);
+            return Interpolate(pair[0], pair[1], position - static_cast<double>(index));
+        }
+
+    private:
+        friend class SampleWindow;
+        Stretch(const float* values, std::int64_t base) : m_values(values), m_base(base) {}
+        const float* m_values;
+        std::int64_t m_base;
+    };
+    bool Holds(double first, double last) const {
+        return first >= 0.0 && first >= static_cast<double>(m_first) &&
+               std::floor(last) + 1.0 < static_cast<double>(End());
+    }
+    Stretch HeldStretch() const { return {m_values.data(), m_base}; }
 
     // Forgets the values before `index`; the storage is compacted once the forgotten part
     // outweighs the rest.
     void DropBefore(std::int64_t index);
 
 private:
+    static float Interpolate(float value, float next, double fraction) {
+        return static_cast<float>(value + fraction * (static_cast<double>(next) - value));
+    }
+
     std::vector<float> m_values;
     std::int64_t m_base = 0;   // stream index of m_values[0]
     std::int64_t m_first = 0;  // the values before it are forgotten but not yet compacted away

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "siren_tones.h"
-#include "tone_power.h"
 
 namespace {
 
@@ -35,46 +34,37 @@ constexpr double kMinDominance = 6.0;
 }  // namespace
 
 ToneBlockClassifier::ToneBlockClassifier(double samplesPerSecond, const FiveToneStandard& standard)
-    : m_window(HannWindow(
-          static_cast<std::size_t>(std::lround(WindowSeconds(standard) * samplesPerSecond)))),
+    : m_block(static_cast<std::size_t>(std::lround(WindowSeconds(standard) * samplesPerSecond))),
       m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
-      m_blockSeconds(static_cast<double>(m_window.size()) / samplesPerSecond),
-      m_hopSeconds(static_cast<double>(m_hopSamples) / samplesPerSecond),
-      m_shareScale(ToneShareScale(m_window)) {
-    for (std::size_t o = 0; o < kFrequencyOffsets.size(); ++o) {
-        for (std::size_t tone = 0; tone < m_coefficients.size(); ++tone) {
-            m_coefficients[tone][o] = GoertzelCoefficient(
+      m_blockSeconds(static_cast<double>(m_block.Size()) / samplesPerSecond),
+      m_hopSeconds(static_cast<double>(m_hopSamples) / samplesPerSecond) {
+    for (std::size_t o = 0; o < kOffsets; ++o) {
+        for (std::size_t tone = 0; tone < kToneCount; ++tone) {
+            m_coefficients[tone * kOffsets + o] = GoertzelCoefficient(
                 standard.toneHertz[tone] * kFrequencyOffsets[o], samplesPerSecond);
         }
-        m_sirenCoefficients[o] =
+        m_coefficients[kToneCount * kOffsets + o] =
             GoertzelCoefficient(kSirenBaseHertz * kFrequencyOffsets[o], samplesPerSecond);
     }
 }
 
-int ToneBlockClassifier::Classify(std::span<const float> samples) const {
-    std::vector<double> block;
-    const double energy = WindowBlock(m_window, samples, block);
+int ToneBlockClassifier::Classify(std::span<const float> samples) {
+    const double energy = m_block.Load(samples);
     // Goertzel: the squared magnitude of the block's spectrum at every frequency looked for.
-    constexpr std::size_t kOffsets = kFrequencyOffsets.size();
-    std::array<double, (kToneCount + 1) * kOffsets> coefficients{}, powers{};
-    for (std::size_t tone = 0; tone < kToneCount; ++tone) {
-        std::copy(m_coefficients[tone].begin(), m_coefficients[tone].end(),
-                  coefficients.begin() + tone * kOffsets);
-    }
-    std::copy(m_sirenCoefficients.begin(), m_sirenCoefficients.end(),
-              coefficients.begin() + kToneCount * kOffsets);
-    GoertzelPowers(block, coefficients, powers);
+    const std::array<float, kFrequencies> powers =
+        GoertzelPowers(m_block.Weighted(), m_coefficients);
     std::array<double, kToneCount> power{};
     for (std::size_t f = 0; f < kToneCount * kOffsets; ++f)
-        power[f / kOffsets] = std::max(power[f / kOffsets], powers[f]);
+        power[f / kOffsets] = std::max<double>(power[f / kOffsets], powers[f]);
     const auto best = std::max_element(power.begin(), power.end());
     double other = 0.0;
     for (std::size_t f = kToneCount * kOffsets; f < powers.size(); ++f)
-        other = std::max(other, powers[f]);
+        other = std::max<double>(other, powers[f]);
     for (auto it = power.begin(); it != power.end(); ++it) {
         if (it != best) other = std::max(other, *it);
     }
-    const bool carriesTone = energy > 0.0 && *best * m_shareScale >= kMinToneShare * energy &&
+    const bool carriesTone = energy > 0.0 &&
+                             *best * m_block.ShareScale() >= kMinToneShare * energy &&
                              *best >= kMinDominance * other;
     return carriesTone ? static_cast<int>(best - power.begin()) : kNoTone;
 }

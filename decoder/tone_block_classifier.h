@@ -2,9 +2,9 @@
 
 #include <array>
 #include <span>
-#include <vector>
 
 #include "five_tone_tables.h"
+#include "tone_power.h"
 
 // A block that carries no tone of the set.
 inline constexpr int kNoTone = -1;
@@ -18,24 +18,26 @@ class ToneBlockClassifier {
 public:
     ToneBlockClassifier(double samplesPerSecond, const FiveToneStandard& standard);
 
-    std::size_t BlockSamples() const { return m_window.size(); }
+    std::size_t BlockSamples() const { return m_block.Size(); }
     std::size_t HopSamples() const { return m_hopSamples; }
     double BlockSeconds() const { return m_blockSeconds; }
     double HopSeconds() const { return m_hopSeconds; }
 
     // The tone index the block (BlockSamples() samples) carries, or kNoTone.
-    int Classify(std::span<const float> block) const;
+    int Classify(std::span<const float> block);
 
 private:
     // Each tone is also looked for 0.8 % above and below, so that a sample clock off by up to
     // 1 % still finds it at full strength; the nearest tones of the set lie 9 % apart.
     static constexpr std::array<double, 3> kFrequencyOffsets = {1.0 - 0.008, 1.0, 1.0 + 0.008};
 
-    std::vector<double> m_window;
+    static constexpr std::size_t kOffsets = kFrequencyOffsets.size();
+    // Every tone at each offset, then the siren's 675 Hz at each: nine registers' worth.
+    static constexpr std::size_t kFrequencies = (kToneCount + 1) * kOffsets;
+
+    WindowedBlock m_block;
     std::size_t m_hopSamples;
     double m_blockSeconds;
     double m_hopSeconds;
-    double m_shareScale;
-    std::array<std::array<double, kFrequencyOffsets.size()>, kToneCount> m_coefficients{};
-    std::array<double, kFrequencyOffsets.size()> m_sirenCoefficients{};
+    std::array<float, kFrequencies> m_coefficients{};
 };

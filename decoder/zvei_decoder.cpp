@@ -43,17 +43,33 @@ ZveiDecoder::ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneSt
       m_standard(standard),
       m_classifier(samplesPerSecond, standard) {}
 
+// The blocks go to the tracker in pairs. The second of each is always classified, the first
+// only when the block before it or the second carries a tone: one between two blocks without
+// could only start a one-block fragment, which the tracker drops, and one block later the
+// tracker is in the state it would be in had that block carried no tone. Handing both over
+// together keeps that state the only one the rest of the stage sees. In noise and silence
+// this leaves every other block unclassified.
 void ZveiDecoder::Feed(std::span<const float> samples) {
     m_samples.Append(samples);
-    const auto blockSamples = static_cast<std::int64_t>(m_classifier.BlockSamples());
     const auto hopSamples = static_cast<std::int64_t>(m_classifier.HopSamples());
-    while (m_nextBlock + blockSamples <= m_samples.End()) {
-        m_tracker.Add(
-            m_classifier.Classify(m_samples.Slice(m_nextBlock, m_classifier.BlockSamples())));
-        m_nextBlock += hopSamples;
+    while (HoldsBlock(m_nextBlock + hopSamples)) {
+        const int second = Classify(m_nextBlock + hopSamples);
+        m_tracker.Add(m_lastLabel != kNoTone || second != kNoTone ? Classify(m_nextBlock)
+                                                                  : kNoTone);
+        m_tracker.Add(second);
+        m_lastLabel = second;
+        m_nextBlock += 2 * hopSamples;
     }
     TakeRuns();
     Forget();
+}
+
+bool ZveiDecoder::HoldsBlock(std::int64_t first) const {
+    return first + static_cast<std::int64_t>(m_classifier.BlockSamples()) <= m_samples.End();
+}
+
+int ZveiDecoder::Classify(std::int64_t first) {
+    return m_classifier.Classify(m_samples.Slice(first, m_classifier.BlockSamples()));
 }
 
 // The samples are kept from the first tone a call may still be measured from.
@@ -71,6 +87,11 @@ void ZveiDecoder::Forget() {
 void ZveiDecoder::Finish() {
     if (m_ended) return;
     m_ended = true;
+    // A last block with no second one after it, which the pairs left over.
+    if (HoldsBlock(m_nextBlock)) {
+        m_tracker.Add(m_lastLabel != kNoTone ? Classify(m_nextBlock) : kNoTone);
+        m_nextBlock += static_cast<std::int64_t>(m_classifier.HopSamples());
+    }
     m_tracker.Finish();
     TakeRuns();
     FinishSequence();

@@ -26,6 +26,9 @@ public:
     std::size_t WindowSamples() const;
 
 private:
+    // Whether the block from stream index `first` on is all there, and what it carries.
+    bool HoldsBlock(std::int64_t first) const;
+    int Classify(std::int64_t first);
     void TakeRuns();
     void AddRun(const ToneRun& run);
     void FinishSequence();
@@ -41,6 +44,7 @@ private:
     ToneRunTracker m_tracker;
     SampleWindow m_samples;
     std::int64_t m_nextBlock = 0;  // stream index of the next block's first sample
+    int m_lastLabel = kNoTone;     // what the last block handed to the tracker carries
     std::vector<ToneRun> m_sequence;
     bool m_ended = false;
     std::vector<DecodedMessage> m_calls;

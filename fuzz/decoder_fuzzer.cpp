@@ -1,21 +1,25 @@
-// The decoder's readers and decoders with any bytes: as a WAVE file, or as raw 16-bit
-// samples at any rate. What is loaded lies in -1 .. +1 at a rate the decoders are built for;
-// what is decoded is ordered in time and within the recording, every frame's check verdict
-// agrees with its check nibbles and a valid frame's check holds, tone indexes are tone
-// indexes, and the reports stay on one line (text) and are valid UTF-8 without raw control
-// characters (JSON).
+// The decoder as decode runs it, with any bytes: read by the sample sources as a WAVE stream
+// or as raw 16-bit samples at any rate, fed to the streaming decoder chunk by chunk, with or
+// without measurements. What comes out is ordered in time and lies within the recording,
+// every frame's check verdict agrees with its check nibbles and a valid frame's check holds,
+// tone indexes are tone indexes, and in every format the lines are whole lines (one per
+// message in text and JSON), and JSON is valid UTF-8 without raw control characters.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "decode_format.h"
 #include "decoder_audio.h"
 #include "frame_properties.h"
-#include "message_report.h"
+#include "measurement_report.h"
 #include "property.h"
-#include "signal_decoder.h"
+#include "sample_sources.h"
+#include "streaming_decoder.h"
 
 namespace {
 
@@ -42,10 +46,6 @@ bool IsValidUtf8(const std::string& text) {
     return true;
 }
 
-void RequireOneLine(const std::string& line) {
-    RequireProperty(line.find_first_of("\r\n") == std::string::npos, "a report is one line");
-}
-
 void RequireJson(const std::string& json) {
     RequireProperty(IsValidUtf8(json), "a JSON report is UTF-8");
     RequireProperty(std::none_of(json.begin(), json.end(),
@@ -62,35 +62,50 @@ void RequireHeardFrame(const HeardFrame& frame) {
     RequireProperty(frame.checkHolds || !frame.checkValid, "a valid frame's check holds");
 }
 
-void RequireWithin(double seconds, double duration) {
-    RequireProperty(std::isfinite(seconds) && seconds >= 0.0 && seconds <= duration,
-                    "a message starts within the recording");
+void RequireContent(const FmsMessage& message) {
+    RequireHeardFrame(message.header);
+    for (const HeardFrame& frame : message.textFrames) RequireHeardFrame(frame);
 }
 
-void CheckDecodedSignals(const DecoderAudio& audio) {
-    const double duration = static_cast<double>(audio.samples.size()) / audio.samplesPerSecond;
-    const DecodedSignals signals = DecodeSignals(audio);
-    double previous = 0.0;
-    for (const FmsMessage& message : signals.fmsMessages) {
-        RequireWithin(message.startSeconds, duration);
-        RequireProperty(message.startSeconds >= previous, "FMS messages in order of time");
-        previous = message.startSeconds;
-        RequireHeardFrame(message.header);
-        for (const HeardFrame& frame : message.textFrames) RequireHeardFrame(frame);
-        RequireOneLine(DescribeFmsMessage(message));
-        RequireJson(FmsMessageJson(message));
+void RequireContent(const ZveiCall& call) {
+    RequireProperty(std::all_of(call.tones.begin(), call.tones.end(),
+                                [](std::int32_t tone) { return tone >= 0 && tone <= kRepeatTone; }),
+                    "tone indexes 0 to 10");
+}
+
+void RequireContent(const SirenTone&) {}
+void RequireContent(const PocsagMessage&) {}
+
+// The message's lines in every format, as decode prints them.
+template <typename Message>
+void RequireLines(const Message& message, bool measure) {
+    for (const DecodeFormat format :
+         {DecodeFormat::kText, DecodeFormat::kJson, DecodeFormat::kMultimon}) {
+        std::string lines = FormatMessage(format, message);
+        if (measure) lines = WithMeasurement(format, lines, message);
+        RequireProperty(!lines.empty() && lines.back() == '\n', "whole lines");
+        RequireProperty(lines.find('\r') == std::string::npos, "no carriage return");
+        const auto breaks = std::count(lines.begin(), lines.end(), '\n');
+        if (format == DecodeFormat::kMultimon) continue;
+        RequireProperty(breaks == 1, "one line per message");
+        if (format == DecodeFormat::kJson) RequireJson(lines.substr(0, lines.size() - 1));
     }
-    previous = 0.0;
-    for (const ZveiCall& call : signals.zveiCalls) {
-        RequireWithin(call.startSeconds, duration);
-        RequireProperty(call.startSeconds >= previous, "ZVEI calls in order of time");
-        previous = call.startSeconds;
-        RequireProperty(
-            std::all_of(call.tones.begin(), call.tones.end(),
-                        [](std::int32_t tone) { return tone >= 0 && tone <= kRepeatTone; }),
-            "tone indexes 0 to 10");
-        RequireOneLine(DescribeZveiCall(call));
-        RequireJson(ZveiCallJson(call));
+}
+
+// Checks what the decoder has ready; `previous` is the start of the last message checked.
+void CheckMessages(StreamingDecoder& decoder, double duration, bool measure, double& previous) {
+    for (const DecodedMessage& message : decoder.TakeMessages()) {
+        const double start = StartSeconds(message);
+        RequireProperty(std::isfinite(start) && start >= 0.0 && start <= duration,
+                        "a message starts within what was fed");
+        RequireProperty(start >= previous, "messages in order of time");
+        previous = start;
+        std::visit(
+            [&](const auto& typed) {
+                RequireContent(typed);
+                RequireLines(typed, measure);
+            },
+            message);
     }
 }
 
@@ -98,26 +113,35 @@ void CheckDecodedSignals(const DecoderAudio& audio) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
-    // The choice comes from the input's last bytes, so that a WAVE file with one byte
+    // The choices come from the input's last bytes, so that a WAVE file with a byte or two
     // appended is a seed.
     const bool raw = data.ConsumeBool();
+    const bool measure = data.ConsumeBool();
     const std::uint32_t rate = raw ? data.ConsumeIntegral<std::uint32_t>() : 0;
-    const std::vector<std::uint8_t> input = data.ConsumeRemainingBytes<std::uint8_t>();
+    std::vector<std::uint8_t> input = data.ConsumeRemainingBytes<std::uint8_t>();
 
-    DecoderAudio audio;
     std::string error;
-    const bool loaded =
-        raw ? LoadRawAudio(input, rate, audio, error) : LoadWaveAudio(input, audio, error);
-    if (!loaded) {
-        RequireProperty(!error.empty(), "a rejected recording has a reason");
+    const std::unique_ptr<SampleSource> source =
+        raw ? OpenRawSource(OpenMemoryInput(std::move(input)), rate)
+            : OpenWaveSource(OpenMemoryInput(std::move(input)), error);
+    if (!source) {
+        RequireProperty(!error.empty(), "a refused recording has a reason");
         return 0;
     }
-    RequireProperty(
-        audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate,
-        "a rate the decoders are built for");
-    RequireProperty(std::all_of(audio.samples.begin(), audio.samples.end(),
-                                [](float sample) { return sample >= -1.0f && sample <= 1.0f; }),
-                    "samples scaled to -1 .. +1");
-    CheckDecodedSignals(audio);
+    // decode refuses other rates before it decodes.
+    const std::uint32_t samplesPerSecond = source->SamplesPerSecond();
+    if (samplesPerSecond < kMinDecodeRate || samplesPerSecond > kMaxDecodeRate) return 0;
+
+    StreamingDecoder decoder(samplesPerSecond, kZvei1Standard, measure);
+    std::vector<float> chunk(4096);
+    std::size_t fed = 0;
+    double previous = 0.0;
+    while (const std::size_t got = source->Read(chunk)) {
+        decoder.Feed(std::span<const float>(chunk).first(got));
+        fed += got;
+        CheckMessages(decoder, static_cast<double>(fed) / samplesPerSecond, measure, previous);
+    }
+    decoder.Finish();
+    CheckMessages(decoder, static_cast<double>(fed) / samplesPerSecond, measure, previous);
     return 0;
 }

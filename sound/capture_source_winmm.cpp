@@ -7,6 +7,7 @@
 #include "pcm_encoding.h"
 #include "sample_sources.h"
 #include "source_stop.h"
+#include "wave_in_error.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ static_assert(kRates[0] == kMaxCaptureRate && kRates[6] == kMinCaptureRate);
 // Eight buffers of 20 ms each keep the delay short and ride out a busy machine.
 constexpr std::size_t kBufferCount = 8;
 constexpr std::uint32_t kBuffersPerSecond = 50;
-
-std::string MultimediaError(MMRESULT code) {
-    std::array<char, MAXERRORLENGTH> text{};
-    if (waveInGetErrorTextA(code, text.data(), static_cast<UINT>(text.size())) !=
-        MMSYSERR_NOERROR) {
-        return "error " + std::to_string(code);
-    }
-    return text.data();
-}
 
 // The device whose name starts with `name`, or the wave mapper (the system's default input)
 // for no name. False when there is no such device.
@@ -87,13 +79,13 @@ public:
             if (result == MMSYSERR_NOERROR)
                 result = waveInAddBuffer(m_wave, &m_headers[i], sizeof(WAVEHDR));
             if (result != MMSYSERR_NOERROR) {
-                error = "cannot record: " + MultimediaError(result);
+                error = WaveInFailure("cannot record", result);
                 return false;
             }
         }
         const MMRESULT started = waveInStart(m_wave);
         if (started != MMSYSERR_NOERROR) {
-            error = "cannot record: " + MultimediaError(started);
+            error = WaveInFailure("cannot record", started);
             return false;
         }
         return true;
@@ -130,7 +122,7 @@ private:
         m_taken = 0;
         header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
         const MMRESULT result = waveInAddBuffer(m_wave, &header, sizeof(WAVEHDR));
-        if (result != MMSYSERR_NOERROR) m_error = "cannot record: " + MultimediaError(result);
+        if (result != MMSYSERR_NOERROR) m_error = WaveInFailure("cannot record", result);
         m_next = (m_next + 1) % kBufferCount;
     }
 
@@ -167,6 +159,6 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
         if (result != WAVERR_BADFORMAT) break;
     }
     CloseHandle(event);
-    error = "cannot open: " + MultimediaError(result);
+    error = WaveInFailure("cannot open", result);
     return nullptr;
 }

@@ -25,15 +25,24 @@ float FloatSample(std::uint32_t stored) {
     return value < -1.0f ? -1.0f : value > 1.0f ? 1.0f : value;
 }
 
-float Sample(const std::uint8_t* p, PcmEncoding encoding) {
-    switch (encoding) {
-        case PcmEncoding::kUnsigned8: return static_cast<float>(p[0] - 128) / 128.0f;
-        case PcmEncoding::kSigned16: return SignedSample(LittleEndian(p, 2), 16);
-        case PcmEncoding::kSigned24: return SignedSample(LittleEndian(p, 3), 24);
-        case PcmEncoding::kSigned32: return SignedSample(LittleEndian(p, 4), 32);
-        case PcmEncoding::kFloat32: return FloatSample(LittleEndian(p, 4));
-    }
-    return 0.0f;
+template <PcmEncoding kEncoding>
+float Sample(const std::uint8_t* p) {
+    if constexpr (kEncoding == PcmEncoding::kUnsigned8)
+        return static_cast<float>(p[0] - 128) / 128.0f;
+    // The commonest encoding, written out so that the loop over it is vectorised; the value is
+    // exactly SignedSample's.
+    if constexpr (kEncoding == PcmEncoding::kSigned16)
+        return static_cast<float>(static_cast<std::int16_t>(p[0] | p[1] << 8)) / 32768.0f;
+    if constexpr (kEncoding == PcmEncoding::kSigned24) return SignedSample(LittleEndian(p, 3), 24);
+    if constexpr (kEncoding == PcmEncoding::kSigned32) return SignedSample(LittleEndian(p, 4), 32);
+    if constexpr (kEncoding == PcmEncoding::kFloat32) return FloatSample(LittleEndian(p, 4));
+}
+
+// One loop per encoding, so that the choice is made once and not for every sample.
+template <PcmEncoding kEncoding>
+void Convert(const std::uint8_t* frames, std::size_t frameBytes, std::span<float> out) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = Sample<kEncoding>(frames + i * frameBytes);
 }
 
 }  // namespace
@@ -52,7 +61,16 @@ std::size_t BytesPerSample(PcmEncoding encoding) {
 void ConvertFirstChannel(std::span<const std::uint8_t> frames, PcmEncoding encoding,
                          std::size_t channels, std::span<float> out) {
     const std::size_t frameBytes = BytesPerSample(encoding) * channels;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = Sample(frames.data() + i * frameBytes, encoding);
+    switch (encoding) {
+        case PcmEncoding::kUnsigned8:
+            return Convert<PcmEncoding::kUnsigned8>(frames.data(), frameBytes, out);
+        case PcmEncoding::kSigned16:
+            return Convert<PcmEncoding::kSigned16>(frames.data(), frameBytes, out);
+        case PcmEncoding::kSigned24:
+            return Convert<PcmEncoding::kSigned24>(frames.data(), frameBytes, out);
+        case PcmEncoding::kSigned32:
+            return Convert<PcmEncoding::kSigned32>(frames.data(), frameBytes, out);
+        case PcmEncoding::kFloat32:
+            return Convert<PcmEncoding::kFloat32>(frames.data(), frameBytes, out);
     }
 }

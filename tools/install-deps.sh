@@ -12,7 +12,7 @@ native_packages=(
     sox
     clang libclang-rt-14-dev clang-format
     python3 python3-numpy
-    multimon-ng
+    multimon-ng espeak-ng
     zip lintian man-db groff-base bash-completion dpkg-dev fakeroot
 )
 windows_packages=(

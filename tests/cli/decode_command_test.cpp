@@ -155,12 +155,31 @@ TEST_F(DecodeCommandTest, NothingValidOrUnreadableInputExitsWithOne) {
         const char* message;
     };
     std::ofstream(Path("notwave.wav"), std::ios::binary) << "This is plain text, not a sound file.";
+    // The same file at rates outside the range decode takes: the header's rate and byte rate.
+    auto atRate = [&](std::uint32_t rate) {
+        std::string file = Make({"status", "1"});
+        for (const std::size_t offset : {24u, 28u}) {
+            for (std::size_t i = 0; i < 4; ++i)
+                file[offset + i] = static_cast<char>(rate >> (8 * i));
+        }
+        return file;
+    };
     const Case cases[] = {
         {"Silence", {"decode", "-"}, wave, "nothing valid decoded"},
         {"EmptyInput", {"decode"}, "", "standard input: not a RIFF/WAVE file"},
         {"NotWave", {"decode", Path("notwave.wav")}, "", "notwave.wav: not a RIFF/WAVE file"},
         {"Missing", {"decode", Path("missing.wav")}, "", "cannot open"},
         {"Directory", {"decode", m_dir.string()}, "", "is a directory"},
+        {"WaveAt4000", {"decode", "-"}, atRate(4000), "unsupported sample rate 4000 Hz"},
+        {"WaveAt384000", {"decode", "-"}, atRate(384000), "unsupported sample rate 384000 Hz"},
+        {"RawAtTheLowestRate",
+         {"decode", "--raw", "--rate", "8000", "-"},
+         "",
+         "nothing valid decoded"},
+        {"RawAtTheHighestRate",
+         {"decode", "--raw", "--rate", "192000", "-"},
+         "",
+         "nothing valid decoded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +194,8 @@ TEST_F(DecodeCommandTest, UsageErrorsExitWithTwo) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"decode", "--rate", "8000", "-"},
           std::vector<std::string>{"decode", "--raw", "--rate", "4000", "-"},
+          std::vector<std::string>{"decode", "--raw", "--rate", "7999", "-"},
+          std::vector<std::string>{"decode", "--raw", "--rate", "192001", "-"},
           std::vector<std::string>{"decode", "--raw", "--rate", "fast", "-"},
           std::vector<std::string>{"decode", "--loud", "-"},
           std::vector<std::string>{"decode", "a.wav", "b.wav"}}) {

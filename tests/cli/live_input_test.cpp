@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "test_support.h"
@@ -23,13 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr char kStatusLine[] =
     "FMS status 3 (Einsatz Ab)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161";
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Runs a shell command in the current directory; returns its exit code.
 int ShellExit(const std::string& command) {
@@ -177,6 +172,41 @@ TEST_F(DeviceInput, AMissingDeviceIsOneLineAndExitOne) {
     EXPECT_EQ(error.rfind("quorvel-cli: sound device nosuchdevice: cannot open: ", 0), 0u) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_EQ(decode.Output(), "");
+}
+
+// A capture device that takes one user at a time, and has one. The file plugin's capture
+// input is a terminal in exclusive mode (TIOCEXCL), which the kernel refuses to open again
+// with EBUSY, as a sound card's driver refuses a second recorder. Only CAP_SYS_ADMIN
+// overrides that refusal, so quorvel-cli runs without it when the test runs as root.
+TEST(BusyDevice, IsOneLineNamingTheDeviceAndTheReasonAndExitOne) {
+    ScopedWorkDirectory directory;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    const int held = open(terminal.c_str(), O_RDONLY | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(ioctl(held, TIOCEXCL), 0);
+    std::ofstream("asound.conf") << "pcm.bench_input {\n  type file\n  slave.pcm { type null }\n"
+                                 << "  file \"/dev/null\"\n  infile \"" << terminal
+                                 << "\"\n  format \"raw\"\n}\n";
+
+    std::string program = QUORVEL_CLI_PATH;
+    std::vector<std::string> args = {"decode", "--device", "bench_input"};
+    if (geteuid() == 0) {
+        args.insert(args.begin(), {"--bounding-set=-sys_admin", program});
+        program = "/usr/bin/setpriv";
+    }
+    ChildProcess decode(program, args,
+                        {"ALSA_CONFIG_PATH=" + (directory.Path() / "asound.conf").string()});
+    ASSERT_TRUE(decode.Started());
+    EXPECT_EQ(decode.Wait(3s), 1);
+    EXPECT_EQ(decode.ErrorOutput(),
+              "quorvel-cli: sound device bench_input: cannot open: Device or resource busy\n");
+    EXPECT_EQ(decode.Output(), "");
+    close(held);
+    close(master);
 }
 
 TEST_F(LiveInput, DeviceWithAFileOrRawIsAUsageError) {

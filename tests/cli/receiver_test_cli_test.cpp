@@ -251,11 +251,6 @@ bool ReferenceDecoderInstalled() {
     return RunShell("command -v multimon-ng && command -v sox").exitCode == 0;
 }
 
-std::string ReadText(const fs::path& path) {
-    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
 // A sample of calls of every standard, one file a standard, through the field's reference
 // decoder, which prints the repeat tone as E. tools/five-tone-check runs all 1000 numbers.
 TEST_F(ReceiverTestCli, ReferenceDecoderHearsEveryStandard) {

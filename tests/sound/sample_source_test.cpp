@@ -211,9 +211,15 @@ TEST(WaveSource, RefusesWhatItCannotRead) {
     };
     Bytes notRiff = WaveFile({{"fmt ", pcm16}, {"data", data}});
     notRiff[8] = 'A';
+    const std::string text = "hello, this is not audio at all";
+    // A format chunk whose size runs far past the end of the stream hides the data chunk.
+    Bytes hugeFormat = WaveFile({{"fmt ", pcm16}, {"data", data}});
+    for (int i = 0; i < 4; ++i) hugeFormat[16 + static_cast<std::size_t>(i)] = i == 0 ? 0xF0 : 0xFF;
     const Case cases[] = {
         {"Empty", {}, "not a RIFF/WAVE file"},
         {"NotWave", notRiff, "not a RIFF/WAVE file"},
+        {"Text", Bytes(text.begin(), text.end()), "not a RIFF/WAVE file"},
+        {"HugeFormatChunk", hugeFormat, "no data chunk"},
         {"HeaderOnly", WaveFile({}), "no format chunk"},
         {"FormatCut", WaveFile({{"fmt ", Bytes(pcm16.begin(), pcm16.begin() + 14)}}),
          "format chunk too short"},

@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "case_name.h"
+#include "file_contents.h"
 #include "panel_owner.h"
 #include "sound_player.h"
-
-// ISO-HDLC CRC-32, as zip and PNG use it.
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
-inline std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
-    return Crc32(bytes.data(), bytes.size());
-}
-
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
 // The twelve positions of a frame as hex digits separated by blanks, "3 D 5 2 ...".
 std::string FrameText(const TelegramBuffer& buffer, int frame);

@@ -4,25 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "device_decode.h"
 #include "panel_fixture.h"
 #include "resource.h"
 #include "signal_files.h"
 #include "unix_helper.h"
-
-namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 class Capture : public PanelTest {};
 

@@ -8,6 +8,7 @@
 
 #include "panel_fixture.h"
 #include "resource.h"
+#include "sample_format.h"
 #include "screen.h"
 #include "signal_files.h"
 #include "test_paths.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr std::size_t kSamplesPerSecond = 44100;
 // A sound's end may trail a short burst on the sink.
 constexpr std::size_t kAfterSound = kSamplesPerSecond / 20;
 

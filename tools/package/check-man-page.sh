@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the manual page against the program: every command, option and positional argument
 # that the --help of quorvel-cli and of each of its commands lists appears in the page, every
+# signal family it sends and decodes (FMS, each five-tone standard of --tones, siren double
+# tones, POCSAG) is named both in the first line of its --help and in the page's NAME, every
 # exit code of cli/command_line.h is an entry of EXIT STATUS, and man renders the page
 # without a warning.
 # Usage: tools/package/check-man-page.sh QUORVEL_CLI PAGE   (PAGE as roff, or gzipped)
@@ -37,6 +39,19 @@ check_command() {  # COMMAND_WORDS...
     for command in $(entry_names "$help" "Subcommands:"); do check_command "$@" "$command"; done
 }
 check_command
+
+description=$("$cli" --help | head -n 1)
+name_section=$(awk '/^\.SH / { inside = ($0 == ".SH NAME"); next } inside { print }' <<<"$text")
+standards=$("$cli" decode --help | sed -n 's/.*--tones STANDARD:{\([^}]*\)}.*/\1/p' | tr ',' ' ')
+[ -n "$standards" ] || { echo "no five-tone standards in decode --help" >&2; failures=$((failures + 1)); }
+for family in FMS $standards "siren double tones" POCSAG; do
+    for place in description name_section; do
+        if ! grep -qw -- "$family" <<<"${!place}"; then
+            echo "the $place does not name $family" >&2
+            failures=$((failures + 1))
+        fi
+    done
+done
 
 exit_entries=$(awk '/^\.SH / { inside = ($0 == ".SH EXIT STATUS"); next }
                     inside && previous == ".TP" { print }

@@ -3,24 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "process_start.h"
 #include "test_paths.h"
-
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const std::uint8_t value : bytes) {
-        crc ^= value;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 int RunCli(const std::vector<std::string>& arguments) {
     PROCESS_INFORMATION process;

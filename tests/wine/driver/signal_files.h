@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
-
-// The CRC-32 of zip and PNG (ISO-HDLC).
-std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes);
+#include "file_contents.h"
 
 // Runs the command-line tool with the arguments (UTF-8) and returns its exit code, or -1.
 int RunCli(const std::vector<std::string>& arguments);
