@@ -43,19 +43,30 @@ float GoertzelCoefficient(double hertz, double samplesPerSecond) {
 template <std::size_t Count>
 std::array<float, Count> GoertzelPowers(std::span<const float> block,
                                         const std::array<float, Count>& coefficients) {
-    std::array<float, Count> s1{}, s2{};
-    for (const float x : block) {
+    // Two samples a step, the two states taking turns as the newer one, so that no state is
+    // copied from register to register. x - s2 first: the step that waits for the previous one
+    // is then one product and one sum, not two sums.
+    std::array<float, Count> newer{}, older{};
+    std::size_t n = 0;
+    for (; n + 2 <= block.size(); n += 2) {
+        const float x0 = block[n], x1 = block[n + 1];
         for (std::size_t f = 0; f < Count; ++f) {
-            // x - s2 first: the step that waits for the previous one is then one product and
-            // one sum, not two sums.
-            const float s0 = (x - s2[f]) + coefficients[f] * s1[f];
-            s2[f] = s1[f];
-            s1[f] = s0;
+            older[f] = (x0 - older[f]) + coefficients[f] * newer[f];
+            newer[f] = (x1 - newer[f]) + coefficients[f] * older[f];
+        }
+    }
+    for (; n < block.size(); ++n) {
+        for (std::size_t f = 0; f < Count; ++f) {
+            const float s0 = (block[n] - older[f]) + coefficients[f] * newer[f];
+            older[f] = newer[f];
+            newer[f] = s0;
         }
     }
     std::array<float, Count> powers{};
-    for (std::size_t f = 0; f < Count; ++f)
-        powers[f] = s1[f] * s1[f] + s2[f] * s2[f] - coefficients[f] * s1[f] * s2[f];
+    for (std::size_t f = 0; f < Count; ++f) {
+        powers[f] =
+            newer[f] * newer[f] + older[f] * older[f] - coefficients[f] * newer[f] * older[f];
+    }
     return powers;
 }
 
