@@ -48,12 +48,12 @@ protected:
     // Records on until `seconds` of sound after the start of the recording's first sound are
     // in, then returns the recording.
     std::vector<short> RecordingCovering(double seconds) {
-        WaitUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             const std::vector<short> snapshot = m_recording->Snapshot();
             const std::size_t start = NextSound(snapshot, 0);
             return start < snapshot.size() &&
                    snapshot.size() > start + static_cast<std::size_t>(seconds * kSamplesPerSecond);
-        });
+        })) << m_recording->State();
         return m_recording->Stop();
     }
 
@@ -120,7 +120,10 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
     ASSERT_TRUE(FindPlayedCopy(recording, expected, first.end, second)) << "heard only once";
     EXPECT_EQ(second.mismatches, 0u);
     // Back to back: the second call starts after the first one's pause, with little delay.
-    const double gap = static_cast<double>(second.start - first.end) / kSamplesPerSecond;
+    // Wine's player ends a stream a few milliseconds early, so the second call may start up
+    // to 10 ms into the first one's closing silence; the pause's tolerance is 60 ms.
+    const double gap =
+        (static_cast<double>(second.start) - static_cast<double>(first.end)) / kSamplesPerSecond;
     EXPECT_LT(gap, 0.5);
     std::printf("second playback started %.0f ms after the end of the first\n", gap * 1000);
     EXPECT_EQ(NextSound(recording, second.end + kAfterSound), recording.size())
@@ -198,8 +201,8 @@ TEST_P(UnwritableSoundFile, KeysLeaveTheLampIdlePlayNothingAndThePanelStaysUsabl
     }
     // Half a second of recording after the last key: silence all through.
     const std::size_t recorded = m_recording->SampleCount();
-    ASSERT_TRUE(
-        WaitUntil([&] { return m_recording->SampleCount() > recorded + kSamplesPerSecond / 2; }));
+    ASSERT_TRUE(m_recording->WaitForSamples(recorded + kSamplesPerSecond / 2))
+        << m_recording->State();
     const std::vector<short> recording = m_recording->Stop();
     EXPECT_EQ(NextSound(recording, 0), recording.size()) << "something was played";
 
@@ -251,8 +254,8 @@ TEST_F(NoSoundDevice, KeysReturnWithTheLampIdle) {
         EXPECT_TRUE(std::filesystem::exists(WorkFile("TEMP.WAV")));
     }
     const std::size_t recorded = m_recording->SampleCount();
-    ASSERT_TRUE(
-        WaitUntil([&] { return m_recording->SampleCount() > recorded + kSamplesPerSecond / 2; }));
+    ASSERT_TRUE(m_recording->WaitForSamples(recorded + kSamplesPerSecond / 2))
+        << m_recording->State();
     const std::vector<short> recording = m_recording->Stop();
     EXPECT_EQ(NextSound(recording, 0), recording.size()) << "something was heard";
 }

@@ -158,7 +158,7 @@ TEST_F(FirstDisplay, ShowsEveryControlOfTheTemplateWithTheDefaults) {
     EXPECT_EQ(PanelProcess::WindowText(Panel().Panel()), L"Quorvel");
     EXPECT_FALSE(Panel().Checked(IDC_ORTSTASTE));
     for (const int flag : {IDC_BK, IDC_TKI1, IDC_TKI2}) EXPECT_TRUE(Panel().Checked(flag));
-    EXPECT_EQ(Panel().FocusId(), IDC_ORT);
+    EXPECT_TRUE(Panel().WaitForFocus(IDC_ORT)) << "focus on " << Panel().FocusId();
     EXPECT_TRUE(WaitForLamp(Panel().Item(IDC_LAMP), LampState::kIdle))
         << LampName(ReadLamp(Panel().Item(IDC_LAMP)));
     EXPECT_EQ(GetWindowLongW(Panel().Item(IDC_BOS), GWL_STYLE) & ES_RIGHT, ES_RIGHT);
@@ -270,7 +270,7 @@ TEST_F(FieldRules, TabCyclesThroughTheEnabledTabStops) {
     const int cycle[] = {IDC_KFZ_HIGH,     IDC_KFZ_LOW,     IDC_KURZTEXT,       IDC_ORTSTASTE_CODE,
                          IDC_ORTSTASTE,    IDC_BK,          IDC_TKI1,           IDC_TKI2,
                          IDC_ALARM_NUMBER, IDC_ALARM_SHORT, IDC_ALARM_STANDARD, IDC_ORT};
-    ASSERT_EQ(Panel().FocusId(), IDC_ORT);
+    ASSERT_TRUE(Panel().WaitForFocus(IDC_ORT)) << "focus on " << Panel().FocusId();
     for (const int next : cycle) {
         PressKey(VK_TAB);
         ASSERT_TRUE(Panel().WaitForFocus(next))
@@ -418,8 +418,10 @@ TEST_F(Tray, MinimiseHidesIntoTheTrayAndADoubleClickBringsThePanelBack) {
 
     DoubleClickAt(TrayIconCentre());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(Panel().Panel()) != FALSE; }));
-    const RECT after = WindowRect(Panel().Panel());
-    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_TRUE(WaitUntil([&] {
+        const RECT after = WindowRect(Panel().Panel());
+        return EqualRect(&before, &after) != FALSE;
+    })) << "the panel came back elsewhere";
     EXPECT_TRUE(WaitUntil([] { return !TrayShowsOurIcon(); })) << "the tray icon stayed";
 }
 

@@ -47,9 +47,29 @@ protected:
         // below, as input is delivered later than messages.
         if (Panel().FocusId() != controlId) ClickWindow(Panel().Item(controlId));
         ASSERT_TRUE(Panel().WaitForFocus(controlId)) << "focus on " << Panel().FocusId();
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(Panel().Item(controlId), EM_SETSEL, selectAll ? 0 : 0x7FFF, 0x7FFF,
-                            SMTO_NORMAL, 10000, &ignored);
+        // Typing goes to the foreground window, and a click still being handled (the field
+        // holds the mouse until the button is up) may move the caret after the selection is
+        // made: the selection is made again until it holds with the click done.
+        // A check box has no selection.
+        wchar_t className[16] = {};
+        GetClassNameW(Panel().Item(controlId), className, 16);
+        const bool edit = lstrcmpiW(className, L"Edit") == 0;
+        const DWORD length = static_cast<DWORD>(Panel().Text(controlId).size());
+        const DWORD start = selectAll ? 0 : length;
+        ASSERT_TRUE(RetryUntil(
+            [&] {
+                BringToForeground(Panel().Panel());
+                DWORD_PTR ignored = 0;
+                if (edit) {
+                    SendMessageTimeoutW(Panel().Item(controlId), EM_SETSEL, start, length,
+                                        SMTO_NORMAL, 10000, &ignored);
+                }
+            },
+            [&] {
+                return Panel().CaptureWindow() == nullptr &&
+                       (!edit || Panel().Selection(controlId) == std::make_pair(start, length));
+            }))
+            << "the selection did not hold";
     }
 
     void TypeInto(int controlId, const std::wstring& text) {

@@ -125,11 +125,27 @@ void PanelProcess::SetText(int controlId, const std::wstring& text) const {
                         SMTO_NORMAL, kReplyTimeoutMs, &ignored);
 }
 
-HWND PanelProcess::FocusWindow() const {
+namespace {
+
+GUITHREADINFO ThreadInfo(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(m_hPanel, nullptr), &info)) return nullptr;
-    return info.hwndFocus;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+        info = GUITHREADINFO{};
+    }
+    return info;
+}
+
+}  // namespace
+
+HWND PanelProcess::FocusWindow() const { return ThreadInfo(m_hPanel).hwndFocus; }
+
+HWND PanelProcess::CaptureWindow() const { return ThreadInfo(m_hPanel).hwndCapture; }
+
+std::pair<DWORD, DWORD> PanelProcess::Selection(int controlId) const {
+    DWORD_PTR selection = 0;
+    SendMessageTimeoutW(Item(controlId), EM_GETSEL, 0, 0, SMTO_NORMAL, kReplyTimeoutMs, &selection);
+    return {LOWORD(selection), HIWORD(selection)};
 }
 
 int PanelProcess::FocusId() const {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Quorvel.exe started as an operator starts it, in a working directory of the test's
@@ -33,6 +34,10 @@ public:
     // The control id of the window that has the keyboard focus in the panel's thread, or 0.
     int FocusId() const;
     HWND FocusWindow() const;
+    // The window of the panel's thread that holds the mouse, or none.
+    HWND CaptureWindow() const;
+    // The start and end of an edit control's selection.
+    std::pair<DWORD, DWORD> Selection(int controlId) const;
     bool WaitForFocus(int controlId) const;
 
     // Returns once the panel's thread has handled everything it was busy with.

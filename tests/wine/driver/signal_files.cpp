@@ -74,6 +74,14 @@ bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short
                 ++e;
                 continue;
             }
+            // The player's early close (below) cut off only the file's closing silence, and a
+            // sound played right after began where those samples belonged: this copy ends.
+            if (left <= kMaxLostSamples && !IsSilenceOrFill(recording[r]) &&
+                std::all_of(expected.begin() + static_cast<std::ptrdiff_t>(e), expected.end(),
+                            [](short sample) { return sample == 0; })) {
+                copy.end = r;
+                return true;
+            }
             if (IsSilenceOrFill(recording[r])) {
                 // The first place within the silence and fill where the sound goes on.
                 std::size_t resumed = r + 1;

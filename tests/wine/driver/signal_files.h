@@ -11,8 +11,10 @@ int RunCli(const std::vector<std::string>& arguments);
 
 // Where a played sound was found in a recording of the null sink's monitor.
 struct PlayedCopy {
-    std::size_t start = 0;        // recording index where the file's first sample belongs
-    std::size_t end = 0;          // recording index just past where its last sample belongs
+    std::size_t start = 0;  // recording index where the file's first sample belongs
+    // recording index just past where its last sample belongs, or where the next sound
+    // began in the place of its closing silence
+    std::size_t end = 0;
     std::size_t lostAtStart = 0;  // leading samples the recorder missed
     std::size_t lostAtEnd = 0;    // trailing samples cut off, at most 10 ms
     std::size_t mismatches = 0;   // samples within the rest of the file's length that differ
@@ -29,7 +31,8 @@ std::vector<short> ExpectedMonitorSamples(const std::vector<std::uint8_t>& waveF
 // counts the differences over the rest of the sound, less at most 10 ms cut off to silence
 // at its end. On a busy machine the player may fall behind: the sink then plays silence or
 // the player's fill until the sound goes on where it stopped, so up to half a second of
-// them, after which the sound resumes exactly, is a gap, not a difference. False when the
+// them, after which the sound resumes exactly, is a gap, not a difference. The closing
+// silence, up to 10 ms of it, may be taken by a sound played right after. False when the
 // recording holds no (complete) copy there.
 bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short>& expected,
                     std::size_t from, PlayedCopy& copy);

@@ -36,6 +36,7 @@ bool RunUnixHelper(const std::vector<std::string>& arguments, const std::string&
 MonitorRecording::MonitorRecording(std::string path) : m_path(std::move(path)) {
     std::error_code ignored;
     std::filesystem::remove(m_path + ".done", ignored);
+    std::filesystem::remove(m_path + ".ended", ignored);
     m_started = StartUnixHelper({"record", m_path}) &&
                 WaitUntil([&] { return Exists(m_path + ".started"); });
 }
@@ -48,6 +49,18 @@ std::size_t MonitorRecording::SampleCount() const {
     std::error_code error;
     const auto bytes = std::filesystem::file_size(m_path, error);
     return error ? 0 : static_cast<std::size_t>(bytes / 2);
+}
+
+bool MonitorRecording::WaitForSamples(std::size_t count) const {
+    return WaitUntil([&] { return SampleCount() >= count || Exists(m_path + ".ended"); }) &&
+           SampleCount() >= count;
+}
+
+std::string MonitorRecording::State() const {
+    const std::string out = m_path + ".state";
+    if (!RunUnixHelper({"recorder-state", out, m_path}, out)) return "no state of the recorder";
+    std::ifstream in(out);
+    return "\n" + std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 std::vector<short> MonitorRecording::Stop() {

@@ -20,6 +20,10 @@ public:
     // Samples recorded so far: their number, and the samples themselves.
     std::size_t SampleCount() const;
     std::vector<short> Snapshot() const;
+    // Waits until `count` samples are in; false at the deadline or when the recorder ended.
+    bool WaitForSamples(std::size_t count) const;
+    // What the recorder and the sound server are doing now, for a failure message.
+    std::string State() const;
     // Ends the recording and returns its samples (16-bit signed, mono, 44.1 kHz).
     std::vector<short> Stop();
 

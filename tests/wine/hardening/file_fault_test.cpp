@@ -94,12 +94,12 @@ protected:
         EXPECT_TRUE(WaitForLamp(m_panel->Item(IDC_LAMP), LampState::kIdle));
         EXPECT_EQ(ReadFileBytes(SoundFile()), m_expected);
 
-        WaitUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             const std::vector<short> snapshot = m_recording->Snapshot();
             const std::size_t start = NextSound(snapshot, 0);
             return start < snapshot.size() &&
                    snapshot.size() > start + m_expected.size() + kRecordingTailSamples;
-        });
+        })) << m_recording->State();
         EXPECT_EQ(HeardOnlyOnce(m_recording->Stop(), m_expected), "");
     }
 
