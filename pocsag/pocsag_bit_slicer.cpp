@@ -32,8 +32,7 @@ constexpr double kMaxRateDeviation = 0.04;
 // bit's sum of at most 40 samples decides only its sign. A lane beyond the bit rates keeps
 // all zeros: it never sees an edge and its clock never moves.
 PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
-    : m_meanFactor(static_cast<float>(1.0 - std::exp(-1.0 / (kMeanSeconds * samplesPerSecond)))),
-      m_smoothing(0.0f),
+    : m_smoothing(0.0f),
       m_stepMin(0.0f),
       m_stepMax(0.0f),
       m_periodGain(0.0f),
@@ -49,6 +48,8 @@ PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
         m_stepMax[lane] = static_cast<float>(nominalStep * (1.0 + kMaxRateDeviation));
         m_periodGain[lane] = static_cast<float>(nominalStep * kPeriodGain);
     }
+    m_smoothing[kZeroLineLane] =
+        static_cast<float>(1.0 - std::exp(-1.0 / (kMeanSeconds * samplesPerSecond)));
 }
 
 // Every lane runs every step, edge or not, without a branch: in noise an edge comes every
@@ -75,14 +76,12 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
     // multiplication and one addition from sample to sample.
     // Copied, as the stores below could otherwise reach the members for all the compiler
     // knows, and it would read them again for every sample.
-    const float meanFactor = m_meanFactor;
     const Lanes smoothing = m_smoothing;
     const Lanes periodGain = m_periodGain;
     const Lanes stepMin = m_stepMin;
     const Lanes stepMax = m_stepMax;
-    const float meanKeep = 1.0f - meanFactor;
     const Lanes smoothedKeep = one - smoothing;
-    float mean = m_mean;
+    Lanes lowPassed = m_lowPassed;
     Lanes smoothed = m_smoothed;
     Lanes bitStep = m_bitStep;
     Lanes phase = m_phase;
@@ -95,9 +94,9 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
         return ones;
     };
     for (std::size_t n = 0; n < count; ++n) {
-        mean = mean * meanKeep + meanFactor * samples[n];
+        lowPassed = lowPassed * smoothedKeep + smoothing * Lanes(samples[n]);
         const Lanes previous = smoothed;
-        smoothed = smoothed * smoothedKeep + smoothing * Lanes(samples[n] - mean);
+        smoothed = lowPassed - Lanes(lowPassed[kZeroLineLane]);
         // An edge where the sign changes; one of the two samples exactly 0 counts as none.
         const Lanes::mask_type noEdge = previous * smoothed >= zero;
 
@@ -128,7 +127,7 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
             ended[lane] += static_cast<std::size_t>(bitEnded[lane]);
         }
     }
-    m_mean = mean;
+    m_lowPassed = lowPassed;
     m_smoothed = smoothed;
     m_bitStep = bitStep;
     m_phase = phase;

@@ -50,13 +50,18 @@ private:
     using Lanes = std::experimental::simd<float, std::experimental::simd_abi::deduce_t<float, 4>>;
     static_assert(Lanes::size() >= kRates);
 
-    float m_meanFactor;
-    float m_mean = 0.0f;
-    Lanes m_smoothing;
+    // The lane past the bit rates follows the zero line, the mean of the input over about
+    // half a second. Every rate's low pass runs on the input as it is, and the zero line is
+    // taken off its output: the zero line moves so slowly that a low pass at the bit rate
+    // leaves it as it is.
+    static constexpr std::size_t kZeroLineLane = Lanes::size() - 1;
+    static_assert(kZeroLineLane >= kRates);
+    Lanes m_smoothing;  // the low passes' share of each new sample
+    Lanes m_lowPassed = 0.0f;
     Lanes m_stepMin;
     Lanes m_stepMax;
     Lanes m_periodGain;
-    Lanes m_smoothed = 0.0f;
+    Lanes m_smoothed = 0.0f;  // less the zero line
     Lanes m_bitStep;
     Lanes m_phase = 0.0f;  // 0 at a bit edge, 1 at the next
     Lanes m_sum = 0.0f;
