@@ -36,7 +36,8 @@ PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
       m_stepMin(0.0f),
       m_stepMax(0.0f),
       m_periodGain(0.0f),
-      m_bitStep(0.0f) {
+      m_bitStep(0.0f),
+      m_lastBitStep(0.0f) {
     for (std::size_t lane = 0; lane < kRates; ++lane) {
         const double nominalStep = kPocsagBitRates[lane] / samplesPerSecond;
         // A one-pole low pass with its corner at the bit rate: it takes the edge off noise
@@ -44,6 +45,7 @@ PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
         m_smoothing[lane] =
             static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * nominalStep));
         m_bitStep[lane] = static_cast<float>(nominalStep);
+        m_lastBitStep[lane] = static_cast<float>(nominalStep);
         m_stepMin[lane] = static_cast<float>(nominalStep * (1.0 - kMaxRateDeviation));
         m_stepMax[lane] = static_cast<float>(nominalStep * (1.0 + kMaxRateDeviation));
         m_periodGain[lane] = static_cast<float>(nominalStep * kPeriodGain);
@@ -84,14 +86,15 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
     Lanes lowPassed = m_lowPassed;
     Lanes smoothed = m_smoothed;
     Lanes bitStep = m_bitStep;
+    Lanes lastBitStep = m_lastBitStep;
     Lanes phase = m_phase;
     Lanes sum = m_sum;
-    // 1 in the lanes of `mask`, 0 in the others: one AND, where a choice between two values
-    // would take three operations.
-    const auto Ones = [&one](Lanes::mask_type mask) {
-        Lanes ones = 0.0f;
-        where(mask, ones) = one;
-        return ones;
+    // `value` in the lanes of `mask`, 0 in the others: one AND, where a choice between two
+    // values would take three operations.
+    const auto Masked = [](Lanes::mask_type mask, const Lanes& value) {
+        Lanes masked = 0.0f;
+        where(mask, masked) = value;
+        return masked;
     };
     for (std::size_t n = 0; n < count; ++n) {
         lowPassed = lowPassed * smoothedKeep + smoothing * Lanes(samples[n]);
@@ -105,18 +108,29 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
         const Lanes between =
             stdx::abs(previous) / stdx::max(stdx::abs(previous) + stdx::abs(smoothed), smallest);
         // How far the clock is from an edge there, to the nearest edge: the phase lies within
-        // -0.05 .. 1 and the edge at most 0.32 of a bit behind it (8000 samples/s at 2400
-        // bit/s), so the error lies within -0.5 .. 1.5 and one step brings it to -0.5 .. 0.5.
-        // The period learned at an edge takes effect from the next sample.
-        Lanes error = phase + between * bitStep;
-        error -= Ones(error >= half);
-        where(noEdge, error) = zero;
-        phase += bitStep - edgeGain * error;
-        bitStep = stdx::min(stdx::max(bitStep - periodGain * error, stepMin), stepMax);
+        // -0.05 .. 1.05 and the edge at most 0.32 of a bit behind it (8000 samples/s at 2400
+        // bit/s), so the error is `reach`, or `reach` - 1 where that is nearer.
+        //
+        // What takes the time is the chain from one sample's phase to the next, so the work
+        // is laid out to keep it short: the pulls on the phase and the period are formed from
+        // `reach` and the choice of edge side by side; whether the bit ends is decided on the
+        // phase before its pull (the pull is at most 0.025 of a bit; where it would have
+        // carried the phase across the end, the bit ends one sample later or earlier); and
+        // the edge is placed with the period of one sample before, which differs from the
+        // current one by less than 0.0002 of it.
+        const Lanes reach = phase + between * lastBitStep;
+        const Lanes::mask_type late = reach >= half;
+        Lanes phasePull = edgeGain * reach - Masked(late, edgeGain);
+        Lanes stepPull = periodGain * reach - Masked(late, periodGain);
+        where(noEdge, phasePull) = zero;
+        where(noEdge, stepPull) = zero;
+        const Lanes advanced = phase + bitStep;
+        const Lanes::mask_type bitEnded = advanced >= one;
+        phase = (advanced - Masked(bitEnded, one)) - phasePull;
+        lastBitStep = bitStep;
+        bitStep = stdx::min(stdx::max(bitStep - stepPull, stepMin), stepMax);
 
         sum += smoothed;
-        const Lanes::mask_type bitEnded = phase >= one;
-        phase -= Ones(bitEnded);
         const Lanes::mask_type positive = sum > zero;
         where(bitEnded, sum) = zero;
 
@@ -130,6 +144,7 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
     m_lowPassed = lowPassed;
     m_smoothed = smoothed;
     m_bitStep = bitStep;
+    m_lastBitStep = lastBitStep;
     m_phase = phase;
     m_sum = sum;
     m_bitCounts = ended;
