@@ -58,7 +58,7 @@ PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
 // third to fifth sample at random, and a branch on it would guess wrong about as often.
 void PocsagBitSlicer::Slice(std::span<const float> samples) {
     const std::size_t count = samples.size();
-    m_stepsAfter.resize(std::max(m_stepsAfter.size(), count * Lanes::size()));
+    m_stepsAfter.resize(std::max(m_stepsAfter.size(), count * kPerSample));
     // A sample ends at most one bit of each lane; each sample writes a slot, which only
     // counts when a bit ended.
     std::array<std::size_t, kRates> ended{};
@@ -131,13 +131,13 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
         bitStep = stdx::min(stdx::max(bitStep - stepPull, stepMin), stepMax);
 
         sum += smoothed;
-        const Lanes::mask_type positive = sum > zero;
+        sum.copy_to(stepsAfter + n * kPerSample + kSumAt, stdx::element_aligned);
         where(bitEnded, sum) = zero;
 
-        bitStep.copy_to(stepsAfter + n * Lanes::size(), stdx::element_aligned);
-        const auto slot = static_cast<SlicedBit>(n << 1);
+        bitStep.copy_to(stepsAfter + n * kPerSample, stdx::element_aligned);
+        const auto slot = static_cast<SlicedBit>(n);
         for (std::size_t lane = 0; lane < kRates; ++lane) {
-            slots[lane][ended[lane]] = slot | static_cast<SlicedBit>(positive[lane]);
+            slots[lane][ended[lane]] = slot;
             ended[lane] += static_cast<std::size_t>(bitEnded[lane]);
         }
     }
