@@ -108,25 +108,24 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
         const Lanes between =
             stdx::abs(previous) / stdx::max(stdx::abs(previous) + stdx::abs(smoothed), smallest);
         // How far the clock is from an edge there, to the nearest edge: the phase lies within
-        // -0.05 .. 1.05 and the edge at most 0.32 of a bit behind it (8000 samples/s at 2400
+        // -0.05 .. 1 and the edge at most 0.32 of a bit behind it (8000 samples/s at 2400
         // bit/s), so the error is `reach`, or `reach` - 1 where that is nearer.
         //
         // What takes the time is the chain from one sample's phase to the next, so the work
         // is laid out to keep it short: the pulls on the phase and the period are formed from
-        // `reach` and the choice of edge side by side; whether the bit ends is decided on the
-        // phase before its pull (the pull is at most 0.025 of a bit; where it would have
-        // carried the phase across the end, the bit ends one sample later or earlier); and
-        // the edge is placed with the period of one sample before, which differs from the
-        // current one by less than 0.0002 of it.
+        // `reach` and the choice of edge side by side, and the edge is placed with the period
+        // of one sample before, which differs from the current one by less than 0.0002 of it.
         const Lanes reach = phase + between * lastBitStep;
         const Lanes::mask_type late = reach >= half;
         Lanes phasePull = edgeGain * reach - Masked(late, edgeGain);
         Lanes stepPull = periodGain * reach - Masked(late, periodGain);
         where(noEdge, phasePull) = zero;
         where(noEdge, stepPull) = zero;
+        // The bit ends where the phase, pulled, reaches 1; the test compares before the pull
+        // is taken off, so that it need not wait for that.
         const Lanes advanced = phase + bitStep;
-        const Lanes::mask_type bitEnded = advanced >= one;
-        phase = (advanced - Masked(bitEnded, one)) - phasePull;
+        const Lanes::mask_type bitEnded = advanced - one >= phasePull;
+        phase = (advanced - phasePull) - Masked(bitEnded, one);
         lastBitStep = bitStep;
         bitStep = stdx::min(stdx::max(bitStep - stepPull, stepMin), stepMax);
 
