@@ -67,7 +67,7 @@ private:
     Lanes m_periodGain;
     Lanes m_smoothed = 0.0f;  // less the zero line
     Lanes m_bitStep;
-    Lanes m_lastBitStep;  // as it was a sample before
+    Lanes m_lastBitStep;   // as it was a sample before
     Lanes m_phase = 0.0f;  // 0 at a bit edge, 1 at the next
     Lanes m_sum = 0.0f;
     // For each sample of the last chunk: the clock after it, and the sums of the bits in
