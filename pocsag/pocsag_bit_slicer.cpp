@@ -29,8 +29,9 @@ constexpr double kMaxRateDeviation = 0.04;
 
 // The lanes work in float: the phase is known to 6e-8 of a bit and the bit period to 6e-8
 // of itself, far below the clock's own wander (a twentieth of each edge's jitter), and a
-// bit's sum of at most 40 samples decides only its sign. A lane beyond the bit rates keeps
-// all zeros: it never sees an edge and its clock never moves.
+// bit's sum only gives its sign, which float rounding turns only where the sum is within a
+// hundred-thousandth of nothing: a bit that noise decides anyway. The zero line's lane has
+// no clock (its period and gains are 0).
 PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
     : m_smoothing(0.0f),
       m_stepMin(0.0f),
@@ -74,14 +75,14 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
     const Lanes half = 0.5f;
     const Lanes edgeGain = static_cast<float>(kEdgeGain);
     const Lanes smallest = std::numeric_limits<float>::min();
-    // Written as a sum of the kept state and the new input, the low passes wait on one
-    // multiplication and one addition from sample to sample.
     // Copied, as the stores below could otherwise reach the members for all the compiler
     // knows, and it would read them again for every sample.
     const Lanes smoothing = m_smoothing;
     const Lanes periodGain = m_periodGain;
     const Lanes stepMin = m_stepMin;
     const Lanes stepMax = m_stepMax;
+    // Written as a sum of the kept state and the new input, the low passes wait on one
+    // multiplication and one addition from sample to sample.
     const Lanes smoothedKeep = one - smoothing;
     Lanes lowPassed = m_lowPassed;
     Lanes smoothed = m_smoothed;

@@ -10,10 +10,9 @@
 #include "pocsag_air_format.h"
 
 // Bit timing for every POCSAG bit rate at once, one SIMD lane each: takes the zero line off
-// the baseband and smooths it,
-// follows the bit edges with a phase-locked clock that also learns a bit rate off by a few
-// percent, and integrates each bit over its whole period, so that noise on single samples
-// averages out.
+// the baseband and smooths it, follows the bit edges with a phase-locked clock that also
+// learns a bit rate off by a few percent, and integrates each bit over its whole period, so
+// that noise on single samples averages out.
 class PocsagBitSlicer {
 public:
     static constexpr std::size_t kRates = kPocsagBitRates.size();
