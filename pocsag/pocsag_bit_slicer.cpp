@@ -31,7 +31,7 @@ constexpr double kMaxRateDeviation = 0.04;
 // of itself, far below the clock's own wander (a twentieth of each edge's jitter), and a
 // bit's sum only gives its sign, which float rounding turns only where the sum is within a
 // hundred-thousandth of nothing: a bit that noise decides anyway. The zero line's lane has
-// no clock (its period and gains are 0).
+// no clock to speak of (its period is 0) and no bits that are read.
 PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
     : m_smoothing(0.0f),
       m_stepMin(0.0f),
@@ -98,9 +98,12 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
         return masked;
     };
     for (std::size_t n = 0; n < count; ++n) {
+        // The zero line as it stood a sample before: it moves too slowly for that to matter,
+        // and the low passes need not wait for it.
+        const Lanes zeroLine(lowPassed[kZeroLineLane]);
         lowPassed = lowPassed * smoothedKeep + smoothing * Lanes(samples[n]);
         const Lanes previous = smoothed;
-        smoothed = lowPassed - Lanes(lowPassed[kZeroLineLane]);
+        smoothed = lowPassed - zeroLine;
         // An edge where the sign changes; one of the two samples exactly 0 counts as none.
         const Lanes::mask_type noEdge = previous * smoothed >= zero;
 
