@@ -44,32 +44,28 @@ PocsagMessageType MessageType(const std::vector<std::uint32_t>& information, std
 
 PocsagFrameAssembler::PocsagFrameAssembler(int bitRate) : m_bitRate(bitRate) {}
 
-void PocsagFrameAssembler::Take(bool positive, double startSeconds,
-                                std::vector<PocsagMessage>& messages) {
-    // Logic 0 is the positive level unless the transmission is inverted.
-    m_recent = (m_recent << 1) | (positive ? 0u : 1u);
+// Only words that passed NearSync, which lets through all within kSyncTolerance.
+void PocsagFrameAssembler::LookForSync() {
+    static_assert(kSyncTolerance == 2);
     const auto word = static_cast<std::uint32_t>(m_recent);
-    if (m_bitsInCodeword == 0) m_codewordStart = startSeconds;
-
-    if (!m_inTransmission) {
-        const auto before = static_cast<std::uint32_t>(m_recent >> kPocsagCodewordBits);
-        for (const std::uint32_t polarity : {0u, ~0u}) {
-            const int syncErrors = Distance(word ^ polarity, kPocsagSyncCodeword);
-            const bool preamble = Distance(before ^ polarity, kPreambleTail) <= kPreambleTolerance;
-            if (syncErrors == 0 || (preamble && syncErrors <= kSyncTolerance)) {
-                m_inTransmission = true;
-                m_polarity = polarity;
-                m_bitsInCodeword = 0;
-                m_place = 0;
-                return;
-            }
+    const auto before = static_cast<std::uint32_t>(m_recent >> kPocsagCodewordBits);
+    for (const std::uint32_t polarity : {0u, ~0u}) {
+        const int syncErrors = Distance(word ^ polarity, kPocsagSyncCodeword);
+        const bool preamble = Distance(before ^ polarity, kPreambleTail) <= kPreambleTolerance;
+        if (syncErrors == 0 || (preamble && syncErrors <= kSyncTolerance)) {
+            m_inTransmission = true;
+            m_polarity = polarity;
+            m_bitsInCodeword = 0;
+            m_place = 0;
+            return;
         }
-        return;
     }
+}
 
+void PocsagFrameAssembler::TakeInTransmission(std::vector<PocsagMessage>& messages) {
     if (++m_bitsInCodeword < kPocsagCodewordBits) return;
     m_bitsInCodeword = 0;
-    const std::uint32_t received = word ^ m_polarity;
+    const std::uint32_t received = static_cast<std::uint32_t>(m_recent) ^ m_polarity;
     if (m_place < kPocsagCodewordsPerBatch) {
         TakeCodeword(received, messages);
         ++m_place;

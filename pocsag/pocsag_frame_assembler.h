@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "pocsag_air_format.h"
 #include "pocsag_message.h"
 
 // Reads the bits of one bit rate into calls: looks for the sync codeword behind the
@@ -17,8 +18,20 @@ class PocsagFrameAssembler {
 public:
     explicit PocsagFrameAssembler(int bitRate);
 
-    // Takes the next bit (`positive`: above the zero line) that began at `startSeconds`.
-    void Take(bool positive, double startSeconds, std::vector<PocsagMessage>& messages);
+    // Takes the next bit (`positive`: above the zero line); `startSeconds()` tells when it
+    // began, and is asked only where that is needed. Outside a transmission most bits are
+    // noise: they are shifted in and checked against the sync codeword here, inline.
+    template <typename StartSeconds>
+    void Take(bool positive, StartSeconds startSeconds, std::vector<PocsagMessage>& messages) {
+        // Logic 0 is the positive level unless the transmission is inverted.
+        m_recent = (m_recent << 1) | (positive ? 0u : 1u);
+        if (!m_inTransmission) {
+            if (NearSync(static_cast<std::uint32_t>(m_recent))) LookForSync();
+            return;
+        }
+        if (m_bitsInCodeword == 0) m_codewordStart = startSeconds();
+        TakeInTransmission(messages);
+    }
 
     // Ends the transmission: a call still open is handed out.
     void Finish(std::vector<PocsagMessage>& messages);
@@ -28,6 +41,20 @@ public:
     double SettledSeconds(double nowSeconds) const;
 
 private:
+    // Whether `word` lies within 2 bits of the sync codeword in either polarity: clearing the
+    // lowest set bit twice leaves nothing only where at most two were set. It spares the
+    // noise outside a transmission every count of bits.
+    static bool NearSync(std::uint32_t word) {
+        const auto atMostTwo = [](std::uint32_t bits) {
+            bits &= bits - 1;
+            bits &= bits - 1;
+            return bits == 0;
+        };
+        const std::uint32_t errors = word ^ kPocsagSyncCodeword;
+        return atMostTwo(errors) || atMostTwo(~errors);
+    }
+    void LookForSync();
+    void TakeInTransmission(std::vector<PocsagMessage>& messages);
     void TakeCodeword(std::uint32_t received, std::vector<PocsagMessage>& messages);
     void EndCall(std::vector<PocsagMessage>& messages);
     void CloseBatch(std::vector<PocsagMessage>& messages);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -21,22 +21,17 @@ public:
     // Ends the recording: calls still open are handed out.
     void Finish();
 
-    // The calls ended since the last call of TakeMessages, in order of their end.
+    // The calls ended since the last call of TakeMessages: those of each bit rate in order of
+    // their end, the rates one after the other.
     std::vector<PocsagMessage> TakeMessages();
 
     // No call handed out later starts before this (seconds from the start of the input).
     double SettledSeconds() const;
 
 private:
-    struct RateChannel {
-        PocsagBitSlicer slicer;
-        PocsagFrameAssembler assembler;
-    };
-
     double m_samplesPerSecond;
-    float m_meanFactor;
-    float m_mean = 0.0f;
     std::uint64_t m_sampleCount = 0;
-    std::vector<RateChannel> m_channels;
+    PocsagBitSlicer m_slicer;
+    std::vector<PocsagFrameAssembler> m_assemblers;  // one for each of kPocsagBitRates
     std::vector<PocsagMessage> m_messages;
 };

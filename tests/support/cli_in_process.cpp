@@ -12,11 +12,20 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
 
 namespace {
+
+long ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<long>(getpid());
+#endif
+}
 
 // Makes a file with `input` the process's standard input while it lives: decode reads the
 // descriptor itself, as it reads a pipe.
@@ -24,7 +33,10 @@ class StandardInputFrom {
 public:
     explicit StandardInputFrom(const std::string& input)
         : m_path(std::filesystem::temp_directory_path() /
-                 ("quorvel-stdin-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))) {
+                 // Test programs run side by side share the directory, and under Wine their
+                 // objects lie at the same addresses: the process id tells them apart.
+                 ("quorvel-stdin-" + std::to_string(ProcessId()) + "-" +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(this)))) {
         std::ofstream(m_path, std::ios::binary) << input;
         const int descriptor = open(m_path.string().c_str(), O_RDONLY | kBinary);
         m_saved = dup(0);
