@@ -68,9 +68,14 @@ bool IsPeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
     const std::int64_t first = std::max<std::int64_t>(n - reach, 0);
     const std::int64_t last = std::min(scores.End() - 1, n + reach);
     const float score = scores.At(n);
-    for (std::int64_t i = first; i <= last; ++i) {
+    const auto beaten = [&](std::int64_t i) {
         const float other = scores.At(i);
-        if (other > score || (other == score && i < n)) return false;
+        return other > score || (other == score && i < n);
+    };
+    // Most samples lie on a slope, which the nearest neighbours show at once.
+    if ((n > first && beaten(n - 1)) || (n < last && beaten(n + 1))) return false;
+    for (std::int64_t i = first; i <= last; ++i) {
+        if (beaten(i)) return false;
     }
     return true;
 }

@@ -69,10 +69,13 @@ bool PatternMayMatchNear(const FskSoftSignal& signal, double firstCentre, double
             }
             return (signs[m] & (bit ? 1 : 2)) != 0;
         };
+        // The synchronisation bits first: both patterns allow at most one wrong among them,
+        // so in noise a shift fails there soonest.
         const auto fits = [&](std::size_t offset, const PatternLimits& limits) {
             int errors = 0, syncErrors = 0;
-            for (std::size_t k = limits.firstBit; k < kFmsPreambleBits.size(); ++k) {
-                if (mayRead(offset + k, kFmsPreambleBits[k])) continue;
+            for (std::size_t i = 0; i < kFmsPreambleBits.size(); ++i) {
+                const std::size_t k = (i + kFmsBitSyncOnes) % kFmsPreambleBits.size();
+                if (k < limits.firstBit || mayRead(offset + k, kFmsPreambleBits[k])) continue;
                 ++errors;
                 if (k >= kFmsBitSyncOnes) ++syncErrors;
                 if (errors > limits.maxErrors || syncErrors > limits.maxSyncErrors) return false;

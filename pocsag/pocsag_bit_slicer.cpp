@@ -29,15 +29,16 @@ constexpr double kMaxRateDeviation = 0.04;
 
 // The lanes work in float: the phase is known to 6e-8 of a bit and the bit period to 6e-8
 // of itself, far below the clock's own wander (a twentieth of each edge's jitter), and a
-// bit's sum of at most 40 samples decides only its sign. A lane beyond the bit rates keeps
-// all zeros: it never sees an edge and its clock never moves.
+// bit's sum only gives its sign, which float rounding turns only where the sum is within a
+// hundred-thousandth of nothing: a bit that noise decides anyway. The zero line's lane has
+// no clock to speak of (its period is 0) and no bits that are read.
 PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
-    : m_meanFactor(static_cast<float>(1.0 - std::exp(-1.0 / (kMeanSeconds * samplesPerSecond)))),
-      m_smoothing(0.0f),
+    : m_smoothing(0.0f),
       m_stepMin(0.0f),
       m_stepMax(0.0f),
       m_periodGain(0.0f),
-      m_bitStep(0.0f) {
+      m_bitStep(0.0f),
+      m_lastBitStep(0.0f) {
     for (std::size_t lane = 0; lane < kRates; ++lane) {
         const double nominalStep = kPocsagBitRates[lane] / samplesPerSecond;
         // A one-pole low pass with its corner at the bit rate: it takes the edge off noise
@@ -45,17 +46,20 @@ PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
         m_smoothing[lane] =
             static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * nominalStep));
         m_bitStep[lane] = static_cast<float>(nominalStep);
+        m_lastBitStep[lane] = static_cast<float>(nominalStep);
         m_stepMin[lane] = static_cast<float>(nominalStep * (1.0 - kMaxRateDeviation));
         m_stepMax[lane] = static_cast<float>(nominalStep * (1.0 + kMaxRateDeviation));
         m_periodGain[lane] = static_cast<float>(nominalStep * kPeriodGain);
     }
+    m_smoothing[kZeroLineLane] =
+        static_cast<float>(1.0 - std::exp(-1.0 / (kMeanSeconds * samplesPerSecond)));
 }
 
 // Every lane runs every step, edge or not, without a branch: in noise an edge comes every
 // third to fifth sample at random, and a branch on it would guess wrong about as often.
 void PocsagBitSlicer::Slice(std::span<const float> samples) {
     const std::size_t count = samples.size();
-    m_stepsAfter.resize(std::max(m_stepsAfter.size(), count * Lanes::size()));
+    m_stepsAfter.resize(std::max(m_stepsAfter.size(), count * kPerSample));
     // A sample ends at most one bit of each lane; each sample writes a slot, which only
     // counts when a bit ended.
     std::array<std::size_t, kRates> ended{};
@@ -71,33 +75,35 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
     const Lanes half = 0.5f;
     const Lanes edgeGain = static_cast<float>(kEdgeGain);
     const Lanes smallest = std::numeric_limits<float>::min();
-    // Written as a sum of the kept state and the new input, the low passes wait on one
-    // multiplication and one addition from sample to sample.
     // Copied, as the stores below could otherwise reach the members for all the compiler
     // knows, and it would read them again for every sample.
-    const float meanFactor = m_meanFactor;
     const Lanes smoothing = m_smoothing;
     const Lanes periodGain = m_periodGain;
     const Lanes stepMin = m_stepMin;
     const Lanes stepMax = m_stepMax;
-    const float meanKeep = 1.0f - meanFactor;
+    // Written as a sum of the kept state and the new input, the low passes wait on one
+    // multiplication and one addition from sample to sample.
     const Lanes smoothedKeep = one - smoothing;
-    float mean = m_mean;
+    Lanes lowPassed = m_lowPassed;
     Lanes smoothed = m_smoothed;
     Lanes bitStep = m_bitStep;
+    Lanes lastBitStep = m_lastBitStep;
     Lanes phase = m_phase;
     Lanes sum = m_sum;
-    // 1 in the lanes of `mask`, 0 in the others: one AND, where a choice between two values
-    // would take three operations.
-    const auto Ones = [&one](Lanes::mask_type mask) {
-        Lanes ones = 0.0f;
-        where(mask, ones) = one;
-        return ones;
+    // `value` in the lanes of `mask`, 0 in the others: one AND, where a choice between two
+    // values would take three operations.
+    const auto Masked = [](Lanes::mask_type mask, const Lanes& value) {
+        Lanes masked = 0.0f;
+        where(mask, masked) = value;
+        return masked;
     };
     for (std::size_t n = 0; n < count; ++n) {
-        mean = mean * meanKeep + meanFactor * samples[n];
+        // The zero line as it stood a sample before: it moves too slowly for that to matter,
+        // and the low passes need not wait for it.
+        const Lanes zeroLine(lowPassed[kZeroLineLane]);
+        lowPassed = lowPassed * smoothedKeep + smoothing * Lanes(samples[n]);
         const Lanes previous = smoothed;
-        smoothed = smoothed * smoothedKeep + smoothing * Lanes(samples[n] - mean);
+        smoothed = lowPassed - zeroLine;
         // An edge where the sign changes; one of the two samples exactly 0 counts as none.
         const Lanes::mask_type noEdge = previous * smoothed >= zero;
 
@@ -107,30 +113,41 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
             stdx::abs(previous) / stdx::max(stdx::abs(previous) + stdx::abs(smoothed), smallest);
         // How far the clock is from an edge there, to the nearest edge: the phase lies within
         // -0.05 .. 1 and the edge at most 0.32 of a bit behind it (8000 samples/s at 2400
-        // bit/s), so the error lies within -0.5 .. 1.5 and one step brings it to -0.5 .. 0.5.
-        // The period learned at an edge takes effect from the next sample.
-        Lanes error = phase + between * bitStep;
-        error -= Ones(error >= half);
-        where(noEdge, error) = zero;
-        phase += bitStep - edgeGain * error;
-        bitStep = stdx::min(stdx::max(bitStep - periodGain * error, stepMin), stepMax);
+        // bit/s), so the error is `reach`, or `reach` - 1 where that is nearer.
+        //
+        // What takes the time is the chain from one sample's phase to the next, so the work
+        // is laid out to keep it short: the pulls on the phase and the period are formed from
+        // `reach` and the choice of edge side by side, and the edge is placed with the period
+        // of one sample before, which differs from the current one by less than 0.0002 of it.
+        const Lanes reach = phase + between * lastBitStep;
+        const Lanes::mask_type late = reach >= half;
+        Lanes phasePull = edgeGain * reach - Masked(late, edgeGain);
+        Lanes stepPull = periodGain * reach - Masked(late, periodGain);
+        where(noEdge, phasePull) = zero;
+        where(noEdge, stepPull) = zero;
+        // The bit ends where the phase, pulled, reaches 1; the test compares before the pull
+        // is taken off, so that it need not wait for that.
+        const Lanes advanced = phase + bitStep;
+        const Lanes::mask_type bitEnded = advanced - one >= phasePull;
+        phase = (advanced - phasePull) - Masked(bitEnded, one);
+        lastBitStep = bitStep;
+        bitStep = stdx::min(stdx::max(bitStep - stepPull, stepMin), stepMax);
 
         sum += smoothed;
-        const Lanes::mask_type bitEnded = phase >= one;
-        phase -= Ones(bitEnded);
-        const Lanes::mask_type positive = sum > zero;
+        sum.copy_to(stepsAfter + n * kPerSample + kSumAt, stdx::element_aligned);
         where(bitEnded, sum) = zero;
 
-        bitStep.copy_to(stepsAfter + n * Lanes::size(), stdx::element_aligned);
-        const auto slot = static_cast<SlicedBit>(n << 1);
+        bitStep.copy_to(stepsAfter + n * kPerSample, stdx::element_aligned);
+        const auto slot = static_cast<SlicedBit>(n);
         for (std::size_t lane = 0; lane < kRates; ++lane) {
-            slots[lane][ended[lane]] = slot | static_cast<SlicedBit>(positive[lane]);
+            slots[lane][ended[lane]] = slot;
             ended[lane] += static_cast<std::size_t>(bitEnded[lane]);
         }
     }
-    m_mean = mean;
+    m_lowPassed = lowPassed;
     m_smoothed = smoothed;
     m_bitStep = bitStep;
+    m_lastBitStep = lastBitStep;
     m_phase = phase;
     m_sum = sum;
     m_bitCounts = ended;

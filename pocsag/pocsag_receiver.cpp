@@ -12,14 +12,13 @@ PocsagReceiver::PocsagReceiver(double samplesPerSecond)
 void PocsagReceiver::Feed(std::span<const float> samples) {
     m_slicer.Slice(samples);
     for (std::size_t lane = 0; lane < m_assemblers.size(); ++lane) {
-        for (const PocsagBitSlicer::SlicedBit bit : m_slicer.Bits(lane)) {
-            const std::size_t sample = bit >> 1;
+        for (const PocsagBitSlicer::SlicedBit sample : m_slicer.Bits(lane)) {
             const auto startSeconds = [&] {
                 const double end =
                     static_cast<double>(m_sampleCount + sample + 1) / m_samplesPerSecond;
                 return end - 1.0 / (m_slicer.BitStepAfter(lane, sample) * m_samplesPerSecond);
             };
-            m_assemblers[lane].Take((bit & 1u) != 0, startSeconds, m_messages);
+            m_assemblers[lane].Take(m_slicer.PositiveAt(lane, sample), startSeconds, m_messages);
         }
     }
     m_sampleCount += samples.size();

@@ -37,9 +37,9 @@ Sliced Slice(const std::vector<float>& samples, double samplesPerSecond, std::si
             std::span<const float>(samples).subspan(first, std::min(chunk, samples.size() - first));
         slicer.Slice(piece);
         for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
-            for (const PocsagBitSlicer::SlicedBit bit : slicer.Bits(lane)) {
-                sliced.positive[lane].push_back((bit & 1u) != 0);
-                sliced.endSamples[lane].push_back(first + (bit >> 1));
+            for (const PocsagBitSlicer::SlicedBit sample : slicer.Bits(lane)) {
+                sliced.positive[lane].push_back(slicer.PositiveAt(lane, sample));
+                sliced.endSamples[lane].push_back(first + sample);
             }
         }
     }
