@@ -29,7 +29,7 @@ public:
     // leave every other block of a tone-free stretch unlabelled.
     //
     // No more can be left out: two neighbouring blocks without a label could hide a fragment
-    // that is kept and joined, as in a tone whose every third block a click spoils.
+    // that is kept and joined, as in a tone whose every third block is spoilt by a click.
     template <typename LabelFirst>
     void AddPair(LabelFirst&& labelFirst, int second) {
         Add(m_lastLabel != kNoTone || second != kNoTone ? labelFirst() : kNoTone);
