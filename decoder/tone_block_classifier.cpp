@@ -40,10 +40,10 @@ ToneBlockClassifier::ToneBlockClassifier(double samplesPerSecond, const FiveTone
       m_hopSeconds(static_cast<double>(m_hopSamples) / samplesPerSecond) {
     for (std::size_t o = 0; o < kOffsets; ++o) {
         for (std::size_t tone = 0; tone < kToneCount; ++tone) {
-            m_coefficients[tone * kOffsets + o] = GoertzelCoefficient(
+            m_coefficients[o * kPerOffset + tone] = GoertzelCoefficient(
                 standard.toneHertz[tone] * kFrequencyOffsets[o], samplesPerSecond);
         }
-        m_coefficients[kToneCount * kOffsets + o] =
+        m_coefficients[o * kPerOffset + kToneCount] =
             GoertzelCoefficient(kSirenBaseHertz * kFrequencyOffsets[o], samplesPerSecond);
     }
 }
@@ -53,18 +53,23 @@ int ToneBlockClassifier::Classify(std::span<const float> samples) {
     // Goertzel: the squared magnitude of the block's spectrum at every frequency looked for.
     const std::array<float, kFrequencies> powers =
         GoertzelPowers(m_block.Weighted(), m_coefficients);
-    std::array<double, kToneCount> power{};
-    for (std::size_t f = 0; f < kToneCount * kOffsets; ++f)
-        power[f / kOffsets] = std::max<double>(power[f / kOffsets], powers[f]);
-    const auto best = std::max_element(power.begin(), power.end());
-    double other = 0.0;
-    for (std::size_t f = kToneCount * kOffsets; f < powers.size(); ++f)
-        other = std::max<double>(other, powers[f]);
-    for (auto it = power.begin(); it != power.end(); ++it) {
+    // Each frequency's strongest offset. Maxima of floats are exact, so float serves here as
+    // well as double would.
+    std::array<float, kPerOffset> power{};
+    for (std::size_t o = 0; o < kOffsets; ++o) {
+        for (std::size_t f = 0; f < kPerOffset; ++f)
+            power[f] = std::max(power[f], powers[o * kPerOffset + f]);
+    }
+    const auto tones = std::span(power).first<kToneCount>();
+    const auto best = std::max_element(tones.begin(), tones.end());
+    float other = power[kToneCount];  // the siren's
+    for (auto it = tones.begin(); it != tones.end(); ++it) {
         if (it != best) other = std::max(other, *it);
     }
+    // The tests in double, as ever: six times a float is exact there.
+    const double strongest = *best;
     const bool carriesTone = energy > 0.0 &&
-                             *best * m_block.ShareScale() >= kMinToneShare * energy &&
-                             *best >= kMinDominance * other;
-    return carriesTone ? static_cast<int>(best - power.begin()) : kNoTone;
+                             strongest * m_block.ShareScale() >= kMinToneShare * energy &&
+                             strongest >= kMinDominance * static_cast<double>(other);
+    return carriesTone ? static_cast<int>(best - tones.begin()) : kNoTone;
 }

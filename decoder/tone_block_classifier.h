@@ -32,8 +32,10 @@ private:
     static constexpr std::array<double, 3> kFrequencyOffsets = {1.0 - 0.008, 1.0, 1.0 + 0.008};
 
     static constexpr std::size_t kOffsets = kFrequencyOffsets.size();
-    // Every tone at each offset, then the siren's 675 Hz at each: nine registers' worth.
-    static constexpr std::size_t kFrequencies = (kToneCount + 1) * kOffsets;
+    // At each offset every tone and then the siren's 675 Hz: three registers an offset, nine in
+    // all, so that the strongest offset of each frequency is three register-wide maxima.
+    static constexpr std::size_t kPerOffset = kToneCount + 1;
+    static constexpr std::size_t kFrequencies = kPerOffset * kOffsets;
 
     WindowedBlock m_block;
     std::size_t m_hopSamples;

@@ -1,7 +1,5 @@
 #include "tone_run_tracker.h"
 
-#include "tone_block_classifier.h"
-
 namespace {
 
 constexpr int kMinFragmentBlocks = 2;
@@ -11,6 +9,7 @@ constexpr int kMaxJoinGapBlocks = 4;
 
 void ToneRunTracker::Add(int label) {
     const int block = m_blocks++;
+    m_lastLabel = label;
     if (m_fragment && m_fragment->tone == label && m_fragment->lastBlock == block - 1) {
         m_fragment->lastBlock = block;
     } else {

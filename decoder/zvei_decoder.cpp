@@ -43,21 +43,14 @@ ZveiDecoder::ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneSt
       m_standard(standard),
       m_classifier(samplesPerSecond, standard) {}
 
-// The blocks go to the tracker in pairs. The second of each is always classified, the first
-// only when the block before it or the second carries a tone: one between two blocks without
-// could only start a one-block fragment, which the tracker drops, and one block later the
-// tracker is in the state it would be in had that block carried no tone. Handing both over
-// together keeps that state the only one the rest of the stage sees. In noise and silence
-// this leaves every other block unclassified.
+// The blocks go to the tracker in pairs, so that it may leave the first of a pair unclassified
+// where that cannot matter: in noise and silence every other block.
 void ZveiDecoder::Feed(std::span<const float> samples) {
     m_samples.Append(samples);
     const auto hopSamples = static_cast<std::int64_t>(m_classifier.HopSamples());
     while (HoldsBlock(m_nextBlock + hopSamples)) {
-        const int second = Classify(m_nextBlock + hopSamples);
-        m_tracker.Add(m_lastLabel != kNoTone || second != kNoTone ? Classify(m_nextBlock)
-                                                                  : kNoTone);
-        m_tracker.Add(second);
-        m_lastLabel = second;
+        m_tracker.AddPair([this] { return Classify(m_nextBlock); },
+                          Classify(m_nextBlock + hopSamples));
         m_nextBlock += 2 * hopSamples;
     }
     TakeRuns();
@@ -89,7 +82,7 @@ void ZveiDecoder::Finish() {
     m_ended = true;
     // A last block with no second one after it, which the pairs left over.
     if (HoldsBlock(m_nextBlock)) {
-        m_tracker.Add(m_lastLabel != kNoTone ? Classify(m_nextBlock) : kNoTone);
+        m_tracker.AddLast([this] { return Classify(m_nextBlock); });
         m_nextBlock += static_cast<std::int64_t>(m_classifier.HopSamples());
     }
     m_tracker.Finish();

@@ -44,7 +44,6 @@ private:
     ToneRunTracker m_tracker;
     SampleWindow m_samples;
     std::int64_t m_nextBlock = 0;  // stream index of the next block's first sample
-    int m_lastLabel = kNoTone;     // what the last block handed to the tracker carries
     std::vector<ToneRun> m_sequence;
     bool m_ended = false;
     std::vector<DecodedMessage> m_calls;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tone_block_classifier.h"
@@ -18,12 +19,50 @@ bool SameRuns(const std::vector<ToneRun>& a, const std::vector<ToneRun>& b) {
     return true;
 }
 
-// The five-tone stage leaves a block unclassified when the blocks on either side carry no
-// tone, and hands the blocks over in pairs. That is sound only because a block alone between
-// blocks without a tone changes nothing the tracker shows one block later: the same runs
-// handed out, the same earliest open block. Label streams of runs, gaps, stray blocks and
-// every tone, with the alone blocks at even positions told as no tone, must give the same.
-TEST(ToneRunTracker, ABlockAloneBetweenBlocksWithoutToneChangesNothingOneBlockLater) {
+// One character a block: '.' no tone, '0' to '9' and 'R' (the repeat tone) a tone.
+std::vector<int> Labels(const std::string& blocks) {
+    std::vector<int> labels;
+    for (const char c : blocks)
+        labels.push_back(c == '.' ? kNoTone : c == 'R' ? kRepeatTone : c - '0');
+    return labels;
+}
+
+std::vector<ToneRun> RunsOf(const std::vector<int>& labels) {
+    ToneRunTracker tracker;
+    for (const int label : labels) tracker.Add(label);
+    tracker.Finish();
+    std::vector<ToneRun> runs;
+    tracker.TakeRuns(runs);
+    return runs;
+}
+
+// The rules the five-tone stage relies on, and that decide how few blocks it may classify: a
+// single block is dropped, but two are kept and joined with their tone's neighbours across up
+// to four blocks, so a tone whose every third block is spoilt is still one run.
+TEST(ToneRunTracker, DropsSingleBlocksAndJoinsFragmentsAcrossShortGaps) {
+    const struct {
+        const char* blocks;
+        std::vector<ToneRun> runs;
+    } cases[] = {
+        {"..3..3..", {}},
+        {"..33..", {{3, 2, 3}}},
+        {"33.33.33.33", {{3, 0, 10}}},
+        {"33....33", {{3, 0, 7}}},
+        {"33.....33", {{3, 0, 1}, {3, 7, 8}}},
+        {"333.4.333", {{3, 0, 8}}},
+        {"333.44.333", {{3, 0, 2}, {4, 4, 5}, {3, 7, 9}}},
+        {"11RR11", {{1, 0, 1}, {kRepeatTone, 2, 3}, {1, 4, 5}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(SameRuns(RunsOf(Labels(c.blocks)), c.runs)) << c.blocks;
+    }
+}
+
+// Blocks handed over in pairs, the first of a pair told only when the tracker asks for it,
+// must leave the tracker after every pair as telling every block does: the same runs handed
+// out, the same earliest open block. Label streams of runs, gaps, stray blocks and every
+// tone; an odd count leaves a last block alone, as the stage's end does.
+TEST(ToneRunTracker, PairsLeaveUnaskedOnlyBlocksThatCannotMatter) {
     std::mt19937 engine(5);
     for (int trial = 0; trial < 200; ++trial) {
         // Labels that mostly keep the last one: runs of a few blocks, with strays between.
@@ -38,25 +77,38 @@ TEST(ToneRunTracker, ABlockAloneBetweenBlocksWithoutToneChangesNothingOneBlockLa
         }
         ToneRunTracker every, paired;
         std::vector<ToneRun> everyRuns, pairedRuns;
-        for (std::size_t k = 0; k < labels.size(); ++k) {
-            const bool before = k > 0 && labels[k - 1] != kNoTone;
-            const bool after = k + 1 < labels.size() && labels[k + 1] != kNoTone;
+        std::size_t k = 0;
+        for (; k + 2 <= labels.size(); k += 2) {
             every.Add(labels[k]);
-            paired.Add(k % 2 == 0 && !before && !after ? kNoTone : labels[k]);
-            if (k % 2 == 0) continue;
+            every.Add(labels[k + 1]);
+            paired.AddPair([&] { return labels[k]; }, labels[k + 1]);
             every.TakeRuns(everyRuns);
             paired.TakeRuns(pairedRuns);
             ASSERT_TRUE(SameRuns(everyRuns, pairedRuns)) << "trial " << trial << " block " << k;
             ASSERT_EQ(every.EarliestOpenBlock(), paired.EarliestOpenBlock())
                 << "trial " << trial << " block " << k;
         }
-        // The odd count leaves a last block alone, as the stage's Finish does.
+        every.Add(labels[k]);
+        paired.AddLast([&] { return labels[k]; });
         every.Finish();
         paired.Finish();
         every.TakeRuns(everyRuns);
         paired.TakeRuns(pairedRuns);
         ASSERT_TRUE(SameRuns(everyRuns, pairedRuns)) << "trial " << trial;
     }
+}
+
+// Where no block carries a tone, the first of every pair and a last block alone go unasked.
+TEST(ToneRunTracker, AsksForNoBlockOfAToneFreeStretch) {
+    ToneRunTracker tracker;
+    int asked = 0;
+    const auto label = [&] {
+        ++asked;
+        return kNoTone;
+    };
+    for (int pair = 0; pair < 50; ++pair) tracker.AddPair(label, kNoTone);
+    tracker.AddLast(label);
+    EXPECT_EQ(asked, 0);
 }
 
 }  // namespace
