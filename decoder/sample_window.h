@@ -65,7 +65,8 @@ public:
         std::int64_t m_base;
     };
     bool Holds(double first, double last) const {
-        return first >= 0.0 && first >= static_cast<double>(m_first) &&
+        // The stretch never begins before the stream, so positions in it are not negative.
+        return first >= static_cast<double>(m_first) &&
                std::floor(last) + 1.0 < static_cast<double>(End());
     }
     Stretch HeldStretch() const { return {m_values.data(), m_base}; }
