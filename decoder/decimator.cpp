@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "blackman_low_pass.h"
+#include "vector_clones.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ void Decimator::Produce(std::vector<float>& output, std::int64_t available) {
 }
 
 // `first`: the index in m_history of the first input the piece's first output reaches.
-void Decimator::ProducePiece(std::size_t first, std::size_t count, std::vector<float>& output) {
+VECTOR_CLONES void Decimator::ProducePiece(std::size_t first, std::size_t count,
+                                           std::vector<float>& output) {
     const std::size_t phaseLength = kPieceOutputs + kPhaseReach;
     const std::size_t inputs = (count - 1) * m_factor + 2 * m_half + 1;
     for (std::size_t r = 0; r < m_factor; ++r) {

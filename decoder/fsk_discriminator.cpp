@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "blackman_low_pass.h"
+#include "vector_clones.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void FskDiscriminator::HighPass(std::span<const float> samples) {
     }
 }
 
-void FskDiscriminator::Correlate(FskSoftSignal& signal) {
+VECTOR_CLONES void FskDiscriminator::Correlate(FskSoftSignal& signal) {
     const std::size_t span = m_lead + 1 + m_trail;
     if (m_passed.size() < span) return;
     const std::size_t count = m_passed.size() - (span - 1);

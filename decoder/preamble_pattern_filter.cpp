@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fms_air_format.h"
+#include "vector_clones.h"
 
 PreamblePatternFilter::PreamblePatternFilter(double samplesPerBit) {
     const float share = 1.0f / static_cast<float>(kFmsPreambleBits.size());
@@ -21,7 +22,7 @@ PreamblePatternFilter::PreamblePatternFilter(double samplesPerBit) {
 
 // A block of starts at a time, tap by tap, so that each tap reads the soft values side by
 // side. The even and the odd taps are summed apart, as one start's score on its own is.
-void PreamblePatternFilter::Apply(const float* soft, std::span<float> scores) const {
+VECTOR_CLONES void PreamblePatternFilter::Apply(const float* soft, std::span<float> scores) const {
     constexpr std::size_t kBlock = 64;
     for (std::size_t first = 0; first < scores.size(); first += kBlock) {
         const std::size_t count = std::min(kBlock, scores.size() - first);

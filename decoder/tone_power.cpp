@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "vector_clones.h"
+
 WindowedBlock::WindowedBlock(std::size_t samples) : m_window(samples), m_weighted(samples) {
     double sum = 0.0, squares = 0.0;
     for (std::size_t i = 0; i < samples; ++i) {
@@ -40,9 +42,12 @@ float GoertzelCoefficient(double hertz, double samplesPerSecond) {
     return static_cast<float>(2.0 * std::cos(2.0 * std::numbers::pi * hertz / samplesPerSecond));
 }
 
+namespace {
+
+// Inlined into each build of GoertzelPowers, so that each build has its own loop.
 template <std::size_t Count>
-std::array<float, Count> GoertzelPowers(std::span<const float> block,
-                                        const std::array<float, Count>& coefficients) {
+[[gnu::always_inline]] inline std::array<float, Count> Powers(
+    std::span<const float> block, const std::array<float, Count>& coefficients) {
     // Two samples a step, the two states taking turns as the newer one, so that no state is
     // copied from register to register. x - s2 first: the step that waits for the previous one
     // is then one product and one sum, not two sums.
@@ -70,7 +75,13 @@ std::array<float, Count> GoertzelPowers(std::span<const float> block,
     return powers;
 }
 
-template std::array<float, 36> GoertzelPowers(std::span<const float>, const std::array<float, 36>&);
+}  // namespace
+
+template <>
+VECTOR_CLONES std::array<float, 36> GoertzelPowers(std::span<const float> block,
+                                                   const std::array<float, 36>& coefficients) {
+    return Powers(block, coefficients);
+}
 
 template <std::size_t Count>
 LongBlockGoertzel<Count>::LongBlockGoertzel(const std::array<double, Count>& radiansPerSample,

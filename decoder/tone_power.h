@@ -39,16 +39,17 @@ float GoertzelCoefficient(double hertz, double samplesPerSecond);
 
 // The squared magnitude of the block's spectrum at each coefficient's frequency, every
 // recursion stepped side by side in one pass over the block. The compiler keeps the states in
-// SSE registers, four frequencies to one, and with as many as the five-tone blocks look for
-// (nine registers' worth) the steps of different frequencies overlap. Compiled for the counts
-// the detectors use (tone_power.cpp), where the compiler vectorises the steps as it does not
-// always once they are inlined elsewhere.
+// SSE registers, four frequencies to one (eight to an AVX2 register where the processor has
+// them: vector_clones.h), and with as many as the five-tone blocks look for the steps of
+// different frequencies overlap. Compiled for the counts the detectors use (tone_power.cpp),
+// where the compiler vectorises the steps as it does not always once they are inlined
+// elsewhere.
 template <std::size_t Count>
 std::array<float, Count> GoertzelPowers(std::span<const float> block,
                                         const std::array<float, Count>& coefficients);
 // The five-tone blocks: eleven tones and the siren's 675 Hz, each at three offsets.
-extern template std::array<float, 36> GoertzelPowers(std::span<const float>,
-                                                     const std::array<float, 36>&);
+template <>
+std::array<float, 36> GoertzelPowers(std::span<const float>, const std::array<float, 36>&);
 
 // The same for a few frequencies over a long block. One recursion alone waits for each step
 // before the next; here the block is taken as kPhases interleaved sequences, every kPhases-th

@@ -1,0 +1,17 @@
+#pragma once
+
+// The filters that run over every sample are loops the compiler vectorises: four floats to a
+// register with the SSE2 that every x86-64 processor has, eight with AVX2. A function marked
+// VECTOR_CLONES is built both ways by GCC and the dynamic loader picks the one the processor
+// runs (an indirect function of ELF, so only where that exists; elsewhere, and with Clang,
+// which wants the mark on every declaration, it is built once).
+//
+// AVX2 alone, without FMA: a fused multiply-add rounds once where the baseline rounds twice,
+// and both builds must yield the same values to the last bit. Every marked loop works lane by
+// lane (sample by sample or frequency by frequency), never summing across lanes, so the wider
+// registers do the same arithmetic in the same order.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VECTOR_CLONES
+#endif
