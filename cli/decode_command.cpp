@@ -12,6 +12,7 @@
 #include "five_tone_standard_option.h"
 #include "measurement_report.h"
 #include "option_values.h"
+#include "signal_family_option.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
 
@@ -57,6 +58,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "length and the call's timing, checked against its limits.");
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard instead of ZVEI1.");
+    AddSignalFamilyOption(m_command, m_families);
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -79,7 +81,7 @@ int DecodeCommand::Run() {
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
     StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
-                             m_measure);
+                             m_measure, SignalFamiliesNamed(m_families));
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {

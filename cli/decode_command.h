@@ -9,8 +9,9 @@
 #include "decode_input.h"
 #include "decoder_audio.h"
 
-// The command decode: reads FMS telegrams, short texts and ZVEI-1 calls out of recorded
-// audio and prints one line (or one JSON object) per message.
+// The command decode: reads FMS telegrams and short texts, five-tone calls, siren double tones
+// and POCSAG pager calls out of recorded audio or a sound device and prints one line (or one
+// JSON object) per message.
 class DecodeCommand {
 public:
     explicit DecodeCommand(CLI::App& app);
@@ -31,4 +32,5 @@ private:
     DecodeFormat m_format = DecodeFormat::kText;
     bool m_measure = false;
     std::string m_standard = "ZVEI1";
+    std::string m_families;  // all when empty
 };

@@ -23,14 +23,16 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 }  // namespace
 
 StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard,
-                                   bool measure) {
+                                   bool measure, SignalFamilies families) {
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
-    m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
-    m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, measure, standard));
-    m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
-    m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
+    if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
+    if (families.fiveTone) {
+        m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, measure, standard));
+    }
+    if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
+    if (families.pocsag) m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
 }
 
 void StreamingDecoder::Feed(std::span<const float> samples) {

@@ -9,17 +9,25 @@
 #include "decoder_stage.h"
 #include "five_tone_tables.h"
 
+// The signal families a decoder listens for.
+struct SignalFamilies {
+    bool fms = true;
+    bool fiveTone = true;
+    bool siren = true;
+    bool pocsag = true;
+};
+
 // Every decoder of the stream side by side: the audio goes to each stage, chunk by chunk,
 // and their messages come out in order of time as soon as no stage can still report an
 // earlier one.
 class StreamingDecoder {
 public:
     // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
-    // for in `standard`, siren double tones always; `measure`: the messages carry their
-    // measurements (which cost time).
+    // for in `standard`; `measure`: the messages carry their measurements (which cost time);
+    // only the stages of `families` run.
     explicit StreamingDecoder(std::uint32_t samplesPerSecond,
                               const FiveToneStandard& standard = kZvei1Standard,
-                              bool measure = false);
+                              bool measure = false, SignalFamilies families = {});
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.

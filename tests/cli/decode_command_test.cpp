@@ -198,11 +198,49 @@ TEST_F(DecodeCommandTest, UsageErrorsExitWithTwo) {
           std::vector<std::string>{"decode", "--raw", "--rate", "192001", "-"},
           std::vector<std::string>{"decode", "--raw", "--rate", "fast", "-"},
           std::vector<std::string>{"decode", "--loud", "-"},
+          std::vector<std::string>{"decode", "--signals", "fm", "-"},
+          std::vector<std::string>{"decode", "--signals", "fms,", "-"},
           std::vector<std::string>{"decode", "a.wav", "b.wav"}}) {
         SCOPED_TRACE(args[1]);
         const Result result = RunCli(args);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("quorvel-cli: "), std::string::npos);
+    }
+}
+
+// --signals: only the families named are listened for, whatever else the input holds.
+TEST_F(DecodeCommandTest, SignalsChoosesTheFamiliesListenedFor) {
+    struct Case {
+        std::vector<std::string> signal;
+        const char* signals;
+        std::vector<const char*> heard;  // one line each
+    };
+    const char* status = "FMS status 2";
+    const char* call = "ZVEI 71123";
+    const char* siren = "siren feuer";
+    const char* pager = "POCSAG 1200  RIC 1234567A";
+    const std::vector<std::string> alarm{"alarm", "123", "--siren", "feuer"};
+    const std::vector<std::string> pocsag{"pocsag", "1234567", "Probe", "--rate", "1200"};
+    const Case cases[] = {
+        {{"status", "2"}, "fms", {status}},
+        {{"status", "2"}, "five-tone,siren,pocsag", {}},
+        {alarm, "fms,five-tone,siren,pocsag", {call, call, siren}},
+        {alarm, "five-tone", {call, call}},
+        {alarm, "siren", {siren}},
+        {pocsag, "pocsag", {pager}},
+        {pocsag, "fms,five-tone,siren", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal[0] + " --signals " + c.signals);
+        const Result result = RunCli({"decode", "--signals", c.signals, "-"}, Make(c.signal));
+        EXPECT_EQ(result.exitCode, c.heard.empty() ? 1 : 0) << result.err;
+        std::istringstream lines(result.out);
+        std::string line;
+        for (const char* heard : c.heard) {
+            ASSERT_TRUE(std::getline(lines, line)) << result.out;
+            EXPECT_NE(line.find(heard), std::string::npos) << line;
+        }
+        EXPECT_FALSE(std::getline(lines, line)) << result.out;
     }
 }
 

@@ -59,8 +59,12 @@ run() {
 cpu() { tail -n 1 "$work/$1.time" | awk '{ printf "%.3f", $1 + $2 }'; }
 rss() { tail -n 1 "$work/$1.time" | awk '{ print $3 }'; }
 
+# multimon-ng is asked for FMS and ZVEI-1, so decode listens for the same two families to be
+# compared with it (--signals fms,five-tone); as it runs by default, with the siren double
+# tones and POCSAG besides, it is timed too.
 for length in 1min 60min; do
-    run "quorvel-$length" "$cli" decode --raw --rate 22050 "$work/$length.raw"
+    run "quorvel-$length" "$cli" decode --raw --rate 22050 --signals fms,five-tone "$work/$length.raw"
+    run "quorvel-every-$length" "$cli" decode --raw --rate 22050 "$work/$length.raw"
     run "multimon-$length" multimon-ng -q -t raw -a FMSFSK -a ZVEI1 "$work/$length.raw"
 done
 run quorvel-noise "$cli" decode --raw --rate 22050 "$work/noise.raw"
@@ -68,19 +72,23 @@ run quorvel-noise "$cli" decode --raw --rate 22050 "$work/noise.raw"
 failures=0
 for length in 1min 60min; do
     q=$(cpu "quorvel-$length")
+    e=$(cpu "quorvel-every-$length")
     m=$(cpu "multimon-$length")
     ratio=$(awk -v q="$q" -v m="$m" 'BEGIN { printf "%.2f", (q > 0 ? m / q : 0) }')
+    every=$(awk -v q="$e" -v m="$m" 'BEGIN { printf "%.2f", (q > 0 ? m / q : 0) }')
     echo "$length: quorvel-cli ${q} s CPU, peak RSS $(rss "quorvel-$length") KiB;" \
          "multimon-ng ${m} s CPU, peak RSS $(rss "multimon-$length") KiB; multimon-ng / quorvel-cli = ${ratio}"
+    echo "  quorvel-cli with every family: ${e} s CPU, peak RSS $(rss "quorvel-every-$length") KiB;" \
+         "multimon-ng / quorvel-cli = ${every}"
     awk -v r="$ratio" 'BEGIN { exit !(r >= 2.0) }' || { echo "  slower than twice multimon-ng"; failures=$((failures + 1)); }
 done
 
-lines1=$(wc -l <"$work/quorvel-1min.out")
-lines60=$(wc -l <"$work/quorvel-60min.out")
+lines1=$(wc -l <"$work/quorvel-every-1min.out")
+lines60=$(wc -l <"$work/quorvel-every-60min.out")
 echo "messages: ${lines1} in one minute, ${lines60} in sixty"
 [ "$lines60" -eq $((60 * lines1)) ] || { echo "  the hour does not decode like its minutes"; failures=$((failures + 1)); }
-rss1=$(rss quorvel-1min)
-rss60=$(rss quorvel-60min)
+rss1=$(rss quorvel-every-1min)
+rss60=$(rss quorvel-every-60min)
 [ "$rss60" -le $((rss1 + 4096)) ] && [ "$rss60" -lt 32768 ] ||
     { echo "  peak RSS of the hour ${rss60} KiB: over the limits"; failures=$((failures + 1)); }
 valid=$(grep -c 'check valid\|ZVEI' "$work/quorvel-noise.out" || true)

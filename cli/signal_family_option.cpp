@@ -1,0 +1,62 @@
+#include "signal_family_option.h"
+
+#include <array>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct FamilyName {
+    const char* name;
+    bool SignalFamilies::*listens;
+};
+constexpr std::array<FamilyName, 4> kFamilyNames = {{
+    {"fms", &SignalFamilies::fms},
+    {"five-tone", &SignalFamilies::fiveTone},
+    {"siren", &SignalFamilies::siren},
+    {"pocsag", &SignalFamilies::pocsag},
+}};
+
+std::vector<std::string> NamesOf(const std::string& list) {
+    std::vector<std::string> names;
+    std::istringstream stream(list);
+    for (std::string name; std::getline(stream, name, ',');) names.push_back(name);
+    return names;
+}
+
+const FamilyName* FamilyNamed(const std::string& name) {
+    for (const FamilyName& family : kFamilyNames) {
+        if (name == family.name) return &family;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void AddSignalFamilyOption(CLI::App* command, std::string& list) {
+    const CLI::Validator knownNames(
+        [](std::string& value) -> std::string {
+            const std::vector<std::string> names = NamesOf(value);
+            if (names.empty() || value.back() == ',') return "a family is missing in " + value;
+            for (const std::string& name : names) {
+                if (!FamilyNamed(name)) {
+                    return name + " is not one of fms, five-tone, siren, pocsag";
+                }
+            }
+            return {};
+        },
+        "");
+    command
+        ->add_option("--signals", list,
+                     "Listen only for these signal families, separated by commas: fms, "
+                     "five-tone, siren, pocsag (all of them by default).")
+        ->check(knownNames)
+        ->type_name("LIST");
+}
+
+SignalFamilies SignalFamiliesNamed(const std::string& list) {
+    if (list.empty()) return {};
+    SignalFamilies families{false, false, false, false};
+    for (const std::string& name : NamesOf(list)) families.*FamilyNamed(name)->listens = true;
+    return families;
+}
