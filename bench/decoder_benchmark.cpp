@@ -1,6 +1,7 @@
 // How much faster than real time decode reads a recording: the counter "audio/decoding" is
 // seconds of audio per second of decoding, for a minute of telegrams and calls in noise at
-// the rates receivers record at, fed in the chunks a pipe delivers. The same for the two
+// the rates receivers record at, fed in the chunks a pipe delivers: with every family of
+// signals, and (second argument 1) with FMS and five-tone calls alone. The same for the two
 // stages every sample passes first: the decimator (down to the stages' 11025 Hz) and the FSK
 // discriminator.
 #include <benchmark/benchmark.h>
@@ -43,9 +44,11 @@ void SetAudioRate(benchmark::State& state) {
 
 void BM_StreamingDecoder(benchmark::State& state) {
     const auto rate = static_cast<std::uint32_t>(state.range(0));
+    const SignalFamilies families =
+        state.range(1) == 0 ? SignalFamilies{} : SignalFamilies{true, true, false, false};
     const std::vector<float> samples = Recording(rate);
     for (auto _ : state) {
-        StreamingDecoder decoder(rate);
+        StreamingDecoder decoder(rate, kZvei1Standard, false, families);
         const std::span<const float> all(samples);
         for (std::size_t first = 0; first < all.size(); first += kChunk) {
             decoder.Feed(all.subspan(first, std::min(kChunk, all.size() - first)));
@@ -57,10 +60,11 @@ void BM_StreamingDecoder(benchmark::State& state) {
     SetAudioRate(state);
 }
 BENCHMARK(BM_StreamingDecoder)
-    ->Arg(8000)
-    ->Arg(22050)
-    ->Arg(44100)
-    ->Arg(48000)
+    ->Args({8000, 0})
+    ->Args({22050, 0})
+    ->Args({22050, 1})
+    ->Args({44100, 0})
+    ->Args({48000, 0})
     ->Unit(benchmark::kMillisecond);
 
 constexpr double kStageRate = 11025.0;
