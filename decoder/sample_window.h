@@ -57,6 +57,10 @@ public:
             const float* pair = m_values + (index - m_base);
             return Interpolate(pair[0], pair[1], position - static_cast<double>(index));
         }
+        // The values held and the stream index of the first of them, for loops that do the
+        // reads and the interpolation of ValueAt themselves.
+        const float* Values() const { return m_values; }
+        std::int64_t Base() const { return m_base; }
 
     private:
         friend class SampleWindow;
