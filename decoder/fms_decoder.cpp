@@ -147,16 +147,25 @@ void FmsDecoder::ScorePattern() {
     }
 }
 
-// Most samples fail the threshold, so the scan for the next candidate runs over the scores
-// held as they lie.
+// Most samples fail the threshold, and most of the rest lie on a slope, so the scan for the
+// next candidate runs over the scores held as they lie and passes over both: a sample whose
+// left neighbour is at least as high, or whose right neighbour is higher, is no peak (IsPeak's
+// first test; the neighbours outside the scores held read as 0, as there).
 std::int64_t FmsDecoder::NextCandidate(std::int64_t from, std::int64_t limit) const {
     from = std::max(from, static_cast<std::int64_t>(std::ceil(m_resume)));
     if (from >= limit) return limit;
-    const std::span<const float> scores =
-        m_scores.Slice(from, static_cast<std::size_t>(limit - from));
-    const auto found = std::find_if(scores.begin(), scores.end(),
-                                    [](float score) { return score >= kSyncScoreThreshold; });
-    return from + (found - scores.begin());
+    const auto count = static_cast<std::size_t>(limit - from);
+    const std::span<const float> scores = m_scores.Slice(from, count);
+    const float before = m_scores.At(from - 1);
+    const float after = m_scores.At(limit);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float score = scores[i];
+        if (score < kSyncScoreThreshold) continue;
+        const float left = i > 0 ? scores[i - 1] : before;
+        const float right = i + 1 < count ? scores[i + 1] : after;
+        if (left < score && right <= score) return from + static_cast<std::int64_t>(i);
+    }
+    return limit;
 }
 
 bool FmsDecoder::StartsTransmission(std::int64_t n) {

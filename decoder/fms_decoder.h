@@ -31,8 +31,8 @@ public:
 private:
     void Advance();
     void ScorePattern();
-    // The first sample from `from` on whose score reaches the threshold, outside the last
-    // transmission; `limit` if there is none before it.
+    // The first sample from `from` on whose score reaches the threshold and is not beaten by
+    // its neighbours, outside the last transmission; `limit` if there is none before it.
     std::int64_t NextCandidate(std::int64_t from, std::int64_t limit) const;
     // Looks at the candidate start `n` (its score above the threshold, outside the last
     // transmission); true when a transmission begins there.
