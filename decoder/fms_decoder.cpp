@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fsk_block_detector.h"
 #include "preamble_pattern.h"
 #include "whole_recording.h"
 
@@ -25,8 +26,9 @@ constexpr double kSpreadMargin = 1e-6;
 // spans twenty bits; so a candidate is looked at once this much signal lies beyond it.
 constexpr double kLookaheadBits = 24.0;
 // How far before the next candidate the window reaches back: the peak's reach, the shift of
-// the waveform match and the half bit before a bit centre.
-constexpr double kLookbackBits = 4.0;
+// the waveform match and the half bit before a bit centre, and then what the blocks that read
+// the preamble's first bits reach back.
+constexpr double kLookbackBits = 4.0 + FskBlockDetector::kReachBackBits;
 constexpr double kMarginSamples = 8.0;
 
 // Silence ahead of the stream, so that a transmission cut at its start is found like one
@@ -208,7 +210,7 @@ void FmsDecoder::Advance() {
         static_cast<std::int64_t>(std::ceil(kLookaheadBits * m_signal.samplesPerBit));
     for (;;) {
         if (m_reader) {
-            if (!m_reader->Advance(m_signal, m_ended)) break;
+            if (!m_reader->Advance(m_signal, m_samples, m_ended)) break;
             const HeardTransmission& transmission = m_reader->Transmission();
             if (!transmission.frames.empty()) {
                 const FmsMeasurement measurement =

@@ -1,6 +1,7 @@
 #include "fms_transmission_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
 #include "preamble_pattern.h"
@@ -56,7 +57,9 @@ bool PreambleWithin(const FskSoftSignal& signal, double position) {
 
 FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
                                              std::size_t firstHeardBit)
-    : m_patternCentre(patternCentre), m_firstHeardBit(firstHeardBit) {
+    : m_patternCentre(patternCentre),
+      m_firstHeardBit(firstHeardBit),
+      m_bits(signal.samplesPerBit * kFmsBitsPerSecond) {
     const double bit = signal.samplesPerBit;
     std::array<double, kFmsPreambleBits.size()> patternCentres{};
     std::array<float, kFmsPreambleBits.size()> preambleSoft{};
@@ -65,14 +68,22 @@ FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double
         preambleSoft[k] = signal.soft.ValueAt(patternCentres[k]);
     }
     m_preambleLevel = MeanLevel(signal, patternCentres, firstHeardBit, patternCentres.size() - 1);
-    m_reliability = MeasureReliability(preambleSoft, firstHeardBit);
+    m_singleBitReliability = MeasureReliability(preambleSoft, firstHeardBit);
     m_transmission.startSeconds =
         std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
     m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
     m_end = m_timing.firstCentre - 0.5 * bit;
 }
 
-bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, bool inputEnded) {
+void FmsTransmissionReader::MeasurePreamble(const SampleWindow& samples) {
+    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
+    m_bits.SoftBits(samples, {m_patternCentre, m_timing.samplesPerBit}, 0,
+                    std::numeric_limits<int>::max(), preambleSoft);
+    m_reliability = MeasureReliability(preambleSoft, m_firstHeardBit);
+}
+
+bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, const SampleWindow& samples,
+                                    bool inputEnded) {
     while (!m_over && m_index < static_cast<int>(kMaxFrames)) {
         const int bitsSoFar = kFrameBits * (m_index + 1);
         const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
@@ -80,15 +91,20 @@ bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, bool inputEnded
         const double reach =
             FitBitTimingReach(m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange) +
             2.0;
-        if (!inputEnded && reach >= static_cast<double>(signal.soft.End())) return false;
-        if (!ReadFrame(signal)) m_over = true;
+        if (!inputEnded &&
+            (reach >= static_cast<double>(signal.soft.End()) ||
+             m_bits.Reach(reach, m_timing.samplesPerBit) >= static_cast<double>(samples.End()))) {
+            return false;
+        }
+        if (m_index == 0) MeasurePreamble(samples);
+        if (!ReadFrame(signal, samples)) m_over = true;
         ++m_index;
     }
     m_over = true;
     return true;
 }
 
-bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
+bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples) {
     const double bit = signal.samplesPerBit;
     const int bitsSoFar = kFrameBits * (m_index + 1);
     const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
@@ -100,8 +116,9 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
     std::array<double, kFrameBits> centres{};
     for (std::size_t i = 0; i < softBits.size(); ++i) {
         centres[i] = frameStart + static_cast<double>(i) * m_timing.samplesPerBit;
-        softBits[i] = signal.soft.ValueAt(centres[i]);
     }
+    m_bits.SoftBits(samples, m_timing, kFrameBits * m_index, kFrameBits * (m_index + 1) - 1,
+                    softBits);
     const double frameEnd = frameStart + (kFrameBits - 0.5) * m_timing.samplesPerBit;
 
     // The first and last bit of a stretch are skipped: the correlators smear its edges.
@@ -123,9 +140,21 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal) {
                 allHeard = allHeard && signal.level.ValueAt(centres[static_cast<std::size_t>(i)]) >=
                                            kHeardBitLevel * m_preambleLevel;
             }
+            // The cells have no check value, so each of their bits must be clear to both
+            // readings: to the blocks, whose soft values read the preamble's run of ones more
+            // firmly than mixed data, and to the single-bit correlators, whose reliability the
+            // preamble tells well.
+            std::array<float, kFollowUpAudibleBits> singleSoft{};
+            bool agree = true;
+            for (std::size_t i = 0; i < singleSoft.size(); ++i) {
+                singleSoft[i] = signal.soft.ValueAt(centres[i]);
+                agree = agree && (singleSoft[i] > 0.0f) == (softBits[i] > 0.0f);
+            }
             m_transmission.followUpClear =
-                allHeard && AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits),
-                                         m_reliability, kMinFollowUpBitLlr);
+                allHeard && agree &&
+                AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits), m_reliability,
+                             kMinFollowUpBitLlr) &&
+                AllBitsClear(singleSoft, m_singleBitReliability, kMinFollowUpBitLlr);
             m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
             return false;
         }

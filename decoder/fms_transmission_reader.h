@@ -6,6 +6,7 @@
 #include "fms_measurement.h"
 #include "fms_message_assembly.h"
 #include "frame_timing.h"
+#include "fsk_block_detector.h"
 #include "fsk_discriminator.h"
 
 // Reads the frames of one FMS transmission behind its synchronisation bits, frame by frame as
@@ -18,9 +19,9 @@ public:
     FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
                           std::size_t firstHeardBit);
 
-    // Reads on as far as the signal allows; `inputEnded` once nothing more will come. True
-    // when the transmission is over.
-    bool Advance(const FskSoftSignal& signal, bool inputEnded);
+    // Reads on as far as the signal and the audio `samples` allow; `inputEnded` once nothing
+    // more will come. True when the transmission is over.
+    bool Advance(const FskSoftSignal& signal, const SampleWindow& samples, bool inputEnded);
 
     const HeardTransmission& Transmission() const { return m_transmission; }
     double PatternCentre() const { return m_patternCentre; }
@@ -31,12 +32,16 @@ public:
 
 private:
     // Reads frame `m_index`; false when the transmission ends before it.
-    bool ReadFrame(const FskSoftSignal& signal);
+    bool ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples);
+    // How firmly the bits are read, from the preamble's, whose values are known.
+    void MeasurePreamble(const SampleWindow& samples);
 
     double m_patternCentre;
     std::size_t m_firstHeardBit;
     double m_preambleLevel = 0.0;
-    BitReliability m_reliability;
+    BitReliability m_reliability;           // of the blocks' soft values
+    BitReliability m_singleBitReliability;  // of the discriminator's
+    FskBlockDetector m_bits;
     BitTiming m_timing;
     double m_end;
     int m_index = 0;
