@@ -71,7 +71,7 @@ public:
     void Prepare(const std::vector<std::pair<int, int>>& cells) {
         std::array<double, kGridSide * kGridSide> firsts{}, lengths{}, strengths{};
         std::array<double*, kGridSide * kGridSide> slots{};
-        int count = 0;
+        std::size_t count = 0;
         for (const auto& [l, s] : cells) {
             double& strength = Slot(l, s);
             if (strength >= 0.0) continue;
@@ -87,8 +87,8 @@ public:
         }
         if constexpr (std::is_same_v<Values, SampleWindow::Stretch>) {
             CentreStrengths(m_soft.Values(), static_cast<double>(m_soft.Base()), firsts.data(),
-                            lengths.data(), count, m_bits, strengths.data());
-            for (int c = 0; c < count; ++c) *slots[c] = strengths[c];
+                            lengths.data(), static_cast<int>(count), m_bits, strengths.data());
+            for (std::size_t c = 0; c < count; ++c) *slots[c] = strengths[c];
         }
     }
 

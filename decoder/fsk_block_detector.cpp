@@ -81,8 +81,9 @@ void FskBlockDetector::SoftBits(const SampleWindow& samples, BitTiming timing, i
     std::vector<std::array<Complex, 2>> partial(static_cast<std::size_t>(bits));
     for (int j = 0; j < bits; ++j) {
         const double bitStart = start + j * bit;
-        const auto begin = static_cast<std::int64_t>(std::ceil(bitStart));
-        const auto end = static_cast<std::int64_t>(std::ceil(bitStart + bit));
+        // Within the stretch, whatever the rounding of the bit's start and end.
+        const auto begin = std::max(from, static_cast<std::int64_t>(std::ceil(bitStart)));
+        const auto end = std::min(to, static_cast<std::int64_t>(std::ceil(bitStart + bit)));
         // The tone's turn from the bit's start at its first sample, then a step per sample.
         Complex turn = std::polar(1.0, toneStep * (static_cast<double>(begin) - bitStart));
         for (std::int64_t n = begin; n < end; ++n) {
