@@ -22,13 +22,19 @@ constexpr std::size_t kSkippedBits = 2;
 BitReliability MeasureReliability(std::span<const float, 20> preambleSoft,
                                   std::size_t firstHeardBit) {
     const std::size_t first = std::max(firstHeardBit, kSkippedBits);
+    std::array<float, kFmsPreambleBits.size()> towardSent{};
+    for (std::size_t k = first; k < preambleSoft.size(); ++k)
+        towardSent[k] = kFmsPreambleBits[k] ? preambleSoft[k] : -preambleSoft[k];
+    return ReliabilityOfKnownBits(std::span(towardSent).subspan(first));
+}
+
+BitReliability ReliabilityOfKnownBits(std::span<const float> towardSent) {
     double sum = 0.0, squares = 0.0;
-    for (std::size_t k = first; k < preambleSoft.size(); ++k) {
-        const double value = preambleSoft[k] * (kFmsPreambleBits[k] ? 1.0 : -1.0);
+    for (const float value : towardSent) {
         sum += value;
-        squares += value * value;
+        squares += static_cast<double>(value) * value;
     }
-    const double count = static_cast<double>(preambleSoft.size() - first);
+    const auto count = static_cast<double>(towardSent.size());
     const double mean = sum / count;
     const double variance =
         std::max(squares / count - mean * mean, kMinSoftSpread * kMinSoftSpread);

@@ -16,6 +16,10 @@ struct BitReliability {
 BitReliability MeasureReliability(std::span<const float, 20> preambleSoft,
                                   std::size_t firstHeardBit);
 
+// The same from soft values of bits whose values are known, each turned so that it is positive
+// for the bit that was sent.
+BitReliability ReliabilityOfKnownBits(std::span<const float> towardSent);
+
 // The frame that 48 soft bits (air order) spell, whether its check value holds, and whether it
 // is valid: the check value holds and its four weakest bits together carry a log-likelihood
 // ratio of at least 4. Every other frame differs in at least four bits (the distance of the

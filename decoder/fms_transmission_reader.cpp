@@ -1,6 +1,7 @@
 #include "fms_transmission_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <span>
 
@@ -62,13 +63,10 @@ FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double
       m_bits(signal.samplesPerBit * kFmsBitsPerSecond) {
     const double bit = signal.samplesPerBit;
     std::array<double, kFmsPreambleBits.size()> patternCentres{};
-    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
     for (std::size_t k = 0; k < patternCentres.size(); ++k) {
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
-        preambleSoft[k] = signal.soft.ValueAt(patternCentres[k]);
     }
     m_preambleLevel = MeanLevel(signal, patternCentres, firstHeardBit, patternCentres.size() - 1);
-    m_singleBitReliability = MeasureReliability(preambleSoft, firstHeardBit);
     m_transmission.startSeconds =
         std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
     m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
@@ -129,32 +127,30 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
         const double cut =
             MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
         if (audible >= kPresentLevel && cut < kSilentLevel) {
+            // The tone stops after the last cell: its bits are read in blocks that end there,
+            // as the filters smear the last tone into the silence after it.
+            m_bits.SoftBits(samples, m_timing, kFrameBits, kFrameBits + kFollowUpAudibleBits - 1,
+                            std::span(softBits).first(kFollowUpAudibleBits));
             const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
             m_transmission.followUpCut = true;
             std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells,
                         m_transmission.followUpCells.begin());
             // A bit read from the silence after a cut still has a clear soft value (the filters
-            // smear the last tone into it), but hardly any level.
+            // smear the last tone into it), but hardly any level. The cells have no check
+            // value, so the single-bit correlators must read each bit the same way, too.
             bool allHeard = true;
-            for (int i = 0; i < kFollowUpAudibleBits; ++i) {
-                allHeard = allHeard && signal.level.ValueAt(centres[static_cast<std::size_t>(i)]) >=
-                                           kHeardBitLevel * m_preambleLevel;
+            for (std::size_t i = 0; i < kFollowUpAudibleBits; ++i) {
+                allHeard = allHeard &&
+                           signal.level.ValueAt(centres[i]) >= kHeardBitLevel * m_preambleLevel &&
+                           (signal.soft.ValueAt(centres[i]) > 0.0f) == (softBits[i] > 0.0f);
             }
-            // The cells have no check value, so each of their bits must be clear to both
-            // readings: to the blocks, whose soft values read the preamble's run of ones more
-            // firmly than mixed data, and to the single-bit correlators, whose reliability the
-            // preamble tells well.
-            std::array<float, kFollowUpAudibleBits> singleSoft{};
-            bool agree = true;
-            for (std::size_t i = 0; i < singleSoft.size(); ++i) {
-                singleSoft[i] = signal.soft.ValueAt(centres[i]);
-                agree = agree && (singleSoft[i] > 0.0f) == (softBits[i] > 0.0f);
-            }
+            // And each bit must be clear, as the status frame before them tells how firmly the
+            // blocks read mixed bits: its check value holds, so its bits are known (the
+            // preamble's, mostly a run of ones, are read more firmly).
             m_transmission.followUpClear =
-                allHeard && agree &&
-                AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits), m_reliability,
-                             kMinFollowUpBitLlr) &&
-                AllBitsClear(singleSoft, m_singleBitReliability, kMinFollowUpBitLlr);
+                allHeard && m_statusSoft &&
+                AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits),
+                             ReliabilityOfKnownBits(*m_statusSoft), kMinFollowUpBitLlr);
             m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
             return false;
         }
@@ -166,6 +162,11 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
         return false;
     }
     m_transmission.frames.push_back(frame);
+    if (m_index == 0 && frame.checkHolds) {
+        m_statusSoft.emplace();
+        std::transform(softBits.begin(), softBits.end(), m_statusSoft->begin(),
+                       [](float value) { return std::fabs(value); });
+    }
     // A first frame that fails its check may be a transmission cut short with the next one
     // starting inside it, so the search for a start goes on from before it. Inside a chain
     // it does not: the data of a text telegram may look like a preamble, and frames read

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "bit_reliability.h"
 #include "fms_measurement.h"
@@ -39,8 +40,9 @@ private:
     double m_patternCentre;
     std::size_t m_firstHeardBit;
     double m_preambleLevel = 0.0;
-    BitReliability m_reliability;           // of the blocks' soft values
-    BitReliability m_singleBitReliability;  // of the discriminator's
+    BitReliability m_reliability;  // from the preamble
+    // The status frame's soft values, each turned to its bit, once its check value holds.
+    std::optional<std::array<float, kFmsBitsPerFrame>> m_statusSoft;
     FskBlockDetector m_bits;
     BitTiming m_timing;
     double m_end;
