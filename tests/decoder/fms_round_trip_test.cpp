@@ -181,6 +181,57 @@ TEST(FmsClockOffset, LongestTextSurvivesOnePercentEitherWay) {
     }
 }
 
+// In noise as strong as the signal over the whole band of a 22050 Hz recording, the blocks of
+// five bits read most of twenty statuses, follow-ups and 21 to 40 character texts, each as
+// sent, and none wrong but valid. Reading each bit on its own got 14, 5 and 4 of them.
+TEST(FmsNoise, NoiseAsStrongAsTheSignalStillReadsMostTelegrams) {
+    enum class Kind { kStatus, kFollowUp, kText };
+    struct Case {
+        const char* name;
+        Kind kind;
+        int atLeast;  // of 20; read were 18, 13 and 17
+    };
+    for (const Case& c : {Case{"status", Kind::kStatus, 17}, Case{"follow-up", Kind::kFollowUp, 11},
+                          Case{"text", Kind::kText, 15}}) {
+        SCOPED_TRACE(c.name);
+        const Kind kind = c.kind;
+        int right = 0;
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            DetachedPanel panel;
+            const std::string digits = "0123456789ABCDEF";
+            panel.m_values.m_strOrt = {digits[seed % 16], digits[(seed * 7) % 16]};
+            const auto key = static_cast<std::uint8_t>(seed % 10);
+            std::vector<std::uint8_t> samples;
+            if (kind == Kind::kText) {
+                panel.m_values.m_strKurztext = TextOfLength(20 + seed);
+                samples = ShortTextSamples(panel);
+            } else {
+                panel.m_values.m_bOrtstaste = kind == Kind::kFollowUp ? 1 : 0;
+                panel.m_values.m_strOrtstasteCode = {digits[(seed * 5) % 16], digits[seed % 16]};
+                samples = StatusSamples(panel, key);
+            }
+            Channel channel;
+            channel.samplesPerSecond = 22050.0;
+            channel.snrDb = 0.0;
+            channel.seed = seed;
+            for (const FmsMessage& message : DecodeFms(Record(samples, channel))) {
+                if (!message.Valid()) continue;
+                bool sent = Hex(message.header) == FrameHex(panel.m_telegrams, 0);
+                if (kind == Kind::kText)
+                    sent = sent && message.text == panel.m_values.m_strKurztext;
+                if (kind == Kind::kFollowUp) {
+                    sent = sent && message.followUpKey == key &&
+                           message.followUpCode ==
+                               std::stoi(panel.m_values.m_strOrtstasteCode, nullptr, 16);
+                }
+                EXPECT_TRUE(sent) << Hex(message.header);
+                right += sent;
+            }
+        }
+        EXPECT_GE(right, c.atLeast);
+    }
+}
+
 // Noise alone, at any level, must never make a valid telegram.
 TEST(FmsNoise, NoiseAloneDecodesNothingValid) {
     DecoderAudio audio;
