@@ -139,7 +139,7 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
             // smear the last tone into it), but hardly any level. The cells have no check
             // value, so the single-bit correlators must read each bit the same way, too.
             bool allHeard = true;
-            for (std::size_t i = 0; i < kFollowUpAudibleBits; ++i) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(kFollowUpAudibleBits); ++i) {
                 allHeard = allHeard &&
                            signal.level.ValueAt(centres[i]) >= kHeardBitLevel * m_preambleLevel &&
                            (signal.soft.ValueAt(centres[i]) > 0.0f) == (softBits[i] > 0.0f);
