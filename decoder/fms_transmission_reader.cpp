@@ -63,10 +63,13 @@ FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double
       m_bits(signal.samplesPerBit * kFmsBitsPerSecond) {
     const double bit = signal.samplesPerBit;
     std::array<double, kFmsPreambleBits.size()> patternCentres{};
+    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
     for (std::size_t k = 0; k < patternCentres.size(); ++k) {
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
+        preambleSoft[k] = signal.soft.ValueAt(patternCentres[k]);
     }
     m_preambleLevel = MeanLevel(signal, patternCentres, firstHeardBit, patternCentres.size() - 1);
+    m_singleBitReliability = MeasureReliability(preambleSoft, firstHeardBit);
     m_transmission.startSeconds =
         std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
     m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
@@ -99,6 +102,31 @@ bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, const SampleWin
         ++m_index;
     }
     m_over = true;
+    return true;
+}
+
+// The follow-up's cells have no check value, so each of their bits must be heard (a bit read
+// from the silence after a cut still has a clear soft value, as the filters smear the last
+// tone into it, but hardly any level), read the same way by the blocks and by the single-bit
+// correlators, and clear to one of them: to the blocks as the status frame before tells how
+// firmly they read mixed bits (its check value holds, so its bits are known; the preamble's,
+// mostly a run of ones, they read more firmly), or to the correlators as the preamble tells.
+// Next to the cut the filters smear the silence into the last bit, which the blocks then read
+// weakly.
+bool FmsTransmissionReader::FollowUpBitsClear(const FskSoftSignal& signal,
+                                              std::span<const double> centres,
+                                              std::span<const float> blockSoft) const {
+    const double blockLlrPerSoft =
+        m_statusSoft ? ReliabilityOfKnownBits(*m_statusSoft).llrPerSoft : 0.0;
+    for (std::size_t i = 0; i < blockSoft.size(); ++i) {
+        const float single = signal.soft.ValueAt(centres[i]);
+        const bool heard = signal.level.ValueAt(centres[i]) >= kHeardBitLevel * m_preambleLevel;
+        const bool agree = (single > 0.0f) == (blockSoft[i] > 0.0f);
+        const bool clear =
+            std::fabs(blockSoft[i]) * blockLlrPerSoft >= kMinFollowUpBitLlr ||
+            std::fabs(single) * m_singleBitReliability.llrPerSoft >= kMinFollowUpBitLlr;
+        if (!heard || !agree || !clear) return false;
+    }
     return true;
 }
 
@@ -135,22 +163,9 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
             m_transmission.followUpCut = true;
             std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells,
                         m_transmission.followUpCells.begin());
-            // A bit read from the silence after a cut still has a clear soft value (the filters
-            // smear the last tone into it), but hardly any level. The cells have no check
-            // value, so the single-bit correlators must read each bit the same way, too.
-            bool allHeard = true;
-            for (std::size_t i = 0; i < static_cast<std::size_t>(kFollowUpAudibleBits); ++i) {
-                allHeard = allHeard &&
-                           signal.level.ValueAt(centres[i]) >= kHeardBitLevel * m_preambleLevel &&
-                           (signal.soft.ValueAt(centres[i]) > 0.0f) == (softBits[i] > 0.0f);
-            }
-            // And each bit must be clear, as the status frame before them tells how firmly the
-            // blocks read mixed bits: its check value holds, so its bits are known (the
-            // preamble's, mostly a run of ones, are read more firmly).
             m_transmission.followUpClear =
-                allHeard && m_statusSoft &&
-                AllBitsClear(std::span(softBits).first(kFollowUpAudibleBits),
-                             ReliabilityOfKnownBits(*m_statusSoft), kMinFollowUpBitLlr);
+                FollowUpBitsClear(signal, std::span(centres).first(kFollowUpAudibleBits),
+                                  std::span(softBits).first(kFollowUpAudibleBits));
             m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 #include "bit_reliability.h"
 #include "fms_measurement.h"
@@ -36,11 +37,14 @@ private:
     bool ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples);
     // How firmly the bits are read, from the preamble's, whose values are known.
     void MeasurePreamble(const SampleWindow& samples);
+    bool FollowUpBitsClear(const FskSoftSignal& signal, std::span<const double> centres,
+                           std::span<const float> blockSoft) const;
 
     double m_patternCentre;
     std::size_t m_firstHeardBit;
     double m_preambleLevel = 0.0;
-    BitReliability m_reliability;  // from the preamble
+    BitReliability m_reliability;           // of the blocks, from the preamble
+    BitReliability m_singleBitReliability;  // of the discriminator, from the preamble
     // The status frame's soft values, each turned to its bit, once its check value holds.
     std::optional<std::array<float, kFmsBitsPerFrame>> m_statusSoft;
     FskBlockDetector m_bits;
