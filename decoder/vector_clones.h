@@ -1,7 +1,8 @@
 #pragma once
 
-// The filters that run over every sample are loops the compiler vectorises: four floats to a
-// register with the SSE2 that every x86-64 processor has, eight with AVX2. A function marked
+// The filters that run over every sample, and those the bit reading runs over a frame, are
+// loops the compiler vectorises: four floats to a register with the SSE2 that every x86-64
+// processor has, eight with AVX2. A function marked
 // VECTOR_CLONES is built both ways by GCC and the dynamic loader picks the one the processor
 // runs (an indirect function of ELF, so only where that exists; elsewhere, and with Clang,
 // which wants the mark on every declaration, it is built once).
