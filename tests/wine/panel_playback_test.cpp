@@ -121,7 +121,7 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
     EXPECT_EQ(second.mismatches, 0u);
     // Back to back: the second call starts after the first one's pause, with little delay.
     // Wine's player ends a stream a few milliseconds early, so the second call may start up
-    // to 10 ms into the first one's closing silence; the pause's tolerance is 60 ms.
+    // to 20 ms into the first one's closing silence; the pause's tolerance is 60 ms.
     const double gap =
         (static_cast<double>(second.start) - static_cast<double>(first.end)) / kSamplesPerSecond;
     EXPECT_LT(gap, 0.5);

@@ -34,7 +34,7 @@ TEST(RecordingMatch, ASecondPlaybackMayTakeTheLastMillisecondsOfTheFirstOnesSile
         std::size_t silenceCut;
         bool excused;
     };
-    for (const Case c : {Case{0, true}, Case{229, true}, Case{441, true}, Case{442, false}}) {
+    for (const Case c : {Case{0, true}, Case{229, true}, Case{882, true}, Case{883, false}}) {
         SCOPED_TRACE("closing silence cut by " + std::to_string(c.silenceCut));
         const std::vector<short> firstPlayed(
             file.begin(), file.end() - static_cast<std::ptrdiff_t>(c.silenceCut));

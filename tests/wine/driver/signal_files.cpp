@@ -51,6 +51,9 @@ bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short
     // is matched against the sound's start, 32 samples exactly. After a gap the sound must
     // go on exactly for a few samples, so that the end's burst is not taken for it.
     constexpr std::size_t kMaxLostSamples = 441;  // 10 ms
+    // Wine's player closes its stream up to a period of the sound server before the last
+    // samples reach the sink: 0, 6.7 or 11.7 ms of a status telegram measured on one machine.
+    constexpr std::size_t kMaxCutSamples = 882;  // 20 ms
     constexpr std::size_t kAnchorSamples = 32;
     constexpr std::size_t kResumeSamples = 8;
     constexpr std::size_t kMaxGapSamples = 22050;  // 0.5 s
@@ -66,7 +69,7 @@ bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short
         while (e < expected.size()) {
             const std::size_t left = expected.size() - e;
             if (r >= recording.size()) {
-                if (left > kMaxLostSamples) return false;
+                if (left > kMaxCutSamples) return false;
                 break;
             }
             if (recording[r] == expected[e]) {
@@ -76,7 +79,7 @@ bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short
             }
             // The player's early close (below) cut off only the file's closing silence, and a
             // sound played right after began where those samples belonged: this copy ends.
-            if (left <= kMaxLostSamples && !IsSilenceOrFill(recording[r]) &&
+            if (left <= kMaxCutSamples && !IsSilenceOrFill(recording[r]) &&
                 std::all_of(expected.begin() + static_cast<std::ptrdiff_t>(e), expected.end(),
                             [](short sample) { return sample == 0; })) {
                 copy.end = r;
@@ -99,7 +102,7 @@ bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short
                 }
                 // Wine's player returns, and closes its stream, a few milliseconds before the
                 // last samples have reached the sink; they are cut off cleanly, to silence.
-                if (left <= kMaxLostSamples) break;
+                if (left <= kMaxCutSamples) break;
             }
             ++copy.mismatches;
             ++r;

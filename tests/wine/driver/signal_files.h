@@ -16,7 +16,7 @@ struct PlayedCopy {
     // began in the place of its closing silence
     std::size_t end = 0;
     std::size_t lostAtStart = 0;  // leading samples the recorder missed
-    std::size_t lostAtEnd = 0;    // trailing samples cut off, at most 10 ms
+    std::size_t lostAtEnd = 0;    // trailing samples cut off, at most 20 ms
     std::size_t mismatches = 0;   // samples within the rest of the file's length that differ
     std::size_t gaps = 0;         // silences the sink put in while the player fell behind
     std::size_t gapSamples = 0;   // their length in all
@@ -28,11 +28,11 @@ std::vector<short> ExpectedMonitorSamples(const std::vector<std::uint8_t>& waveF
 
 // Looks for the expected sound in the recording from index `from` on: the recording's next
 // non-zero sample must be the sound's start, less at most 10 ms that the recorder missed;
-// counts the differences over the rest of the sound, less at most 10 ms cut off to silence
+// counts the differences over the rest of the sound, less at most 20 ms cut off to silence
 // at its end. On a busy machine the player may fall behind: the sink then plays silence or
 // the player's fill until the sound goes on where it stopped, so up to half a second of
 // them, after which the sound resumes exactly, is a gap, not a difference. The closing
-// silence, up to 10 ms of it, may be taken by a sound played right after. False when the
+// silence, up to 20 ms of it, may be taken by a sound played right after. False when the
 // recording holds no (complete) copy there.
 bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short>& expected,
                     std::size_t from, PlayedCopy& copy);
