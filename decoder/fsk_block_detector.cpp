@@ -10,6 +10,7 @@
 
 #include "blackman_low_pass.h"
 #include "fms_air_format.h"
+#include "fsk_discriminator.h"
 #include "vector_clones.h"
 
 namespace {
@@ -18,27 +19,22 @@ namespace {
 constexpr int kSideBits = 2;
 constexpr int kBlockBits = 2 * kSideBits + 1;
 constexpr int kPatterns = 1 << kBlockBits;
-constexpr double kCentreHertz = (kFmsMarkHertz + kFmsSpaceHertz) / 2.0;
-constexpr double kToneOffsetHertz = (kFmsSpaceHertz - kFmsMarkHertz) / 2.0;
-// The low-pass after the shift to the centre frequency: the discriminator's, which keeps both
-// tones with their keying sidebands and removes the images and the noise beyond.
-constexpr double kLowPassHertz = 1000.0;
-constexpr double kLowPassSeconds = 0.0025;
+// Digital silence: far below the energy of any block that holds a sound.
 constexpr double kSilentEnergy = 1e-20;
 
 using Complex = std::complex<double>;
 
 // A sample at the lowest rate, 8000 Hz, is 0.15 bits.
 static_assert(FskBlockDetector::kReachBackBits >=
-              kBlockBits - 1 + 0.5 + kLowPassSeconds / 2.0 * kFmsBitsPerSecond + 0.15);
+              kBlockBits - 1 + 0.5 + kFskLowPassSeconds / 2.0 * kFmsBitsPerSecond + 0.15);
 
 }  // namespace
 
 FskBlockDetector::FskBlockDetector(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond),
       m_lowPass(BlackmanLowPassTaps(
-          kLowPassHertz / samplesPerSecond,
-          static_cast<std::size_t>(std::lround(kLowPassSeconds * samplesPerSecond / 2.0)))) {}
+          kFskLowPassHertz / samplesPerSecond,
+          static_cast<std::size_t>(std::lround(kFskLowPassSeconds * samplesPerSecond / 2.0)))) {}
 
 double FskBlockDetector::Reach(double centre, double samplesPerBit) const {
     const auto half = static_cast<double>(m_lowPass.size() / 2);
@@ -54,8 +50,9 @@ VECTOR_CLONES void FskBlockDetector::SoftBits(const SampleWindow& samples, BitTi
     // A recorder's clock that is off moves the tones with the bit rate; the fitted bit length
     // tells by how much, so that each bit still turns the phase by a quarter.
     const double scale = m_samplesPerSecond / kFmsBitsPerSecond / bit;
-    const double centreStep = 2.0 * std::numbers::pi * kCentreHertz * scale / m_samplesPerSecond;
-    const double toneStep = 2.0 * std::numbers::pi * kToneOffsetHertz * scale / m_samplesPerSecond;
+    const double centreStep = 2.0 * std::numbers::pi * kFskCentreHertz * scale / m_samplesPerSecond;
+    const double toneStep =
+        2.0 * std::numbers::pi * kFskToneOffsetHertz * scale / m_samplesPerSecond;
 
     // The baseband of the stretch the bits span: shifted down by the centre frequency and
     // low-passed, so that a one lies at -toneStep and a zero at +toneStep per sample.
@@ -122,8 +119,8 @@ VECTOR_CLONES void FskBlockDetector::SoftBits(const SampleWindow& samples, BitTi
         const int place =
             std::clamp(kBlockBits - 1 - (lastBit - bitIndex), kSideBits, kBlockBits - 1);
         const auto blockStart = k + static_cast<std::size_t>(kBlockBits - 1 - place);
-        // The patterns grown bit by bit, those with a common beginning sharing its sum:
-        // pattern p has bit j as its bit j.
+        // The patterns grown bit by bit, those with a common beginning sharing its sum; bit j
+        // of a pattern's index is its bit j.
         std::array<Complex, kPatterns> sums{};
         std::array<std::size_t, kPatterns> quarters{};
         for (std::size_t j = 0; j < kBlockBits; ++j) {

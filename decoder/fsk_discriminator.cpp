@@ -18,13 +18,6 @@ constexpr double kDcCutoffHertz = 30.0;
 constexpr double kSilentEnergy = 1e-12;
 // Below half a unit in the last place of any total above silence, and still a normal float.
 constexpr float kTiny = 1e-35f;
-constexpr double kCentreHertz = (kFmsMarkHertz + kFmsSpaceHertz) / 2.0;
-constexpr double kToneOffsetHertz = (kFmsSpaceHertz - kFmsMarkHertz) / 2.0;
-// The low-pass after the shift keeps +-1000 Hz: both tones with their keying sidebands, while
-// the images at -3000 Hz and the noise beyond are gone. 2.5 ms of taps give a transition
-// band of a few hundred hertz at every rate.
-constexpr double kLowPassHertz = 1000.0;
-constexpr double kLowPassSeconds = 0.0025;
 // High-passed values this small are stored as 0: they lie hundreds of decibels below the
 // silence threshold, and as float they would be denormal, which the processor handles a
 // hundred times slower, for the thousands of samples the high-pass takes to decay into
@@ -85,14 +78,15 @@ FskDiscriminator::FskDiscriminator(double samplesPerSecond)
       m_windowSquared(static_cast<float>(m_window * m_window)),
       m_dcPole(std::exp(-2.0 * std::numbers::pi * kDcCutoffHertz / samplesPerSecond)) {
     const auto half =
-        static_cast<std::size_t>(std::lround(kLowPassSeconds * samplesPerSecond / 2.0));
-    const std::vector<double> lowPass = BlackmanLowPassTaps(kLowPassHertz / samplesPerSecond, half);
+        static_cast<std::size_t>(std::lround(kFskLowPassSeconds * samplesPerSecond / 2.0));
+    const std::vector<double> lowPass =
+        BlackmanLowPassTaps(kFskLowPassHertz / samplesPerSecond, half);
     // A value stands for the middle of its bit window, as the correlators summed the last
     // `window` low-passed samples, each centred on its low-pass span.
     m_trail = half + m_window / 2;
     m_lead = lowPass.size() + m_window - 2 - m_trail;
-    const double centreStep = 2.0 * std::numbers::pi * kCentreHertz / samplesPerSecond;
-    const double toneStep = 2.0 * std::numbers::pi * kToneOffsetHertz / samplesPerSecond;
+    const double centreStep = 2.0 * std::numbers::pi * kFskCentreHertz / samplesPerSecond;
+    const double toneStep = 2.0 * std::numbers::pi * kFskToneOffsetHertz / samplesPerSecond;
     // The mark tone sits below the centre, the space tone above it.
     FoldedTaps mark = CorrelatorTaps(lowPass, m_window, centreStep, toneStep);
     FoldedTaps space = CorrelatorTaps(lowPass, m_window, centreStep, -toneStep);

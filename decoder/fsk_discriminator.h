@@ -20,6 +20,17 @@ struct FskSoftSignal {
     double samplesPerBit = 0.0;
 };
 
+// The tones are looked at shifted down by the centre between them, which leaves them this far
+// below and above 0 Hz.
+inline constexpr double kFskCentreHertz = (kFmsMarkHertz + kFmsSpaceHertz) / 2.0;
+inline constexpr double kFskToneOffsetHertz = (kFmsSpaceHertz - kFmsMarkHertz) / 2.0;
+// The low-pass after that shift keeps +-1000 Hz: both tones with their keying sidebands,
+// while the images at -3000 Hz and the noise beyond are gone. 2.5 ms of taps give a
+// transition band of a few hundred hertz at every rate. The bit reading over blocks
+// (fsk_block_detector.h) takes the same.
+inline constexpr double kFskLowPassHertz = 1000.0;
+inline constexpr double kFskLowPassSeconds = 0.0025;
+
 // Runs the correlators over a stream of audio, chunk by chunk. The values of a sample are
 // known once half a bit and the low-pass's delay have followed it.
 class FskDiscriminator {
