@@ -57,9 +57,3 @@ HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits,
     frame.checkValid = frame.checkHolds && weakest >= kMinWeakestLlr;
     return frame;
 }
-
-bool AllBitsClear(std::span<const float> softBits, BitReliability reliability, double minLlr) {
-    return std::all_of(softBits.begin(), softBits.end(), [&](float value) {
-        return std::fabs(value) * reliability.llrPerSoft >= minLlr;
-    });
-}

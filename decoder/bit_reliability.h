@@ -28,6 +28,3 @@ BitReliability ReliabilityOfKnownBits(std::span<const float> towardSent);
 // those away, while clean frames pass far above it and at 0 dB SNR 99.8 % still pass.
 HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits,
                              BitReliability reliability);
-
-// True when every one of the soft bits carries a log-likelihood ratio of at least `minLlr`.
-bool AllBitsClear(std::span<const float> softBits, BitReliability reliability, double minLlr);

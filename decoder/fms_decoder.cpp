@@ -70,14 +70,9 @@ bool IsPeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
     const std::int64_t first = std::max<std::int64_t>(n - reach, 0);
     const std::int64_t last = std::min(scores.End() - 1, n + reach);
     const float score = scores.At(n);
-    const auto beaten = [&](std::int64_t i) {
-        const float other = scores.At(i);
-        return other > score || (other == score && i < n);
-    };
-    // Most samples lie on a slope, which the nearest neighbours show at once.
-    if ((n > first && beaten(n - 1)) || (n < last && beaten(n + 1))) return false;
     for (std::int64_t i = first; i <= last; ++i) {
-        if (beaten(i)) return false;
+        const float other = scores.At(i);
+        if (other > score || (other == score && i < n)) return false;
     }
     return true;
 }
@@ -151,8 +146,8 @@ void FmsDecoder::ScorePattern() {
 
 // Most samples fail the threshold, and most of the rest lie on a slope, so the scan for the
 // next candidate runs over the scores held as they lie and passes over both: a sample whose
-// left neighbour is at least as high, or whose right neighbour is higher, is no peak (IsPeak's
-// first test; the neighbours outside the scores held read as 0, as there).
+// left neighbour is at least as high, or whose right neighbour is higher, is no peak (as
+// IsPeak has it; the neighbours outside the scores held read as 0, as there).
 std::int64_t FmsDecoder::NextCandidate(std::int64_t from, std::int64_t limit) const {
     from = std::max(from, static_cast<std::int64_t>(std::ceil(m_resume)));
     if (from >= limit) return limit;
