@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "double_tone_detector.h"
+#include "five_tone_decoder.h"
 #include "fms_decoder.h"
 #include "pocsag_decoder.h"
-#include "zvei_decoder.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
+#include "five_tone_decoder.h"
 #include "streaming_decoder.h"
 #include "stressed_signals.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "five_tone_decoder.h"
 #include "fms_decoder.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zvei_measurement.h"
+#include "five_tone_measurement.h"
 
 #include <cmath>
 #include <numbers>

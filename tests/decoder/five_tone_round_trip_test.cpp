@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "five_tone_alarm.h"
+#include "five_tone_decoder.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "alarm_call_timing.h"
+#include "five_tone_decoder.h"
 #include "measured_signals.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 

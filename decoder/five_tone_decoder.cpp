@@ -1,9 +1,9 @@
-#include "zvei_decoder.h"
+#include "five_tone_decoder.h"
 
 #include <algorithm>
 
+#include "five_tone_measurement.h"
 #include "whole_recording.h"
-#include "zvei_measurement.h"
 
 namespace {
 
