@@ -27,7 +27,7 @@ constexpr std::size_t kReadSamples = 4096;
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "decode",
-        "Decode FMS telegrams and short texts, five-tone calls (ZVEI1 or another standard), "
+        "Decode FMS telegrams and short texts, five-tone calls of every standard, "
         "siren double tones and POCSAG pager calls from recorded audio or a sound device.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
@@ -57,7 +57,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
         "length and the call's timing, checked against its limits.");
     AddFiveToneStandardOption(m_command, m_standard,
-                              "Listen for five-tone calls of this standard instead of ZVEI1.");
+                              "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
 }
 
@@ -80,7 +80,8 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
+    StreamingDecoder decoder(source->SamplesPerSecond(),
+                             m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard),
                              m_measure, SignalFamiliesNamed(m_families));
     bool anyValid = false;
     auto printReady = [&]() {

@@ -82,9 +82,9 @@ std::string DescribeMeasurement(const FiveToneCall& call) {
     }
     if (m.repeat) {
         text += TimingText("pause", m.pauseSeconds, kCallPauseLimit) +
-                TimingText("repeat", m.sequenceSeconds, kCallRepeatLimit);
+                TimingText("repeat", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     } else {
-        text += TimingText("sequence", m.sequenceSeconds, kCallSequenceLimit);
+        text += TimingText("sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     }
     return text;
 }
@@ -100,9 +100,9 @@ std::string MeasurementJson(const FiveToneCall& call) {
     json += "]";
     if (m.repeat) {
         json += TimingJson("pause", m.pauseSeconds, kCallPauseLimit) +
-                TimingJson("repeat", m.sequenceSeconds, kCallRepeatLimit);
+                TimingJson("repeat", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     } else {
-        json += TimingJson("sequence", m.sequenceSeconds, kCallSequenceLimit);
+        json += TimingJson("sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     }
     return json + "}";
 }

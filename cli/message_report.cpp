@@ -133,13 +133,22 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
     return line;
 }
 
-// ZVEI-1 calls keep the name their lines have always had.
-bool IsZvei1(const FiveToneCall& call) { return call.standard == &kZvei1Standard; }
+// The standard's name, and those of the other standards that read the call as the same digits.
+std::string StandardNames(const FiveToneCall& call) {
+    std::string names = call.standard->name;
+    for (const FiveToneReading& other : call.alsoFits) {
+        if (other.digits == call.digits) names += std::string("/") + other.standard->name;
+    }
+    return names;
+}
 
 std::string DescribeFiveToneCall(const FiveToneCall& call) {
-    std::string line = Seconds(call.startSeconds) + " s  " +
-                       (IsZvei1(call) ? "ZVEI" : call.standard->name) + " " + call.digits +
-                       "  tones " + ToneText(call.tones);
+    std::string line = Seconds(call.startSeconds) + " s  " + StandardNames(call) + " " +
+                       call.digits + "  tones " + ToneText(call.tones);
+    for (const FiveToneReading& other : call.alsoFits) {
+        if (other.digits != call.digits)
+            line += std::string("  or ") + other.standard->name + " " + other.digits;
+    }
     if (!call.Valid()) line += "  INVALID: begins with the repeat tone";
     return line;
 }
@@ -174,10 +183,21 @@ std::string FmsMessageJson(const FmsMessage& message) {
 }
 
 std::string FiveToneCallJson(const FiveToneCall& call) {
-    return "{\"type\":\"five_tone\",\"standard\":\"" + std::string(call.standard->name) +
-           "\",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" + call.digits +
-           "\",\"tones\":\"" + ToneText(call.tones) + "\",\"valid\":" + JsonBool(call.Valid()) +
-           "}";
+    std::string json = "{\"type\":\"five_tone\",\"standard\":\"" +
+                       std::string(call.standard->name) +
+                       "\",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" +
+                       call.digits + "\",\"tones\":\"" + ToneText(call.tones) + "\"";
+    if (!call.alsoFits.empty()) {
+        json += ",\"also_fits\":[";
+        for (std::size_t i = 0; i < call.alsoFits.size(); ++i) {
+            const FiveToneReading& other = call.alsoFits[i];
+            json += std::string(i ? "," : "") + "{\"standard\":\"" + other.standard->name +
+                    "\",\"digits\":\"" + other.digits + "\",\"tones\":\"" + ToneText(other.tones) +
+                    "\"}";
+        }
+        json += "]";
+    }
+    return json + ",\"valid\":" + JsonBool(call.Valid()) + "}";
 }
 
 namespace {

@@ -65,7 +65,7 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
          "FMS status A (Vorbertg Folge)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle "
          "7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code "
          "12 (cut off, no check value)"},
-        {{"alarm", "123"}, "0.000 s  ZVEI 71123  tones 71R23"},
+        {{"alarm", "123"}, "0.000 s  ZVEI1 71123  tones 71R23"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -217,7 +217,7 @@ TEST_F(DecodeCommandTest, SignalsChoosesTheFamiliesListenedFor) {
         std::vector<const char*> heard;  // one line each
     };
     const char* status = "FMS status 2";
-    const char* call = "ZVEI 71123";
+    const char* call = "ZVEI1 71123";
     const char* siren = "siren feuer";
     const char* pager = "POCSAG 1200  RIC 1234567A";
     const std::vector<std::string> alarm{"alarm", "123", "--siren", "feuer"};
