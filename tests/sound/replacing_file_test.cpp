@@ -14,7 +14,9 @@
 #include "test_support.h"
 #include "wave_file_writer.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -325,6 +327,56 @@ TEST(ReplacingFile, LongestNameIsWritten) {
         EXPECT_EQ(ReadFileBytes(target), written);
         EXPECT_EQ(DirectoryListing(), std::vector<std::string>{target});
         fs::remove(target);
+    }
+}
+#endif
+
+#ifdef _WIN32
+// Device names are written as the devices they name, in any folder and with any extension;
+// no file of that name appears and nothing is left.
+TEST(ReplacingFile, DeviceNamesAreWrittenAsDevices) {
+    ScopedWorkDirectory directory;
+    for (const char* name : {"NUL", "nul", "NUL.wav", ".\\nul"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> samples(2499, 0x80);
+        int error = 0;
+        EXPECT_TRUE(WriteWaveFile(name, samples.data(), 2499, error)) << FileErrorText(error);
+        EXPECT_EQ(DirectoryListing(), std::vector<std::string>{});
+    }
+}
+
+// Another program holds the target open: one that lets others write it (an editor with the
+// file loaded) gets the new bytes in place after a short wait; one that lets nobody write
+// it leaves it as it was, and the error names the hold.
+TEST(ReplacingFile, TargetHeldOpenByAnotherProgram) {
+    struct HoldCase {
+        const char* what;
+        DWORD share;
+        bool written;
+    };
+    const HoldCase cases[] = {
+        {"others may write", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"others may only read", FILE_SHARE_READ, false},
+        {"nobody else", 0, false},
+    };
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedWorkDirectory directory;
+        PutFile("TEMP.WAV", kEarlier);
+        HANDLE hold = CreateFileA("TEMP.WAV", GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+        std::vector<std::uint8_t> samples(2499, 0x55);
+        std::vector<std::uint8_t> written;
+        int error = 0;
+        const bool done = WriteWaveFile("TEMP.WAV", samples.data(), 2499, error, &written);
+        CloseHandle(hold);
+        EXPECT_EQ(done, c.written) << FileErrorText(error);
+        EXPECT_EQ(ReadFileBytes("TEMP.WAV"), c.written ? written : kEarlier);
+        if (!c.written) {
+            EXPECT_EQ(error, kErrorHeldByAnotherProgram);
+        }
+        EXPECT_EQ(DirectoryListing(), std::vector<std::string>{"TEMP.WAV"});
     }
 }
 #endif
