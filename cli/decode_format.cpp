@@ -34,7 +34,7 @@ namespace {
 std::string MeasurementText(const FmsMessage& message) {
     return DescribeMeasurement(message.measurement);
 }
-std::string MeasurementText(const ZveiCall& call) { return DescribeMeasurement(call); }
+std::string MeasurementText(const FiveToneCall& call) { return DescribeMeasurement(call); }
 template <typename Message>
 std::string MeasurementText(const Message&) {
     return {};
@@ -42,7 +42,7 @@ std::string MeasurementText(const Message&) {
 void AddMeasurementJson(JsonObject& json, const FmsMessage& message) {
     json["measure"] = MeasurementJson(message.measurement);
 }
-void AddMeasurementJson(JsonObject& json, const ZveiCall& call) {
+void AddMeasurementJson(JsonObject& json, const FiveToneCall& call) {
     json["measure"] = MeasurementJson(call);
 }
 template <typename Message>
@@ -60,17 +60,16 @@ std::string SirenMultimonLine(const SirenTone& tone) {
     return MultimonOwnLine(DescribeSirenTone(tone));
 }
 
-constexpr MessageForms<FmsMessage> kFmsForms{DescribeFmsMessage, FmsMessageJson,
-                                             MultimonFmsLines};
-constexpr MessageForms<ZveiCall> kZveiForms{DescribeZveiCall, ZveiCallJson, MultimonZveiLine};
-constexpr MessageForms<SirenTone> kSirenForms{DescribeSirenTone, SirenToneJson,
-                                              SirenMultimonLine};
+constexpr MessageForms<FmsMessage> kFmsForms{DescribeFmsMessage, FmsMessageJson, MultimonFmsLines};
+constexpr MessageForms<FiveToneCall> kFiveToneForms{DescribeFiveToneCall, FiveToneCallJson,
+                                                    MultimonFiveToneLine};
+constexpr MessageForms<SirenTone> kSirenForms{DescribeSirenTone, SirenToneJson, SirenMultimonLine};
 constexpr MessageForms<PocsagMessage> kPocsagForms{DescribePocsagMessage, PocsagMessageJson,
                                                    PocsagMultimonLine};
 
 template <typename Message>
-std::string Lines(const MessageForms<Message>& forms, DecodeFormat format,
-                  const Message& message, bool measure) {
+std::string Lines(const MessageForms<Message>& forms, DecodeFormat format, const Message& message,
+                  bool measure) {
     const std::string measured = measure ? MeasurementText(message) : std::string();
     switch (format) {
         case DecodeFormat::kJson: {
@@ -95,8 +94,8 @@ std::string FormatMessage(DecodeFormat format, const FmsMessage& message, bool m
     return Lines(kFmsForms, format, message, measure);
 }
 
-std::string FormatMessage(DecodeFormat format, const ZveiCall& call, bool measure) {
-    return Lines(kZveiForms, format, call, measure);
+std::string FormatMessage(DecodeFormat format, const FiveToneCall& call, bool measure) {
+    return Lines(kFiveToneForms, format, call, measure);
 }
 
 std::string FormatMessage(DecodeFormat format, const SirenTone& tone, bool measure) {

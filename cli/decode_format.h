@@ -16,6 +16,6 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format);
 // message's measurement where it has one: at the end of the text line, as the member
 // "measure" of the JSON object, or as a line of Quorvel's own after the field decoder's lines.
 std::string FormatMessage(DecodeFormat format, const FmsMessage& message, bool measure);
-std::string FormatMessage(DecodeFormat format, const ZveiCall& call, bool measure);
+std::string FormatMessage(DecodeFormat format, const FiveToneCall& call, bool measure);
 std::string FormatMessage(DecodeFormat format, const SirenTone& tone, bool measure);
 std::string FormatMessage(DecodeFormat format, const PocsagMessage& message, bool measure);

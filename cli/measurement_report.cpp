@@ -21,7 +21,7 @@ double PartsPerMillion(double bitsPerSecond) {
     return (bitsPerSecond / kFmsBitsPerSecond - 1.0) * 1e6;
 }
 
-double DeviationPercent(const ZveiCall& call, std::size_t i) {
+double DeviationPercent(const FiveToneCall& call, std::size_t i) {
     const double nominal = call.standard->toneHertz[static_cast<std::size_t>(call.tones[i])];
     return (call.measurement.tones[i].hertz / nominal - 1.0) * 100.0;
 }
@@ -59,8 +59,8 @@ JsonObject MeasurementJson(const FmsMeasurement& m) {
             {"bit_sync_ones", m.bitSyncOnes}};
 }
 
-std::string DescribeMeasurement(const ZveiCall& call) {
-    const ZveiMeasurement& m = call.measurement;
+std::string DescribeMeasurement(const FiveToneCall& call) {
+    const FiveToneMeasurement& m = call.measurement;
     std::string text = "  measured: tones";
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
         text += std::string(i ? ", " : " ") + Format("%.1f", m.tones[i].hertz) + " Hz (" +
@@ -76,8 +76,8 @@ std::string DescribeMeasurement(const ZveiCall& call) {
     return text;
 }
 
-JsonObject MeasurementJson(const ZveiCall& call) {
-    const ZveiMeasurement& m = call.measurement;
+JsonObject MeasurementJson(const FiveToneCall& call) {
+    const FiveToneMeasurement& m = call.measurement;
     JsonObject json;
     JsonObject& tones = json["tones"] = JsonObject::array();
     for (std::size_t i = 0; i < m.tones.size(); ++i) {

@@ -9,5 +9,5 @@
 // follow the message's line) and an object to go into its JSON object as "measure".
 std::string DescribeMeasurement(const FmsMeasurement& measurement);
 JsonObject MeasurementJson(const FmsMeasurement& measurement);
-std::string DescribeMeasurement(const ZveiCall& call);
-JsonObject MeasurementJson(const ZveiCall& call);
+std::string DescribeMeasurement(const FiveToneCall& call);
+JsonObject MeasurementJson(const FiveToneCall& call);

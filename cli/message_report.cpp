@@ -137,9 +137,9 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
 }
 
 // ZVEI-1 calls keep the name their lines have always had.
-bool IsZvei1(const ZveiCall& call) { return call.standard == &kZvei1Standard; }
+bool IsZvei1(const FiveToneCall& call) { return call.standard == &kZvei1Standard; }
 
-std::string DescribeZveiCall(const ZveiCall& call) {
+std::string DescribeFiveToneCall(const FiveToneCall& call) {
     std::string line = Seconds(call.startSeconds) + " s  " +
                        (IsZvei1(call) ? "ZVEI" : call.standard->name) + " " + call.digits +
                        "  tones " + ToneText(call.tones);
@@ -167,8 +167,8 @@ JsonObject FmsMessageJson(const FmsMessage& message) {
         json["text_hex"] = HexBytes(message.text);
         JsonObject& frames = json["text_frames"] = JsonObject::array();
         for (const HeardFrame& frame : message.textFrames) {
-            frames.push_back({{"frame", HexNibbles(frame, 0, kFrameCells)},
-                              {"valid", frame.checkValid}});
+            frames.push_back(
+                {{"frame", HexNibbles(frame, 0, kFrameCells)}, {"valid", frame.checkValid}});
         }
         json["count_open"] = message.countOpen;
         json["count_matches"] = message.countMatches;
@@ -177,19 +177,13 @@ JsonObject FmsMessageJson(const FmsMessage& message) {
     return json;
 }
 
-JsonObject ZveiCallJson(const ZveiCall& call) {
-    JsonObject json;
-    if (IsZvei1(call)) {
-        json["type"] = "zvei";
-    } else {
-        json["type"] = "five_tone";
-        json["standard"] = call.standard->name;
-    }
-    json["time"] = JsonSeconds(call.startSeconds);
-    json["digits"] = call.digits;
-    json["tones"] = ToneText(call.tones);
-    json["valid"] = call.Valid();
-    return json;
+JsonObject FiveToneCallJson(const FiveToneCall& call) {
+    return {{"type", "five_tone"},
+            {"standard", call.standard->name},
+            {"time", JsonSeconds(call.startSeconds)},
+            {"digits", call.digits},
+            {"tones", ToneText(call.tones)},
+            {"valid", call.Valid()}};
 }
 
 namespace {

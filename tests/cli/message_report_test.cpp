@@ -56,13 +56,13 @@ TEST(MessageReport, StatusLineAndJson) {
         DescribeFmsMessage(message),
         "0.000 s  FMS status 2 (Einrucken/Abbr)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
         "vehicle 7161  \"zum Fahrzeug\"  BK  check INVALID");
-    EXPECT_EQ(
-        JsonLine(FmsMessageJson(message)),
-        "{\"type\":\"fms_status\",\"time\":0.0,\"bos\":\"3\",\"bos_name\":\"BKA\","
-        "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
-        "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Einrucken/Abbr\","
-        "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":false,\"tki2\":false,"
-        "\"frame\":\"3D52716123F1\",\"check_holds\":false,\"check_valid\":false,\"valid\":false}\n");
+    EXPECT_EQ(JsonLine(FmsMessageJson(message)),
+              "{\"type\":\"fms_status\",\"time\":0.0,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Einrucken/Abbr\","
+              "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":false,\"tki2\":false,"
+              "\"frame\":\"3D52716123F1\",\"check_holds\":false,\"check_valid\":false,\"valid\":"
+              "false}\n");
 }
 
 TEST(MessageReport, FollowUp) {
@@ -73,15 +73,14 @@ TEST(MessageReport, FollowUp) {
         "vehicle 7161  "
         "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
         "(cut off, no check value)");
-    EXPECT_EQ(
-        JsonLine(FmsMessageJson(clear)),
-        "{\"type\":\"fms_status_follow_up\",\"time\":0.25,\"bos\":\"3\",\"bos_name\":\"BKA\","
-        "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
-        "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
-        "\"direction\":\"to_vehicle\",\"bk\":false,\"tki1\":false,\"tki2\":false,"
-        "\"frame\":\"3D527161A2F5\",\"check_holds\":true,"
-        "\"check_valid\":true,\"follow_up_key\":\"2\",\"location_key_code\":\"12\","
-        "\"follow_up_clear\":true,\"valid\":true}\n");
+    EXPECT_EQ(JsonLine(FmsMessageJson(clear)),
+              "{\"type\":\"fms_status_follow_up\",\"time\":0.25,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
+              "\"direction\":\"to_vehicle\",\"bk\":false,\"tki1\":false,\"tki2\":false,"
+              "\"frame\":\"3D527161A2F5\",\"check_holds\":true,"
+              "\"check_valid\":true,\"follow_up_key\":\"2\",\"location_key_code\":\"12\","
+              "\"follow_up_clear\":true,\"valid\":true}\n");
 
     const FmsMessage noisy = FollowUp(false);
     EXPECT_EQ(
@@ -130,21 +129,23 @@ TEST(MessageReport, ShortTextEscapingAndCodePage) {
               "count slot does not match");
 }
 
-TEST(MessageReport, ZveiCall) {
-    ZveiCall call;
+TEST(MessageReport, FiveToneCall) {
+    FiveToneCall call;
     call.startSeconds = 2.25;
     call.tones = {7, 1, kRepeatTone, 2, 3};
     call.digits = "71123";
-    EXPECT_EQ(DescribeZveiCall(call), "2.250 s  ZVEI 71123  tones 71R23");
-    EXPECT_EQ(JsonLine(ZveiCallJson(call)),
-              "{\"type\":\"zvei\",\"time\":2.25,\"digits\":\"71123\",\"tones\":\"71R23\","
+    EXPECT_EQ(DescribeFiveToneCall(call), "2.250 s  ZVEI 71123  tones 71R23");
+    EXPECT_EQ(JsonLine(FiveToneCallJson(call)),
+              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.25,\"digits\":\"71123\","
+              "\"tones\":\"71R23\","
               "\"valid\":true}\n");
     call.tones[0] = kRepeatTone;
     call.digits = "?1123";
-    EXPECT_EQ(DescribeZveiCall(call),
+    EXPECT_EQ(DescribeFiveToneCall(call),
               "2.250 s  ZVEI ?1123  tones R1R23  INVALID: begins with the repeat tone");
-    EXPECT_EQ(JsonLine(ZveiCallJson(call)),
-              "{\"type\":\"zvei\",\"time\":2.25,\"digits\":\"?1123\",\"tones\":\"R1R23\","
+    EXPECT_EQ(JsonLine(FiveToneCallJson(call)),
+              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.25,\"digits\":\"?1123\","
+              "\"tones\":\"R1R23\","
               "\"valid\":false}\n");
 }
 
