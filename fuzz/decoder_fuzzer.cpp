@@ -51,6 +51,8 @@ bool IsValidUtf8(const std::string& text) {
 bool AllFinite(const nlohmann::json& value) {
     if (value.is_null()) return false;
     if (value.is_number_float()) return std::isfinite(value.get<double>());
+    // (A plain value iterates over itself.)
+    if (!value.is_structured()) return true;
     return std::all_of(value.begin(), value.end(),
                        [](const nlohmann::json& member) { return AllFinite(member); });
 }
