@@ -13,7 +13,6 @@
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
-#include "measurement_report.h"
 #include "option_values.h"
 #include "signal_family_option.h"
 #include "source_stop.h"
@@ -107,10 +106,7 @@ int DecodeCommand::Run() {
         errno = 0;
         for (const DecodedMessage& message : decoder.TakeMessages()) {
             std::cout << std::visit(
-                [&](const auto& typed) {
-                    const std::string lines = FormatMessage(m_format, typed);
-                    return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
-                },
+                [&](const auto& typed) { return FormatMessage(m_format, typed, m_measure); },
                 message);
             anyValid =
                 anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
