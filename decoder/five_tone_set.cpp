@@ -14,8 +14,8 @@ FiveToneSet::FiveToneSet(std::vector<const FiveToneStandard*> standards)
         std::array<int, kMaxSetTones> tones{};
         tones.fill(kNoTone);
         for (std::size_t i = 0; i < m_hertz.size(); ++i) {
-            const auto* at = std::find(standard->toneHertz.begin(), standard->toneHertz.end(),
-                                       m_hertz[i]);
+            const auto* at =
+                std::find(standard->toneHertz.begin(), standard->toneHertz.end(), m_hertz[i]);
             if (at != standard->toneHertz.end())
                 tones[i] = static_cast<int>(at - standard->toneHertz.begin());
         }
