@@ -10,7 +10,7 @@
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
-#include "measurement_report.h"
+#include "message_printer.h"
 #include "option_values.h"
 #include "signal_family_option.h"
 #include "source_stop.h"
@@ -21,6 +21,11 @@ namespace {
 // Samples taken from the input at a time (a source hands over less when no more is there
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
+
+// A message is ready at most this long after its transmission ended (150 ms measured, with
+// room to spare); a handshake's window is judged only once every acknowledgement that began
+// in it has had the time to come out of the decoder.
+constexpr double kMessageLatencySeconds = 0.5;
 
 }  // namespace
 
@@ -59,6 +64,13 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard instead of ZVEI1.");
     AddSignalFamilyOption(m_command, m_families);
+    m_command
+        ->add_option("--ack-window", m_ackWindowSeconds,
+                     "Pair each FMS telegram with its acknowledgement (the same telegram with "
+                     "the direction flipped) beginning at most SECONDS after it ended; one "
+                     "with none by then is reported not acknowledged (default 2).")
+        ->check(CLI::Range(0.01, 60.0))
+        ->type_name("SECONDS");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -82,27 +94,20 @@ int DecodeCommand::Run() {
     // act on it while the input goes on.
     StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
                              m_measure, SignalFamiliesNamed(m_families));
-    bool anyValid = false;
-    auto printReady = [&]() {
-        for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit(
-                [&](const auto& typed) {
-                    const std::string lines = FormatMessage(m_format, typed);
-                    return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
-                },
-                message);
-            anyValid =
-                anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
-        }
-        std::cout.flush();
-    };
+    MessagePrinter printer(std::cout, m_format, m_measure, m_ackWindowSeconds);
     std::vector<float> chunk(kReadSamples);
+    std::uint64_t samplesRead = 0;
     while (const std::size_t got = source->Read(chunk)) {
         decoder.Feed(std::span<const float>(chunk).first(got));
-        printReady();
+        samplesRead += got;
+        for (const DecodedMessage& message : decoder.TakeMessages()) printer.Print(message);
+        printer.Advance(static_cast<double>(samplesRead) / source->SamplesPerSecond() -
+                        kMessageLatencySeconds);
     }
     decoder.Finish();
-    printReady();
+    for (const DecodedMessage& message : decoder.TakeMessages()) printer.Print(message);
+    printer.Finish(static_cast<double>(samplesRead) / source->SamplesPerSecond());
+    const bool anyValid = printer.AnyValid();
 
     error = source->Error();
     if (!error.empty()) {
