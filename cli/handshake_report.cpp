@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "fms_names.h"
 
@@ -25,7 +24,7 @@ std::string Hex(const FrameNibbles& frame, std::size_t first, std::size_t count)
     return text;
 }
 
-double RoundedSeconds(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+double RoundedSeconds(double seconds) { return Rounded(seconds, 3); }
 
 }  // namespace
 
@@ -64,9 +63,9 @@ std::string DescribeFmsHandshake(const FmsHandshake& handshake, double ackWindow
     return line;
 }
 
-std::string FmsHandshakeJson(const FmsHandshake& handshake, double ackWindowSeconds) {
+JsonObject FmsHandshakeJson(const FmsHandshake& handshake, double ackWindowSeconds) {
     const FrameNibbles& frame = handshake.telegram;
-    nlohmann::ordered_json json = {
+    JsonObject json = {
         {"type", "fms_handshake"},
         {"time", RoundedSeconds(handshake.resolvedSeconds)},
         {"received_time", RoundedSeconds(handshake.attemptSeconds.back())},
@@ -87,8 +86,8 @@ std::string FmsHandshakeJson(const FmsHandshake& handshake, double ackWindowSeco
         json["repeated_within_window"] = handshake.repeatedWithinWindow;
     }
     json["repeat"] = handshake.Repeat();
-    nlohmann::ordered_json attempts = nlohmann::ordered_json::array();
-    nlohmann::ordered_json intervals = nlohmann::ordered_json::array();
+    JsonObject attempts = JsonObject::array();
+    JsonObject intervals = JsonObject::array();
     const std::vector<double>& at = handshake.attemptSeconds;
     for (std::size_t i = 0; i < at.size(); ++i) {
         attempts.push_back(RoundedSeconds(at[i]));
@@ -96,5 +95,5 @@ std::string FmsHandshakeJson(const FmsHandshake& handshake, double ackWindowSeco
     }
     json["attempt_times"] = attempts;
     json["repeat_intervals_s"] = intervals;
-    return json.dump();
+    return json;
 }

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "handshake_report.h"
-#include "measurement_report.h"
+#include "json_line.h"
 #include "multimon_format.h"
 
 namespace {
@@ -13,9 +13,11 @@ namespace {
 std::string WithRepeat(DecodeFormat format, std::string lines, int repeat) {
     if (repeat == 0 || lines.empty()) return lines;
     switch (format) {
-        case DecodeFormat::kJson:
-            lines.insert(lines.size() - 2, ",\"repeat\":" + std::to_string(repeat));
-            break;
+        case DecodeFormat::kJson: {
+            JsonObject json = JsonObject::parse(lines);
+            json["repeat"] = repeat;
+            return JsonLine(json);
+        }
         case DecodeFormat::kText: lines.insert(lines.size() - 1, DescribeRepeat(repeat)); break;
         case DecodeFormat::kMultimon: break;
     }
@@ -39,11 +41,7 @@ FmsHandshakeRole MessagePrinter::Print(const DecodedMessage& message) {
         role = m_pairing.Take(*fms);
     }
     std::string lines = std::visit(
-        [&](const auto& typed) {
-            const std::string plain = FormatMessage(m_format, typed);
-            return m_measure ? WithMeasurement(m_format, plain, typed) : plain;
-        },
-        message);
+        [&](const auto& typed) { return FormatMessage(m_format, typed, m_measure); }, message);
     m_out << WithRepeat(m_format, std::move(lines), role.repeat);
     m_anyValid = m_anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
     // An acknowledgement, or a repeat within the window, resolves a handshake at once.
@@ -68,7 +66,7 @@ void MessagePrinter::PrintHandshakes(const std::vector<FmsHandshake>& handshakes
     for (const FmsHandshake& handshake : handshakes) {
         switch (m_format) {
             case DecodeFormat::kJson:
-                m_out << FmsHandshakeJson(handshake, m_ackWindowSeconds) << "\n";
+                m_out << JsonLine(FmsHandshakeJson(handshake, m_ackWindowSeconds));
                 break;
             case DecodeFormat::kMultimon:
                 m_out << MultimonOwnLine(DescribeFmsHandshake(handshake, m_ackWindowSeconds));
