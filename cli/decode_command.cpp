@@ -1,5 +1,8 @@
 #include "decode_command.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <span>
 #include <variant>
@@ -26,6 +29,21 @@ constexpr std::size_t kReadSamples = 4096;
 // room to spare); a handshake's window is judged only once every acknowledgement that began
 // in it has had the time to come out of the decoder.
 constexpr double kMessageLatencySeconds = 0.5;
+
+// Messages that cannot be written are lost: a reader that went away (a closed pipe) ends the
+// decoder as the pipe's signal would, quietly and with its status, even when the signal was
+// ignored for us; any other failure (a full disk) is one line and exit 1.
+int MessagesNotWritten(int error) {
+#ifndef _WIN32
+    if (error == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
+    ReportError(std::string("cannot write the messages to standard output: ") +
+                std::strerror(error));
+    return kExitFailure;
+}
 
 }  // namespace
 
@@ -95,18 +113,37 @@ int DecodeCommand::Run() {
     StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
                              m_measure, SignalFamiliesNamed(m_families));
     MessagePrinter printer(std::cout, m_format, m_measure, m_ackWindowSeconds);
-    std::vector<float> chunk(kReadSamples);
     std::uint64_t samplesRead = 0;
-    while (const std::size_t got = source->Read(chunk)) {
+    auto streamSeconds = [&] {
+        return static_cast<double>(samplesRead) / source->SamplesPerSecond();
+    };
+    int outputError = 0;
+    // False once a message could not be written; the rest of the input is not worth decoding.
+    auto printReady = [&](bool ended) {
+        errno = 0;
+        for (const DecodedMessage& message : decoder.TakeMessages()) printer.Print(message);
+        if (ended) {
+            printer.Finish(streamSeconds());
+        } else {
+            printer.Advance(streamSeconds() - kMessageLatencySeconds);
+        }
+        if (!std::cout) outputError = errno != 0 ? errno : EIO;
+        return outputError == 0;
+    };
+    std::vector<float> chunk(kReadSamples);
+    bool printing = true;
+    while (printing) {
+        const std::size_t got = source->Read(chunk);
+        if (got == 0) break;
         decoder.Feed(std::span<const float>(chunk).first(got));
         samplesRead += got;
-        for (const DecodedMessage& message : decoder.TakeMessages()) printer.Print(message);
-        printer.Advance(static_cast<double>(samplesRead) / source->SamplesPerSecond() -
-                        kMessageLatencySeconds);
+        printing = printReady(false);
     }
-    decoder.Finish();
-    for (const DecodedMessage& message : decoder.TakeMessages()) printer.Print(message);
-    printer.Finish(static_cast<double>(samplesRead) / source->SamplesPerSecond());
+    if (printing) {
+        decoder.Finish();
+        printReady(true);
+    }
+    if (outputError != 0) return MessagesNotWritten(outputError);
     const bool anyValid = printer.AnyValid();
 
     error = source->Error();
