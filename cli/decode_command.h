@@ -33,4 +33,5 @@ private:
     bool m_measure = false;
     std::string m_standard;  // empty: every standard
     std::string m_families;  // all when empty
+    double m_ackWindowSeconds = 2.0;
 };
