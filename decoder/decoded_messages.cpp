@@ -1,6 +1,7 @@
 #include "decoded_messages.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "decoder_stage.h"
 
@@ -14,8 +15,14 @@ bool FmsMessage::Valid() const {
 
 bool FiveToneCall::Valid() const { return tones[0] != kRepeatTone; }
 
+bool SirenTone::TonesWithinTolerance() const {
+    return std::fabs(base.hertz - kSirenBaseHertz) <= kSirenBaseToleranceHertz &&
+           std::fabs(upper.hertz - kind->upperHertz) <= kind->upperToleranceHertz;
+}
+
 bool SirenTone::Valid() const {
-    return durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
+    return TonesWithinTolerance() &&
+           durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
 }
 
 double StartSeconds(const DecodedMessage& message) {
