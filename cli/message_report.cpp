@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "code_page_1252.h"
+#include "figure_text.h"
 #include "fms_names.h"
 #include "line_escape.h"
 
@@ -207,17 +208,9 @@ JsonObject FiveToneCallJson(const FiveToneCall& call) {
 namespace {
 
 // To 0.1 Hz, which the fit over a second gives at any usable SNR.
-std::string Hertz(double hertz) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", hertz);
-    return text;
-}
+std::string Hertz(double hertz) { return FixedFigure("%.1f", hertz); }
 
-std::string Duration(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", seconds);
-    return text;
-}
+std::string Duration(double seconds) { return FixedFigure("%.2f", seconds); }
 
 }  // namespace
 

@@ -51,9 +51,8 @@ double HalfAmplitudeCrossing(const SampleWindow& samples, double samplesPerSecon
     std::vector<std::complex<double>> weights(length);
     double sum = 0.0;
     for (std::size_t k = 0; k < length; ++k) {
-        const double w =
-            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(k) /
-                                 static_cast<double>(length));
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(k) /
+                                              static_cast<double>(length));
         weights[k] = std::polar(w, -step * static_cast<double>(k));
         sum += w;
     }
@@ -62,14 +61,16 @@ double HalfAmplitudeCrossing(const SampleWindow& samples, double samplesPerSecon
     auto excess = [&](std::int64_t n) {
         std::complex<double> acc;
         for (std::size_t k = 0; k < length; ++k)
-            acc += weights[k] * static_cast<double>(samples.At(n - half + static_cast<std::int64_t>(k)));
+            acc += weights[k] *
+                   static_cast<double>(samples.At(n - half + static_cast<std::int64_t>(k)));
         return std::abs(acc) - threshold;
     };
     double best = -1.0, bestDistance = -1.0;
     double previous = excess(from);
     for (std::int64_t n = from; n + 1 < to; ++n) {
         const double next = excess(n + 1);
-        if ((rising && previous < 0.0 && next >= 0.0) || (!rising && previous >= 0.0 && next < 0.0)) {
+        if ((rising && previous < 0.0 && next >= 0.0) ||
+            (!rising && previous >= 0.0 && next < 0.0)) {
             const double edge = static_cast<double>(n) + previous / (previous - next);
             const double distance = std::fabs(edge - guess);
             if (bestDistance < 0.0 || distance < bestDistance) {
@@ -88,7 +89,8 @@ DoubleToneFit FitDoubleTone(const SampleWindow& samples, double samplesPerSecond
                             const SirenKind& kind, double first, double last) {
     DoubleToneFit fit;
     fit.base = FitTone(samples, samplesPerSecond, kSirenBaseHertz, first, last, fit.baseAmplitude);
-    fit.upper = FitTone(samples, samplesPerSecond, kind.upperHertz, first, last, fit.upperAmplitude);
+    fit.upper =
+        FitTone(samples, samplesPerSecond, kind.upperHertz, first, last, fit.upperAmplitude);
     return fit;
 }
 
