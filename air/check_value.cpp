@@ -1,4 +1,4 @@
-#include "check_value.h"
+#include "air/check_value.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "code_page_1252.h"
+#include "air/code_page_1252.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "utf8_code_points.h"
+#include "air/utf8_code_points.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "fms_air_format.h"
+#include "air/fms_air_format.h"
 
 // FMS telegrams are laid out as nibble cells: one unsigned byte per nibble, of which only
 // the low four bits are sent and enter the check value.

@@ -1,4 +1,4 @@
-#include "utf8_code_points.h"
+#include "air/utf8_code_points.h"
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {

@@ -1,8 +1,6 @@
-#include "decoded_messages.h"
+#include "messages/decoded_messages.h"
 
 #include <algorithm>
-
-#include "decoder_stage.h"
 
 bool FmsMessage::Valid() const {
     if (!header.checkValid) return false;

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "five_tone_tables.h"
-#include "fms_air_format.h"
-#include "siren_tones.h"
-#include "telegram_buffer.h"
+#include "air/five_tone_tables.h"
+#include "air/fms_air_format.h"
+#include "air/siren_tones.h"
+#include "air/telegram_buffer.h"
+#include "messages/pocsag_message.h"
 
 // One FMS frame as it was heard: positions 0 to 11, whether its check value holds
 // (positions 10 and 11 equal the check value over positions 0 to 9, slot 47 included), and
@@ -119,3 +121,7 @@ struct DecodedSignals {
     std::vector<FmsMessage> fmsMessages;
     std::vector<FiveToneCall> fiveToneCalls;
 };
+
+// Anything a stage reports, with its start time.
+using DecodedMessage = std::variant<FmsMessage, FiveToneCall, SirenTone, PocsagMessage>;
+double StartSeconds(const DecodedMessage& message);

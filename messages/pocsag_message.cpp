@@ -1,6 +1,6 @@
-#include "pocsag_message.h"
+#include "messages/pocsag_message.h"
 
-#include "pocsag_air_format.h"
+#include "air/pocsag_air_format.h"
 
 char PocsagFunctionLetter(int function) {
     return kPocsagFunctionLetters[static_cast<std::size_t>(function) & 3u];

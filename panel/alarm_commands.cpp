@@ -1,9 +1,9 @@
-#include "alarm_commands.h"
+#include "panel/alarm_commands.h"
 
 #include <string>
 #include <vector>
 
-#include "five_tone_alarm.h"
+#include "samples/five_tone_alarm.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "five_tone_tables.h"
-#include "panel_owner.h"
-#include "sound_output.h"
+#include "air/five_tone_tables.h"
+#include "panel/panel_owner.h"
+#include "sound/sound_output.h"
 
 // Refreshes the panel values, then fills `digits` with 7, 1 and the three characters of the
 // alarm number (a non-digit or a missing character gives 0), each digit equal to the tone

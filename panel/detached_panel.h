@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel_owner.h"
+#include "panel/panel_owner.h"
 
 // The panel without a window, for the command-line tool, the tests and the benchmark: the
 // values are set directly before a command runs, so a refresh has nothing to copy, and

@@ -1,8 +1,8 @@
-#include "panel_commands.h"
+#include "panel/panel_commands.h"
 
-#include "fms_air_format.h"
-#include "telegram_builders.h"
-#include "telegram_renderer.h"
+#include "air/fms_air_format.h"
+#include "panel/telegram_builders.h"
+#include "panel/telegram_renderer.h"
 
 TelegramPlan BuildStatusKeyTelegrams(PanelOwner& owner, int status) {
     const auto key = static_cast<std::uint8_t>(status & 0xF);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "panel_owner.h"
-#include "sound_output.h"
+#include "panel/panel_owner.h"
+#include "sound/sound_output.h"
 
 // The frames a command puts into owner.m_telegrams and sends: frames 0 to frameCount - 1,
 // with the unheard cells of frame 1 silent for a location follow-up.

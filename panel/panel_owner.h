@@ -1,7 +1,7 @@
 #pragma once
 
-#include "panel_values.h"
-#include "telegram_buffer.h"
+#include "air/telegram_buffer.h"
+#include "panel/panel_values.h"
 
 // What the signal code sees of the operator panel: the bound values, the direction flag,
 // the telegram buffer and the panel's two operations. The Windows dialog implements it;

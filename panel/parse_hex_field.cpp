@@ -1,4 +1,4 @@
-#include "parse_hex_field.h"
+#include "panel/parse_hex_field.h"
 
 namespace {
 

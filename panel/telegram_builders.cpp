@@ -1,10 +1,10 @@
-#include "telegram_builders.h"
+#include "panel/telegram_builders.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "check_value.h"
-#include "parse_hex_field.h"
+#include "air/check_value.h"
+#include "panel/parse_hex_field.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "panel_owner.h"
+#include "panel/panel_owner.h"
 
 // Builds the status telegram in frame 0 of owner.m_telegrams: BOS 3, country D, location
 // and vehicle from the panel fields, `status` (0 to 15) in position 8, the flags BK,

@@ -1,10 +1,10 @@
-#include "telegram_renderer.h"
+#include "panel/telegram_renderer.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "telegram_modulator.h"
-#include "wave_file_writer.h"
+#include "samples/telegram_modulator.h"
+#include "sound/wave_file_writer.h"
 
 int RenderTelegrams(PanelOwner& owner, int frameCount, bool locationFollowUp,
                     const SoundOutput& output, SoundResult& result) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "panel_owner.h"
-#include "sound_output.h"
+#include "panel/panel_owner.h"
+#include "sound/sound_output.h"
 
 // Switches the busy lamp on, modulates frames 0 to frameCount - 1 (1 to 26) of the owner's
 // telegram buffer, writes them to output.fileName and plays the file, then switches the lamp

@@ -1,6 +1,6 @@
-#include "signal_decoder.h"
+#include "receive/signal_decoder.h"
 
-#include "whole_recording.h"
+#include "receive/whole_recording.h"
 
 DecodedSignals DecodeSignals(const DecoderAudio& audio) {
     const std::vector<DecodedMessage> messages = DecodeWholeRecording(audio);

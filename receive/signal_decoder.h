@@ -1,7 +1,7 @@
 #pragma once
 
-#include "decoded_messages.h"
-#include "decoder_audio.h"
+#include "messages/decoded_messages.h"
+#include "receive/stages/decoder_audio.h"
 
 // Runs every stage over the recording, as decode does.
 DecodedSignals DecodeSignals(const DecoderAudio& audio);

@@ -1,12 +1,12 @@
-#include "streaming_decoder.h"
+#include "receive/streaming_decoder.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "double_tone_detector.h"
-#include "five_tone_decoder.h"
-#include "fms_decoder.h"
-#include "pocsag_decoder.h"
+#include "receive/fms/fms_decoder.h"
+#include "receive/pocsag/pocsag_decoder.h"
+#include "receive/tones/double_tone_detector.h"
+#include "receive/tones/five_tone_decoder.h"
 
 namespace {
 

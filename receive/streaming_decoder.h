@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "decimator.h"
-#include "decoder_stage.h"
-#include "five_tone_tables.h"
+#include "air/five_tone_tables.h"
+#include "receive/stages/decimator.h"
+#include "receive/stages/decoder_stage.h"
 
 // The signal families a decoder listens for.
 struct SignalFamilies {

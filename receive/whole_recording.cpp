@@ -1,11 +1,11 @@
-#include "whole_recording.h"
+#include "receive/whole_recording.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "streaming_decoder.h"
+#include "receive/streaming_decoder.h"
 
 namespace {
 

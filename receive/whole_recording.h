@@ -3,9 +3,9 @@
 #include <variant>
 #include <vector>
 
-#include "decoder_audio.h"
-#include "decoder_stage.h"
-#include "five_tone_tables.h"
+#include "air/five_tone_tables.h"
+#include "receive/stages/decoder_audio.h"
+#include "receive/stages/decoder_stage.h"
 
 // Runs the streaming decoder over a whole recording chunk by chunk, as decode does, and
 // returns every message, measured, in order of time; nothing at a rate it does not take.

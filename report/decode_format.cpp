@@ -1,32 +1,9 @@
-#include "decode_format.h"
+#include "report/decode_format.h"
 
-#include <map>
-
-#include "measurement_report.h"
-#include "message_report.h"
-#include "multimon_format.h"
-#include "pocsag_report.h"
-
-void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
-    static const std::map<std::string, DecodeFormat> kNames = {
-        {"text", DecodeFormat::kText},
-        {"json", DecodeFormat::kJson},
-        {"multimon", DecodeFormat::kMultimon}};
-    CLI::Option* named =
-        command
-            .add_option_function<std::string>(
-                "--format", [&format](const std::string& name) { format = kNames.at(name); },
-                "text (the default): one line for people per message; json: one JSON object "
-                "per line; multimon: the FMS, five-tone and POCSAG lines of multimon-ng 1.2.0, and "
-                "lines "
-                "of Quorvel's own, beginning \"Quorvel: \", for what those cannot carry.")
-            ->transform(CLI::IsMember({"text", "json", "multimon"}, CLI::ignore_case))
-            ->type_name("FORMAT");
-    command
-        .add_flag_callback(
-            "--json", [&format] { format = DecodeFormat::kJson; }, "Short for --format json.")
-        ->excludes(named);
-}
+#include "report/measurement_report.h"
+#include "report/message_report.h"
+#include "report/multimon_format.h"
+#include "report/pocsag_report.h"
 
 namespace {
 

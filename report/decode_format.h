@@ -1,16 +1,12 @@
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <string>
 
-#include "decoded_messages.h"
-#include "pocsag_message.h"
+#include "messages/decoded_messages.h"
+#include "messages/pocsag_message.h"
 
 // How decode prints a message: the text report, JSON, or the field decoder's lines.
 enum class DecodeFormat { kText, kJson, kMultimon };
-
-// Adds --format NAME and its short form --json to `command`.
-void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format);
 
 // The lines of one message in `format`, each with its line break; with `measure`, with the
 // message's measurement where it has one: at the end of the text line, as the member

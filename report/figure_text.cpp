@@ -1,4 +1,4 @@
-#include "figure_text.h"
+#include "report/figure_text.h"
 
 #include <cstdio>
 #include <cstring>

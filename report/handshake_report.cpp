@@ -1,9 +1,9 @@
-#include "handshake_report.h"
+#include "report/handshake_report.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "fms_names.h"
+#include "report/fms_names.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "fms_handshakes.h"
-#include "json_line.h"
+#include "receive/fms/fms_handshakes.h"
+#include "report/json_line.h"
 
 // A handshake as one line for people, without the line break, at the time it was resolved
 // (its acknowledgement, or the end of its window): the telegram, when it was received, whether and

@@ -1,8 +1,8 @@
-#include "line_escape.h"
+#include "report/line_escape.h"
 
 #include <cstdint>
 
-#include "code_page_1252.h"
+#include "air/code_page_1252.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "measurement_report.h"
+#include "report/measurement_report.h"
 
 #include <cmath>
 
-#include "alarm_call_timing.h"
-#include "figure_text.h"
+#include "air/alarm_call_timing.h"
+#include "report/figure_text.h"
 
 namespace {
 

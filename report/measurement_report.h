@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "decoded_messages.h"
-#include "json_line.h"
+#include "messages/decoded_messages.h"
+#include "report/json_line.h"
 
 // What decode --measure adds to a message: a text for people (beginning with two spaces, to
 // follow the message's line) and an object to go into its JSON object as "measure".

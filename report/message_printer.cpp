@@ -1,10 +1,10 @@
-#include "message_printer.h"
+#include "report/message_printer.h"
 
 #include <variant>
 
-#include "handshake_report.h"
-#include "json_line.h"
-#include "multimon_format.h"
+#include "report/handshake_report.h"
+#include "report/json_line.h"
+#include "report/multimon_format.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "decode_format.h"
-#include "decoder_stage.h"
-#include "fms_handshakes.h"
+#include "receive/fms/fms_handshakes.h"
+#include "receive/stages/decoder_stage.h"
+#include "report/decode_format.h"
 
 // Prints decoded messages as decode does, each as soon as it is taken, and pairs the FMS
 // telegrams into handshakes: a repeat says so on its own line, and each handshake gets a line

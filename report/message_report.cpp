@@ -1,11 +1,11 @@
-#include "message_report.h"
+#include "report/message_report.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "code_page_1252.h"
-#include "fms_names.h"
-#include "line_escape.h"
+#include "air/code_page_1252.h"
+#include "report/fms_names.h"
+#include "report/line_escape.h"
 
 namespace {
 

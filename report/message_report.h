@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "decoded_messages.h"
-#include "json_line.h"
+#include "messages/decoded_messages.h"
+#include "report/json_line.h"
 
 // One line for people per message, without the line break. A short text is shown as
 // QuotedText gives it, so that the message stays on one line.

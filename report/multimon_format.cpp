@@ -1,10 +1,10 @@
-#include "multimon_format.h"
+#include "report/multimon_format.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "fms_names.h"
-#include "message_report.h"
+#include "report/fms_names.h"
+#include "report/message_report.h"
 
 namespace {
 

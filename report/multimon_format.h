@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "decoded_messages.h"
+#include "messages/decoded_messages.h"
 
 // Lines as the field's decoder multimon-ng 1.2.0 prints them, for pipelines that parse its
 // FMS and ZVEI1 lines by column, each line with its line break:

@@ -1,11 +1,11 @@
-#include "pocsag_report.h"
+#include "report/pocsag_report.h"
 
 #include <cstdio>
 #include <numeric>
 
-#include "code_page_1252.h"
-#include "figure_text.h"
-#include "line_escape.h"
+#include "air/code_page_1252.h"
+#include "report/figure_text.h"
+#include "report/line_escape.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "json_line.h"
-#include "pocsag_message.h"
+#include "messages/pocsag_message.h"
+#include "report/json_line.h"
 
 // One line for people per POCSAG call, without the line break: time, bit rate, RIC with
 // sub-address, message type and the text between quotes (escaped to stay on one line),

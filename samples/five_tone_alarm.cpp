@@ -1,10 +1,10 @@
-#include "five_tone_alarm.h"
+#include "samples/five_tone_alarm.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "sample_format.h"
-#include "wave_file_writer.h"
+#include "air/sample_format.h"
+#include "sound/wave_file_writer.h"
 
 std::int32_t ToneFrequency(std::int32_t toneIndex) {
     return kZvei1ToneHertz[static_cast<std::size_t>(std::clamp(toneIndex, 0, kRepeatTone))];

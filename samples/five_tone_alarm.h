@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "five_tone_tables.h"
+#include "air/five_tone_tables.h"
 
 inline constexpr int kToneSamples = 3087;          // 70 ms
 inline constexpr int kSilenceBlockSamples = 2205;  // 50 ms

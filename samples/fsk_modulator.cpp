@@ -1,4 +1,4 @@
-#include "fsk_modulator.h"
+#include "samples/fsk_modulator.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "fms_air_format.h"
+#include "air/fms_air_format.h"
 
 // FMS FSK at 1200 bit/s, continuous phase: 1200 Hz for a 1 bit, 1800 Hz for a 0 bit, at
 // 44100 samples per second, so 36.75 samples per bit and 147 per nibble.

@@ -1,7 +1,7 @@
-#include "pocsag_baseband.h"
+#include "samples/pocsag_baseband.h"
 
-#include "pocsag_air_format.h"
-#include "sample_format.h"
+#include "air/pocsag_air_format.h"
+#include "air/sample_format.h"
 
 namespace {
 

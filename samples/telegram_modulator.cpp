@@ -1,7 +1,7 @@
-#include "telegram_modulator.h"
+#include "samples/telegram_modulator.h"
 
-#include "fms_air_format.h"
-#include "fsk_modulator.h"
+#include "air/fms_air_format.h"
+#include "samples/fsk_modulator.h"
 
 std::vector<std::uint8_t> ModulateTelegrams(const TelegramBuffer& buffer, int frameCount,
                                             bool locationFollowUp) {

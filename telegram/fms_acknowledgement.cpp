@@ -1,6 +1,6 @@
-#include "fms_acknowledgement.h"
+#include "telegram/fms_acknowledgement.h"
 
-#include "check_value.h"
+#include "air/check_value.h"
 
 FrameNibbles BuildAcknowledgement(std::span<const std::uint8_t, kFrameCells> telegram) {
     FrameNibbles reply{};

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "telegram_buffer.h"
+#include "air/telegram_buffer.h"
 
 // An FMS telegram is acknowledged by the same telegram sent back with the direction flag
 // (bit 1 of position 9) flipped: the control centre re-transmits a vehicle's status towards

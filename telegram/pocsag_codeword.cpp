@@ -1,9 +1,9 @@
-#include "pocsag_codeword.h"
+#include "telegram/pocsag_codeword.h"
 
 #include <array>
 #include <bit>
 
-#include "pocsag_air_format.h"
+#include "air/pocsag_air_format.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "pocsag_text.h"
+#include "telegram/pocsag_text.h"
 
 #include <algorithm>
 
-#include "pocsag_air_format.h"
-#include "utf8_code_points.h"
+#include "air/pocsag_air_format.h"
+#include "air/utf8_code_points.h"
 
 namespace {
 

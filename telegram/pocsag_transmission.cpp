@@ -1,8 +1,8 @@
-#include "pocsag_transmission.h"
+#include "telegram/pocsag_transmission.h"
 
-#include "pocsag_air_format.h"
-#include "pocsag_codeword.h"
-#include "pocsag_text.h"
+#include "air/pocsag_air_format.h"
+#include "telegram/pocsag_codeword.h"
+#include "telegram/pocsag_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pocsag_message.h"
+#include "messages/pocsag_message.h"
 
 // Lays out `calls` in the order given as one transmission, without the preamble: batches
 // of the sync codeword and 16 codewords. Each address goes into the frame its RIC's low 3

@@ -1,11 +1,11 @@
-#include "bit_reliability.h"
+#include "receive/fms/bit_reliability.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numeric>
 
-#include "check_value.h"
+#include "air/check_value.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "decoded_messages.h"
+#include "messages/decoded_messages.h"
 
 // How firmly the soft bits of one transmission say 1 or 0, as a log-likelihood ratio per
 // unit of soft value.

@@ -1,11 +1,11 @@
-#include "fms_decoder.h"
+#include "receive/fms/fms_decoder.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "fsk_block_detector.h"
-#include "preamble_pattern.h"
-#include "whole_recording.h"
+#include "receive/fms/fsk_block_detector.h"
+#include "receive/fms/preamble_pattern.h"
+#include "receive/whole_recording.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "decoder_audio.h"
-#include "decoder_stage.h"
-#include "fms_transmission_reader.h"
-#include "fsk_discriminator.h"
-#include "preamble_correlator.h"
-#include "preamble_pattern_filter.h"
+#include "receive/fms/fms_transmission_reader.h"
+#include "receive/fms/fsk_discriminator.h"
+#include "receive/fms/preamble_correlator.h"
+#include "receive/fms/preamble_pattern_filter.h"
+#include "receive/stages/decoder_audio.h"
+#include "receive/stages/decoder_stage.h"
 
 // Finds every FMS transmission in the stream (preamble and synchronisation bits), reads its
 // frames with a bit clock that follows the sender and reports what they carry, in order of

@@ -1,4 +1,4 @@
-#include "fms_handshakes.h"
+#include "receive/fms/fms_handshakes.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "decoded_messages.h"
-#include "fms_acknowledgement.h"
+#include "messages/decoded_messages.h"
+#include "telegram/fms_acknowledgement.h"
 
 // A telegram and what became of it on the channel: acknowledged by the other side, or not
 // within the window. Repeats of a telegram that went unacknowledged belong to its handshake.

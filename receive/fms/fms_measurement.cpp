@@ -1,6 +1,6 @@
-#include "fms_measurement.h"
+#include "receive/fms/fms_measurement.h"
 
-#include "sinusoid_fit.h"
+#include "receive/stages/sinusoid_fit.h"
 
 #include <algorithm>
 #include <cmath>

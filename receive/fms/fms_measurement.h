@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "decoded_messages.h"
-#include "frame_timing.h"
-#include "fsk_discriminator.h"
-#include "sample_window.h"
+#include "messages/decoded_messages.h"
+#include "receive/fms/frame_timing.h"
+#include "receive/fms/fsk_discriminator.h"
+#include "receive/stages/sample_window.h"
 
 // What one FMS transmission says about the radio that sent it, measured on its audio.
 // `timing` is the bit line fitted to its frames (the centre of frame bit 0 and the bit

@@ -1,8 +1,8 @@
-#include "fms_message_assembly.h"
+#include "receive/fms/fms_message_assembly.h"
 
 #include <optional>
 
-#include "fsk_discriminator.h"
+#include "receive/fms/fsk_discriminator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decoded_messages.h"
+#include "messages/decoded_messages.h"
 
 // What was heard of one FMS transmission: the whole frames that followed the preamble back to
 // back and, when the second frame broke off after its first three cells (a location

@@ -1,11 +1,11 @@
-#include "fms_transmission_reader.h"
+#include "receive/fms/fms_transmission_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
 
-#include "preamble_pattern.h"
+#include "receive/fms/preamble_pattern.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <optional>
 #include <span>
 
-#include "bit_reliability.h"
-#include "fms_measurement.h"
-#include "fms_message_assembly.h"
-#include "frame_timing.h"
-#include "fsk_block_detector.h"
-#include "fsk_discriminator.h"
+#include "receive/fms/bit_reliability.h"
+#include "receive/fms/fms_measurement.h"
+#include "receive/fms/fms_message_assembly.h"
+#include "receive/fms/frame_timing.h"
+#include "receive/fms/fsk_block_detector.h"
+#include "receive/fms/fsk_discriminator.h"
 
 // Reads the frames of one FMS transmission behind its synchronisation bits, frame by frame as
 // the soft signal arrives, until the signal ends, the chain is complete or a frame can belong

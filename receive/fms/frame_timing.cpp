@@ -1,4 +1,4 @@
-#include "frame_timing.h"
+#include "receive/fms/frame_timing.h"
 
 #include <array>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "vector_clones.h"
+#include "receive/stages/vector_clones.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sample_window.h"
+#include "receive/stages/sample_window.h"
 
 // Where the bits of a transmission lie: the sample position of the centre of its first
 // frame bit and the bit length in samples (36.75 at 44.1 kHz, so both are fractions).

@@ -1,4 +1,4 @@
-#include "fsk_block_detector.h"
+#include "receive/fms/fsk_block_detector.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <numbers>
 #include <vector>
 
-#include "blackman_low_pass.h"
-#include "fms_air_format.h"
-#include "fsk_discriminator.h"
-#include "vector_clones.h"
+#include "air/fms_air_format.h"
+#include "receive/fms/fsk_discriminator.h"
+#include "receive/stages/blackman_low_pass.h"
+#include "receive/stages/vector_clones.h"
 
 namespace {
 

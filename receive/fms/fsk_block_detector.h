@@ -3,8 +3,8 @@
 #include <span>
 #include <vector>
 
-#include "frame_timing.h"
-#include "sample_window.h"
+#include "receive/fms/frame_timing.h"
+#include "receive/stages/sample_window.h"
 
 // Bit decisions over a block of neighbouring bits. The FMS signal is continuous-phase FSK
 // whose tones lie half the bit rate apart (h = 0.5): over a single bit the two tones are not

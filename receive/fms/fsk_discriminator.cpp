@@ -1,4 +1,4 @@
-#include "fsk_discriminator.h"
+#include "receive/fms/fsk_discriminator.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <numbers>
 
-#include "blackman_low_pass.h"
-#include "vector_clones.h"
+#include "receive/stages/blackman_low_pass.h"
+#include "receive/stages/vector_clones.h"
 
 namespace {
 

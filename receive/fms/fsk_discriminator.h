@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "fms_air_format.h"
-#include "sample_window.h"
+#include "air/fms_air_format.h"
+#include "receive/stages/sample_window.h"
 
 // The FMS signal seen through two correlators, one for each tone, each integrating over one
 // bit length: per input sample, the soft bit and the in-band level of the bit window

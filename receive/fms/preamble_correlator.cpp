@@ -1,4 +1,4 @@
-#include "preamble_correlator.h"
+#include "receive/fms/preamble_correlator.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <complex>
 #include <vector>
 
-#include "fms_air_format.h"
-#include "sample_window.h"
+#include "air/fms_air_format.h"
+#include "receive/stages/sample_window.h"
 
 // Compares the recording with the waveform of the preamble bits (continuous-phase FSK), whatever
 // its phase and level.

@@ -1,4 +1,4 @@
-#include "preamble_pattern.h"
+#include "receive/fms/preamble_pattern.h"
 
 #include <array>
 #include <bit>

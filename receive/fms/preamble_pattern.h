@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "fsk_discriminator.h"
+#include "receive/fms/fsk_discriminator.h"
 
 // The preamble's bit pattern in the soft bits, as the start search and the transmission
 // reader look for it.

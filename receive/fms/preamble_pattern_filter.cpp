@@ -1,10 +1,10 @@
-#include "preamble_pattern_filter.h"
+#include "receive/fms/preamble_pattern_filter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "fms_air_format.h"
-#include "vector_clones.h"
+#include "air/fms_air_format.h"
+#include "receive/stages/vector_clones.h"
 
 PreamblePatternFilter::PreamblePatternFilter(double samplesPerBit) {
     const float share = 1.0f / static_cast<float>(kFmsPreambleBits.size());

@@ -1,4 +1,4 @@
-#include "pocsag_bit_slicer.h"
+#include "receive/pocsag/pocsag_bit_slicer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "pocsag_air_format.h"
+#include "air/pocsag_air_format.h"
 
 // Bit timing for every POCSAG bit rate at once, one SIMD lane each: takes the zero line off
 // the baseband and smooths it, follows the bit edges with a phase-locked clock that also

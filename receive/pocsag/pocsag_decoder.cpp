@@ -1,4 +1,4 @@
-#include "pocsag_decoder.h"
+#include "receive/pocsag/pocsag_decoder.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "decoder_stage.h"
-#include "pocsag_receiver.h"
+#include "receive/pocsag/pocsag_receiver.h"
+#include "receive/stages/decoder_stage.h"
 
 // Finds every POCSAG call in the stream, at 512, 1200 and 2400 bit/s in either polarity.
 class PocsagDecoder final : public DecoderStage {

@@ -1,11 +1,11 @@
-#include "pocsag_frame_assembler.h"
+#include "receive/pocsag/pocsag_frame_assembler.h"
 
 #include <bit>
 #include <iterator>
 
-#include "pocsag_air_format.h"
-#include "pocsag_codeword.h"
-#include "pocsag_text.h"
+#include "air/pocsag_air_format.h"
+#include "telegram/pocsag_codeword.h"
+#include "telegram/pocsag_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "pocsag_air_format.h"
-#include "pocsag_message.h"
+#include "air/pocsag_air_format.h"
+#include "messages/pocsag_message.h"
 
 // Reads the bits of one bit rate into calls: looks for the sync codeword behind the
 // preamble (in either polarity, which it then keeps for the transmission), reads batch by

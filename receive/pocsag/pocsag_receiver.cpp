@@ -1,8 +1,8 @@
-#include "pocsag_receiver.h"
+#include "receive/pocsag/pocsag_receiver.h"
 
 #include <algorithm>
 
-#include "pocsag_air_format.h"
+#include "air/pocsag_air_format.h"
 
 PocsagReceiver::PocsagReceiver(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond), m_slicer(samplesPerSecond) {

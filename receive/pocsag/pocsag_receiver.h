@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "pocsag_bit_slicer.h"
-#include "pocsag_frame_assembler.h"
-#include "pocsag_message.h"
+#include "messages/pocsag_message.h"
+#include "receive/pocsag/pocsag_bit_slicer.h"
+#include "receive/pocsag/pocsag_frame_assembler.h"
 
 // Receives POCSAG calls from baseband audio at 512, 1200 and 2400 bit/s at once, in either
 // polarity. Fed chunks of any size; each call is handed out as soon as it has ended.

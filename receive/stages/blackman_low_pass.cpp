@@ -1,4 +1,4 @@
-#include "blackman_low_pass.h"
+#include "receive/stages/blackman_low_pass.h"
 
 #include <cmath>
 #include <numbers>

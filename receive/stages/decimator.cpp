@@ -1,9 +1,9 @@
-#include "decimator.h"
+#include "receive/stages/decimator.h"
 
 #include <algorithm>
 
-#include "blackman_low_pass.h"
-#include "vector_clones.h"
+#include "receive/stages/blackman_low_pass.h"
+#include "receive/stages/vector_clones.h"
 
 namespace {
 

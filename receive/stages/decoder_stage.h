@@ -1,15 +1,9 @@
 #pragma once
 
 #include <span>
-#include <variant>
 #include <vector>
 
-#include "decoded_messages.h"
-#include "pocsag_message.h"
-
-// Anything a stage reports, with its start time.
-using DecodedMessage = std::variant<FmsMessage, FiveToneCall, SirenTone, PocsagMessage>;
-double StartSeconds(const DecodedMessage& message);
+#include "messages/decoded_messages.h"
 
 // One decoder of the stream: takes the audio chunk by chunk, keeps only the window it needs,
 // and yields each message as soon as it is complete.

@@ -1,4 +1,4 @@
-#include "sample_window.h"
+#include "receive/stages/sample_window.h"
 
 #include <algorithm>
 

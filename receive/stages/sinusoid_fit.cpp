@@ -1,4 +1,4 @@
-#include "sinusoid_fit.h"
+#include "receive/stages/sinusoid_fit.h"
 
 #include <cmath>
 #include <numbers>

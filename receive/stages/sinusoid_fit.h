@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sample_window.h"
+#include "receive/stages/sample_window.h"
 
 // Least-squares fit of a sinusoid a cos(wn) + b sin(wn) to samples [first, last) of a stream:
 // the energy it explains, its amplitude and the stretch's whole energy. Fitting the real

@@ -1,10 +1,10 @@
-#include "tone_power.h"
+#include "receive/stages/tone_power.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "vector_clones.h"
+#include "receive/stages/vector_clones.h"
 
 WindowedBlock::WindowedBlock(std::size_t samples) : m_window(samples), m_weighted(samples) {
     double sum = 0.0, squares = 0.0;

@@ -1,10 +1,10 @@
-#include "double_tone_detector.h"
+#include "receive/tones/double_tone_detector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "whole_recording.h"
+#include "receive/whole_recording.h"
 
 namespace {
 

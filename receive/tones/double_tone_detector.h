@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
-#include "decoder_audio.h"
-#include "decoder_stage.h"
-#include "siren_tones.h"
-#include "tone_power.h"
+#include "air/siren_tones.h"
+#include "receive/stages/decoder_audio.h"
+#include "receive/stages/decoder_stage.h"
+#include "receive/stages/tone_power.h"
 
 // Finds siren double tones in a stream: 675 Hz together with one of the kinds' second tones,
 // in Hann-windowed blocks of 100 ms every 50 ms. The window's main lobe reaches 20 Hz from

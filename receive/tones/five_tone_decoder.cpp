@@ -1,10 +1,10 @@
-#include "five_tone_decoder.h"
+#include "receive/tones/five_tone_decoder.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "five_tone_measurement.h"
-#include "whole_recording.h"
+#include "receive/tones/five_tone_measurement.h"
+#include "receive/whole_recording.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "decoder_audio.h"
-#include "decoder_stage.h"
-#include "five_tone_set.h"
-#include "sample_window.h"
-#include "tone_block_classifier.h"
-#include "tone_run_tracker.h"
+#include "receive/stages/decoder_audio.h"
+#include "receive/stages/decoder_stage.h"
+#include "receive/stages/sample_window.h"
+#include "receive/tones/five_tone_set.h"
+#include "receive/tones/tone_block_classifier.h"
+#include "receive/tones/tone_run_tracker.h"
 
 // Finds every five-tone call of a set of standards in the stream: five tones of about a
 // standard's length from its tones in a row, framed by silence or other sound, read in every

@@ -1,10 +1,10 @@
-#include "five_tone_measurement.h"
+#include "receive/tones/five_tone_measurement.h"
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "sinusoid_fit.h"
+#include "receive/stages/sinusoid_fit.h"
 
 namespace {
 

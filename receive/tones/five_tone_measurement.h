@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "decoded_messages.h"
-#include "sample_window.h"
+#include "messages/decoded_messages.h"
+#include "receive/stages/sample_window.h"
 
 // Where the tones of a call lie as the blocks found them, in stream samples: each from about
 // the middle of its first block to the middle of its last.

@@ -1,4 +1,4 @@
-#include "five_tone_set.h"
+#include "receive/tones/five_tone_set.h"
 
 #include <algorithm>
 

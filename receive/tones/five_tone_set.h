@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "five_tone_tables.h"
-#include "tone_block_classifier.h"
+#include "air/five_tone_tables.h"
+#include "receive/tones/tone_block_classifier.h"
 
 // The five-tone standards one stage listens for at once, because one classifier's tones serve
 // them all: the tones of all their tables, each once, and how each tone reads in each standard.

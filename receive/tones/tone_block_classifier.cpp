@@ -1,9 +1,9 @@
-#include "tone_block_classifier.h"
+#include "receive/tones/tone_block_classifier.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "siren_tones.h"
+#include "air/siren_tones.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <span>
 
-#include "five_tone_tables.h"
-#include "tone_power.h"
+#include "air/five_tone_tables.h"
+#include "receive/stages/tone_power.h"
 
 // A block that carries no tone of the set.
 inline constexpr int kNoTone = -1;

@@ -1,4 +1,4 @@
-#include "tone_run_tracker.h"
+#include "receive/tones/tone_run_tracker.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "tone_block_classifier.h"
+#include "receive/tones/tone_block_classifier.h"
 
 // A stretch of blocks that carry one tone.
 struct ToneRun {

@@ -1,9 +1,9 @@
-#include "fms_bit_stream.h"
+#include "samples/synthesis/fms_bit_stream.h"
 
 #include <utility>
 
-#include "fms_air_format.h"
-#include "seeded_random.h"
+#include "air/fms_air_format.h"
+#include "samples/synthesis/seeded_random.h"
 
 FmsBitStream MakeFmsBitStream(const TelegramBuffer& buffer, int frameCount, bool locationFollowUp,
                               std::size_t bitSyncOnes) {

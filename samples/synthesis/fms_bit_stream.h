@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "telegram_buffer.h"
+#include "air/telegram_buffer.h"
 
 // An FMS transmission as the bits it puts on the air: 1 for a mark, 0 for a space, and
 // kSilentBit where the panel sends silence (the unheard cells of a location follow-up).

@@ -1,4 +1,4 @@
-#include "seeded_random.h"
+#include "samples/synthesis/seeded_random.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,10 +1,10 @@
-#include "signal_builder.h"
+#include "samples/synthesis/signal_builder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "sample_format.h"
+#include "air/sample_format.h"
 
 std::size_t SignalBuilder::SamplesUntil(double seconds) const {
     return static_cast<std::size_t>(std::llround(seconds * kSamplesPerSecond));

@@ -1,10 +1,10 @@
-#include "signal_finish.h"
+#include "samples/synthesis/signal_finish.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "sample_format.h"
-#include "seeded_random.h"
+#include "air/sample_format.h"
+#include "samples/synthesis/seeded_random.h"
 
 double PeakSteps(const std::optional<double>& levelDbfs, double defaultSteps) {
     return levelDbfs ? kFullScaleSteps * std::pow(10.0, *levelDbfs / 20.0) : defaultSteps;

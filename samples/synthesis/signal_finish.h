@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "signal_builder.h"
-#include "stress_settings.h"
+#include "samples/synthesis/signal_builder.h"
+#include "samples/synthesis/stress_settings.h"
 
 // The 8-bit full scale: a sine of this amplitude about the zero line reaches 1 and 255.
 inline constexpr double kFullScaleSteps = 127.0;

@@ -1,10 +1,10 @@
-#include "stressed_pocsag.h"
+#include "samples/synthesis/stressed_pocsag.h"
 
 #include <cmath>
 
-#include "pocsag_air_format.h"
-#include "seeded_random.h"
-#include "signal_finish.h"
+#include "air/pocsag_air_format.h"
+#include "samples/synthesis/seeded_random.h"
+#include "samples/synthesis/signal_finish.h"
 
 std::optional<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
     const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband,

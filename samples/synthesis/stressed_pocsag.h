@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pocsag_baseband.h"
-#include "stress_settings.h"
+#include "samples/pocsag_baseband.h"
+#include "samples/synthesis/stress_settings.h"
 
 // The preamble and `codewords` as NRZ baseband under `stress`, in 8-bit samples at the
 // baseband's rate: the bit rate `offsetPercent` above nominal, the peak at `levelDbfs`

@@ -1,13 +1,13 @@
-#include "stressed_signals.h"
+#include "samples/synthesis/stressed_signals.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "alarm_call_timing.h"
-#include "fms_air_format.h"
-#include "fms_bit_stream.h"
-#include "signal_builder.h"
-#include "signal_finish.h"
+#include "air/alarm_call_timing.h"
+#include "air/fms_air_format.h"
+#include "samples/synthesis/fms_bit_stream.h"
+#include "samples/synthesis/signal_builder.h"
+#include "samples/synthesis/signal_finish.h"
 
 namespace {
 

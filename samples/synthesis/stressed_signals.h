@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "five_tone_tables.h"
-#include "siren_tones.h"
-#include "stress_settings.h"
-#include "telegram_buffer.h"
+#include "air/five_tone_tables.h"
+#include "air/siren_tones.h"
+#include "air/telegram_buffer.h"
+#include "samples/synthesis/stress_settings.h"
 
 // Frames 0 to frameCount - 1 of `buffer` as FMS FSK under `stress`, in 8-bit samples at
 // 44.1 kHz: the bit sync, the frame sync and the frames, with the unheard cells of a
