@@ -1,0 +1,28 @@
+#include "messages/decoded_messages.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool FmsMessage::Valid() const {
+    if (!header.checkValid) return false;
+    if (kind == FmsMessageKind::kStatusWithFollowUp) return followUpClear;
+    if (kind != FmsMessageKind::kShortText) return true;
+    return countMatches && std::all_of(textFrames.begin(), textFrames.end(),
+                                       [](const HeardFrame& frame) { return frame.checkValid; });
+}
+
+bool FiveToneCall::Valid() const { return tones[0] != kRepeatTone; }
+
+bool SirenTone::TonesWithinTolerance() const {
+    return std::fabs(base.hertz - kSirenBaseHertz) <= kSirenBaseToleranceHertz &&
+           std::fabs(upper.hertz - kind->upperHertz) <= kind->upperToleranceHertz;
+}
+
+bool SirenTone::Valid() const {
+    return TonesWithinTolerance() &&
+           durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
+}
+
+double StartSeconds(const DecodedMessage& message) {
+    return std::visit([](const auto& typed) { return typed.startSeconds; }, message);
+}

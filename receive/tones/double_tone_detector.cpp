@@ -1,0 +1,196 @@
+#include "receive/tones/double_tone_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "receive/whole_recording.h"
+
+namespace {
+
+constexpr double kBlockSeconds = 0.100;
+constexpr double kHopSeconds = 0.050;
+// A block carries a double tone when 675 Hz and the second tone each hold this share of the
+// block's energy: equal tones alone hold half each, white noise at 0 dB SNR over the whole
+// band still leaves each a quarter, and a twist of 10 dB leaves the weaker a tenth.
+constexpr double kMinToneShare = 0.06;
+// The same kind with gaps of up to two blocks (100 ms of a fade) is one double tone.
+constexpr std::int64_t kMaxGapBlocks = 2;
+// Shorter stretches are not reported: a receiver would not respond to them either.
+constexpr double kMinReportSeconds = 1.0;
+// The tones are fitted over the second after the onset, which the first 100 ms leave out.
+constexpr double kFitDelaySeconds = 0.100;
+constexpr double kFitSeconds = 1.000;
+// A run's first block carries the tones once they fill about half of it, its last likewise:
+// each edge lies within a hop of the block's middle, and is looked for a little beyond.
+constexpr double kEdgeSearchSeconds = kHopSeconds + 0.020;
+
+// Each tone is also looked for 0.5 % above and below, as a sample clock off that much moves
+// it: the second tones up to 2280 Hz by 11 Hz, half the main lobe's reach.
+constexpr std::array<double, DoubleToneDetector::kOffsets> kFrequencyOffsets = {1.0 - 0.005, 1.0,
+                                                                                1.0 + 0.005};
+
+// 2 pi f / rate of each tone at each offset.
+template <std::size_t Tones>
+std::array<double, Tones * kFrequencyOffsets.size()> Radians(const std::array<double, Tones>& hertz,
+                                                             double samplesPerSecond) {
+    std::array<double, Tones * kFrequencyOffsets.size()> radians{};
+    for (std::size_t t = 0; t < Tones; ++t) {
+        for (std::size_t o = 0; o < kFrequencyOffsets.size(); ++o) {
+            radians[t * kFrequencyOffsets.size() + o] =
+                2.0 * std::numbers::pi * hertz[t] * kFrequencyOffsets[o] / samplesPerSecond;
+        }
+    }
+    return radians;
+}
+
+// The block's power at one frequency: the strongest of its offsets.
+double Strongest(const float* powers) {
+    return *std::max_element(powers, powers + kFrequencyOffsets.size());
+}
+
+std::array<double, kSirenKinds.size()> UpperHertz() {
+    std::array<double, kSirenKinds.size()> hertz{};
+    for (std::size_t k = 0; k < kSirenKinds.size(); ++k) hertz[k] = kSirenKinds[k].upperHertz;
+    return hertz;
+}
+
+}  // namespace
+
+DoubleToneDetector::DoubleToneDetector(double samplesPerSecond)
+    : m_samplesPerSecond(samplesPerSecond),
+      m_block(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond))),
+      m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
+      m_edgeSearchSamples(kEdgeSearchSeconds * samplesPerSecond),
+      m_base(Radians(std::array{kSirenBaseHertz}, samplesPerSecond), m_block.Size()),
+      m_upper(Radians(UpperHertz(), samplesPerSecond), m_block.Size()) {}
+
+// The second tones are looked for only once 675 Hz is there, as most blocks lack it.
+int DoubleToneDetector::Classify(std::span<const float> samples) {
+    const double energy = m_block.Load(samples);
+    if (energy <= 0.0) return kNoKind;
+    const double minPower = kMinToneShare * energy / m_block.ShareScale();
+    const auto base = m_base.Powers(m_block.Weighted());
+    if (Strongest(base.data()) < minPower) return kNoKind;
+    const auto upper = m_upper.Powers(m_block.Weighted());
+    int best = kNoKind;
+    double bestPower = minPower;
+    for (std::size_t k = 0; k < kSirenKinds.size(); ++k) {
+        const double power = Strongest(upper.data() + k * kOffsets);
+        if (power >= bestPower) {
+            best = static_cast<int>(k);
+            bestPower = power;
+        }
+    }
+    return best;
+}
+
+void DoubleToneDetector::Feed(std::span<const float> samples) {
+    m_samples.Append(samples);
+    while (m_nextBlock + static_cast<std::int64_t>(m_block.Size()) <= m_samples.End()) {
+        AddLabel(Classify(m_samples.Slice(m_nextBlock, m_block.Size())));
+        m_nextBlock += static_cast<std::int64_t>(m_hopSamples);
+    }
+    if (m_run && !m_run->fit) MeasureStart(false);
+    Forget();
+}
+
+void DoubleToneDetector::AddLabel(int kind) {
+    const std::int64_t block = m_blocks++;
+    if (m_run && (kind != kNoKind && kind != m_run->kind)) CloseRun();
+    if (m_run && block - m_run->lastBlock - 1 > kMaxGapBlocks) CloseRun();
+    if (kind == kNoKind) return;
+    if (m_run) {
+        m_run->lastBlock = block;
+    } else {
+        m_run = Run{kind, block, block, std::nullopt, 0.0};
+    }
+}
+
+double DoubleToneDetector::StartGuess() const {
+    return static_cast<double>(m_run->firstBlock * static_cast<std::int64_t>(m_hopSamples)) +
+           0.5 * static_cast<double>(m_block.Size());
+}
+
+double DoubleToneDetector::EndGuess() const {
+    return static_cast<double>(m_run->lastBlock * static_cast<std::int64_t>(m_hopSamples)) +
+           0.5 * static_cast<double>(m_block.Size());
+}
+
+void DoubleToneDetector::MeasureStart(bool ended) {
+    const double start = StartGuess();
+    const double delay = kFitDelaySeconds * m_samplesPerSecond;
+    double fitFirst = start + delay;
+    double fitLast = fitFirst + kFitSeconds * m_samplesPerSecond;
+    if (ended) {
+        // A double tone shorter than that: fitted over what it has, clear of its edges.
+        const double end = EndGuess();
+        fitLast = std::min(fitLast, end - delay);
+        if (fitLast - fitFirst < delay) {
+            fitFirst = start;
+            fitLast = end;
+        }
+    } else if (static_cast<double>(m_samples.End()) < fitLast) {
+        return;
+    }
+    const SirenKind& kind = kSirenKinds[static_cast<std::size_t>(m_run->kind)];
+    m_run->fit = FitDoubleTone(m_samples, m_samplesPerSecond, kind, fitFirst, fitLast);
+    m_run->startSample =
+        FindDoubleToneEdge(m_samples, m_samplesPerSecond, *m_run->fit, start - m_edgeSearchSamples,
+                           start + m_edgeSearchSamples, start, true);
+}
+
+void DoubleToneDetector::CloseRun() {
+    if (!m_run->fit) MeasureStart(true);
+    const double end = EndGuess();
+    const double endSample = FindDoubleToneEdge(
+        m_samples, m_samplesPerSecond, *m_run->fit, end - m_edgeSearchSamples,
+        std::min(end + m_edgeSearchSamples, static_cast<double>(m_samples.End())), end, false);
+    const double start = std::max(0.0, m_run->startSample);
+    const double duration = (endSample - start) / m_samplesPerSecond;
+    if (duration >= kMinReportSeconds) {
+        SirenTone tone;
+        tone.startSeconds = start / m_samplesPerSecond;
+        tone.durationSeconds = duration;
+        tone.kind = &kSirenKinds[static_cast<std::size_t>(m_run->kind)];
+        tone.base = m_run->fit->base;
+        tone.upper = m_run->fit->upper;
+        m_done.emplace_back(tone);
+    }
+    m_run.reset();
+}
+
+// The samples are kept from where the run's start is looked for until the run has been
+// fitted, then from where its end may still be looked for.
+void DoubleToneDetector::Forget() {
+    const auto margin =
+        static_cast<std::int64_t>(m_edgeSearchSamples) + static_cast<std::int64_t>(m_block.Size());
+    std::int64_t keep = m_nextBlock;
+    if (m_run) {
+        const std::int64_t block = m_run->fit ? m_run->lastBlock : m_run->firstBlock;
+        keep = std::min(keep, block * static_cast<std::int64_t>(m_hopSamples));
+    }
+    m_samples.DropBefore(keep - margin);
+}
+
+void DoubleToneDetector::Finish() {
+    if (m_run) CloseRun();
+}
+
+void DoubleToneDetector::TakeMessages(std::vector<DecodedMessage>& messages) {
+    messages.insert(messages.end(), m_done.begin(), m_done.end());
+    m_done.clear();
+}
+
+// A double tone found later starts no earlier than its first block's edge search.
+double DoubleToneDetector::SettledSeconds() const {
+    return BlockStartSeconds(m_run ? m_run->firstBlock : m_blocks) - kEdgeSearchSeconds;
+}
+
+double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {
+    return static_cast<double>(block) * static_cast<double>(m_hopSamples) / m_samplesPerSecond;
+}
+
+std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio) {
+    return MessagesOf<SirenTone>(DecodeWholeRecording(audio));
+}
