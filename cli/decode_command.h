@@ -33,5 +33,6 @@ private:
     bool m_measure = false;
     std::string m_standard;  // empty: every standard
     std::string m_families;  // all when empty
+    std::string m_pocsagType = "auto";
     double m_ackWindowSeconds = 2.0;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "air/five_tone_tables.h"
+#include "messages/pocsag_message.h"
 #include "receive/stages/decimator.h"
 #include "receive/stages/decoder_stage.h"
 
@@ -24,10 +25,12 @@ class StreamingDecoder {
 public:
     // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
     // for in every standard, or only in `standard`; `measure`: the messages carry their
-    // measurements (which cost time); only the stages of `families` run.
+    // measurements (which cost time); only the stages of `families` run; POCSAG messages
+    // are read as `pocsagType` chooses.
     explicit StreamingDecoder(std::uint32_t samplesPerSecond,
                               const FiveToneStandard* standard = nullptr, bool measure = false,
-                              SignalFamilies families = {});
+                              SignalFamilies families = {},
+                              PocsagTypeChoice pocsagType = PocsagTypeChoice::kAuto);
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.
@@ -47,4 +50,5 @@ private:
     std::vector<DecodedMessage> m_pending;  // in order of time
     bool m_ended = false;
     double m_lastCallEndSeconds = -1e9;
+    PocsagTypeChoice m_pocsagType;
 };
