@@ -21,3 +21,8 @@ struct CallTimingLimit {
 inline constexpr CallTimingLimit kCallSequenceLimit{5 * kZvei1ToneSeconds, 0.010};
 inline constexpr CallTimingLimit kCallPauseLimit{kCallPauseSeconds, 0.060};
 inline constexpr CallTimingLimit kCallRepeatLimit{5 * kZvei1ToneSeconds, 0.010};
+// The sequence, and its repeat, of a call in `standard`: five of its tones, within the same
+// 10 ms.
+constexpr CallTimingLimit CallSequenceLimit(const FiveToneStandard& standard) {
+    return {5 * standard.toneSeconds, kCallSequenceLimit.toleranceSeconds};
+}

@@ -1,5 +1,7 @@
 #include "decode_command.h"
 
+#include <cstring>
+#include <ctime>
 #include <iostream>
 #include <span>
 #include <variant>
@@ -12,6 +14,7 @@
 #include "five_tone_standard_option.h"
 #include "measurement_report.h"
 #include "option_values.h"
+#include "replacing_file.h"
 #include "signal_family_option.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
@@ -21,6 +24,25 @@ namespace {
 // Samples taken from the input at a time (a source hands over less when no more is there
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
+
+// The local date and time, as a report gives it.
+std::string LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    return text;
+}
+
+std::string Chomped(std::string lines) {
+    while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+    return lines;
+}
 
 }  // namespace
 
@@ -56,6 +78,18 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
         "length and the call's timing, checked against its limits.");
+    CLI::Option* report =
+        m_command
+            ->add_option("--report", m_reportFile,
+                         "Write a test report of what was heard to FILE: one HTML page with "
+                         "every message's measurements (as --measure gives them), their pass or "
+                         "fail and their plots, to be opened in a browser and printed on A4. "
+                         "Implies --measure.")
+            ->type_name("FILE");
+    m_command->add_option("--unit", m_unit, "The unit under test, as the report names it.")
+        ->needs(report);
+    m_command->add_option("--tester", m_tester, "Who tested the unit, as the report names it.")
+        ->needs(report);
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard instead of ZVEI1.");
     AddSignalFamilyOption(m_command, m_families);
@@ -80,8 +114,12 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
+    const bool reporting = !m_reportFile.empty();
+    if (reporting) m_measure = true;
     StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
-                             m_measure, SignalFamiliesNamed(m_families));
+                             m_measure, SignalFamiliesNamed(m_families), reporting);
+    HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
+                       m_tester, QUORVEL_VERSION});
     bool anyValid = false;
     auto printReady = [&]() {
         for (const DecodedMessage& message : decoder.TakeMessages()) {
@@ -91,6 +129,16 @@ int DecodeCommand::Run() {
                     return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
                 },
                 message);
+            if (reporting) {
+                std::visit(
+                    [&](const auto& typed) {
+                        report.Add(
+                            message, Chomped(FormatMessage(DecodeFormat::kText, typed)),
+                            WithMeasurement(DecodeFormat::kJson,
+                                            FormatMessage(DecodeFormat::kJson, typed), typed));
+                    },
+                    message);
+            }
             anyValid =
                 anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
         }
@@ -104,6 +152,7 @@ int DecodeCommand::Run() {
     decoder.Finish();
     printReady();
 
+    if (reporting && !WriteReport(report)) return kExitFailure;
     error = source->Error();
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
@@ -113,4 +162,16 @@ int DecodeCommand::Run() {
     if (m_input.device) return kExitSuccess;
     if (!anyValid && m_format == DecodeFormat::kText) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
+}
+
+bool DecodeCommand::WriteReport(const HtmlReport& report) const {
+    const std::string page = report.Page();
+    ReplacingFile file(m_reportFile);
+    if (!file.Create() ||
+        !file.Write(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()) ||
+        !file.Commit()) {
+        ReportError("cannot write " + m_reportFile + ": " + std::strerror(file.Error()));
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "alarm_call_timing.h"
+#include "fms_air_format.h"
 
 namespace {
 
@@ -52,11 +53,18 @@ std::string AddToLines(DecodeFormat format, std::string lines, const std::string
 
 }  // namespace
 
+// A judged figure's verdict for people: nothing when it holds, so that a good line stays short.
+std::string FailText(const ToleranceBand& band, double measured) {
+    return band.Holds(measured) ? "" : " FAIL";
+}
+
 std::string DescribeMeasurement(const FmsMeasurement& m) {
     return "  measured: " + Format("%.1f", m.bitsPerSecond) + " Bd (" +
-           Format("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm), tones " +
-           Format("%.1f", m.markHertz) + " Hz and " + Format("%.1f", m.spaceHertz) + " Hz, twist " +
-           Format("%+.1f", m.twistDb) + " dB, level " + Format("%.1f", m.levelDbfs) +
+           Format("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm)" +
+           FailText(kFmsBitRateBand, m.bitsPerSecond) + ", tones " + Format("%.1f", m.markHertz) +
+           " Hz" + FailText(kFmsMarkBand, m.markHertz) + " and " + Format("%.1f", m.spaceHertz) +
+           " Hz" + FailText(kFmsSpaceBand, m.spaceHertz) + ", twist " + Format("%+.1f", m.twistDb) +
+           " dB" + FailText(kFmsTwistBand, m.twistDb) + ", level " + Format("%.1f", m.levelDbfs) +
            " dBFS, SNR " + Format("%.1f", m.snrDb) + " dB, bit sync " +
            std::to_string(m.bitSyncOnes) + " ones";
 }
@@ -69,7 +77,11 @@ std::string MeasurementJson(const FmsMeasurement& m) {
            ",\"twist_db\":" + Format("%.2f", m.twistDb) +
            ",\"level_dbfs\":" + Format("%.2f", m.levelDbfs) +
            ",\"snr_db\":" + Format("%.1f", m.snrDb) +
-           ",\"bit_sync_ones\":" + std::to_string(m.bitSyncOnes) + "}";
+           ",\"bit_sync_ones\":" + std::to_string(m.bitSyncOnes) +
+           ",\"bit_rate_pass\":" + JsonBool(kFmsBitRateBand.Holds(m.bitsPerSecond)) +
+           ",\"mark_pass\":" + JsonBool(kFmsMarkBand.Holds(m.markHertz)) +
+           ",\"space_pass\":" + JsonBool(kFmsSpaceBand.Holds(m.spaceHertz)) +
+           ",\"twist_pass\":" + JsonBool(kFmsTwistBand.Holds(m.twistDb)) + "}";
 }
 
 std::string DescribeMeasurement(const FiveToneCall& call) {
@@ -82,9 +94,9 @@ std::string DescribeMeasurement(const FiveToneCall& call) {
     }
     if (m.repeat) {
         text += TimingText("pause", m.pauseSeconds, kCallPauseLimit) +
-                TimingText("repeat", m.sequenceSeconds, kCallRepeatLimit);
+                TimingText("repeat", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     } else {
-        text += TimingText("sequence", m.sequenceSeconds, kCallSequenceLimit);
+        text += TimingText("sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     }
     return text;
 }
@@ -100,9 +112,9 @@ std::string MeasurementJson(const FiveToneCall& call) {
     json += "]";
     if (m.repeat) {
         json += TimingJson("pause", m.pauseSeconds, kCallPauseLimit) +
-                TimingJson("repeat", m.sequenceSeconds, kCallRepeatLimit);
+                TimingJson("repeat", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     } else {
-        json += TimingJson("sequence", m.sequenceSeconds, kCallSequenceLimit);
+        json += TimingJson("sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     }
     return json + "}";
 }

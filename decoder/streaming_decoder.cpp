@@ -23,11 +23,12 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 }  // namespace
 
 StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard,
-                                   bool measure, SignalFamilies families) {
+                                   bool measure, SignalFamilies families, bool plots) {
+    measure = measure || plots;
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
-    if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
+    if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure, plots));
     if (families.fiveTone) {
         m_stages.push_back(std::make_unique<FiveToneDecoder>(stageRate, measure, standard));
     }
