@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tolerance_band.h"
+
 // The FMS signal on the air, as both the modulator and the receiver know it: frames of twelve
 // nibbles sent bit 0 first as continuous-phase FSK at 1200 bit/s behind a fixed preamble.
 
@@ -47,14 +49,6 @@ inline constexpr std::uint8_t kTextFrameFlags = kShortTextFlags;
 // value with it, is sent as silence.
 inline constexpr std::size_t kAudibleFollowUpCells = 3;
 
-// What a sender is held to when it is tested: a figure within `tolerance` of `nominal`.
-struct ToleranceBand {
-    double nominal;
-    double tolerance;
-    double Lowest() const { return nominal - tolerance; }
-    double Highest() const { return nominal + tolerance; }
-    bool Holds(double measured) const { return measured >= Lowest() && measured <= Highest(); }
-};
 // The bit rate within 0.5 %, each tone within 1 % and the two tones' levels within 3 dB of
 // each other: a sender's crystal is far better than the bit rate's limit, which leaves room for
 // the recorder's clock; a radio's audio path tilts the tones against each other by its

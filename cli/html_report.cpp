@@ -48,8 +48,8 @@ svg .fit { fill: none; stroke: #0a6d2c; stroke-width: 1.6; }
 svg .fit.fail { stroke: #b00020; }
 svg .dot { fill: #1f4e9c; }
 svg .tone { fill: #1f4e9c; }
-svg .needle { fill: #0a6d2c; stroke: #0a6d2c; stroke-width: 2; }
-svg .needle.fail { fill: #b00020; stroke: #b00020; }
+svg .needle { fill: none; stroke: #0a6d2c; stroke-width: 3; }
+svg .needle.fail { stroke: #b00020; }
 svg .bar { fill: #1f4e9c; }
 header.session { break-inside: avoid; page-break-inside: avoid; margin: 0 0 4mm; }
 @media print {

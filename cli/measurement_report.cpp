@@ -127,3 +127,12 @@ std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMes
 std::string WithMeasurement(DecodeFormat format, std::string lines, const FiveToneCall& call) {
     return AddToLines(format, std::move(lines), DescribeMeasurement(call), MeasurementJson(call));
 }
+
+std::string WithMeasurement(DecodeFormat format, std::string lines, const SirenTone& tone) {
+    const bool pass = kSirenToneBand.Holds(tone.durationSeconds);
+    return AddToLines(
+        format, std::move(lines),
+        "  measured: duration " + Format("%.2f", tone.durationSeconds) + " s " + PassText(pass),
+        "\"measure\":{\"duration_s\":" + Format("%.2f", tone.durationSeconds) +
+            ",\"duration_pass\":" + JsonBool(pass) + "}");
+}

@@ -17,6 +17,7 @@ std::string MeasurementJson(const FiveToneCall& call);
 // after the field decoder's lines.
 std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMessage& message);
 std::string WithMeasurement(DecodeFormat format, std::string lines, const FiveToneCall& call);
+std::string WithMeasurement(DecodeFormat format, std::string lines, const SirenTone& tone);
 // Other messages are not measured: their lines as they are.
 template <typename Message>
 std::string WithMeasurement(DecodeFormat, std::string lines, const Message&) {

@@ -68,32 +68,28 @@ std::string Charts(const std::vector<std::string>& charts) {
 
 const char* MarkClass(std::optional<bool> pass) { return pass == false ? "mark fail" : "mark"; }
 
-// A limit as a shaded stretch and the measured value as a line on it, one row per figure:
-// how the call timing and a siren's duration are drawn.
-struct GaugeRow {
+// A figure against its limit: the limit shaded, the measured value as a needle across it.
+// How the call timing and a siren's duration are drawn.
+struct Gauge {
     std::string name;
     double measured;
     double low;
     double high;
     std::optional<bool> pass;
 };
-std::string GaugeChart(const std::string& id, const std::string& title, const std::string& unit,
-                       const std::vector<GaugeRow>& rows) {
-    double low = rows.front().low, high = rows.front().high;
-    for (const GaugeRow& row : rows) {
-        low = std::min({low, row.low, row.measured});
-        high = std::max({high, row.high, row.measured});
-    }
-    const double margin = 0.25 * (high - low) + 1e-6;
-    SvgChart chart(id, title, unit, "", {low - margin, high + margin},
-                   {0.0, static_cast<double>(rows.size())});
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const double y = static_cast<double>(rows.size() - 1 - i);
-        chart.Box({rows[i].low, rows[i].high}, {y + 0.25, y + 0.75}, "band");
-        chart.Box({rows[i].measured, rows[i].measured}, {y + 0.15, y + 0.85},
-                  rows[i].pass == false ? "needle fail" : "needle");
-        chart.Text({low - margin, y + 0.82}, " " + rows[i].name, "row-label");
-    }
+constexpr double kGaugeHeight = 120.0;
+std::string GaugeChart(const std::string& id, const std::string& unit, int decimals,
+                       const Gauge& gauge) {
+    const double low = std::min(gauge.low, gauge.measured);
+    const double high = std::max(gauge.high, gauge.measured);
+    const double margin = 0.3 * (high - low) + 1e-6;
+    SvgChart chart(id, gauge.name + " against its limit", unit, "", {low - margin, high + margin},
+                   {0.0, 1.0}, kGaugeHeight);
+    chart.ShadeX({gauge.low, gauge.high}, gauge.pass == false ? "band-fail" : "band");
+    const std::vector<SvgChart::Point> needle = {{gauge.measured, 0.1}, {gauge.measured, 0.9}};
+    chart.Polyline(needle, gauge.pass == false ? "needle fail" : "needle");
+    chart.Text({gauge.measured, 0.92}, " " + Fixed(gauge.measured, decimals) + " " + unit,
+               gauge.pass == false ? "note fail" : "note");
     return chart.Svg();
 }
 
@@ -259,7 +255,8 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
              std::nullopt});
     }
     const double toneMs = 1000.0 * call.standard->toneSeconds;
-    std::vector<GaugeRow> gauges;
+    std::vector<std::string> charts;
+    Json timing = Json::array();
     for (const char* name : kTimingNames) {
         const std::string key = std::string(name) + "_ms";
         if (!m.contains(key)) continue;
@@ -270,7 +267,13 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
         rows.push_back({std::string(1, static_cast<char>(std::toupper(name[0]))) + (name + 1),
                         Fixed(m.at(key), 1) + " ms",
                         Fixed(nominal, 0) + " ± " + Fixed(tolerance, 0) + " ms", pass});
-        gauges.push_back({name, m.at(key), nominal - tolerance, nominal + tolerance, pass});
+        const Gauge gauge{rows.back().name, m.at(key), nominal - tolerance, nominal + tolerance,
+                          pass};
+        charts.push_back(GaugeChart(id + "-" + name, "ms", 1, gauge));
+        timing.push_back({{"name", name},
+                          {"ms", gauge.measured},
+                          {"low_ms", gauge.low},
+                          {"high_ms", gauge.high}});
     }
     block.pass = call.Valid() && AllPass(rows);
 
@@ -290,14 +293,9 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
         stripData.push_back(
             {{"from_ms", s.from}, {"to_ms", s.to}, {"hz", s.hertz}, {"nominal_hz", s.nominal}});
     }
-    Json timing = Json::array();
-    for (const GaugeRow& g : gauges)
-        timing.push_back(
-            {{"name", g.name}, {"ms", g.measured}, {"low_ms", g.low}, {"high_ms", g.high}});
+    charts.insert(charts.begin(), chart.Svg());
     block.plots = {{"strip", stripData}, {"timing", timing}};
-    block.body = FiguresTable(rows) +
-                 Charts({chart.Svg(), GaugeChart(id + "-timing", "Call timing against its limits",
-                                                 "ms", gauges)});
+    block.body = FiguresTable(rows) + Charts(charts);
     return block;
 }
 
@@ -306,50 +304,66 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
 ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::string& id) {
     ReportBlock block;
     block.family = "Siren";
-    const double seconds = measured.at("duration");
-    const double low = kSirenToneSeconds - kSirenToneToleranceSeconds;
-    const double high = kSirenToneSeconds + kSirenToneToleranceSeconds;
-    const Json* m = measured.contains("measure") ? &measured.at("measure") : nullptr;
-    const std::optional<bool> durationPass = m ? VerdictOf(*m, "duration_pass") : std::nullopt;
-    std::vector<FigureRow> rows = {
+    const Json& m = measured.at("measure");
+    const double seconds = m.at("duration_s");
+    const std::optional<bool> durationPass = VerdictOf(m, "duration_pass");
+    const Json& hertz = measured.at("hertz");
+    const std::vector<FigureRow> rows = {
         {"Kind", std::string(tone.kind->name) + " (" + tone.kind->meaning + ")", "", std::nullopt},
         {"Duration", Fixed(seconds, 2) + " s",
          Fixed(kSirenToneSeconds, 2) + " ± " + Fixed(kSirenToneToleranceSeconds, 2) + " s",
          durationPass},
-    };
-    const Json& hertz = measured.at("hertz");
-    const double base = hertz.at(0), upper = hertz.at(1);
-    rows.push_back({"Base tone", Fixed(base, 1) + " Hz",
-                    Fixed(kSirenBaseHertz, 0) + " ± " + Fixed(kSirenBaseToleranceHertz, 0) + " Hz",
-                    std::nullopt});
-    rows.push_back(
-        {"Second tone", Fixed(upper, 1) + " Hz",
+        {"Base tone", Fixed(hertz.at(0), 1) + " Hz",
+         Fixed(kSirenBaseHertz, 0) + " ± " + Fixed(kSirenBaseToleranceHertz, 0) + " Hz",
+         std::nullopt},
+        {"Second tone", Fixed(hertz.at(1), 1) + " Hz",
          Fixed(tone.kind->upperHertz, 0) + " ± " + Fixed(tone.kind->upperToleranceHertz, 0) + " Hz",
-         std::nullopt});
+         std::nullopt},
+    };
     block.pass = tone.Valid() && AllPass(rows);
 
-    // The receiver windows of both tones, with the tones heard in them.
-    std::vector<std::string> charts;
+    // Each tone's receiver window, with the spectrum heard over it and the tone as reported.
+    const SirenPlotData& data = tone.plots;
     const struct {
-        const char* name;
-        double nominal, tolerance, heard;
-    } windows[] = {{"675 Hz", kSirenBaseHertz, kSirenBaseToleranceHertz, base},
-                   {tone.kind->name, tone.kind->upperHertz, tone.kind->upperToleranceHertz, upper}};
+        std::string name;
+        double nominal, tolerance, firstHertz;
+        const std::vector<float>& dbfs;
+        double heard;
+    } windows[] = {
+        {"675 Hz", kSirenBaseHertz, kSirenBaseToleranceHertz, data.baseFirstHertz, data.baseDbfs,
+         hertz.at(0)},
+        {Fixed(tone.kind->upperHertz, 0) + " Hz", tone.kind->upperHertz,
+         tone.kind->upperToleranceHertz, data.upperFirstHertz, data.upperDbfs, hertz.at(1)}};
+    std::vector<std::string> charts;
     Json windowData = Json::array();
     for (const auto& w : windows) {
-        const double reach = 2.5 * w.tolerance;
+        std::vector<SvgChart::Point> points;
+        double peak = -200.0;
+        for (const float dbfs : w.dbfs) {
+            points.push_back(
+                {w.firstHertz + kSirenSpectrumStepHertz * static_cast<double>(points.size()),
+                 static_cast<double>(dbfs)});
+            peak = std::max(peak, static_cast<double>(dbfs));
+        }
+        const double top = 10.0 * std::ceil((peak + 3.0) / 10.0);
+        const double reach = 3.0 * w.tolerance;
         SvgChart chart(id + "-window-" + std::to_string(charts.size()),
-                       std::string("Receiver window of the ") + w.name + " tone", "Hz", "",
-                       {w.nominal - reach, w.nominal + reach}, {0.0, 1.0});
+                       "Receiver window of the " + w.name + " tone", "Hz", "dBFS",
+                       {w.nominal - reach, w.nominal + reach}, {top - 60.0, top});
         chart.ShadeX({w.nominal - w.tolerance, w.nominal + w.tolerance}, "band");
         chart.MarkX(w.nominal, "", "nominal");
+        chart.Polyline(points, "trace");
         chart.MarkX(w.heard, Fixed(w.heard, 1) + " Hz", "mark");
         charts.push_back(chart.Svg());
-        windowData.push_back(
-            {{"nominal_hz", w.nominal}, {"tolerance_hz", w.tolerance}, {"hz", w.heard}});
+        windowData.push_back({{"nominal_hz", w.nominal},
+                              {"tolerance_hz", w.tolerance},
+                              {"first_hz", w.firstHertz},
+                              {"step_hz", kSirenSpectrumStepHertz},
+                              {"dbfs", w.dbfs}});
     }
-    charts.push_back(GaugeChart(id + "-duration", "Duration against 5 s ± 250 ms", "s",
-                                {{"duration", seconds, low, high, durationPass}}));
+    charts.push_back(GaugeChart(
+        id + "-duration", "s", 2,
+        {"Duration", seconds, kSirenToneBand.Lowest(), kSirenToneBand.Highest(), durationPass}));
     block.plots = {{"windows", windowData}, {"duration_s", seconds}};
     block.body = FiguresTable(rows) + Charts(charts);
     return block;

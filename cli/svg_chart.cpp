@@ -6,10 +6,9 @@
 
 namespace {
 
-// The chart's size in its own units (the page scales it to the column's width) and the margins
-// that hold the ticks, the labels and the title.
+// The chart's width in its own units (the page scales it to the column's width) and the
+// margins that hold the ticks, the labels and the title.
 constexpr double kWidth = 480.0;
-constexpr double kHeight = 240.0;
 constexpr double kLeft = 56.0;
 constexpr double kRight = 12.0;
 constexpr double kTop = 24.0;
@@ -56,20 +55,21 @@ std::string EscapeMarkup(const std::string& text) {
 }
 
 SvgChart::SvgChart(std::string id, std::string title, std::string xLabel, std::string yLabel,
-                   Range x, Range y)
+                   Range x, Range y, double height)
     : m_id(std::move(id)),
       m_title(std::move(title)),
       m_xLabel(std::move(xLabel)),
       m_yLabel(std::move(yLabel)),
       m_x(x),
-      m_y(y) {}
+      m_y(y),
+      m_height(height) {}
 
 double SvgChart::PixelX(double x) const {
     return kLeft + (x - m_x.low) / (m_x.high - m_x.low) * (kWidth - kLeft - kRight);
 }
 
 double SvgChart::PixelY(double y) const {
-    return kHeight - kBottom - (y - m_y.low) / (m_y.high - m_y.low) * (kHeight - kTop - kBottom);
+    return m_height - kBottom - (y - m_y.low) / (m_y.high - m_y.low) * (m_height - kTop - kBottom);
 }
 
 void SvgChart::ShadeX(Range x, const std::string& cssClass) { Box(x, m_y, cssClass); }
@@ -86,7 +86,7 @@ void SvgChart::Box(Range x, Range y, const std::string& cssClass) {
 void SvgChart::MarkX(double x, const std::string& label, const std::string& cssClass) {
     const std::string px = Number(PixelX(x));
     m_marks += "<line class=\"" + cssClass + "\" x1=\"" + px + "\" x2=\"" + px + "\" y1=\"" +
-               Number(kTop) + "\" y2=\"" + Number(kHeight - kBottom) + "\"/>";
+               Number(kTop) + "\" y2=\"" + Number(m_height - kBottom) + "\"/>";
     if (!label.empty()) {
         m_marks += "<text class=\"mark-label\" x=\"" + Number(PixelX(x) + 3.0) + "\" y=\"" +
                    Number(kTop + 11.0) + "\">" + EscapeMarkup(label) + "</text>";
@@ -130,13 +130,15 @@ std::string SvgChart::Axes() const {
     for (double x = std::ceil(m_x.low / xStep) * xStep; x <= m_x.high + 1e-9 * xStep; x += xStep) {
         const std::string px = Number(PixelX(x));
         axes += "<line class=\"grid\" x1=\"" + px + "\" x2=\"" + px + "\" y1=\"" + Number(kTop) +
-                "\" y2=\"" + Number(kHeight - kBottom) +
+                "\" y2=\"" + Number(m_height - kBottom) +
                 "\"/><text class=\"tick\" "
                 "text-anchor=\"middle\" x=\"" +
-                px + "\" y=\"" + Number(kHeight - kBottom + 13.0) + "\">" + TickText(x, xStep) +
+                px + "\" y=\"" + Number(m_height - kBottom + 13.0) + "\">" + TickText(x, xStep) +
                 "</text>";
     }
-    for (double y = std::ceil(m_y.low / yStep) * yStep; y <= m_y.high + 1e-9 * yStep; y += yStep) {
+    // A chart with no y label has no y scale either: its rows are categories.
+    for (double y = std::ceil(m_y.low / yStep) * yStep;
+         !m_yLabel.empty() && y <= m_y.high + 1e-9 * yStep; y += yStep) {
         const std::string py = Number(PixelY(y));
         axes += "<line class=\"grid\" x1=\"" + Number(kLeft) + "\" x2=\"" +
                 Number(kWidth - kRight) + "\" y1=\"" + py + "\" y2=\"" + py +
@@ -145,24 +147,24 @@ std::string SvgChart::Axes() const {
     }
     axes += "<rect class=\"frame\" x=\"" + Number(kLeft) + "\" y=\"" + Number(kTop) +
             "\" width=\"" + Number(kWidth - kLeft - kRight) + "\" height=\"" +
-            Number(kHeight - kTop - kBottom) + "\"/>";
+            Number(m_height - kTop - kBottom) + "\"/>";
     axes += "<text class=\"chart-title\" x=\"" + Number(kLeft) + "\" y=\"" + Number(kTop - 8.0) +
             "\">" + EscapeMarkup(m_title) + "</text>";
     axes += "<text class=\"axis-label\" text-anchor=\"middle\" x=\"" +
-            Number((kLeft + kWidth - kRight) / 2.0) + "\" y=\"" + Number(kHeight - 8.0) + "\">" +
+            Number((kLeft + kWidth - kRight) / 2.0) + "\" y=\"" + Number(m_height - 8.0) + "\">" +
             EscapeMarkup(m_xLabel) + "</text>";
     axes += "<text class=\"axis-label\" text-anchor=\"middle\" transform=\"translate(14 " +
-            Number((kTop + kHeight - kBottom) / 2.0) + ") rotate(-90)\">" + EscapeMarkup(m_yLabel) +
-            "</text>";
+            Number((kTop + m_height - kBottom) / 2.0) + ") rotate(-90)\">" +
+            EscapeMarkup(m_yLabel) + "</text>";
     return axes;
 }
 
 std::string SvgChart::Svg() const {
     return "<svg class=\"chart\" id=\"" + m_id +
            "\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + Number(kWidth) + " " +
-           Number(kHeight) + "\" role=\"img\" aria-label=\"" + EscapeMarkup(m_title) +
+           Number(m_height) + "\" role=\"img\" aria-label=\"" + EscapeMarkup(m_title) +
            "\"><defs><clipPath id=\"" + m_id + "-clip" + "\"><rect x=\"" + Number(kLeft) +
            "\" y=\"" + Number(kTop) + "\" width=\"" + Number(kWidth - kLeft - kRight) +
-           "\" height=\"" + Number(kHeight - kTop - kBottom) + "\"/></clipPath></defs>" + Axes() +
+           "\" height=\"" + Number(m_height - kTop - kBottom) + "\"/></clipPath></defs>" + Axes() +
            "<g clip-path=\"url(#" + m_id + "-clip" + ")\">" + m_marks + "</g></svg>";
 }

@@ -22,9 +22,11 @@ public:
         double y;
     };
 
-    // `id` names the chart in its page and must be unique there.
+    // `id` names the chart in its page and must be unique there; `height` in the units of a
+    // width of 480.
     SvgChart(std::string id, std::string title, std::string xLabel, std::string yLabel, Range x,
-             Range y);
+             Range y, double height = kDefaultHeight);
+    static constexpr double kDefaultHeight = 240.0;
 
     // A stretch of x (or of y) shaded over the whole height (or width): a tolerance.
     void ShadeX(Range x, const std::string& cssClass);
@@ -47,5 +49,6 @@ private:
 
     std::string m_id, m_title, m_xLabel, m_yLabel;
     Range m_x, m_y;
+    double m_height;
     std::string m_marks;
 };

@@ -120,12 +120,24 @@ struct FiveToneCall {
     bool Valid() const;
 };
 
+// The data behind a report's plots of a siren double tone, kept only when asked for: the mean
+// spectrum of the blocks that carried it, around each of its two tones, as the level of a sine
+// in dBFS at steps of kSirenSpectrumStepHertz from each stretch's first frequency.
+inline constexpr double kSirenSpectrumStepHertz = 1.0;
+struct SirenPlotData {
+    double baseFirstHertz = 0.0;
+    std::vector<float> baseDbfs;
+    double upperFirstHertz = 0.0;
+    std::vector<float> upperDbfs;
+};
+
 // A siren double tone as heard: its kind, when it began and how long both tones sounded
 // together.
 struct SirenTone {
     double startSeconds = 0.0;
     double durationSeconds = 0.0;
     const SirenKind* kind = &kSirenKinds[0];
+    SirenPlotData plots;  // when asked for
     // True when it lasted long enough for a receiver to respond: 2 s, less its tolerance.
     bool Valid() const;
 };

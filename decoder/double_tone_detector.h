@@ -21,7 +21,8 @@ public:
     // Each tone is looked for at three frequencies: on it and a little above and below.
     static constexpr std::size_t kOffsets = 3;
 
-    explicit DoubleToneDetector(double samplesPerSecond);
+    // `plots`: each double tone carries the data behind a report's plots of it.
+    explicit DoubleToneDetector(double samplesPerSecond, bool plots = false);
 
     void Feed(std::span<const float> samples) override;
     // The input has ended: a double tone still sounding is complete.
@@ -35,15 +36,21 @@ private:
         int kind;
         std::int64_t firstBlock;
         std::int64_t lastBlock;
+        // With plots: the blocks' power summed at each frequency around both tones.
+        std::vector<double> basePower, upperPower;
+        int spectra = 0;
     };
 
     // The kind the block (a block's worth of samples) carries, or kNoKind.
     int Classify(std::span<const float> samples);
     void AddLabel(int kind);
+    // Adds the loaded block's spectrum around both tones of the run's kind to the run.
+    void AddSpectrum();
     void CloseRun();
     double BlockStartSeconds(std::int64_t block) const;
 
     double m_samplesPerSecond;
+    bool m_plots;
     WindowedBlock m_block;
     std::size_t m_hopSamples;
     LongBlockGoertzel<kOffsets> m_base;                        // 675 Hz at each offset

@@ -32,7 +32,7 @@ StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveTon
     if (families.fiveTone) {
         m_stages.push_back(std::make_unique<FiveToneDecoder>(stageRate, measure, standard));
     }
-    if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
+    if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate, plots));
     if (families.pocsag) m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
 }
 
