@@ -1,5 +1,7 @@
 #include "decode_command.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -12,7 +14,6 @@
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
-#include "measurement_report.h"
 #include "option_values.h"
 #include "replacing_file.h"
 #include "signal_family_option.h"
@@ -42,6 +43,21 @@ std::string LocalTimeNow() {
 std::string Chomped(std::string lines) {
     while (!lines.empty() && lines.back() == '\n') lines.pop_back();
     return lines;
+}
+
+// Messages that cannot be written are lost: a reader that went away (a closed pipe) ends the
+// decoder as the pipe's signal would, quietly and with its status, even when the signal was
+// ignored for us; any other failure (a full disk) is one line and exit 1.
+int MessagesNotWritten(int error) {
+#ifndef _WIN32
+    if (error == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
+    ReportError(std::string("cannot write the messages to standard output: ") +
+                std::strerror(error));
+    return kExitFailure;
 }
 
 }  // namespace
@@ -121,21 +137,20 @@ int DecodeCommand::Run() {
     HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
                        m_tester, QUORVEL_VERSION});
     bool anyValid = false;
+    int outputError = 0;
+    // False once a message could not be written; the rest of the input is not worth decoding.
     auto printReady = [&]() {
+        errno = 0;
         for (const DecodedMessage& message : decoder.TakeMessages()) {
             std::cout << std::visit(
-                [&](const auto& typed) {
-                    const std::string lines = FormatMessage(m_format, typed);
-                    return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
-                },
+                [&](const auto& typed) { return FormatMessage(m_format, typed, m_measure); },
                 message);
             if (reporting) {
                 std::visit(
                     [&](const auto& typed) {
-                        report.Add(
-                            message, Chomped(FormatMessage(DecodeFormat::kText, typed)),
-                            WithMeasurement(DecodeFormat::kJson,
-                                            FormatMessage(DecodeFormat::kJson, typed), typed));
+                        report.Add(message,
+                                   Chomped(FormatMessage(DecodeFormat::kText, typed, false)),
+                                   FormatMessage(DecodeFormat::kJson, typed, true));
                     },
                     message);
             }
@@ -143,14 +158,22 @@ int DecodeCommand::Run() {
                 anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
         }
         std::cout.flush();
+        if (!std::cout) outputError = errno != 0 ? errno : EIO;
+        return outputError == 0;
     };
     std::vector<float> chunk(kReadSamples);
-    while (const std::size_t got = source->Read(chunk)) {
+    bool printing = true;
+    while (printing) {
+        const std::size_t got = source->Read(chunk);
+        if (got == 0) break;
         decoder.Feed(std::span<const float>(chunk).first(got));
+        printing = printReady();
+    }
+    if (printing) {
+        decoder.Finish();
         printReady();
     }
-    decoder.Finish();
-    printReady();
+    if (outputError != 0) return MessagesNotWritten(outputError);
 
     if (reporting && !WriteReport(report)) return kExitFailure;
     error = source->Error();

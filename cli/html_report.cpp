@@ -85,7 +85,7 @@ HtmlReport::HtmlReport(ReportHeader header) : m_header(std::move(header)) {}
 void HtmlReport::Add(const DecodedMessage& message, const std::string& line,
                      const std::string& jsonLine) {
     const std::string id = "m" + std::to_string(m_entries.size() + 1);
-    nlohmann::ordered_json measured = nlohmann::ordered_json::parse(jsonLine);
+    JsonObject measured = JsonObject::parse(jsonLine);
     ReportBlock block = BuildReportBlock(message, measured, line, id);
     m_entries.push_back({std::move(block), std::move(measured)});
 }
@@ -110,7 +110,7 @@ std::string HtmlReport::Summary() const {
 std::string HtmlReport::Block(std::size_t index) const {
     const Entry& entry = m_entries[index];
     const std::string n = std::to_string(index + 1);
-    const nlohmann::ordered_json data = {{"message", entry.measured}, {"plots", entry.block.plots}};
+    const JsonObject data = {{"message", entry.measured}, {"plots", entry.block.plots}};
     return "<section class=\"block\" id=\"m" + n + "\">" + VerdictBadge(entry.block.pass) + "<h2>" +
            n + ". " + entry.block.family + " at " + Fixed(entry.block.seconds, 2) +
            " s</h2><p class=\"line\">" + EscapeMarkup(entry.block.line) + "</p>" +

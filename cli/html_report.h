@@ -34,7 +34,7 @@ public:
 private:
     struct Entry {
         ReportBlock block;
-        nlohmann::ordered_json measured;
+        JsonObject measured;
     };
     std::string Summary() const;
     std::string Block(std::size_t index) const;

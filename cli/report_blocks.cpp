@@ -13,7 +13,7 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = JsonObject;
 
 std::string Fixed(double value, int decimals) {
     char text[48];
@@ -400,7 +400,7 @@ ReportBlock PocsagBlock(const PocsagMessage& message, const Json& measured, cons
 
 }  // namespace
 
-ReportBlock BuildReportBlock(const DecodedMessage& message, const nlohmann::ordered_json& measured,
+ReportBlock BuildReportBlock(const DecodedMessage& message, const JsonObject& measured,
                              std::string line, const std::string& id) {
     ReportBlock block = std::visit(
         [&](const auto& typed) -> ReportBlock {

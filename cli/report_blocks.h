@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "decoder_stage.h"
+#include "json_line.h"
 
 // One block of a printed report: what a message is, its figures against their limits with
 // pass or fail, its charts, and the data the charts are drawn from.
@@ -11,13 +11,13 @@ struct ReportBlock {
     std::string family;  // "FMS", "Five-tone", "Siren", "POCSAG"
     std::string line;    // the message as decode prints it for people
     double seconds = 0.0;
-    bool pass = true;              // the message is valid and every figure judged passes
-    std::string body;              // the figures' table and the charts, as HTML
-    nlohmann::ordered_json plots;  // the values behind the charts
+    bool pass = true;  // the message is valid and every figure judged passes
+    std::string body;  // the figures' table and the charts, as HTML
+    JsonObject plots;  // the values behind the charts
 };
 
 // The block of one message. `measured` is the message's object as decode --measure --json
 // prints it: every figure and verdict shown is read from there, so that the page and the
 // JSON lines never differ. `id` names the block's charts in the page.
-ReportBlock BuildReportBlock(const DecodedMessage& message, const nlohmann::ordered_json& measured,
+ReportBlock BuildReportBlock(const DecodedMessage& message, const JsonObject& measured,
                              std::string line, const std::string& id);
