@@ -164,7 +164,7 @@ void DoubleToneDetector::CloseRun() {
                           PlotFirstHertz(tone.kind->upperHertz, tone.kind->upperToleranceHertz),
                           levels(m_run->upperPower)};
         }
-        m_done.push_back(std::move(tone));
+        m_done.emplace_back(std::move(tone));
     }
     m_run.reset();
 }
