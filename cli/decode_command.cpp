@@ -14,6 +14,7 @@
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
+#include "message_printer.h"
 #include "option_values.h"
 #include "replacing_file.h"
 #include "signal_family_option.h"
@@ -40,10 +41,10 @@ std::string LocalTimeNow() {
     return text;
 }
 
-std::string Chomped(std::string lines) {
-    while (!lines.empty() && lines.back() == '\n') lines.pop_back();
-    return lines;
-}
+// A message is ready at most this long after its transmission ended (150 ms measured, with
+// room to spare); a handshake's window is judged only once every acknowledgement that began
+// in it has had the time to come out of the decoder.
+constexpr double kMessageLatencySeconds = 0.5;
 
 // Messages that cannot be written are lost: a reader that went away (a closed pipe) ends the
 // decoder as the pipe's signal would, quietly and with its status, even when the signal was
@@ -65,7 +66,7 @@ int MessagesNotWritten(int error) {
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "decode",
-        "Decode FMS telegrams and short texts, five-tone calls (ZVEI1 or another standard), "
+        "Decode FMS telegrams and short texts, five-tone calls of every standard, "
         "siren double tones and POCSAG pager calls from recorded audio or a sound device.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
@@ -107,8 +108,15 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command->add_option("--tester", m_tester, "Who tested the unit, as the report names it.")
         ->needs(report);
     AddFiveToneStandardOption(m_command, m_standard,
-                              "Listen for five-tone calls of this standard instead of ZVEI1.");
+                              "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
+    m_command
+        ->add_option("--ack-window", m_ackWindowSeconds,
+                     "Pair each FMS telegram with its acknowledgement (the same telegram with "
+                     "the direction flipped) beginning at most SECONDS after it ended; one "
+                     "with none by then is reported not acknowledged (default 2).")
+        ->check(CLI::Range(0.01, 60.0))
+        ->type_name("SECONDS");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -132,32 +140,27 @@ int DecodeCommand::Run() {
     // act on it while the input goes on.
     const bool reporting = !m_reportFile.empty();
     if (reporting) m_measure = true;
-    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
+    StreamingDecoder decoder(source->SamplesPerSecond(),
+                             m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard),
                              m_measure, SignalFamiliesNamed(m_families), reporting);
+    MessagePrinter printer(std::cout, m_format, m_measure, m_ackWindowSeconds);
     HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
                        m_tester, QUORVEL_VERSION});
-    bool anyValid = false;
+    if (reporting) printer.ReportTo(&report);
+    std::uint64_t samplesRead = 0;
+    auto streamSeconds = [&] {
+        return static_cast<double>(samplesRead) / source->SamplesPerSecond();
+    };
     int outputError = 0;
     // False once a message could not be written; the rest of the input is not worth decoding.
-    auto printReady = [&]() {
+    auto printReady = [&](bool ended) {
         errno = 0;
-        for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit(
-                [&](const auto& typed) { return FormatMessage(m_format, typed, m_measure); },
-                message);
-            if (reporting) {
-                std::visit(
-                    [&](const auto& typed) {
-                        report.Add(message,
-                                   Chomped(FormatMessage(DecodeFormat::kText, typed, false)),
-                                   FormatMessage(DecodeFormat::kJson, typed, true));
-                    },
-                    message);
-            }
-            anyValid =
-                anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
+        for (const DecodedMessage& message : decoder.TakeMessages()) printer.Print(message);
+        if (ended) {
+            printer.Finish(streamSeconds());
+        } else {
+            printer.Advance(streamSeconds() - kMessageLatencySeconds);
         }
-        std::cout.flush();
         if (!std::cout) outputError = errno != 0 ? errno : EIO;
         return outputError == 0;
     };
@@ -167,13 +170,15 @@ int DecodeCommand::Run() {
         const std::size_t got = source->Read(chunk);
         if (got == 0) break;
         decoder.Feed(std::span<const float>(chunk).first(got));
-        printing = printReady();
+        samplesRead += got;
+        printing = printReady(false);
     }
     if (printing) {
         decoder.Finish();
-        printReady();
+        printReady(true);
     }
     if (outputError != 0) return MessagesNotWritten(outputError);
+    const bool anyValid = printer.AnyValid();
 
     if (reporting && !WriteReport(report)) return kExitFailure;
     error = source->Error();

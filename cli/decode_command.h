@@ -37,6 +37,7 @@ private:
     std::string m_reportFile;  // no report when empty
     std::string m_unit;
     std::string m_tester;
-    std::string m_standard = "ZVEI1";
+    std::string m_standard;  // empty: every standard
     std::string m_families;  // all when empty
+    double m_ackWindowSeconds = 2.0;
 };

@@ -84,11 +84,19 @@ HtmlReport::HtmlReport(ReportHeader header) : m_header(std::move(header)) {}
 
 void HtmlReport::Add(const DecodedMessage& message, const std::string& line,
                      const std::string& jsonLine) {
-    const std::string id = "m" + std::to_string(m_entries.size() + 1);
     JsonObject measured = JsonObject::parse(jsonLine);
-    ReportBlock block = BuildReportBlock(message, measured, line, id);
+    ReportBlock block = BuildReportBlock(message, measured, line, NextId());
     m_entries.push_back({std::move(block), std::move(measured)});
 }
+
+void HtmlReport::Add(const FmsHandshake& handshake, const std::string& line,
+                     const std::string& jsonLine) {
+    JsonObject measured = JsonObject::parse(jsonLine);
+    ReportBlock block = BuildReportBlock(handshake, measured, line, NextId());
+    m_entries.push_back({std::move(block), std::move(measured)});
+}
+
+std::string HtmlReport::NextId() const { return "m" + std::to_string(m_entries.size() + 1); }
 
 std::string HtmlReport::Summary() const {
     std::string html =

@@ -28,6 +28,8 @@ public:
     // Adds a message as decode heard it: `line` as it prints it for people, `jsonLine` as
     // decode --measure --json prints it.
     void Add(const DecodedMessage& message, const std::string& line, const std::string& jsonLine);
+    // The same for a handshake of FMS telegrams, as decode prints it once it is resolved.
+    void Add(const FmsHandshake& handshake, const std::string& line, const std::string& jsonLine);
 
     std::string Page() const;
 
@@ -36,6 +38,7 @@ private:
         ReportBlock block;
         JsonObject measured;
     };
+    std::string NextId() const;
     std::string Summary() const;
     std::string Block(std::size_t index) const;
 

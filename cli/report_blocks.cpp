@@ -398,6 +398,57 @@ ReportBlock PocsagBlock(const PocsagMessage& message, const Json& measured, cons
     return block;
 }
 
+// --- Handshakes ---------------------------------------------------------------------------
+
+ReportBlock HandshakeBlock(const Json& h, const std::string& id) {
+    ReportBlock block;
+    block.family = "Handshake";
+    const bool acknowledged = h.at("acknowledged");
+    std::vector<FigureRow> rows = {
+        {"Acknowledged", acknowledged ? "yes" : "no",
+         acknowledged ? "" : "within " + Fixed(h.at("ack_window_s"), 1) + " s", acknowledged},
+    };
+    std::string intervals;
+    for (const Json& interval : h.at("repeat_intervals_s")) {
+        intervals += (intervals.empty() ? "" : ", ") + Fixed(interval, 3) + " s";
+    }
+    rows.push_back({"Repeats",
+                    std::to_string(h.at("repeat").get<int>()) +
+                        (intervals.empty() ? "" : " (after " + intervals + ")"),
+                    "", std::nullopt});
+    const Json& attempts = h.at("attempt_times");
+    const double first = attempts.front();
+    // The last attempt's end: where its acknowledgement's delay is counted from.
+    double end = attempts.back();
+    // What follows it: the delay up to the acknowledgement, or the whole window in vain.
+    double after = acknowledged ? 0.0 : h.at("ack_window_s").get<double>();
+    if (acknowledged) {
+        const double delay = h.at("ack_delay_ms");
+        rows.insert(rows.begin() + 1,
+                    {"Delay of the acknowledgement", Fixed(delay, 0) + " ms", "", std::nullopt});
+        end = h.at("ack_time").get<double>() - delay / 1000.0;
+        after = delay / 1000.0;
+    }
+    block.pass = acknowledged;
+
+    SvgChart chart(id + "-timeline", "Attempts and acknowledgement", "s from the first attempt", "",
+                   {-0.1, 1.3 * (end - first + after) + 0.1}, {0.0, 1.0}, kGaugeHeight);
+    chart.ShadeX({end - first, end - first + after}, acknowledged ? "band" : "band-fail");
+    for (const Json& attempt : attempts) {
+        const double t = attempt.get<double>() - first;
+        chart.Polyline(std::vector<SvgChart::Point>{{t, 0.1}, {t, 0.8}}, "needle");
+        chart.Text({t, 0.85}, " sent", "note");
+    }
+    if (acknowledged) {
+        const double t = h.at("ack_time").get<double>() - first;
+        chart.Polyline(std::vector<SvgChart::Point>{{t, 0.1}, {t, 0.6}}, "needle");
+        chart.Text({t, 0.65}, " acknowledged", "note");
+    }
+    block.plots = {{"attempt_times", attempts}, {"wait_s", after}};
+    block.body = FiguresTable(rows) + Charts({chart.Svg()});
+    return block;
+}
+
 }  // namespace
 
 ReportBlock BuildReportBlock(const DecodedMessage& message, const JsonObject& measured,
@@ -417,5 +468,13 @@ ReportBlock BuildReportBlock(const DecodedMessage& message, const JsonObject& me
         message);
     block.line = std::move(line);
     block.seconds = StartSeconds(message);
+    return block;
+}
+
+ReportBlock BuildReportBlock(const FmsHandshake& handshake, const JsonObject& measured,
+                             std::string line, const std::string& id) {
+    ReportBlock block = HandshakeBlock(measured, id);
+    block.line = std::move(line);
+    block.seconds = handshake.resolvedSeconds;
     return block;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "decoder_stage.h"
+#include "fms_handshakes.h"
 #include "json_line.h"
 
 // One block of a printed report: what a message is, its figures against their limits with
@@ -20,4 +21,7 @@ struct ReportBlock {
 // prints it: every figure and verdict shown is read from there, so that the page and the
 // JSON lines never differ. `id` names the block's charts in the page.
 ReportBlock BuildReportBlock(const DecodedMessage& message, const JsonObject& measured,
+                             std::string line, const std::string& id);
+// The block of a handshake, `measured` its object as decode --json prints it.
+ReportBlock BuildReportBlock(const FmsHandshake& handshake, const JsonObject& measured,
                              std::string line, const std::string& id);

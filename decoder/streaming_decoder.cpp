@@ -22,7 +22,7 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 
 }  // namespace
 
-StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard& standard,
+StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard* standard,
                                    bool measure, SignalFamilies families, bool plots) {
     measure = measure || plots;
     const unsigned factor = DecimationFactor(samplesPerSecond);
@@ -30,7 +30,11 @@ StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveTon
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
     if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure, plots));
     if (families.fiveTone) {
-        m_stages.push_back(std::make_unique<FiveToneDecoder>(stageRate, measure, standard));
+        std::vector<FiveToneSet> sets =
+            standard ? std::vector{FiveToneSet({standard})} : FiveToneSet::Every();
+        for (FiveToneSet& set : sets)
+            m_stages.push_back(
+                std::make_unique<FiveToneDecoder>(stageRate, measure, std::move(set)));
     }
     if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate, plots));
     if (families.pocsag) m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
