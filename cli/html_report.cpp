@@ -91,6 +91,9 @@ void HtmlReport::Add(const DecodedMessage& message, const std::string& line,
 
 void HtmlReport::Add(const FmsHandshake& handshake, const std::string& line,
                      const std::string& jsonLine) {
+    // A telegram that went unanswered and was not sent again was no exchange: its own block
+    // says all there is.
+    if (!handshake.acknowledged && handshake.Repeat() == 0) return;
     JsonObject measured = JsonObject::parse(jsonLine);
     ReportBlock block = BuildReportBlock(handshake, measured, line, NextId());
     m_entries.push_back({std::move(block), std::move(measured)});

@@ -28,7 +28,8 @@ public:
     // Adds a message as decode heard it: `line` as it prints it for people, `jsonLine` as
     // decode --measure --json prints it.
     void Add(const DecodedMessage& message, const std::string& line, const std::string& jsonLine);
-    // The same for a handshake of FMS telegrams, as decode prints it once it is resolved.
+    // The same for a handshake of FMS telegrams, as decode prints it once it is resolved: an
+    // acknowledged telegram, or one sent again; a telegram that went unanswered once is left out.
     void Add(const FmsHandshake& handshake, const std::string& line, const std::string& jsonLine);
 
     std::string Page() const;

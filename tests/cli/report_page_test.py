@@ -4,7 +4,7 @@
 usage: [REPORT_TEST_OUTPUT=DIR] report_page_test.py QUORVEL_CLI
 
 Makes two recordings with the CLI (and sox where the generator has no option for a fault):
-one of known good content (a status, a location follow-up, a 99-character short text, a CCIR
+one of known good content (a status and its acknowledgement, a location follow-up, a 99-character short text, a CCIR
 call with its repeat and a siren double tone, a POCSAG call) and one of known faults (1212 Bd,
 the 1800 Hz tone 6 dB down, tones of 60 ms, a siren 8 Hz off). For each, decode --report
 writes the page, which headless Chromium opens, screenshots and prints to PDF. Checked: the
@@ -27,9 +27,9 @@ CHROMIUM = shutil.which("chromium") or sys.exit("chromium is not installed")
 TEXT_99 = ("Einsatz Brand Wohnhaus Musterstr. 12, 2. OG, Personen vermisst. "
            "Anfahrt ueber Nordring, Kraefte fol")
 assert len(TEXT_99) == 99
-# The good recording prints on this many A4 pages: the header and its summary, then the seven
+# The good recording prints on this many A4 pages: the header and its summary, then the nine
 # blocks, each whole on its page (see the layout check below).
-GOOD_PAGES = 6
+GOOD_PAGES = 7
 
 failures = []
 
@@ -169,6 +169,8 @@ def open_report(work, name, decode_args, expected_pages):
         "--tester", "A. Prüfer")
     lines = [json.loads(line) for line in
              run(CLI, "decode", *decode_args, "--measure", "--json").stdout.splitlines()]
+    # A telegram that went unanswered once is no exchange, and the report leaves it out.
+    lines = [l for l in lines if l["type"] != "fms_handshake" or l["acknowledged"] or l["repeat"]]
     url = "file://" + report
     dom = chromium(work, "--dump-dom", url)
     shot = f"{work}/{name}-first-block.png"
@@ -201,7 +203,7 @@ def open_report(work, name, decode_args, expected_pages):
     texts = [run("pdftotext", "-f", str(p), "-l", str(p), "-layout", pdf, "-").stdout
              for p in range(1, pages + 1)]
     for n, data in enumerate(blocks, start=1):
-        heading = re.compile(rf"^\s*{n}\. (FMS|Five-tone|Siren|POCSAG) at ", re.M)
+        heading = re.compile(rf"^\s*{n}\. (FMS|Five-tone|Siren|POCSAG|Handshake) at ", re.M)
         on = [p for p, text in enumerate(texts) if heading.search(text)]
         check(len(on) == 1, f"{name}: heading of block {n} found on pages {on}")
         if len(on) == 1:
@@ -219,17 +221,22 @@ LAST_CHART_TITLE = {
     "five_tone": "against its limit",
     "siren": "Duration against its limit",
     "pocsag": "Bits corrected per codeword",
+    "fms_handshake": "Attempts and acknowledgement",
 }
 
 
 def family(line):
     """The family of a message's JSON line: fms, five_tone, siren or pocsag."""
+    if line["type"] == "fms_handshake":
+        return line["type"]
     return "fms" if line["type"].startswith("fms_") else line["type"]
 
 
 def good_recording(work):
     parts = [
         generate(work, "status", "status", "3"),
+        # The control centre's acknowledgement: the same telegram towards the vehicle.
+        generate(work, "ack", "status", "3", "--to-vehicle"),
         generate(work, "follow-up", "status", "A", "--follow-up", "23"),
         generate(work, "text", "text", TEXT_99),
         generate(work, "ccir", "alarm", "123", "--tones", "CCIR", "--standard", "--siren",
@@ -239,9 +246,10 @@ def good_recording(work):
     recording = join(work, "good", parts)
     page, blocks, lines = open_report(work, "good", [recording, "--tones", "CCIR"], GOOD_PAGES)
     kinds = [l["type"] for l in lines]
-    check(kinds == ["fms_status", "fms_status_follow_up", "fms_short_text", "five_tone",
-                    "five_tone", "siren", "pocsag"], f"good: messages heard {kinds}")
-    check(lines[2].get("text") == TEXT_99, "good: the 99-character text")
+    check(kinds == ["fms_status", "fms_status", "fms_handshake", "fms_status_follow_up",
+                    "fms_short_text", "five_tone", "five_tone", "siren", "pocsag"],
+          f"good: messages heard {kinds}")
+    check(lines[4].get("text") == TEXT_99, "good: the 99-character text")
     # Every plot named: FMS spectrum, eye and bit timing; the five-tone strip and timing; the
     # siren's windows and duration; the POCSAG codewords.
     for n, line in enumerate(lines, start=1):
@@ -250,10 +258,11 @@ def good_recording(work):
                 "five_tone": {"strip"} | ({"pause", "repeat"} if "pause_ms" in line.get("measure", {})
                                           else {"sequence"}),
                 "siren": {"window-0", "window-1", "duration"},
-                "pocsag": {"corrected"}}[family(line)]
+                "pocsag": {"corrected"},
+                "fms_handshake": {"timeline"}}[family(line)]
         check(charts == want, f"good: block {n} draws {sorted(charts)}, not {sorted(want)}")
         check(not page.failing_rows[f"m{n}"], f"good: block {n} fails {page.failing_rows[f'm{n}']}")
-    fms = blocks[2]["plots"]
+    fms = blocks[4]["plots"]
     check(len(fms["eye"]["traces"]) > 100 and len(fms["bit_timing"]) > 300
           and len(fms["spectrum"]["dbfs"]) > 200, "good: the short text's plot data")
     if OUT:
@@ -276,7 +285,7 @@ def fault_recording(work):
         "sine", "1248", "remix", "1,2", "vol", "0.35")
     parts = [
         generate(work, "fast", "status", "3", "--offset", "1"),
-        generate(work, "twist", "status", "3", "--twist", "-6"),
+        generate(work, "twist", "status", "5", "--twist", "-6"),
         short_tones,
         siren,
     ]
