@@ -20,6 +20,7 @@
 #include "signal_family_option.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
+#include "terminal.h"
 
 namespace {
 
@@ -123,6 +124,11 @@ bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 int DecodeCommand::Run() {
     if (m_deviceOption->count() > 0) m_input.device = m_deviceName;
+    if (!m_input.device && m_input.file == "-" && IsTerminal(0)) {
+        ReportError(
+            "reading audio from standard input; end it with Ctrl+D (Ctrl+Z and Enter on "
+            "Windows), or give a FILE or --device");
+    }
     StopSourcesOnInterrupt();
     std::string error;
     const std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);

@@ -1,7 +1,6 @@
 #include "html_report.h"
 
-#include <cstdio>
-
+#include "figure_text.h"
 #include "svg_chart.h"
 
 namespace {
@@ -58,12 +57,6 @@ header.session { break-inside: avoid; page-break-inside: avoid; margin: 0 0 4mm;
 }
 )css";
 
-std::string Fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 std::string VerdictBadge(bool pass) {
     return pass ? "<span class=\"verdict pass\">PASS</span>"
                 : "<span class=\"verdict fail\">FAIL</span>";
@@ -109,7 +102,7 @@ std::string HtmlReport::Summary() const {
         const ReportBlock& block = m_entries[i].block;
         const std::string n = std::to_string(i + 1);
         html += std::string("<tr") + (block.pass ? "" : " class=\"fail\"") + "><td><a href=\"#m" +
-                n + "\">" + n + "</a></td><td>" + Fixed(block.seconds, 2) + " s</td><td>" +
+                n + "\">" + n + "</a></td><td>" + FixedPlaces(block.seconds, 2) + " s</td><td>" +
                 block.family + "</td><td class=\"line\">" + EscapeMarkup(block.line) + "</td>" +
                 (block.pass ? "<td class=\"pass\">pass</td>" : "<td class=\"fail\">FAIL</td>") +
                 "</tr>";
@@ -123,7 +116,7 @@ std::string HtmlReport::Block(std::size_t index) const {
     const std::string n = std::to_string(index + 1);
     const JsonObject data = {{"message", entry.measured}, {"plots", entry.block.plots}};
     return "<section class=\"block\" id=\"m" + n + "\">" + VerdictBadge(entry.block.pass) + "<h2>" +
-           n + ". " + entry.block.family + " at " + Fixed(entry.block.seconds, 2) +
+           n + ". " + entry.block.family + " at " + FixedPlaces(entry.block.seconds, 2) +
            " s</h2><p class=\"line\">" + EscapeMarkup(entry.block.line) + "</p>" +
            entry.block.body + "<script type=\"application/json\" id=\"data-" + n + "\">" +
            ScriptSafe(data.dump()) + "</script></section>\n";

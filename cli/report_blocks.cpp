@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "alarm_call_timing.h"
+#include "figure_text.h"
 #include "fms_air_format.h"
 #include "siren_tones.h"
 #include "svg_chart.h"
@@ -14,12 +15,6 @@
 namespace {
 
 using Json = JsonObject;
-
-std::string Fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 // One row of a block's table: a figure, what it must be, and its verdict where it is judged.
 struct FigureRow {
@@ -35,7 +30,8 @@ std::optional<bool> VerdictOf(const Json& measure, const char* key) {
 }
 
 std::string BandText(const ToleranceBand& band, int decimals, const char* unit) {
-    return Fixed(band.nominal, decimals) + " ± " + Fixed(band.tolerance, decimals) + " " + unit;
+    return FixedPlaces(band.nominal, decimals) + " ± " + FixedPlaces(band.tolerance, decimals) +
+           " " + unit;
 }
 
 std::string VerdictCell(std::optional<bool> pass) {
@@ -88,7 +84,7 @@ std::string GaugeChart(const std::string& id, const std::string& unit, int decim
     chart.ShadeX({gauge.low, gauge.high}, gauge.pass == false ? "band-fail" : "band");
     const std::vector<SvgChart::Point> needle = {{gauge.measured, 0.1}, {gauge.measured, 0.9}};
     chart.Polyline(needle, gauge.pass == false ? "needle fail" : "needle");
-    chart.Text({gauge.measured, 0.92}, " " + Fixed(gauge.measured, decimals) + " " + unit,
+    chart.Text({gauge.measured, 0.92}, " " + FixedPlaces(gauge.measured, decimals) + " " + unit,
                gauge.pass == false ? "note fail" : "note");
     return chart.Svg();
 }
@@ -98,17 +94,17 @@ std::string GaugeChart(const std::string& id, const std::string& unit, int decim
 std::vector<FigureRow> FmsRows(const Json& m) {
     return {
         {"Bit rate",
-         Fixed(m.at("bit_rate").get<double>(), 2) + " Bd (" +
+         FixedPlaces(m.at("bit_rate").get<double>(), 2) + " Bd (" +
              std::to_string(m.at("bit_rate_ppm").get<long long>()) + " ppm)",
          BandText(kFmsBitRateBand, 0, "Bd"), VerdictOf(m, "bit_rate_pass")},
-        {"1200 Hz tone", Fixed(m.at("mark_hz").get<double>(), 2) + " Hz",
+        {"1200 Hz tone", FixedPlaces(m.at("mark_hz").get<double>(), 2) + " Hz",
          BandText(kFmsMarkBand, 0, "Hz"), VerdictOf(m, "mark_pass")},
-        {"1800 Hz tone", Fixed(m.at("space_hz").get<double>(), 2) + " Hz",
+        {"1800 Hz tone", FixedPlaces(m.at("space_hz").get<double>(), 2) + " Hz",
          BandText(kFmsSpaceBand, 0, "Hz"), VerdictOf(m, "space_pass")},
-        {"Twist (1800 against 1200 Hz)", Fixed(m.at("twist_db").get<double>(), 2) + " dB",
+        {"Twist (1800 against 1200 Hz)", FixedPlaces(m.at("twist_db").get<double>(), 2) + " dB",
          BandText(kFmsTwistBand, 0, "dB"), VerdictOf(m, "twist_pass")},
-        {"Level", Fixed(m.at("level_dbfs").get<double>(), 2) + " dBFS", "", std::nullopt},
-        {"SNR", Fixed(m.at("snr_db").get<double>(), 1) + " dB", "", std::nullopt},
+        {"Level", FixedPlaces(m.at("level_dbfs").get<double>(), 2) + " dBFS", "", std::nullopt},
+        {"SNR", FixedPlaces(m.at("snr_db").get<double>(), 1) + " dB", "", std::nullopt},
         {"Bit-sync ones heard", std::to_string(m.at("bit_sync_ones").get<int>()),
          std::to_string(kFmsBitSyncOnes) + " sent", std::nullopt},
     };
@@ -129,12 +125,13 @@ std::string FmsSpectrumChart(const std::string& id, const Json& m, const Json& s
     chart.ShadeX({kFmsSpaceBand.Lowest(), kFmsSpaceBand.Highest()}, "band");
     chart.Polyline(points, "trace");
     const std::optional<bool> twistPass = VerdictOf(m, "twist_pass");
-    chart.Text({first + 20.0, top - 66.0},
-               "twist " + Fixed(m.at("twist_db"), 2) + " dB" + (twistPass == false ? " FAIL" : ""),
-               twistPass == false ? "note fail" : "note");
-    chart.MarkX(m.at("mark_hz"), Fixed(m.at("mark_hz"), 1) + " Hz",
+    chart.Text(
+        {first + 20.0, top - 66.0},
+        "twist " + FixedPlaces(m.at("twist_db"), 2) + " dB" + (twistPass == false ? " FAIL" : ""),
+        twistPass == false ? "note fail" : "note");
+    chart.MarkX(m.at("mark_hz"), FixedPlaces(m.at("mark_hz"), 1) + " Hz",
                 MarkClass(VerdictOf(m, "mark_pass")));
-    chart.MarkX(m.at("space_hz"), Fixed(m.at("space_hz"), 1) + " Hz",
+    chart.MarkX(m.at("space_hz"), FixedPlaces(m.at("space_hz"), 1) + " Hz",
                 MarkClass(VerdictOf(m, "space_pass")));
     return chart.Svg();
 }
@@ -249,9 +246,10 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
         highest = std::max({highest, hertz, nominal * (1.0 + kFiveToneBandFraction)});
         rows.push_back(
             {std::string("Tone ") + std::to_string(i + 1) + " (" + strip.back().digit + ")",
-             Fixed(hertz, 2) + " Hz (" + Fixed(tones[i].at("deviation_percent"), 3) + " %), " +
-                 Fixed(ms, 1) + " ms",
-             Fixed(nominal, 0) + " Hz ± " + Fixed(100.0 * kFiveToneBandFraction, 1) + " %",
+             FixedPlaces(hertz, 2) + " Hz (" + FixedPlaces(tones[i].at("deviation_percent"), 3) +
+                 " %), " + FixedPlaces(ms, 1) + " ms",
+             FixedPlaces(nominal, 0) + " Hz ± " + FixedPlaces(100.0 * kFiveToneBandFraction, 1) +
+                 " %",
              std::nullopt});
     }
     const double toneMs = 1000.0 * call.standard->toneSeconds;
@@ -265,8 +263,8 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
         const double nominal = 1000.0 * limit.seconds, tolerance = 1000.0 * limit.toleranceSeconds;
         const std::optional<bool> pass = VerdictOf(m, (std::string(name) + "_pass").c_str());
         rows.push_back({std::string(1, static_cast<char>(std::toupper(name[0]))) + (name + 1),
-                        Fixed(m.at(key), 1) + " ms",
-                        Fixed(nominal, 0) + " ± " + Fixed(tolerance, 0) + " ms", pass});
+                        FixedPlaces(m.at(key), 1) + " ms",
+                        FixedPlaces(nominal, 0) + " ± " + FixedPlaces(tolerance, 0) + " ms", pass});
         const Gauge gauge{rows.back().name, m.at(key), nominal - tolerance, nominal + tolerance,
                           pass};
         charts.push_back(GaugeChart(id + "-" + name, "ms", 1, gauge));
@@ -310,14 +308,16 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
     const Json& hertz = measured.at("hertz");
     const std::vector<FigureRow> rows = {
         {"Kind", std::string(tone.kind->name) + " (" + tone.kind->meaning + ")", "", std::nullopt},
-        {"Duration", Fixed(seconds, 2) + " s",
-         Fixed(kSirenToneSeconds, 2) + " ± " + Fixed(kSirenToneToleranceSeconds, 2) + " s",
+        {"Duration", FixedPlaces(seconds, 2) + " s",
+         FixedPlaces(kSirenToneSeconds, 2) + " ± " + FixedPlaces(kSirenToneToleranceSeconds, 2) +
+             " s",
          durationPass},
-        {"Base tone", Fixed(hertz.at(0), 1) + " Hz",
-         Fixed(kSirenBaseHertz, 0) + " ± " + Fixed(kSirenBaseToleranceHertz, 0) + " Hz",
+        {"Base tone", FixedPlaces(hertz.at(0), 1) + " Hz",
+         FixedPlaces(kSirenBaseHertz, 0) + " ± " + FixedPlaces(kSirenBaseToleranceHertz, 0) + " Hz",
          std::nullopt},
-        {"Second tone", Fixed(hertz.at(1), 1) + " Hz",
-         Fixed(tone.kind->upperHertz, 0) + " ± " + Fixed(tone.kind->upperToleranceHertz, 0) + " Hz",
+        {"Second tone", FixedPlaces(hertz.at(1), 1) + " Hz",
+         FixedPlaces(tone.kind->upperHertz, 0) + " ± " +
+             FixedPlaces(tone.kind->upperToleranceHertz, 0) + " Hz",
          std::nullopt},
     };
     block.pass = tone.Valid() && AllPass(rows);
@@ -332,7 +332,7 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
     } windows[] = {
         {"675 Hz", kSirenBaseHertz, kSirenBaseToleranceHertz, data.baseFirstHertz, data.baseDbfs,
          hertz.at(0)},
-        {Fixed(tone.kind->upperHertz, 0) + " Hz", tone.kind->upperHertz,
+        {FixedPlaces(tone.kind->upperHertz, 0) + " Hz", tone.kind->upperHertz,
          tone.kind->upperToleranceHertz, data.upperFirstHertz, data.upperDbfs, hertz.at(1)}};
     std::vector<std::string> charts;
     Json windowData = Json::array();
@@ -353,7 +353,7 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
         chart.ShadeX({w.nominal - w.tolerance, w.nominal + w.tolerance}, "band");
         chart.MarkX(w.nominal, "", "nominal");
         chart.Polyline(points, "trace");
-        chart.MarkX(w.heard, Fixed(w.heard, 1) + " Hz", "mark");
+        chart.MarkX(w.heard, FixedPlaces(w.heard, 1) + " Hz", "mark");
         charts.push_back(chart.Svg());
         windowData.push_back({{"nominal_hz", w.nominal},
                               {"tolerance_hz", w.tolerance},
@@ -406,11 +406,11 @@ ReportBlock HandshakeBlock(const Json& h, const std::string& id) {
     const bool acknowledged = h.at("acknowledged");
     std::vector<FigureRow> rows = {
         {"Acknowledged", acknowledged ? "yes" : "no",
-         acknowledged ? "" : "within " + Fixed(h.at("ack_window_s"), 1) + " s", acknowledged},
+         acknowledged ? "" : "within " + FixedPlaces(h.at("ack_window_s"), 1) + " s", acknowledged},
     };
     std::string intervals;
     for (const Json& interval : h.at("repeat_intervals_s")) {
-        intervals += (intervals.empty() ? "" : ", ") + Fixed(interval, 3) + " s";
+        intervals += (intervals.empty() ? "" : ", ") + FixedPlaces(interval, 3) + " s";
     }
     rows.push_back({"Repeats",
                     std::to_string(h.at("repeat").get<int>()) +
@@ -424,8 +424,8 @@ ReportBlock HandshakeBlock(const Json& h, const std::string& id) {
     double after = acknowledged ? 0.0 : h.at("ack_window_s").get<double>();
     if (acknowledged) {
         const double delay = h.at("ack_delay_ms");
-        rows.insert(rows.begin() + 1,
-                    {"Delay of the acknowledgement", Fixed(delay, 0) + " ms", "", std::nullopt});
+        rows.insert(rows.begin() + 1, {"Delay of the acknowledgement",
+                                       FixedPlaces(delay, 0) + " ms", "", std::nullopt});
         end = h.at("ack_time").get<double>() - delay / 1000.0;
         after = delay / 1000.0;
     }
