@@ -376,7 +376,6 @@ ReportBlock PocsagBlock(const PocsagMessage& message, const Json& measured, cons
     block.family = "POCSAG";
     const Json& errors = measured.at("codeword_errors");
     int corrected = 0;
-    std::vector<SvgChart::Point> bars;
     for (const Json& e : errors) corrected += e.get<int>();
     std::vector<FigureRow> rows = {
         {"Bit rate", std::to_string(measured.at("bit_rate").get<int>()) + " bit/s", "",
