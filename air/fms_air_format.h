@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tolerance_band.h"
+#include "air/tolerance_band.h"
 
 // The FMS signal on the air, as both the modulator and the receiver know it: frames of twelve
 // nibbles sent bit 0 first as continuous-phase FSK at 1200 bit/s behind a fixed preamble.

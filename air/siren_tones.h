@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "tolerance_band.h"
+#include "air/tolerance_band.h"
 
 // The double tones that follow a five-tone call to siren controllers: 675 Hz together with
 // a second tone that names what the sirens sound, two sines of equal level added.

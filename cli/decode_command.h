@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "decode_format.h"
-#include "decode_input.h"
-#include "decoder_audio.h"
-#include "html_report.h"
+#include "cli/decode_input.h"
+#include "receive/stages/decoder_audio.h"
+#include "report/decode_format.h"
+#include "report/html_report.h"
 
 // The command decode: reads FMS telegrams and short texts, five-tone calls, siren double tones
 // and POCSAG pager calls out of recorded audio or a sound device and prints one line (or one
