@@ -84,7 +84,7 @@ std::string GaugeChart(const std::string& id, const std::string& unit, int decim
     chart.ShadeX({gauge.low, gauge.high}, gauge.pass == false ? "band-fail" : "band");
     const std::vector<SvgChart::Point> needle = {{gauge.measured, 0.1}, {gauge.measured, 0.9}};
     chart.Polyline(needle, gauge.pass == false ? "needle fail" : "needle");
-    chart.Text({gauge.measured, 0.92}, " " + FixedPlaces(gauge.measured, decimals) + " " + unit,
+    chart.Text({gauge.measured, 0.45}, " " + FixedPlaces(gauge.measured, decimals) + " " + unit,
                gauge.pass == false ? "note fail" : "note");
     return chart.Svg();
 }
@@ -303,40 +303,51 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
     ReportBlock block;
     block.family = "Siren";
     const Json& m = measured.at("measure");
-    const double seconds = m.at("duration_s");
+    const double seconds = m.at("duration_ms").get<double>() / 1000.0;
     const std::optional<bool> durationPass = VerdictOf(m, "duration_pass");
-    const Json& hertz = measured.at("hertz");
-    const std::vector<FigureRow> rows = {
-        {"Kind", std::string(tone.kind->name) + " (" + tone.kind->meaning + ")", "", std::nullopt},
-        {"Duration", FixedPlaces(seconds, 2) + " s",
-         FixedPlaces(kSirenToneSeconds, 2) + " ± " + FixedPlaces(kSirenToneToleranceSeconds, 2) +
-             " s",
-         durationPass},
-        {"Base tone", FixedPlaces(hertz.at(0), 1) + " Hz",
-         FixedPlaces(kSirenBaseHertz, 0) + " ± " + FixedPlaces(kSirenBaseToleranceHertz, 0) + " Hz",
-         std::nullopt},
-        {"Second tone", FixedPlaces(hertz.at(1), 1) + " Hz",
-         FixedPlaces(tone.kind->upperHertz, 0) + " ± " +
-             FixedPlaces(tone.kind->upperToleranceHertz, 0) + " Hz",
-         std::nullopt},
+    struct Window {
+        std::string name;
+        double nominal, generatorTolerance, receiverTolerance, firstHertz;
+        const std::vector<float>& dbfs;
+        double heard, levelDbfs;
+        std::optional<bool> pass;
     };
+    const SirenPlotData& data = tone.plots;
+    const Window windows[] = {
+        {"675 Hz", kSirenBaseHertz, kSirenBaseGeneratorToleranceHertz, kSirenBaseToleranceHertz,
+         data.baseFirstHertz, data.baseDbfs, m.at("base_hz"), m.at("base_level_dbfs"),
+         VerdictOf(m, "base_pass")},
+        {FixedPlaces(tone.kind->upperHertz, 0) + " Hz", tone.kind->upperHertz,
+         tone.kind->upperGeneratorToleranceHertz, tone.kind->upperToleranceHertz,
+         data.upperFirstHertz, data.upperDbfs, m.at("upper_hz"), m.at("upper_level_dbfs"),
+         VerdictOf(m, "upper_pass")},
+    };
+    std::vector<FigureRow> rows = {
+        {"Kind", std::string(tone.kind->name) + " (" + tone.kind->meaning + ")", "", std::nullopt}};
+    for (const Window& w : windows) {
+        rows.push_back(
+            {w.name + " tone",
+             FixedPlaces(w.heard, 2) + " Hz at " + FixedPlaces(w.levelDbfs, 1) + " dBFS",
+             FixedPlaces(w.nominal, 0) + " ± " + FixedPlaces(w.generatorTolerance, 1) + " Hz",
+             w.pass});
+    }
+    rows.push_back({"Twist (second tone against 675 Hz)", FixedPlaces(m.at("twist_db"), 2) + " dB",
+                    "", std::nullopt});
+    rows.push_back({"Duration", FixedPlaces(seconds, 3) + " s",
+                    FixedPlaces(kSirenToneSeconds, 2) + " ± " +
+                        FixedPlaces(kSirenToneToleranceSeconds, 2) + " s",
+                    durationPass});
+    if (m.contains("after_call_ms")) {
+        rows.push_back({"Start after the call", FixedPlaces(m.at("after_call_ms"), 1) + " ms", "",
+                        std::nullopt});
+    }
     block.pass = tone.Valid() && AllPass(rows);
 
-    // Each tone's receiver window, with the spectrum heard over it and the tone as reported.
-    const SirenPlotData& data = tone.plots;
-    const struct {
-        std::string name;
-        double nominal, tolerance, firstHertz;
-        const std::vector<float>& dbfs;
-        double heard;
-    } windows[] = {
-        {"675 Hz", kSirenBaseHertz, kSirenBaseToleranceHertz, data.baseFirstHertz, data.baseDbfs,
-         hertz.at(0)},
-        {FixedPlaces(tone.kind->upperHertz, 0) + " Hz", tone.kind->upperHertz,
-         tone.kind->upperToleranceHertz, data.upperFirstHertz, data.upperDbfs, hertz.at(1)}};
+    // Each tone's receiver window, the generator's tolerance inside it, with the spectrum
+    // heard over them and the tone as measured.
     std::vector<std::string> charts;
     Json windowData = Json::array();
-    for (const auto& w : windows) {
+    for (const Window& w : windows) {
         std::vector<SvgChart::Point> points;
         double peak = -200.0;
         for (const float dbfs : w.dbfs) {
@@ -346,25 +357,26 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
             peak = std::max(peak, static_cast<double>(dbfs));
         }
         const double top = 10.0 * std::ceil((peak + 3.0) / 10.0);
-        const double reach = 3.0 * w.tolerance;
+        const double reach = 3.0 * w.receiverTolerance;
         SvgChart chart(id + "-window-" + std::to_string(charts.size()),
                        "Receiver window of the " + w.name + " tone", "Hz", "dBFS",
                        {w.nominal - reach, w.nominal + reach}, {top - 60.0, top});
-        chart.ShadeX({w.nominal - w.tolerance, w.nominal + w.tolerance}, "band");
-        chart.MarkX(w.nominal, "", "nominal");
+        chart.ShadeX({w.nominal - w.receiverTolerance, w.nominal + w.receiverTolerance}, "band");
+        chart.ShadeX({w.nominal - w.generatorTolerance, w.nominal + w.generatorTolerance}, "band");
         chart.Polyline(points, "trace");
-        chart.MarkX(w.heard, FixedPlaces(w.heard, 1) + " Hz", "mark");
+        chart.MarkX(w.heard, FixedPlaces(w.heard, 1) + " Hz", MarkClass(w.pass));
         charts.push_back(chart.Svg());
         windowData.push_back({{"nominal_hz", w.nominal},
-                              {"tolerance_hz", w.tolerance},
+                              {"receiver_tolerance_hz", w.receiverTolerance},
+                              {"generator_tolerance_hz", w.generatorTolerance},
                               {"first_hz", w.firstHertz},
                               {"step_hz", kSirenSpectrumStepHertz},
                               {"dbfs", w.dbfs}});
     }
     charts.push_back(GaugeChart(
-        id + "-duration", "s", 2,
+        id + "-duration", "s", 3,
         {"Duration", seconds, kSirenToneBand.Lowest(), kSirenToneBand.Highest(), durationPass}));
-    block.plots = {{"windows", windowData}, {"duration_s", seconds}};
+    block.plots = {{"windows", windowData}};
     block.body = FiguresTable(rows) + Charts(charts);
     return block;
 }

@@ -303,19 +303,23 @@ def fault_recording(work):
         check(fails == want, f"faults: message {n} fails {sorted(fails)}, not {sorted(want)}")
     rows = [page.failing_rows[f"m{n}"] for n in range(1, 5)]
     check(rows[0] == ["Bit rate"] and rows[1] == ["Twist (1800 against 1200 Hz)"]
-          and rows[2] == ["Sequence"], f"faults: failing rows {rows}")
+          and rows[2] == ["Sequence"] and rows[3] == ["1240 Hz tone"],
+          f"faults: failing rows {rows}")
     check("fit fail" in page.chart_classes["m1-timing"], "faults: 1212 Bd not failed on the plot")
     check("note fail" in page.chart_classes["m2-spectrum"], "faults: twist not failed on the plot")
     check("needle fail" in page.chart_classes["m3-sequence"],
           "faults: 60 ms tones not failed on the plot")
+    check("mark fail" in page.chart_classes["m4-window-1"]
+          and "mark fail" not in page.chart_classes["m4-window-0"],
+          "faults: the siren's second tone not failed on the plot")
     if OUT:
         shutil.copy(f"{work}/faults-first-block.png", f"{OUT}/report-faults-first-block.png")
 
 
 # The faults' report: the header, then the four blocks (see the layout check).
 FAULT_PAGES = 3
-# What the siren 8 Hz off fails: the duration holds.
-SIREN_FAILS = set()
+# What the siren 8 Hz off fails: its second tone; the 675 Hz and the duration hold.
+SIREN_FAILS = {"upper_pass"}
 
 # With REPORT_TEST_OUTPUT set, the screenshots of the first blocks are kept there.
 OUT = os.environ.get("REPORT_TEST_OUTPUT")
