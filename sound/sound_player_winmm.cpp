@@ -1,9 +1,9 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "sound_player.h"
-#include "wave_file_reader.h"
-#include "wave_in_error.h"
+#include "sound/sound_player.h"
+#include "sound/wave_file_reader.h"
+#include "sound/wave_in_error.h"
 
 namespace {
 

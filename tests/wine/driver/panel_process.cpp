@@ -1,13 +1,13 @@
-#include "panel_process.h"
+#include "tests/wine/driver/panel_process.h"
 
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
-#include "polling.h"
-#include "resource.h"
-#include "test_paths.h"
-#include "wine_paths.h"
+#include "res/resource.h"
+#include "tests/wine/driver/polling.h"
+#include "tests/wine/driver/test_paths.h"
+#include "tests/wine/driver/wine_paths.h"
 
 namespace {
 
