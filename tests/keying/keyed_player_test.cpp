@@ -163,49 +163,35 @@ TEST(TransmitterKeySpec, ReadsEveryFormAndRefusesTheRest) {
 TEST(KeyedPlayer, KeysBeforeAndReleasesAfterEveryPlayback) {
     struct Case {
         const char* name;
-        PlaybackResult playback;
-        std::string keyFailsOn;
+        PlaybackResult::Outcome played;
+        const char* playReason;
+        const char* keyFailsOn;
         std::vector<std::string> calls;
         PlaybackResult::Outcome outcome;
         const char* reason;  // a part of it
     };
+    using Outcome = PlaybackResult::Outcome;
+    const std::vector<std::string> played = {"key", "play", "played", "release"};
     const Case cases[] = {
-        {"played",
-         {},
-         "",
-         {"key", "play", "played", "release"},
-         PlaybackResult::Outcome::kPlayed,
-         ""},
-        {"playback failed",
-         PlaybackResult::Failed("device busy"),
-         "",
-         {"key", "play", "played", "release"},
-         PlaybackResult::Outcome::kFailed,
+        {"played", Outcome::kPlayed, "", "", played, Outcome::kPlayed, ""},
+        {"playback failed", Outcome::kFailed, "device busy", "", played, Outcome::kFailed,
          "device busy"},
-        {"timed out",
-         {PlaybackResult::Outcome::kTimedOut, "no end"},
-         "",
-         {"key", "play", "played", "release"},
-         PlaybackResult::Outcome::kTimedOut,
-         "no end"},
+        {"timed out", Outcome::kTimedOut, "no end", "", played, Outcome::kTimedOut, "no end"},
         // Nothing goes on the air unkeyed, and a half-done key is released all the same.
         {"cannot key",
-         {},
+         Outcome::kPlayed,
+         "",
          "key",
          {"key", "release"},
-         PlaybackResult::Outcome::kFailed,
+         Outcome::kFailed,
          "cannot key the transmitter through test port: device gone"},
-        {"cannot release",
-         {},
-         "release",
-         {"key", "play", "played", "release"},
-         PlaybackResult::Outcome::kFailed,
+        {"cannot release", Outcome::kPlayed, "", "release", played, Outcome::kFailed,
          "the transmitter keyed through test port could not be released: device gone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Journal journal;
-        RecordedPlayer player(journal, c.playback);
+        RecordedPlayer player(journal, PlaybackResult{c.played, c.playReason});
         KeyedPlayer keyed(player, std::make_unique<RecordedKey>(journal, c.keyFailsOn),
                           {0.05, 0.03, 30.0});
         const PlaybackResult result = keyed.Play({});
