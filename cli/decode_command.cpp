@@ -18,6 +18,7 @@
 #include "signal_family_option.h"
 #include "source_stop.h"
 #include "streaming_decoder.h"
+#include "terminal.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int MessagesNotWritten(int error) {
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "decode",
-        "Decode FMS telegrams and short texts, five-tone calls (ZVEI1 or another standard), "
+        "Decode FMS telegrams and short texts, five-tone calls of every standard, "
         "siren double tones and POCSAG pager calls from recorded audio or a sound device.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
@@ -80,7 +81,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
         "length and the call's timing, checked against its limits.");
     AddFiveToneStandardOption(m_command, m_standard,
-                              "Listen for five-tone calls of this standard instead of ZVEI1.");
+                              "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
     m_command
         ->add_option("--ack-window", m_ackWindowSeconds,
@@ -95,6 +96,11 @@ bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 int DecodeCommand::Run() {
     if (m_deviceOption->count() > 0) m_input.device = m_deviceName;
+    if (!m_input.device && m_input.file == "-" && IsTerminal(0)) {
+        ReportError(
+            "reading audio from standard input; end it with Ctrl+D (Ctrl+Z and Enter on "
+            "Windows), or give a FILE or --device");
+    }
     StopSourcesOnInterrupt();
     std::string error;
     const std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);
@@ -110,7 +116,8 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
+    StreamingDecoder decoder(source->SamplesPerSecond(),
+                             m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard),
                              m_measure, SignalFamiliesNamed(m_families));
     MessagePrinter printer(std::cout, m_format, m_measure, m_ackWindowSeconds);
     std::uint64_t samplesRead = 0;

@@ -66,7 +66,7 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
          "FMS status A (Vorbertg Folge)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle "
          "7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code "
          "12 (cut off, no check value)"},
-        {{"alarm", "123"}, "0.000 s  ZVEI 71123  tones 71R23"},
+        {{"alarm", "123"}, "0.000 s  ZVEI1 71123  tones 71R23"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -113,7 +113,10 @@ TEST_F(DecodeCommandTest, Formats) {
          0,
          "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
          "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid\n"},
-        {{"decode", "--format", "Multimon", "-"}, 2, ""},
+        {{"decode", "--format", "Multimon", "-"},  // names are taken in any case
+         0,
+         "FMS: 1fd2161725d3 (3=BKA           \td=Bayern 2        \tOrt 0x52=082\tFZG 7161\t"
+         "Status 2=Bereit Wache  \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n"},
         {{"decode", "--format", "json", "--json", "-"}, 2, ""},
         {{"decode", "--format", "-"}, 2, ""},
     };
@@ -218,7 +221,7 @@ TEST_F(DecodeCommandTest, SignalsChoosesTheFamiliesListenedFor) {
         std::vector<const char*> heard;  // one line each
     };
     const char* status = "FMS status 2";
-    const char* call = "ZVEI 71123";
+    const char* call = "ZVEI1 71123";
     const char* siren = "siren feuer";
     const char* pager = "POCSAG 1200  RIC 1234567A";
     const std::vector<std::string> alarm{"alarm", "123", "--siren", "feuer"};
