@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "keying_options.h"
-#include "sound_output.h"
+#include "cli/keying_options.h"
+#include "sound/sound_output.h"
 
 // The options -o and --play that every command making a signal has, the keying of a
 // transmitter while it plays, and the report of how writing and playing went.

@@ -1,4 +1,4 @@
-#include "keyed_player.h"
+#include "keying/keyed_player.h"
 
 #include <atomic>
 #include <chrono>

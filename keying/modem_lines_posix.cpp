@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "serial_key.h"
+#include "keying/serial_key.h"
 
 namespace {
 

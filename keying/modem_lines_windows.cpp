@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "serial_key.h"
+#include "keying/serial_key.h"
 
 namespace {
 

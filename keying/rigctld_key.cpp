@@ -1,4 +1,4 @@
-#include "rigctld_key.h"
+#include "keying/rigctld_key.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "transmitter_key.h"
+#include "keying/transmitter_key.h"
 
 // Keys a transmitter through the radio control daemon rigctld over TCP: "T 1" keys, "T 0"
 // releases, each answered "RPRT 0" when done; "t" asks for the state. The daemon in turn keys

@@ -1,4 +1,4 @@
-#include "serial_key.h"
+#include "keying/serial_key.h"
 
 SerialKey::SerialKey(std::unique_ptr<ModemLines> lines, std::string port, ModemLines::Line line,
                      bool inverted)

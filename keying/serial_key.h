@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "transmitter_key.h"
+#include "keying/transmitter_key.h"
 
 // A serial port's modem control lines, as the platform sets them: termios ioctls on Linux,
 // EscapeCommFunction on Windows.

@@ -1,9 +1,9 @@
-#include "transmitter_key.h"
+#include "keying/transmitter_key.h"
 
 #include <vector>
 
-#include "rigctld_key.h"
-#include "serial_key.h"
+#include "keying/rigctld_key.h"
+#include "keying/serial_key.h"
 
 namespace {
 

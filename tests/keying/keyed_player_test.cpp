@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "keyed_player.h"
-#include "serial_key.h"
+#include "keying/keyed_player.h"
+#include "keying/serial_key.h"
 
 namespace {
 
