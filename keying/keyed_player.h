@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "sound/sound_player.h"
 #include "keying/transmitter_key.h"
+#include "sound/sound_player.h"
 
 // How a transmitter is keyed around each sound.
 struct KeyingTimes {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/cli/child_process.h"
 #include "keying/rigctld_key.h"
+#include "tests/cli/child_process.h"
 
 namespace {
 
