@@ -25,11 +25,12 @@ class StreamingDecoder {
 public:
     // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
     // for in every standard, or only in `standard`; `measure`: the messages carry their
-    // measurements (which cost time); only the stages of `families` run; POCSAG messages
-    // are read as `pocsagType` chooses.
+    // measurements (which cost time); only the stages of `families` run; `plots`: the messages
+    // carry their measurements and the data behind a report's plots of them too; POCSAG
+    // messages are read as `pocsagType` chooses.
     explicit StreamingDecoder(std::uint32_t samplesPerSecond,
                               const FiveToneStandard* standard = nullptr, bool measure = false,
-                              SignalFamilies families = {},
+                              SignalFamilies families = {}, bool plots = false,
                               PocsagTypeChoice pocsagType = PocsagTypeChoice::kAuto);
 
     void Feed(std::span<const float> samples);

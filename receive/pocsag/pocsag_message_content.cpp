@@ -18,8 +18,7 @@ PocsagMessageType AutomaticType(const std::vector<std::uint32_t>& information) {
     }
     // Printable to the end, with a few bits left that are no fill: text unless the bits read
     // as digits, as those of numeric messages filled with spaces do.
-    if (reading == PocsagTextReading::kToTheEnd && !digits)
-        return PocsagMessageType::kAlphanumeric;
+    if (reading == PocsagTextReading::kToTheEnd && !digits) return PocsagMessageType::kAlphanumeric;
     return digits ? PocsagMessageType::kNumeric : PocsagMessageType::kAlphanumeric;
 }
 
@@ -32,7 +31,9 @@ void ReadPocsagContent(PocsagTypeChoice choice, PocsagMessage& message) {
         return;
     }
     switch (choice) {
-        case PocsagTypeChoice::kAlphanumeric: message.type = PocsagMessageType::kAlphanumeric; break;
+        case PocsagTypeChoice::kAlphanumeric:
+            message.type = PocsagMessageType::kAlphanumeric;
+            break;
         case PocsagTypeChoice::kNumeric: message.type = PocsagMessageType::kNumeric; break;
         case PocsagTypeChoice::kAuto: message.type = AutomaticType(message.information); break;
     }

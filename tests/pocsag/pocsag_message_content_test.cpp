@@ -42,12 +42,13 @@ Words OtherEncoderWords(const std::string& utf8, TextEnd end) {
     std::size_t bits = characters * kPocsagAlphaCharacterBits;
     if (end == TextEnd::kEotThenZeros) bits += kPocsagAlphaCharacterBits;  // keeps the EOT
     Words words((bits + kPocsagInformationBits - 1) / kPocsagInformationBits +
-                    (end == TextEnd::kNulThenZeros && bits % kPocsagInformationBits >
-                                                          kPocsagInformationBits - 7),
+                    (end == TextEnd::kNulThenZeros &&
+                     bits % kPocsagInformationBits > kPocsagInformationBits - 7),
                 0u);
     for (std::size_t b = 0; b < bits; ++b) {
         const std::size_t word = b / kPocsagInformationBits;
-        const auto shift = static_cast<int>(kPocsagInformationBits - 1 - b % kPocsagInformationBits);
+        const auto shift =
+            static_cast<int>(kPocsagInformationBits - 1 - b % kPocsagInformationBits);
         words[word] |= ours[word] & (1u << shift);
     }
     return words;
@@ -55,12 +56,19 @@ Words OtherEncoderWords(const std::string& utf8, TextEnd end) {
 
 // Alarm texts as control centres send them, each ended in every way: read as the text sent.
 TEST(PocsagMessageContent, TextsOfOtherEncodersReadAsText) {
-    const char* texts[] = {"Probealarm",   "Alarm",           "Feuer", "\xC3\x9C" "bung", "Test",
-                           "RD 1 Notfall", "H1 \xC3\x96lspur", "B3 Wohnungsbrand Hauptstr. 12",
+    const char* texts[] = {"Probealarm",
+                           "Alarm",
+                           "Feuer",
+                           "\xC3\x9C"
+                           "bung",
+                           "Test",
+                           "RD 1 Notfall",
+                           "H1 \xC3\x96lspur",
+                           "B3 Wohnungsbrand Hauptstr. 12",
                            "F2 Kaminbrand"};
     for (const char* text : texts) {
-        for (const TextEnd end :
-             {TextEnd::kEotFill, TextEnd::kEotThenZeros, TextEnd::kNulThenZeros, TextEnd::kNothing}) {
+        for (const TextEnd end : {TextEnd::kEotFill, TextEnd::kEotThenZeros, TextEnd::kNulThenZeros,
+                                  TextEnd::kNothing}) {
             SCOPED_TRACE(std::string(text) + ", " + TextEndName(end));
             PocsagMessage message;
             message.information = OtherEncoderWords(text, end);
@@ -74,8 +82,8 @@ TEST(PocsagMessageContent, TextsOfOtherEncodersReadAsText) {
 // Numeric messages, filled with spaces as every encoder does, stay numeric; told what the
 // pager is programmed for, the receiver reads the words so whatever they look like.
 TEST(PocsagMessageContent, NumericMessagesAndTheTypeAsProgrammed) {
-    for (const char* digits : {"0815", "112", "19222", "1234567890", "U-()", "0", "00000",
-                               "4711 0815 112"}) {
+    for (const char* digits :
+         {"0815", "112", "19222", "1234567890", "U-()", "0", "00000", "4711 0815 112"}) {
         SCOPED_TRACE(digits);
         PocsagMessage message;
         std::string error;
@@ -106,7 +114,8 @@ TEST(PocsagMessageContent, ReceivedCallOfAnotherEncoder) {
     std::size_t next = 0;
     for (std::uint32_t& codeword : codewords) {
         if (!IsPocsagMessageCodeword(codeword)) continue;
-        codeword = next < words.size() ? MakePocsagMessageCodeword(words[next]) : kPocsagIdleCodeword;
+        codeword =
+            next < words.size() ? MakePocsagMessageCodeword(words[next]) : kPocsagIdleCodeword;
         ++next;
     }
     const std::vector<PocsagMessage> received =
