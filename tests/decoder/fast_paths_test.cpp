@@ -41,18 +41,21 @@ FskSoftSignal SoftSignal(const std::vector<float>& soft, double samplesPerSecond
 }
 
 // Soft bits that follow the preamble from `firstCentre` on, with the bits `flipped` wrong,
-// at random strength, in noise elsewhere.
+// at random strength, with a share `noisy` of the samples noise, so that a bit's sign may
+// turn within it; noise elsewhere.
 std::vector<float> PreambleIn(std::mt19937& engine, double samplesPerBit, double firstCentre,
-                              const std::vector<std::size_t>& flipped, std::size_t count) {
+                              const std::vector<std::size_t>& flipped, double noisy,
+                              std::size_t count) {
     std::vector<float> soft = Noise(engine, count);
     std::uniform_real_distribution<float> strength(0.05f, 0.45f);
+    std::bernoulli_distribution keep(1.0 - noisy);
     for (std::size_t n = 0; n < count; ++n) {
         const double bit = std::floor((static_cast<double>(n) - firstCentre) / samplesPerBit + 0.5);
         if (bit < 0.0 || bit >= static_cast<double>(kFmsPreambleBits.size())) continue;
         const auto k = static_cast<std::size_t>(bit);
         const bool one = (kFmsPreambleBits[k] == 1) !=
                          (std::find(flipped.begin(), flipped.end(), k) != flipped.end());
-        soft[n] = one ? strength(engine) : -strength(engine);
+        if (keep(engine)) soft[n] = one ? strength(engine) : -strength(engine);
     }
     return soft;
 }
@@ -80,33 +83,37 @@ TEST(FastPaths, PatternFilterScoresAsThePatternScore) {
 // and in noise it turns most peaks down, which is what it is for.
 TEST(FastPaths, PatternPreCheckNeverTurnsDownAMatch) {
     std::mt19937 engine(12);
-    const std::vector<std::vector<std::size_t>> flips = {
-        {}, {3}, {15}, {0, 19}, {2, 9}, {0, 1, 2, 3, 4, 5}, {7, 13}};
+    std::uniform_int_distribution<std::size_t> bit(0, kFmsPreambleBits.size() - 1);
     for (const double rate : kRates) {
         SCOPED_TRACE(RateName(rate));
         const double samplesPerBit = rate / kFmsBitsPerSecond;
         const double shift = static_cast<double>(kStartShiftBits) * samplesPerBit;
         int matched = 0;
-        for (const auto& flipped : flips) {
+        for (int signal = 0; signal < 60; ++signal) {
+            std::vector<std::size_t> flipped(static_cast<std::size_t>(signal % 3));
+            for (std::size_t& k : flipped) k = bit(engine);
             const double start = 3.0 * shift + std::uniform_real_distribution(0.0, 1.0)(engine);
             const auto count = static_cast<std::size_t>(start + 28.0 * samplesPerBit);
-            const FskSoftSignal signal =
-                SoftSignal(PreambleIn(engine, samplesPerBit, start, flipped, count), rate);
-            for (auto n = static_cast<std::int64_t>(start - shift) - 2;
-                 n <= static_cast<std::int64_t>(start + shift) + 2; ++n) {
+            const FskSoftSignal soft = SoftSignal(
+                PreambleIn(engine, samplesPerBit, start, flipped, 0.2 * (signal % 4), count), rate);
+            std::uniform_int_distribution<std::int64_t> peak(
+                static_cast<std::int64_t>(start - shift) - 2,
+                static_cast<std::int64_t>(start + shift) + 2);
+            for (int tries = 0; tries < 12; ++tries) {
+                const std::int64_t n = peak(engine);
                 bool anyMatch = false;
                 for (double at = static_cast<double>(n) - 1.0; at <= static_cast<double>(n) + 1.0;
                      at += 0.125) {
                     for (int bits = -static_cast<int>(kStartShiftBits);
                          bits <= static_cast<int>(kStartShiftBits); ++bits) {
                         const double centre = at + bits * samplesPerBit;
-                        anyMatch = anyMatch || PatternBitsMatch(signal, centre, kWholePattern) ||
-                                   PatternBitsMatch(signal, centre, kLatePattern);
+                        anyMatch = anyMatch || PatternBitsMatch(soft, centre, kWholePattern) ||
+                                   PatternBitsMatch(soft, centre, kLatePattern);
                     }
                 }
                 matched += anyMatch ? 1 : 0;
                 if (anyMatch) {
-                    ASSERT_TRUE(PatternMayMatchNear(signal, static_cast<double>(n), 1.0 + 1e-6))
+                    ASSERT_TRUE(PatternMayMatchNear(soft, static_cast<double>(n), 1.0 + 1e-6))
                         << "peak at " << n << ", pattern from " << start;
                 }
             }
@@ -129,6 +136,37 @@ TEST(FastPaths, PatternPreCheckNeverTurnsDownAMatch) {
             passed += PatternMayMatchNear(noise, std::round(n), 1.0) ? 1 : 0;
         }
         EXPECT_LT(passed, tried / 4) << passed << " of " << tried;
+    }
+}
+
+// The pre-check's edge: a start a whole sample after the peak, whose bit reads right only
+// through the sample just past the spread of the peak's positions, the samples within it all
+// wrong; two other bits wrong besides, so that the start holds by that bit alone.
+TEST(FastPaths, PatternPreCheckReadsTheSamplePastTheSpread) {
+    for (const double rate : {8000.0, 11025.0, 22050.0, 44100.0}) {
+        SCOPED_TRACE(RateName(rate));
+        const double samplesPerBit = rate / kFmsBitsPerSecond;
+        const std::int64_t peak = 3 * static_cast<std::int64_t>(kStartShiftBits * samplesPerBit);
+        std::size_t k = 4;
+        while (std::fmod(static_cast<double>(k) * samplesPerBit, 1.0) < 0.2 || k == 15) ++k;
+        ASSERT_LT(k, kFmsPreambleBits.size());
+        const double start = static_cast<double>(peak) + 1.0;
+        const auto count = static_cast<std::size_t>(start + 28.0 * samplesPerBit);
+        std::vector<float> soft(count, 0.0f);
+        for (std::size_t n = 0; n < count; ++n) {
+            const double bit = std::floor((static_cast<double>(n) - start) / samplesPerBit + 0.5);
+            if (bit < 0.0 || bit >= static_cast<double>(kFmsPreambleBits.size())) continue;
+            const auto b = static_cast<std::size_t>(bit);
+            soft[n] = ((kFmsPreambleBits[b] == 1) != (b == 3 || b == 15)) ? 0.3f : -0.3f;
+        }
+        const double centre = start + static_cast<double>(k) * samplesPerBit;
+        const auto past = static_cast<std::size_t>(std::floor(centre)) + 1;
+        const float sign = kFmsPreambleBits[k] == 1 ? 1.0f : -1.0f;
+        for (std::size_t n = past - 3; n < past; ++n) soft[n] = -0.02f * sign;
+        soft[past] = 0.45f * sign;
+        const FskSoftSignal signal = SoftSignal(soft, rate);
+        ASSERT_TRUE(PatternBitsMatch(signal, start, kWholePattern));
+        EXPECT_TRUE(PatternMayMatchNear(signal, static_cast<double>(peak), 1.0 + 1e-6));
     }
 }
 
@@ -172,7 +210,7 @@ TEST(FastPaths, CandidateScanFindsEveryPeak) {
                     v = std::round(v * static_cast<float>(levels)) / static_cast<float>(levels);
             }
             SampleWindow scores;
-            scores.Append(values);
+            for (const float v : values) scores.Append(v);
             std::vector<std::int64_t> peaks, found;
             for (std::int64_t n = 0; n < scores.End(); ++n) {
                 if (scores.At(n) >= kThreshold && IsScorePeak(scores, n, reach)) peaks.push_back(n);
