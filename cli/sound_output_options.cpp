@@ -4,6 +4,8 @@
 
 #include "command_line.h"
 #include "error_report.h"
+#include "replacing_file.h"
+#include "terminal.h"
 
 namespace {
 
@@ -30,6 +32,12 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output,
             error = "--play cannot play standard output";
             return false;
         }
+        if (m_outputFile == kStandardOutput && IsTerminal(1)) {
+            error =
+                "-o - writes WAVE bytes, not for a terminal: send standard output into a "
+                "file or a pipe (-o - > x.wav, -o - | aplay), or give -o FILE";
+            return false;
+        }
         output.fileName = m_outputFile;
         if (!m_play) output.player = nullptr;
     } else if (m_play) {
@@ -41,7 +49,7 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output,
 
 int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {
     if (result.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
+        ReportError("cannot write " + output.fileName + ": " + FileErrorText(result.fileError));
         return kExitFailure;
     }
     if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
