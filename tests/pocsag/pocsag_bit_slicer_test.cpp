@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -181,6 +182,9 @@ private:
 // Every lane ends its bits with the samples the plain slicer ends them with, with the same
 // sign and the same clock, at every rate, on signals at each bit rate and on noise alone.
 TEST(PocsagBitSlicer, LanesSliceAsAPlainSlicer) {
+    // Where floats are worked out in wider registers (the x87 of 32-bit Windows), the two
+    // forms round at other steps, and the comparison to the last bit means nothing.
+    if (FLT_EVAL_METHOD != 0) GTEST_SKIP() << "float arithmetic is not rounded step by step";
     std::mt19937 engine(21);
     std::normal_distribution<float> noise(0.0f, 0.4f);
     for (const double samplesPerSecond : {8000.0, 11025.0, 22050.0, 44100.0, 48000.0}) {
