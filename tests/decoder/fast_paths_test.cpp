@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "fms_air_format.h"
-#include "frame_timing.h"
-#include "fsk_discriminator.h"
-#include "pattern_score_peaks.h"
-#include "preamble_pattern.h"
-#include "preamble_pattern_filter.h"
+#include "air/fms_air_format.h"
+#include "receive/fms/frame_timing.h"
+#include "receive/fms/fsk_discriminator.h"
+#include "receive/fms/pattern_score_peaks.h"
+#include "receive/fms/preamble_pattern.h"
+#include "receive/fms/preamble_pattern_filter.h"
 
 namespace {
 
