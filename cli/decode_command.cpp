@@ -1,5 +1,8 @@
 #include "decode_command.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <span>
 #include <variant>
@@ -10,7 +13,7 @@
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
-#include "measurement_report.h"
+#include "message_printer.h"
 #include "option_values.h"
 #include "signal_family_option.h"
 #include "source_stop.h"
@@ -22,12 +25,32 @@ namespace {
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
 
+// A message is ready at most this long after its transmission ended (150 ms measured, with
+// room to spare); a handshake's window is judged only once every acknowledgement that began
+// in it has had the time to come out of the decoder.
+constexpr double kMessageLatencySeconds = 0.5;
+
+// Messages that cannot be written are lost: a reader that went away (a closed pipe) ends the
+// decoder as the pipe's signal would, quietly and with its status, even when the signal was
+// ignored for us; any other failure (a full disk) is one line and exit 1.
+int MessagesNotWritten(int error) {
+#ifndef _WIN32
+    if (error == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
+    ReportError(std::string("cannot write the messages to standard output: ") +
+                std::strerror(error));
+    return kExitFailure;
+}
+
 }  // namespace
 
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "decode",
-        "Decode FMS telegrams and short texts, five-tone calls (ZVEI1 or another standard), "
+        "Decode FMS telegrams and short texts, five-tone calls of every standard, "
         "siren double tones and POCSAG pager calls from recorded audio or a sound device.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
@@ -57,8 +80,15 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
         "length and the call's timing, checked against its limits.");
     AddFiveToneStandardOption(m_command, m_standard,
-                              "Listen for five-tone calls of this standard instead of ZVEI1.");
+                              "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
+    m_command
+        ->add_option("--ack-window", m_ackWindowSeconds,
+                     "Pair each FMS telegram with its acknowledgement (the same telegram with "
+                     "the direction flipped) beginning at most SECONDS after it ended; one "
+                     "with none by then is reported not acknowledged (default 2).")
+        ->check(CLI::Range(0.01, 60.0))
+        ->type_name("SECONDS");
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -80,29 +110,42 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
+    StreamingDecoder decoder(source->SamplesPerSecond(),
+                             m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard),
                              m_measure, SignalFamiliesNamed(m_families));
-    bool anyValid = false;
-    auto printReady = [&]() {
-        for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit(
-                [&](const auto& typed) {
-                    const std::string lines = FormatMessage(m_format, typed);
-                    return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
-                },
-                message);
-            anyValid =
-                anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
+    MessagePrinter printer(std::cout, m_format, m_measure, m_ackWindowSeconds);
+    std::uint64_t samplesRead = 0;
+    auto streamSeconds = [&] {
+        return static_cast<double>(samplesRead) / source->SamplesPerSecond();
+    };
+    int outputError = 0;
+    // False once a message could not be written; the rest of the input is not worth decoding.
+    auto printReady = [&](bool ended) {
+        errno = 0;
+        for (const DecodedMessage& message : decoder.TakeMessages()) printer.Print(message);
+        if (ended) {
+            printer.Finish(streamSeconds());
+        } else {
+            printer.Advance(streamSeconds() - kMessageLatencySeconds);
         }
-        std::cout.flush();
+        if (!std::cout) outputError = errno != 0 ? errno : EIO;
+        return outputError == 0;
     };
     std::vector<float> chunk(kReadSamples);
-    while (const std::size_t got = source->Read(chunk)) {
+    bool printing = true;
+    while (printing) {
+        const std::size_t got = source->Read(chunk);
+        if (got == 0) break;
         decoder.Feed(std::span<const float>(chunk).first(got));
-        printReady();
+        samplesRead += got;
+        printing = printReady(false);
     }
-    decoder.Finish();
-    printReady();
+    if (printing) {
+        decoder.Finish();
+        printReady(true);
+    }
+    if (outputError != 0) return MessagesNotWritten(outputError);
+    const bool anyValid = printer.AnyValid();
 
     error = source->Error();
     if (!error.empty()) {

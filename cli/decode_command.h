@@ -31,6 +31,7 @@ private:
     CLI::Option* m_deviceOption = nullptr;
     DecodeFormat m_format = DecodeFormat::kText;
     bool m_measure = false;
-    std::string m_standard = "ZVEI1";
+    std::string m_standard;  // empty: every standard
     std::string m_families;  // all when empty
+    double m_ackWindowSeconds = 2.0;
 };

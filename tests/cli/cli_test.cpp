@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "cli_runner.h"
@@ -75,6 +76,19 @@ TEST_F(CommandLineTest, OptionsSetThePanelFields) {
          {{3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF, 0, 1},
           {2, 0, 4, 0xC, 4, 0xE, 0xA, 7, 0xA, 0xE, 1, 2}},
          false},
+        // Any vehicle's address; the follow-up carries the country code too.
+        {{"status", "2", "--bos", "6", "--country", "4"},
+         {{6, 4, 5, 2, 7, 1, 6, 1, 2, 0xD, 0xA, 1}},
+         false},
+        {{"status", "2", "--bos", "f", "--country", "4"},
+         {{0xF, 4, 5, 2, 7, 1, 6, 1, 2, 0xD, 0xA, 4}},
+         false},
+        {{"status", "2", "--follow-up", "12", "--bos", "6", "--country", "4"},
+         {{6, 4, 5, 2, 7, 1, 6, 1, 0xA, 0xD, 8, 7}, {2, 1, 2, 4, 4, 4, 4, 4, 4, 4, 0xA, 5}},
+         true},
+        {{"text", "ABC", "--bos", "6", "--country", "4"},
+         {{6, 4, 5, 2, 7, 1, 6, 1, 0xA, 0xF, 5, 1}, {2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE, 0, 1}},
+         false},
         {{"text", "ABC", "--no-bk", "--to-vehicle", "--no-tki1", "--no-tki2"},
          {{3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xE, 7, 7}, {2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE, 0, 1}},
          false},
@@ -137,6 +151,35 @@ TEST_F(CommandLineTest, FileThatCannotBeCreatedNamesPathAndReason) {
     EXPECT_EQ(result.err, "quorvel-cli: cannot write missing/x.wav: No such file or directory\n");
 }
 
+// Messages that cannot be written end decode: a full disk with one line and exit 1, a reader
+// that has gone away quietly with the status of the pipe's signal, even when the signal is
+// ignored.
+TEST_F(CommandLineTest, DecodeChecksItsOutput) {
+    ASSERT_EQ(RunCli({"status", "3", "-o", "x.wav"}).exitCode, 0);
+    // A pipe whose one reader has closed it: every write to fd 5 fails.
+    const std::string closedPipe = "mkfifo p; exec 4<>p 5>p; exec 4<&-; ";
+    struct OutputCase {
+        const char* what;
+        std::string script;
+        int exitCode;
+        std::string error;
+    };
+    const OutputCase cases[] = {
+        {"full disk", "\"$CLI\" decode x.wav >/dev/full", 1,
+         "quorvel-cli: cannot write the messages to standard output: No space left on device\n"},
+        {"closed pipe", closedPipe + "\"$CLI\" decode x.wav >&5", 128 + SIGPIPE, ""},
+        {"closed pipe, its signal ignored", closedPipe + "trap '' PIPE; \"$CLI\" decode x.wav >&5",
+         128 + SIGPIPE, ""},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("p");
+        const CliResult result = RunShell(c.script);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.error);
+    }
+}
+
 TEST_F(CommandLineTest, UsageErrorsGiveOneLineAndExit2) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -149,6 +192,10 @@ TEST_F(CommandLineTest, UsageErrorsGiveOneLineAndExit2) {
         {"status", "2", "--location", "123"},
         {"status", "2", "--vehicle", "12345"},
         {"status", "2", "--follow-up", "123"},
+        {"status", "2", "--bos", "12"},
+        {"status", "2", "--bos", ""},
+        {"text", "A", "--country", "G"},
+        {"alarm", "1", "--bos", "3"},  // a five-tone call has no FMS address
         {"status", "2", "-o", "-", "--play"},
         {"status", "2", "--play"},
         {"text"},

@@ -1,15 +1,17 @@
 // Calls of every five-tone standard, made by the parametric synthesis, heard back by the
-// five-tone stage told that standard; and calls that end in a siren double tone.
+// five-tone stage told that standard and by the stages of every standard; and calls that end
+// in a siren double tone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <variant>
 
+#include "five_tone_decoder.h"
 #include "streaming_decoder.h"
 #include "stressed_signals.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 
@@ -52,13 +54,26 @@ TEST(FiveToneStandards, EveryStandardRoundTrips) {
             channel.samplesPerSecond = 22050.0;
             channel.clockOffset = 0.003;
             channel.snrDb = 15.0;
-            const std::vector<ZveiCall> calls =
-                DecodeZvei(Record(Call(standard, c.digits), channel), standard);
+            const std::vector<FiveToneCall> calls =
+                DecodeFiveTone(Record(Call(standard, c.digits), channel), &standard);
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(ToneText(calls[0].tones), c.tones);
             EXPECT_EQ(calls[0].digits, c.resolved);
             EXPECT_EQ(calls[0].standard, &standard);
             EXPECT_NEAR(calls[0].startSeconds, channel.padSeconds, 0.01);
+            // Listening for every standard: the one sent is among those the call fits, with
+            // the same reading.
+            const std::vector<FiveToneCall> unnamed =
+                DecodeFiveTone(Record(Call(standard, c.digits), channel));
+            ASSERT_EQ(unnamed.size(), 1u);
+            std::vector<FiveToneReading> readings = unnamed[0].alsoFits;
+            readings.push_back({unnamed[0].standard, unnamed[0].tones, unnamed[0].digits});
+            const auto sent = std::find_if(readings.begin(), readings.end(), [&](const auto& r) {
+                return r.standard->toneHertz == standard.toneHertz &&
+                       r.standard->toneSeconds == standard.toneSeconds;
+            });
+            ASSERT_NE(sent, readings.end());
+            EXPECT_EQ(sent->digits, c.resolved);
         }
     }
 }
@@ -84,8 +99,8 @@ TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sent) + " heard as " + c.listened);
-        const std::vector<ZveiCall> calls =
-            DecodeZvei(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), named(c.listened));
+        const std::vector<FiveToneCall> calls =
+            DecodeFiveTone(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), &named(c.listened));
         if (*c.tones == '\0') {
             EXPECT_TRUE(calls.empty());
         } else {
@@ -102,14 +117,14 @@ TEST(FiveToneStandards, CallEndingInTheSirensToneThenTheDoubleTone) {
     const SirenKind& probe = kSirenKinds[1];
     ASSERT_EQ(ccir.toneHertz[9], probe.upperHertz);
     const DecoderAudio audio = Record(Call(ccir, {1, 2, 3, 4, 9}, &probe), {});
-    StreamingDecoder decoder(44100, ccir);
+    StreamingDecoder decoder(44100, &ccir);
     decoder.Feed(std::span<const float>(audio.samples));
     decoder.Finish();
     const std::vector<DecodedMessage> messages = decoder.TakeMessages();
     ASSERT_EQ(messages.size(), 3u);
     for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_TRUE(std::holds_alternative<ZveiCall>(messages[i]));
-        EXPECT_EQ(std::get<ZveiCall>(messages[i]).digits, "12349");
+        ASSERT_TRUE(std::holds_alternative<FiveToneCall>(messages[i]));
+        EXPECT_EQ(std::get<FiveToneCall>(messages[i]).digits, "12349");
     }
     ASSERT_TRUE(std::holds_alternative<SirenTone>(messages[2]));
     const SirenTone& tone = std::get<SirenTone>(messages[2]);
