@@ -1,8 +1,8 @@
-#include "alarm_options.h"
+#include "cli/alarm_options.h"
 
 #include <vector>
 
-#include "five_tone_standard_option.h"
+#include "cli/five_tone_standard_option.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void AlarmOptions::AddTo(CLI::App* command) {
     command
         ->add_option("--siren", m_siren,
                      "Call sirens: the call, its repeat and then the double tone of KIND for 5 s.")
-        ->check(CLI::IsMember(SirenNames()))
+        ->transform(CLI::IsMember(SirenNames(), CLI::ignore_case))
         ->type_name("KIND");
     command->add_flag("--call", m_onAir,
                       "Lay the call out as on air: 600 ms lead-in, sequence, 600 ms pause, repeat, "

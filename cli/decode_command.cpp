@@ -1,29 +1,53 @@
-#include "decode_command.h"
+#include "cli/decode_command.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <span>
 #include <variant>
 #include <vector>
 
-#include "command_line.h"
-#include "decode_format.h"
-#include "decoder_audio.h"
-#include "error_report.h"
-#include "five_tone_standard_option.h"
-#include "message_printer.h"
-#include "option_values.h"
-#include "signal_family_option.h"
-#include "source_stop.h"
-#include "streaming_decoder.h"
+#include "cli/command_line.h"
+#include "cli/error_report.h"
+#include "cli/five_tone_standard_option.h"
+#include "cli/option_values.h"
+#include "cli/signal_family_option.h"
+#include "cli/terminal.h"
+#include "receive/stages/decoder_audio.h"
+#include "receive/streaming_decoder.h"
+#include "report/decode_format.h"
+#include "report/message_printer.h"
+#include "sound/source_stop.h"
 
 namespace {
 
 // Samples taken from the input at a time (a source hands over less when no more is there
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
+
+// Adds --format NAME and its short form --json to `command`.
+void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
+    static const std::map<std::string, DecodeFormat> kNames = {
+        {"text", DecodeFormat::kText},
+        {"json", DecodeFormat::kJson},
+        {"multimon", DecodeFormat::kMultimon}};
+    CLI::Option* named =
+        command
+            .add_option_function<std::string>(
+                "--format", [&format](const std::string& name) { format = kNames.at(name); },
+                "text (the default): one line for people per message; json: one JSON object "
+                "per line; multimon: the FMS, five-tone and POCSAG lines of multimon-ng 1.2.0, and "
+                "lines "
+                "of Quorvel's own, beginning \"Quorvel: \", for what those cannot carry.")
+            ->transform(CLI::IsMember({"text", "json", "multimon"}, CLI::ignore_case))
+            ->type_name("FORMAT");
+    command
+        .add_flag_callback(
+            "--json", [&format] { format = DecodeFormat::kJson; }, "Short for --format json.")
+        ->excludes(named);
+}
 
 // A message is ready at most this long after its transmission ended (150 ms measured, with
 // room to spare); a handshake's window is judged only once every acknowledgement that began
@@ -95,6 +119,11 @@ bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 int DecodeCommand::Run() {
     if (m_deviceOption->count() > 0) m_input.device = m_deviceName;
+    if (!m_input.device && m_input.file == "-" && IsTerminal(0)) {
+        ReportError(
+            "reading audio from standard input; end it with Ctrl+D (Ctrl+Z and Enter on "
+            "Windows), or give a FILE or --device");
+    }
     StopSourcesOnInterrupt();
     std::string error;
     const std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "decode_format.h"
-#include "decode_input.h"
-#include "decoder_audio.h"
+#include "cli/decode_input.h"
+#include "receive/stages/decoder_audio.h"
+#include "report/decode_format.h"
 
 // The command decode: reads FMS telegrams and short texts, five-tone calls, siren double tones
 // and POCSAG pager calls out of recorded audio or a sound device and prints one line (or one

@@ -1,6 +1,6 @@
-#include "decode_input.h"
+#include "cli/decode_input.h"
 
-#include "sample_sources.h"
+#include "sound/sample_sources.h"
 
 namespace {
 

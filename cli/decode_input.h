@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "sample_source.h"
+#include "sound/sample_source.h"
 
 // Where decode takes its samples from: a WAVE file or stream, raw samples, or a sound device.
 struct DecodeInput {

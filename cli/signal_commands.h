@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "alarm_options.h"
-#include "panel_commands.h"
-#include "panel_owner.h"
-#include "panel_values.h"
-#include "sound_output_options.h"
-#include "stress_options.h"
-#include "sweep_option.h"
+#include "cli/alarm_options.h"
+#include "cli/sound_output_options.h"
+#include "cli/stress_options.h"
+#include "cli/sweep_option.h"
+#include "panel/panel_commands.h"
+#include "panel/panel_owner.h"
+#include "panel/panel_values.h"
 
 // The commands status, text and alarm: the panel's keys, with the panel's fields as options.
 class SignalCommands {
@@ -27,9 +27,11 @@ public:
 private:
     // The vehicle number as one entry: the panel's two fields of two characters each.
     static std::string DefaultVehicle();
-    void AddPanelOptions(CLI::App* command);
-    // --bos and --country, for the FMS commands.
-    void AddAddressOptions(CLI::App* command);
+    // The address fields of the FMS commands; `statusFlags` adds the direction and the flags
+    // TKI1 and TKI2, which a short text always sets.
+    void AddAddressOptions(CLI::App* command, bool statusFlags);
+    // -o, --play, the receiver-test options and --sweep.
+    void AddOutputOptions(CLI::App* command);
     // Builds the FMS telegrams of `status` (or of the short text) with the address given.
     TelegramPlan BuildFmsTelegrams(PanelOwner& owner, std::optional<int> status) const;
     CLI::App* ParsedCommand() const;

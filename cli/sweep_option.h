@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stress_settings.h"
+#include "samples/synthesis/stress_settings.h"
 
 // --sweep: one file with the same signal again and again, one stress option stepped from
 // one value to another, each step followed by a pause; and a table of where each step is.
@@ -46,9 +46,13 @@ public:
     const std::string& Name() const { return m_name; }
 
 private:
+    // A step's value with the decimals of the sweep as given.
+    std::string Decimal(double value) const;
+
     std::string m_text;
     double m_pauseSeconds = 1.0;
 
     std::string m_name;
     std::vector<double> m_values;
+    std::size_t m_decimals = 0;
 };

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "pcm_encoding.h"
-#include "sample_sources.h"
-#include "source_stop.h"
+#include "sound/pcm_encoding.h"
+#include "sound/sample_sources.h"
+#include "sound/source_stop.h"
 
 namespace {
 

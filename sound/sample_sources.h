@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "byte_input.h"
-#include "sample_source.h"
+#include "sound/byte_input.h"
+#include "sound/sample_source.h"
 
 // A RIFF/WAVE stream, read front to back: 8-, 16-, 24- or 32-bit PCM or 32-bit float, also
 // as WAVE_FORMAT_EXTENSIBLE, any number of channels (the first is read) at the rate of its

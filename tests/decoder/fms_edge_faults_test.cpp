@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "fms_decoder.h"
-#include "stressed_signals.h"
-#include "telegram_builders.h"
-#include "test_signals.h"
+#include "panel/telegram_builders.h"
+#include "receive/fms/fms_decoder.h"
+#include "samples/synthesis/stressed_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 
