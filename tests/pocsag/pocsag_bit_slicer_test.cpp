@@ -38,7 +38,7 @@ Sliced Slice(const std::vector<float>& samples, double samplesPerSecond, std::si
         slicer.Slice(piece);
         for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
             for (const PocsagBitSlicer::SlicedBit sample : slicer.Bits(lane)) {
-                sliced.positive[lane].push_back(slicer.PositiveAt(lane, sample));
+                sliced.positive[lane].push_back(slicer.LevelAt(lane, sample) > 0.0f);
                 sliced.endSamples[lane].push_back(first + sample);
             }
         }
