@@ -36,8 +36,13 @@ public:
     double BitStepAfter(std::size_t lane, std::size_t sample) const {
         return m_stepsAfter[sample * kPerSample + lane];
     }
-    // The level of the bit of `lane` that ended with sample `sample` of the last chunk: its
-    // mean over the bit, less the zero line (positive above it), in the input's units.
+    // Whether the bit of `lane` that ended with sample `sample` of the last chunk lay above
+    // the zero line.
+    bool PositiveAt(std::size_t lane, std::size_t sample) const {
+        return m_stepsAfter[sample * kPerSample + kSumAt + lane] > 0.0f;
+    }
+    // The level of that bit: its mean over the bit, less the zero line (positive above it), in
+    // the input's units.
     float LevelAt(std::size_t lane, std::size_t sample) const {
         return m_stepsAfter[sample * kPerSample + kSumAt + lane] *
                m_stepsAfter[sample * kPerSample + lane];
