@@ -1,26 +1,23 @@
 #include "decode_command.h"
 
-#include <iostream>
-#include <span>
-#include <variant>
-#include <vector>
+#include <map>
+#include <memory>
+#include <thread>
 
 #include "command_line.h"
-#include "decode_format.h"
 #include "decoder_audio.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
-#include "measurement_report.h"
+#include "message_output.h"
+#include "monitor_input.h"
 #include "option_values.h"
 #include "signal_family_option.h"
 #include "source_stop.h"
-#include "streaming_decoder.h"
 
 namespace {
 
-// Samples taken from the input at a time (a source hands over less when no more is there
-// yet): at most 0.19 s at 22050 Hz.
-constexpr std::size_t kReadSamples = 4096;
+// Repeats are collapsed over at most a day: longer windows would only hold memory.
+constexpr double kMaxCollapseSeconds = 86400.0;
 
 }  // namespace
 
@@ -28,28 +25,58 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "decode",
         "Decode FMS telegrams and short texts, five-tone calls (ZVEI1 or another standard), "
-        "siren double tones and POCSAG pager calls from recorded audio or a sound device.");
+        "siren double tones and POCSAG pager calls from recorded audio or sound devices.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
-        "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, the first channel, 8000 to "
+        "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, any number of channels, 8000 to "
         "192000 Hz), or - for standard input (the default).");
     CLI::Option* raw = m_command->add_flag(
-        "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
+        "--raw", m_input.raw, "Read raw signed 16-bit little-endian samples instead of WAVE.");
     m_command
         ->add_option("--rate", m_input.rawRate,
                      "Samples per second of the raw input (default 22050).")
         ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
+    m_command
+        ->add_option("--raw-channels", m_input.rawChannels,
+                     "Interleaved channels of the raw input (default 1).")
+        ->check(PlainWholeNumber())
+        ->check(CLI::Range(std::size_t{1}, kMaxChannels))
+        ->needs(raw);
     m_deviceOption = m_command
-                         ->add_option("--device", m_deviceName,
+                         ->add_option("--device", m_devices,
                                       "Record from a sound device (ALSA capture on Linux, "
                                       "\"default\" when no NAME is given; the wave-in device on "
-                                      "Windows) until Ctrl+C or SIGTERM.")
+                                      "Windows) until Ctrl+C or SIGTERM; may be given several "
+                                      "times. Its messages carry LABEL (the name when none is "
+                                      "given). See --list-devices.")
                          ->expected(0, 1)
-                         ->type_name("[NAME]")
+                         ->allow_extra_args(false)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                         ->type_name("[NAME[=LABEL]]")
                          ->excludes(file)
                          ->excludes(raw);
+    AddChannelOption(*m_command, m_channels);
+    static const std::map<std::string, TimeMode> kTimeModes = {
+        {"stream", TimeMode::kStream}, {"utc", TimeMode::kUtc}, {"local", TimeMode::kLocal}};
+    m_command
+        ->add_option_function<std::string>(
+            "--time", [this](const std::string& name) { m_time = kTimeModes.at(name); },
+            "When each message's first bit or tone was heard: stream (seconds from the start "
+            "of the input, the default for files and pipes), utc or local (the wall clock "
+            "with milliseconds, ISO 8601 with the zone in JSON; local is the default for "
+            "sound devices).")
+        ->check(CLI::IsMember({"stream", "utc", "local"}))
+        ->type_name("stream|utc|local");
+    m_command
+        ->add_option("--collapse", m_collapseSeconds,
+                     "The same call heard again on the same channel within SECONDS (a "
+                     "five-tone call and its repetition, a repeated status or pager call) "
+                     "is one event: printed when first heard, followed by a line with the "
+                     "count once the time is over. 0 (the default) keeps every message.")
+        ->check(CLI::Range(0.0, kMaxCollapseSeconds))
+        ->type_name("SECONDS");
     AddDecodeFormatOptions(*m_command, m_format);
     m_command->add_flag(
         "--measure", m_measure,
@@ -64,53 +91,82 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 int DecodeCommand::Run() {
-    if (m_deviceOption->count() > 0) m_input.device = m_deviceName;
     StopSourcesOnInterrupt();
+    return m_deviceOption->count() > 0 ? RunDevices() : RunFile();
+}
+
+int DecodeCommand::RunFile() {
     std::string error;
-    const std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);
+    const std::unique_ptr<SampleSource> source =
+        OpenDecodeInput(m_input, m_channels ? ChannelUse::kAll : ChannelUse::kFirst, error);
     if (source && (source->SamplesPerSecond() < kMinDecodeRate ||
                    source->SamplesPerSecond() > kMaxDecodeRate)) {
         error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) +
                 " Hz (8000 to 192000)";
     }
+    std::vector<ChannelPick> picks{{1, ""}};
+    if (source && m_channels) picks = PickedChannels(*m_channels, source->Channels(), error);
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
     }
 
-    // Each message is printed and flushed as soon as it is complete, so that a pipeline can
-    // act on it while the input goes on.
-    StreamingDecoder decoder(source->SamplesPerSecond(), FiveToneStandardNamed(m_standard),
-                             m_measure, SignalFamiliesNamed(m_families));
-    bool anyValid = false;
-    auto printReady = [&]() {
-        for (const DecodedMessage& message : decoder.TakeMessages()) {
-            std::cout << std::visit(
-                [&](const auto& typed) {
-                    const std::string lines = FormatMessage(m_format, typed);
-                    return m_measure ? WithMeasurement(m_format, lines, typed) : lines;
-                },
-                message);
-            anyValid =
-                anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
-        }
-        std::cout.flush();
-    };
-    std::vector<float> chunk(kReadSamples);
-    while (const std::size_t got = source->Read(chunk)) {
-        decoder.Feed(std::span<const float>(chunk).first(got));
-        printReady();
-    }
-    decoder.Finish();
-    printReady();
+    const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kStream)};
+    StandardOutputSink printer(output);
+    MessageDispatch dispatch(m_collapseSeconds, {&printer});
+    // A plain decode's lines carry no label; picked channels each carry theirs.
+    ChannelDecoders decoders(
+        *source, picks, m_channels ? ChannelLabels(picks, "", true) : std::vector<std::string>{""},
+        {&FiveToneStandardNamed(m_standard), m_measure, SignalFamiliesNamed(m_families)});
+    decoders.Run(*source, dispatch);
 
     error = source->Error();
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
     }
-    // A device listened until it was stopped; hearing nothing there is no failure.
-    if (m_input.device) return kExitSuccess;
-    if (!anyValid && m_format == DecodeFormat::kText) ReportError("nothing valid decoded");
-    return anyValid ? kExitSuccess : kExitFailure;
+    if (!decoders.AnyValid() && m_format == DecodeFormat::kText)
+        ReportError("nothing valid decoded");
+    return decoders.AnyValid() ? kExitSuccess : kExitFailure;
+}
+
+int DecodeCommand::RunDevices() {
+    const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kLocal)};
+    StandardOutputSink printer(output);
+    MessageDispatch dispatch(m_collapseSeconds, {&printer});
+    const DecoderSettings settings{&FiveToneStandardNamed(m_standard), m_measure,
+                                   SignalFamiliesNamed(m_families)};
+
+    // Every device is opened before any is read, so that a monitor none of whose devices
+    // opens says so and ends; one that fails later, or while others opened, is tried again.
+    struct Opened {
+        DeviceSpec device;
+        std::unique_ptr<SampleSource> source;
+        std::string error;
+    };
+    std::vector<Opened> opened;
+    bool anyOpen = false;
+    for (const std::string& text : m_devices) {
+        Opened entry{ParseDeviceSpec(text), nullptr, ""};
+        entry.source =
+            OpenCaptureSource(entry.device.name, entry.error, DeviceChannelsFor(m_channels));
+        if (entry.source && m_channels)
+            PickedChannels(*m_channels, entry.source->Channels(), entry.error);
+        if (!entry.error.empty()) entry.source.reset();
+        anyOpen = anyOpen || entry.source != nullptr;
+        opened.push_back(std::move(entry));
+    }
+    if (!anyOpen) {
+        for (const Opened& entry : opened)
+            ReportError(DeviceInputName(entry.device) + ": " + entry.error);
+        return kExitFailure;
+    }
+    std::vector<std::thread> threads;
+    for (Opened& entry : opened) {
+        threads.emplace_back(MonitorDevice, entry.device, std::move(entry.source), entry.error,
+                             std::cref(m_channels), std::cref(settings), std::ref(dispatch));
+    }
+    for (std::thread& thread : threads) thread.join();
+    // The devices listened until they were stopped; hearing nothing there is no failure.
+    return kExitSuccess;
 }

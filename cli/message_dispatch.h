@@ -1,0 +1,32 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "heard_message.h"
+#include "repeat_collapse.h"
+
+// Hands every heard message, from any input's thread, to each sink in turn, one message at a
+// time, with repeats collapsed when asked for; reports of the inputs go to standard error
+// between the messages.
+class MessageDispatch {
+public:
+    // `collapseSeconds` 0 keeps every message.
+    MessageDispatch(double collapseSeconds, std::vector<MessageSink*> sinks);
+
+    void Heard(const HeardMessage& heard);
+    // The channel `label` is decoded up to `settledSeconds`: collapsed repeats whose window
+    // has closed are summed up.
+    void Settled(const std::string& label, double settledSeconds);
+    // One line on standard error.
+    void Report(const std::string& line);
+
+private:
+    void Hand(const std::vector<HeardMessage>& messages);
+
+    std::mutex m_mutex;
+    std::optional<RepeatCollapse> m_collapse;
+    std::vector<MessageSink*> m_sinks;
+};

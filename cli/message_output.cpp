@@ -1,0 +1,107 @@
+#include "message_output.h"
+
+#include <cstdio>
+#include <iostream>
+#include <type_traits>
+#include <variant>
+
+#include "measurement_report.h"
+#include "multimon_format.h"
+
+namespace {
+
+// The decoder's lines of a message in `format`, as a plain decode prints them.
+std::string DecoderLines(DecodeFormat format, const DecodedMessage& message, bool measure) {
+    return std::visit(
+        [&](const auto& typed) {
+            const std::string lines = FormatMessage(format, typed);
+            return measure ? WithMeasurement(format, lines, typed) : lines;
+        },
+        message);
+}
+
+// A text line begins with the time as seconds ("12.345 s  "): that part is given in the
+// chosen form instead.
+std::string WithTime(const std::string& line, const HeardMessage& heard, TimeMode mode) {
+    if (mode == TimeMode::kStream) return line;
+    const std::size_t end = line.find(" s  ");
+    if (end == std::string::npos) return line;
+    return HeardTimeText(heard, mode) + line.substr(end + 2);
+}
+
+std::string CountText(int count) { return "heard " + std::to_string(count) + " times"; }
+
+}  // namespace
+
+std::string JsonText(const nlohmann::ordered_json& json) {
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+const char* FamilyName(const DecodedMessage& message) {
+    return std::visit(
+        [](const auto& typed) {
+            using Message = std::decay_t<decltype(typed)>;
+            if constexpr (std::is_same_v<Message, FmsMessage>) {
+                return "fms";
+            } else if constexpr (std::is_same_v<Message, ZveiCall>) {
+                return "five-tone";
+            } else if constexpr (std::is_same_v<Message, SirenTone>) {
+                return "siren";
+            } else {
+                return "pocsag";
+            }
+        },
+        message);
+}
+
+std::string HeardTimeText(const HeardMessage& heard, TimeMode mode) {
+    if (mode != TimeMode::kStream) return WallClockText(heard.heardAt, mode);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", heard.streamSeconds);
+    return text;
+}
+
+nlohmann::ordered_json HeardMessageJson(const HeardMessage& heard, const OutputOptions& options) {
+    const nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(
+        DecoderLines(DecodeFormat::kJson, heard.message, options.measure));
+    // The label follows the type, so that a reader of the lines sees the channel first.
+    nlohmann::ordered_json json;
+    for (const auto& [key, value] : decoded.items()) {
+        if (key == "time" && options.time != TimeMode::kStream) {
+            json[key] = WallClockIso(heard.heardAt, options.time);
+        } else {
+            json[key] = value;
+        }
+        if (key == "type" && !heard.label.empty()) json["channel"] = heard.label;
+    }
+    if (heard.summary) json["count"] = heard.count;
+    return json;
+}
+
+std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& options) {
+    std::string lines = DecoderLines(options.format, heard.message, options.measure);
+    // A plain decode's lines stay exactly as they have always been.
+    if (heard.label.empty() && options.time == TimeMode::kStream && !heard.summary) return lines;
+    if (options.format == DecodeFormat::kJson) return JsonText(HeardMessageJson(heard, options));
+    if (heard.summary) {
+        const std::string text = DecoderLines(DecodeFormat::kText, heard.message, false);
+        const std::string line = WithTime(text.substr(0, text.size() - 1), heard, options.time) +
+                                 "  " + CountText(heard.count);
+        lines = options.format == DecodeFormat::kMultimon ? MultimonOwnLine(line) : line + "\n";
+    }
+    std::string result;
+    for (std::size_t begin = 0; begin < lines.size();) {
+        const std::size_t end = lines.find('\n', begin);
+        std::string line = lines.substr(begin, end - begin);
+        if (options.format == DecodeFormat::kText && !heard.summary)
+            line = WithTime(line, heard, options.time);
+        result += (heard.label.empty() ? "" : "[" + heard.label + "] ") + line + "\n";
+        begin = end == std::string::npos ? lines.size() : end + 1;
+    }
+    return result;
+}
+
+void StandardOutputSink::Take(const HeardMessage& heard) {
+    std::cout << HeardMessageLines(heard, m_options);
+    std::cout.flush();
+}
