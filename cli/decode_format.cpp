@@ -36,13 +36,13 @@ std::string FormatMessage(DecodeFormat format, const FmsMessage& message) {
     return DescribeFmsMessage(message) + "\n";
 }
 
-std::string FormatMessage(DecodeFormat format, const ZveiCall& call) {
+std::string FormatMessage(DecodeFormat format, const FiveToneCall& call) {
     switch (format) {
-        case DecodeFormat::kJson: return ZveiCallJson(call) + "\n";
-        case DecodeFormat::kMultimon: return MultimonZveiLine(call);
+        case DecodeFormat::kJson: return FiveToneCallJson(call) + "\n";
+        case DecodeFormat::kMultimon: return MultimonFiveToneLine(call);
         case DecodeFormat::kText: break;
     }
-    return DescribeZveiCall(call) + "\n";
+    return DescribeFiveToneCall(call) + "\n";
 }
 
 std::string FormatMessage(DecodeFormat format, const SirenTone& tone) {

@@ -14,6 +14,6 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format);
 
 // The lines of one message in `format`, each with its line break.
 std::string FormatMessage(DecodeFormat format, const FmsMessage& message);
-std::string FormatMessage(DecodeFormat format, const ZveiCall& call);
+std::string FormatMessage(DecodeFormat format, const FiveToneCall& call);
 std::string FormatMessage(DecodeFormat format, const SirenTone& tone);
 std::string FormatMessage(DecodeFormat format, const PocsagMessage& message);

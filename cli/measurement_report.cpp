@@ -22,7 +22,7 @@ double PartsPerMillion(double bitsPerSecond) {
     return (bitsPerSecond / kFmsBitsPerSecond - 1.0) * 1e6;
 }
 
-double DeviationPercent(const ZveiCall& call, std::size_t i) {
+double DeviationPercent(const FiveToneCall& call, std::size_t i) {
     const double nominal = call.standard->toneHertz[static_cast<std::size_t>(call.tones[i])];
     return (call.measurement.tones[i].hertz / nominal - 1.0) * 100.0;
 }
@@ -72,8 +72,8 @@ std::string MeasurementJson(const FmsMeasurement& m) {
            ",\"bit_sync_ones\":" + std::to_string(m.bitSyncOnes) + "}";
 }
 
-std::string DescribeMeasurement(const ZveiCall& call) {
-    const ZveiMeasurement& m = call.measurement;
+std::string DescribeMeasurement(const FiveToneCall& call) {
+    const FiveToneMeasurement& m = call.measurement;
     std::string text = "  measured: tones";
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
         text += std::string(i ? ", " : " ") + Format("%.1f", m.tones[i].hertz) + " Hz (" +
@@ -89,8 +89,8 @@ std::string DescribeMeasurement(const ZveiCall& call) {
     return text;
 }
 
-std::string MeasurementJson(const ZveiCall& call) {
-    const ZveiMeasurement& m = call.measurement;
+std::string MeasurementJson(const FiveToneCall& call) {
+    const FiveToneMeasurement& m = call.measurement;
     std::string json = "\"measure\":{\"tones\":[";
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
         json += std::string(i ? "," : "") + "{\"hz\":" + Format("%.2f", m.tones[i].hertz) +
@@ -112,6 +112,6 @@ std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMes
                       MeasurementJson(message.measurement));
 }
 
-std::string WithMeasurement(DecodeFormat format, std::string lines, const ZveiCall& call) {
+std::string WithMeasurement(DecodeFormat format, std::string lines, const FiveToneCall& call) {
     return AddToLines(format, std::move(lines), DescribeMeasurement(call), MeasurementJson(call));
 }

@@ -134,9 +134,9 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
 }
 
 // ZVEI-1 calls keep the name their lines have always had.
-bool IsZvei1(const ZveiCall& call) { return call.standard == &kZvei1Standard; }
+bool IsZvei1(const FiveToneCall& call) { return call.standard == &kZvei1Standard; }
 
-std::string DescribeZveiCall(const ZveiCall& call) {
+std::string DescribeFiveToneCall(const FiveToneCall& call) {
     std::string line = Seconds(call.startSeconds) + " s  " +
                        (IsZvei1(call) ? "ZVEI" : call.standard->name) + " " + call.digits +
                        "  tones " + ToneText(call.tones);
@@ -173,13 +173,11 @@ std::string FmsMessageJson(const FmsMessage& message) {
     return json + ",\"valid\":" + JsonBool(message.Valid()) + "}";
 }
 
-std::string ZveiCallJson(const ZveiCall& call) {
-    const std::string type =
-        IsZvei1(call) ? "\"zvei\""
-                      : "\"five_tone\",\"standard\":\"" + std::string(call.standard->name) + "\"";
-    return "{\"type\":" + type + ",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" +
-           call.digits + "\",\"tones\":\"" + ToneText(call.tones) +
-           "\",\"valid\":" + JsonBool(call.Valid()) + "}";
+std::string FiveToneCallJson(const FiveToneCall& call) {
+    return "{\"type\":\"five_tone\",\"standard\":\"" + std::string(call.standard->name) +
+           "\",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" + call.digits +
+           "\",\"tones\":\"" + ToneText(call.tones) + "\",\"valid\":" + JsonBool(call.Valid()) +
+           "}";
 }
 
 namespace {

@@ -7,11 +7,11 @@
 // One line for people per message, without the line break. A short text is shown as
 // QuotedText gives it, so that the message stays on one line.
 std::string DescribeFmsMessage(const FmsMessage& message);
-std::string DescribeZveiCall(const ZveiCall& call);
+std::string DescribeFiveToneCall(const FiveToneCall& call);
 std::string DescribeSirenTone(const SirenTone& tone);
 
 // One JSON object per message, without the line break. A short text appears as UTF-8 in
 // "text" and as its code page 1252 bytes in hexadecimal in "text_hex".
 std::string FmsMessageJson(const FmsMessage& message);
-std::string ZveiCallJson(const ZveiCall& call);
+std::string FiveToneCallJson(const FiveToneCall& call);
 std::string SirenToneJson(const SirenTone& tone);

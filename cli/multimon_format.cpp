@@ -68,7 +68,7 @@ std::string MultimonFmsLines(const FmsMessage& message) {
 
 std::string MultimonOwnLine(const std::string& text) { return kOwnLinePrefix + text + "\n"; }
 
-std::string MultimonZveiLine(const ZveiCall& call) {
+std::string MultimonFiveToneLine(const FiveToneCall& call) {
     std::string line = std::string(call.standard->name) + ": ";
     for (const std::int32_t tone : call.tones) {
         line += tone == kRepeatTone ? 'E' : static_cast<char>('0' + tone);

@@ -15,5 +15,5 @@
 //   for the repeat tone;
 // - a siren double tone, which it does not decode, gives a line of Quorvel's own.
 std::string MultimonFmsLines(const FmsMessage& message);
-std::string MultimonZveiLine(const ZveiCall& call);
+std::string MultimonFiveToneLine(const FiveToneCall& call);
 std::string MultimonOwnLine(const std::string& text);

@@ -9,9 +9,9 @@
 #include "detached_panel.h"
 #include "error_report.h"
 #include "option_values.h"
-#include "panel_commands.h"
 #include "parse_hex_field.h"
 #include "sample_format.h"
+#include "telegram_builders.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ SignalCommands::SignalCommands(CLI::App& app) {
     m_statusCommand->add_option("KEY", m_statusKey, "The status key pressed: one hex digit 0 to F.")
         ->required();
     AddPanelOptions(m_statusCommand);
+    AddAddressOptions(m_statusCommand);
     m_statusCommand
         ->add_option("--follow-up", m_followUpCode,
                      "Send a location follow-up (\"Ortstaste\"), with the location key code "
@@ -45,6 +46,7 @@ SignalCommands::SignalCommands(CLI::App& app) {
     m_textCommand = app.add_subcommand("text", "Send an FMS short text (\"!\").");
     m_textCommand->add_option("TEXT", m_text, "The short text, at most 99 characters.")->required();
     AddPanelOptions(m_textCommand);
+    AddAddressOptions(m_textCommand);
 
     m_alarmCommand =
         app.add_subcommand("alarm",
@@ -75,6 +77,22 @@ void SignalCommands::AddPanelOptions(CLI::App* command) {
     m_sweep.AddTo(command);
 }
 
+void SignalCommands::AddAddressOptions(CLI::App* command) {
+    command->add_option("--bos", m_bos,
+                        "BOS code, one hex digit (default " + PanelValues{}.m_strBos + ").");
+    command->add_option("--country", m_country,
+                        "Country code, one hex digit (default " + PanelValues{}.m_strLand +
+                            "); a location follow-up carries it too.");
+}
+
+TelegramPlan SignalCommands::BuildFmsTelegrams(PanelOwner& owner, std::optional<int> status) const {
+    owner.RefreshPanelValues();
+    const TelegramPlan plan =
+        status ? BuildStatusKeyTelegrams(owner, *status) : BuildShortTextChain(owner);
+    StoreAddressCodes(owner);
+    return plan;
+}
+
 CLI::App* SignalCommands::ParsedCommand() const {
     for (CLI::App* command : {m_statusCommand, m_textCommand, m_alarmCommand}) {
         if (command->parsed()) return command;
@@ -86,7 +104,9 @@ bool SignalCommands::Parsed() const { return ParsedCommand() != nullptr; }
 
 bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) const {
     std::string vehicle;
-    if (!ToHexNumberField(m_location, kOrtMaxChars, false, "--location", values.m_strOrt, error) ||
+    if (!ToHexNumberField(m_bos, kBosMaxChars, false, "--bos", values.m_strBos, error) ||
+        !ToHexNumberField(m_country, kLandMaxChars, false, "--country", values.m_strLand, error) ||
+        !ToHexNumberField(m_location, kOrtMaxChars, false, "--location", values.m_strOrt, error) ||
         !ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle", vehicle, error) ||
         !ToHexNumberField(m_followUpCode, kOrtstasteCodeMaxChars, true, "--follow-up",
                           values.m_strOrtstasteCode, error) ||
@@ -128,10 +148,8 @@ int SignalCommands::Run() {
     SoundResult result;
     if (Synthesized()) {
         if (!SendSynthesized(owner, status, output, result, error)) return ReportUsageError(error);
-    } else if (status) {
-        result = SendStatus(owner, *status, output);
-    } else if (m_textCommand->parsed()) {
-        result = SendShortText(owner, output);
+    } else if (status || m_textCommand->parsed()) {
+        result = SendTelegrams(owner, BuildFmsTelegrams(owner, status), output);
     } else if (const std::optional<ToneDigits> whole =
                    AlarmOptions::WholeCallDigits(m_alarmNumber)) {
         result = SendToneDigits(*whole, output, m_standard ? 2 : 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "alarm_options.h"
+#include "panel_commands.h"
 #include "panel_owner.h"
 #include "panel_values.h"
 #include "sound_output_options.h"
@@ -27,6 +28,10 @@ private:
     // The vehicle number as one entry: the panel's two fields of two characters each.
     static std::string DefaultVehicle();
     void AddPanelOptions(CLI::App* command);
+    // --bos and --country, for the FMS commands.
+    void AddAddressOptions(CLI::App* command);
+    // Builds the FMS telegrams of `status` (or of the short text) with the address given.
+    TelegramPlan BuildFmsTelegrams(PanelOwner& owner, std::optional<int> status) const;
     CLI::App* ParsedCommand() const;
     bool FillPanelValues(PanelValues& values, std::string& error) const;
     // True when the signal is to be made by the parametric synthesis rather than the panel's
@@ -48,6 +53,8 @@ private:
     bool m_standard = false;
 
     // The panel's start-up entries.
+    std::string m_bos = PanelValues{}.m_strBos;
+    std::string m_country = PanelValues{}.m_strLand;
     std::string m_location = PanelValues{}.m_strOrt;
     std::string m_vehicle = DefaultVehicle();
     bool m_toVehicle = false;

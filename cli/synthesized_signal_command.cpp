@@ -36,8 +36,7 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
         plays = m_standard ? 2 : 1;
     } else {
         if (!m_stress.Fit(command, swept, {true, true, true}, error)) return false;
-        const TelegramPlan plan =
-            status ? BuildStatusKeyTelegrams(owner, *status) : BuildShortTextChain(owner);
+        const TelegramPlan plan = BuildFmsTelegrams(owner, status);
         const TelegramBuffer telegrams = owner.m_telegrams;
         make = [plan, telegrams](const StressSettings& stress, std::string& reason) {
             std::optional<std::vector<std::uint8_t>> samples =

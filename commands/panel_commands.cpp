@@ -20,18 +20,18 @@ TelegramPlan BuildShortTextChain(PanelOwner& owner) {
     return {BuildShortTextTelegrams(owner) + 1, false};
 }
 
-SoundResult SendStatus(PanelOwner& owner, int status, const SoundOutput& output) {
-    owner.RefreshPanelValues();
-    const TelegramPlan plan = BuildStatusKeyTelegrams(owner, status);
+SoundResult SendTelegrams(PanelOwner& owner, const TelegramPlan& plan, const SoundOutput& output) {
     SoundResult result;
     RenderTelegrams(owner, plan.frameCount, plan.locationFollowUp, output, result);
     return result;
 }
 
+SoundResult SendStatus(PanelOwner& owner, int status, const SoundOutput& output) {
+    owner.RefreshPanelValues();
+    return SendTelegrams(owner, BuildStatusKeyTelegrams(owner, status), output);
+}
+
 SoundResult SendShortText(PanelOwner& owner, const SoundOutput& output) {
     owner.RefreshPanelValues();
-    const TelegramPlan plan = BuildShortTextChain(owner);
-    SoundResult result;
-    RenderTelegrams(owner, plan.frameCount, plan.locationFollowUp, output, result);
-    return result;
+    return SendTelegrams(owner, BuildShortTextChain(owner), output);
 }

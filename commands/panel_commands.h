@@ -17,6 +17,9 @@ TelegramPlan BuildStatusKeyTelegrams(PanelOwner& owner, int status);
 // The short-text chain from the values as they stand: its header and n text telegrams.
 TelegramPlan BuildShortTextChain(PanelOwner& owner);
 
+// Renders and plays the frames of `plan` as they stand in owner.m_telegrams.
+SoundResult SendTelegrams(PanelOwner& owner, const TelegramPlan& plan, const SoundOutput& output);
+
 // A status key (0 to 15): refresh, build the status telegram (with the location option on:
 // status 0xA and the follow-up carrying the key's value), render and play.
 SoundResult SendStatus(PanelOwner& owner, int status, const SoundOutput& output);

@@ -12,7 +12,7 @@ bool FmsMessage::Valid() const {
                                        [](const HeardFrame& frame) { return frame.checkValid; });
 }
 
-bool ZveiCall::Valid() const { return tones[0] != kRepeatTone; }
+bool FiveToneCall::Valid() const { return tones[0] != kRepeatTone; }
 
 bool SirenTone::Valid() const {
     return durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;

@@ -69,12 +69,12 @@ struct FmsMessage {
 };
 
 // The timing and tones of a five-tone call as measured.
-struct ZveiToneMeasurement {
+struct CallToneMeasurement {
     double hertz = 0.0;
     double seconds = 0.0;
 };
-struct ZveiMeasurement {
-    std::array<ZveiToneMeasurement, 5> tones{};
+struct FiveToneMeasurement {
+    std::array<CallToneMeasurement, 5> tones{};
     double startSeconds = 0.0;  // the first tone's start, from the stream's start
     double sequenceSeconds = 0.0;
     // When the call repeats the one before it: the pause between the two.
@@ -85,12 +85,12 @@ struct ZveiMeasurement {
 // One five-tone call, ZVEI-1 unless another standard was listened for: the tone indexes as
 // heard (kRepeatTone for the repeat tone) and the five digits with each repeat tone resolved
 // to the digit it repeats.
-struct ZveiCall {
+struct FiveToneCall {
     double startSeconds = 0.0;
     const FiveToneStandard* standard = &kZvei1Standard;
     ToneDigits tones{};
     std::string digits;
-    ZveiMeasurement measurement;
+    FiveToneMeasurement measurement;
     // False when the call begins with the repeat tone, which repeats nothing.
     bool Valid() const;
 };
@@ -108,5 +108,5 @@ struct SirenTone {
 // Everything found in one recording, each list in order of time.
 struct DecodedSignals {
     std::vector<FmsMessage> fmsMessages;
-    std::vector<ZveiCall> zveiCalls;
+    std::vector<FiveToneCall> fiveToneCalls;
 };

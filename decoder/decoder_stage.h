@@ -8,7 +8,7 @@
 #include "pocsag_message.h"
 
 // Anything a stage reports, with its start time.
-using DecodedMessage = std::variant<FmsMessage, ZveiCall, SirenTone, PocsagMessage>;
+using DecodedMessage = std::variant<FmsMessage, FiveToneCall, SirenTone, PocsagMessage>;
 double StartSeconds(const DecodedMessage& message);
 
 // One decoder of the stream: takes the audio chunk by chunk, keeps only the window it needs,

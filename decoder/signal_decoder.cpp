@@ -4,5 +4,5 @@
 
 DecodedSignals DecodeSignals(const DecoderAudio& audio) {
     const std::vector<DecodedMessage> messages = DecodeWholeRecording(audio);
-    return DecodedSignals{MessagesOf<FmsMessage>(messages), MessagesOf<ZveiCall>(messages)};
+    return DecodedSignals{MessagesOf<FmsMessage>(messages), MessagesOf<FiveToneCall>(messages)};
 }

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "double_tone_detector.h"
+#include "five_tone_decoder.h"
 #include "fms_decoder.h"
 #include "pocsag_decoder.h"
-#include "zvei_decoder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveTon
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
     if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
     if (families.fiveTone) {
-        m_stages.push_back(std::make_unique<ZveiDecoder>(stageRate, measure, standard));
+        m_stages.push_back(std::make_unique<FiveToneDecoder>(stageRate, measure, standard));
     }
     if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
     if (families.pocsag) m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));

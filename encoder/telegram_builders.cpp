@@ -47,6 +47,14 @@ int BuildStatusTelegram(PanelOwner& owner, std::uint8_t status) {
     return 1;
 }
 
+int StoreAddressCodes(PanelOwner& owner) {
+    TelegramFrame frame = FrameAt(owner.m_telegrams, 0);
+    frame[0] = static_cast<std::uint8_t>(ParseHexField(owner.m_values.m_strBos) & 0xF);
+    frame[1] = static_cast<std::uint8_t>(ParseHexField(owner.m_values.m_strLand) & 0xF);
+    StoreCheckNibbles(frame);
+    return 1;
+}
+
 int BuildLocationTelegram(PanelOwner& owner, std::uint8_t status) {
     owner.RefreshPanelValues();
     const PanelValues& values = owner.m_values;

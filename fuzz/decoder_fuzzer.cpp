@@ -67,7 +67,7 @@ void RequireContent(const FmsMessage& message) {
     for (const HeardFrame& frame : message.textFrames) RequireHeardFrame(frame);
 }
 
-void RequireContent(const ZveiCall& call) {
+void RequireContent(const FiveToneCall& call) {
     RequireProperty(std::all_of(call.tones.begin(), call.tones.end(),
                                 [](std::int32_t tone) { return tone >= 0 && tone <= kRepeatTone; }),
                     "tone indexes 0 to 10");

@@ -83,7 +83,8 @@ TEST_F(DecodeCommandTest, JsonOneObjectPerLineInOrderOfTime) {
     EXPECT_EQ(result.exitCode, 0);
     // The file holds the call once; "Standard" only plays it twice.
     EXPECT_EQ(result.out,
-              "{\"type\":\"zvei\",\"time\":0.000,\"digits\":\"71550\",\"tones\":\"715R0\","
+              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":0.000,\"digits\":\"71550\","
+              "\"tones\":\"715R0\","
               "\"valid\":true}\n");
 
     const Result text = RunCli({"decode", "--json", "-"}, Make({"text", "\xC3\x84 \"x\""}));

@@ -130,21 +130,23 @@ TEST(MessageReport, ShortTextEscapingAndCodePage) {
               "count slot does not match");
 }
 
-TEST(MessageReport, ZveiCall) {
-    ZveiCall call;
+TEST(MessageReport, FiveToneCall) {
+    FiveToneCall call;
     call.startSeconds = 2.25;
     call.tones = {7, 1, kRepeatTone, 2, 3};
     call.digits = "71123";
-    EXPECT_EQ(DescribeZveiCall(call), "2.250 s  ZVEI 71123  tones 71R23");
-    EXPECT_EQ(ZveiCallJson(call),
-              "{\"type\":\"zvei\",\"time\":2.250,\"digits\":\"71123\",\"tones\":\"71R23\","
+    EXPECT_EQ(DescribeFiveToneCall(call), "2.250 s  ZVEI 71123  tones 71R23");
+    EXPECT_EQ(FiveToneCallJson(call),
+              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.250,\"digits\":\"71123\","
+              "\"tones\":\"71R23\","
               "\"valid\":true}");
     call.tones[0] = kRepeatTone;
     call.digits = "?1123";
-    EXPECT_EQ(DescribeZveiCall(call),
+    EXPECT_EQ(DescribeFiveToneCall(call),
               "2.250 s  ZVEI ?1123  tones R1R23  INVALID: begins with the repeat tone");
-    EXPECT_EQ(ZveiCallJson(call),
-              "{\"type\":\"zvei\",\"time\":2.250,\"digits\":\"?1123\",\"tones\":\"R1R23\","
+    EXPECT_EQ(FiveToneCallJson(call),
+              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.250,\"digits\":\"?1123\","
+              "\"tones\":\"R1R23\","
               "\"valid\":false}");
 }
 

@@ -95,9 +95,9 @@ TEST(MultimonFormat, ZveiLinesWithTheRepeatAsE) {
         {{kRepeatTone, 1, 2, 3, 4}, "ZVEI1: E1234\n"},
     };
     for (const Case& c : cases) {
-        ZveiCall call;
+        FiveToneCall call;
         call.tones = c.tones;
-        EXPECT_EQ(MultimonZveiLine(call), c.line);
+        EXPECT_EQ(MultimonFiveToneLine(call), c.line);
     }
 }
 

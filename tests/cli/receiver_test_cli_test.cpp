@@ -230,7 +230,8 @@ TEST_F(ReceiverTestCli, SirenCallsDecodeWithTheirKind) {
         EXPECT_NEAR(std::stod(m[3]), 5.0, 0.25) << kind;
         EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 3) << decoded.out;
         // The call starts after the transmitter's 0.6 s lead-in; the blocks place it within 5 ms.
-        const std::regex call("^\\{\"type\":\"zvei\",\"time\":([0-9.]+),");
+        const std::regex call(
+            "^\\{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":([0-9.]+),");
         ASSERT_TRUE(std::regex_search(decoded.out, m, call)) << decoded.out;
         EXPECT_NEAR(std::stod(m[1]), 0.6, 0.005) << decoded.out;
     }

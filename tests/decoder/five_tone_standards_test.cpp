@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
+#include "five_tone_decoder.h"
 #include "streaming_decoder.h"
 #include "stressed_signals.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ TEST(FiveToneStandards, EveryStandardRoundTrips) {
             channel.samplesPerSecond = 22050.0;
             channel.clockOffset = 0.003;
             channel.snrDb = 15.0;
-            const std::vector<ZveiCall> calls =
-                DecodeZvei(Record(Call(standard, c.digits), channel), standard);
+            const std::vector<FiveToneCall> calls =
+                DecodeFiveTone(Record(Call(standard, c.digits), channel), standard);
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(ToneText(calls[0].tones), c.tones);
             EXPECT_EQ(calls[0].digits, c.resolved);
@@ -84,8 +84,8 @@ TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sent) + " heard as " + c.listened);
-        const std::vector<ZveiCall> calls =
-            DecodeZvei(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), named(c.listened));
+        const std::vector<FiveToneCall> calls =
+            DecodeFiveTone(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), named(c.listened));
         if (*c.tones == '\0') {
             EXPECT_TRUE(calls.empty());
         } else {
@@ -108,8 +108,8 @@ TEST(FiveToneStandards, CallEndingInTheSirensToneThenTheDoubleTone) {
     const std::vector<DecodedMessage> messages = decoder.TakeMessages();
     ASSERT_EQ(messages.size(), 3u);
     for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_TRUE(std::holds_alternative<ZveiCall>(messages[i]));
-        EXPECT_EQ(std::get<ZveiCall>(messages[i]).digits, "12349");
+        ASSERT_TRUE(std::holds_alternative<FiveToneCall>(messages[i]));
+        EXPECT_EQ(std::get<FiveToneCall>(messages[i]).digits, "12349");
     }
     ASSERT_TRUE(std::holds_alternative<SirenTone>(messages[2]));
     const SirenTone& tone = std::get<SirenTone>(messages[2]);

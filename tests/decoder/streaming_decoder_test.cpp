@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "five_tone_decoder.h"
 #include "fms_decoder.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ constexpr std::uint8_t kSilence8Bit = 128;
 std::string Summary(const DecodedMessage& message) {
     char start[32];
     std::snprintf(start, sizeof start, "%.4f", StartSeconds(message));
-    if (const auto* call = std::get_if<ZveiCall>(&message)) {
-        return std::string("zvei ") + start + " " + call->digits +
+    if (const auto* call = std::get_if<FiveToneCall>(&message)) {
+        return std::string("five_tone ") + start + " " + call->digits +
                (call->Valid() ? " valid" : " invalid");
     }
     const auto& fms = std::get<FmsMessage>(message);
@@ -86,7 +86,7 @@ TEST(StreamingDecoder, ChunkSizeChangesNothingAndOrderIsOfArrival) {
     const DecoderAudio audio = MixedRecording(8000.0);
     const std::vector<Ready> whole = Stream(audio, audio.samples.size());
     ASSERT_EQ(whole.size(), 4u);
-    EXPECT_EQ(whole[0].summary.rfind("zvei", 0), 0u) << whole[0].summary;
+    EXPECT_EQ(whole[0].summary.rfind("five_tone", 0), 0u) << whole[0].summary;
     for (std::size_t i = 1; i < whole.size(); ++i) {
         EXPECT_EQ(whole[i].summary.rfind("fms", 0), 0u) << whole[i].summary;
         EXPECT_LT(whole[i - 1].startSeconds, whole[i].startSeconds);
@@ -113,7 +113,7 @@ TEST(StreamingDecoder, EachMessageWithin150MillisecondsOfItsEnd) {
         {"StatusWithFollowUp", [](DetachedPanel& panel) { return StatusSamples(panel, 2); }, 1},
         {"ShortText", ShortTextSamples, 0},
         // The call without the pause the panel plays after it.
-        {"ZveiCall",
+        {"FiveToneCall",
          [](DetachedPanel& panel) {
              std::vector<std::uint8_t> samples = AlarmSamples(panel);
              samples.resize(static_cast<std::size_t>(5 * kZvei1ToneSeconds * 44100.0));
@@ -160,7 +160,7 @@ TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
 TEST(StreamingDecoder, WindowStaysBoundedOverALongInput) {
     constexpr double kRate = 8000.0;
     FmsDecoder fms(kRate, true);
-    ZveiDecoder zvei(kRate, true);
+    FiveToneDecoder zvei(kRate, true);
     std::vector<float> chunk(800);
     unsigned state = 1;
     std::size_t largestFms = 0, largestZvei = 0;

@@ -193,7 +193,7 @@ def score_ours(signal, messages):
     decoded = header_ok = False
     false_valid = wrong = 0
     for m in messages:
-        if m["type"] == "zvei":
+        if m["type"] == "five_tone":
             if m["tones"] == signal.tones:
                 decoded = header_ok = True
             else:

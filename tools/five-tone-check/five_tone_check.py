@@ -76,7 +76,7 @@ def our_calls(cli, standard, raw):
     calls = []
     for line in out.splitlines():
         message = json.loads(line)
-        if message.get("type") in ("zvei", "five_tone"):
+        if message.get("type") == "five_tone":
             calls.append(message["tones"].replace(" ", "").replace("R", "E"))
     return calls
 

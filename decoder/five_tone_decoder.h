@@ -11,11 +11,11 @@
 // Finds every five-tone call of one standard in the stream (ZVEI-1 unless told otherwise):
 // five tones of about the standard's length from its tone set in a row, framed by silence or
 // other sound. A call heard twice is reported twice.
-class ZveiDecoder final : public DecoderStage {
+class FiveToneDecoder final : public DecoderStage {
 public:
     // `measure`: each message carries its measurement.
-    ZveiDecoder(double samplesPerSecond, bool measure,
-                const FiveToneStandard& standard = kZvei1Standard);
+    FiveToneDecoder(double samplesPerSecond, bool measure,
+                    const FiveToneStandard& standard = kZvei1Standard);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -32,7 +32,7 @@ private:
     void TakeRuns();
     void AddRun(const ToneRun& run);
     void FinishSequence();
-    ZveiMeasurement Measure();
+    FiveToneMeasurement Measure();
     void Forget();
     double BlockStartSeconds(int block) const;
     double GapSeconds(int firstBlock) const;
@@ -52,5 +52,5 @@ private:
 };
 
 // Decodes a whole recording as decode does and returns what this stage found.
-std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio,
-                                 const FiveToneStandard& standard = kZvei1Standard);
+std::vector<FiveToneCall> DecodeFiveTone(const DecoderAudio& audio,
+                                         const FiveToneStandard& standard = kZvei1Standard);

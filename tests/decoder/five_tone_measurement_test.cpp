@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "alarm_call_timing.h"
+#include "five_tone_decoder.h"
 #include "measured_signals.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<double> CallHertz(double factor) {
     return hertz;
 }
 
-TEST(ZveiMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
+TEST(FiveToneMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
     struct Case {
         const char* name;
         double factor;
@@ -41,9 +41,9 @@ TEST(ZveiMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
             SCOPED_TRACE(std::string(c.name) + " at " + RateName(rate));
             const std::vector<double> hertz = CallHertz(c.factor);
             const auto calls =
-                DecodeZvei(WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
+                DecodeFiveTone(WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
             ASSERT_EQ(calls.size(), 1u);
-            const ZveiMeasurement& m = calls[0].measurement;
+            const FiveToneMeasurement& m = calls[0].measurement;
             for (std::size_t i = 0; i < hertz.size(); ++i) {
                 EXPECT_NEAR(m.tones[i].hertz, hertz[i], 0.001 * hertz[i]) << i;
                 EXPECT_NEAR(m.tones[i].seconds, c.toneSeconds, 0.002) << i;
@@ -56,7 +56,7 @@ TEST(ZveiMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
 }
 
 // "Standard": the call, its pause, the call again. The second is the repeat, with the pause.
-TEST(ZveiMeasurement, RepeatAfterItsPause) {
+TEST(FiveToneMeasurement, RepeatAfterItsPause) {
     constexpr double kRate = 22050.0;
     for (const double pause : {0.600, 0.500}) {
         SCOPED_TRACE(pause);
@@ -66,7 +66,7 @@ TEST(ZveiMeasurement, RepeatAfterItsPause) {
                        static_cast<std::size_t>(0.1 * kRate));  // the trailing silence
         samples.resize(samples.size() + static_cast<std::size_t>((pause - 0.1) * kRate), 0.0);
         samples.insert(samples.end(), again.begin(), again.end());
-        const auto calls = DecodeZvei(WithNoise(samples, kRate, 20.0, 4));
+        const auto calls = DecodeFiveTone(WithNoise(samples, kRate, 20.0, 4));
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_FALSE(calls[0].measurement.repeat);
         ASSERT_TRUE(calls[1].measurement.repeat);

@@ -17,6 +17,6 @@ struct ToneExtent {
 // Each tone's frequency and the edges between the tones, measured on the samples: the
 // frequency by a least-squares sinusoid fit over the tone's middle, each edge where a fit of
 // "the tone before, the next one after" explains the samples around it best.
-ZveiMeasurement MeasureZveiCall(const SampleWindow& samples, double samplesPerSecond,
-                                const std::array<ToneExtent, 5>& tones,
-                                const FiveToneStandard& standard);
+FiveToneMeasurement MeasureFiveToneCall(const SampleWindow& samples, double samplesPerSecond,
+                                        const std::array<ToneExtent, 5>& tones,
+                                        const FiveToneStandard& standard);

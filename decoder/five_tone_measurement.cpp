@@ -1,4 +1,4 @@
-#include "zvei_measurement.h"
+#include "five_tone_measurement.h"
 
 #include <cmath>
 #include <numbers>
@@ -118,10 +118,10 @@ double FindOuterEdge(const SampleWindow& samples, double guess, double amplitude
 
 }  // namespace
 
-ZveiMeasurement MeasureZveiCall(const SampleWindow& samples, double samplesPerSecond,
-                                const std::array<ToneExtent, 5>& tones,
-                                const FiveToneStandard& standard) {
-    ZveiMeasurement measurement;
+FiveToneMeasurement MeasureFiveToneCall(const SampleWindow& samples, double samplesPerSecond,
+                                        const std::array<ToneExtent, 5>& tones,
+                                        const FiveToneStandard& standard) {
+    FiveToneMeasurement measurement;
     const double margin = kEdgeMarginSeconds * samplesPerSecond;
     std::array<double, 5> steps{};
     std::array<double, 5> amplitudes{};

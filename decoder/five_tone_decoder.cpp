@@ -1,9 +1,9 @@
-#include "zvei_decoder.h"
+#include "five_tone_decoder.h"
 
 #include <algorithm>
 
+#include "five_tone_measurement.h"
 #include "whole_recording.h"
-#include "zvei_measurement.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ constexpr double kMaxToneGapSeconds = 0.030;
 // The same call again within this time of the last one's end is its repeat.
 constexpr double kRepeatWithinSeconds = 1.5;
 
-ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds,
-                  const FiveToneStandard& standard) {
-    ZveiCall call;
+FiveToneCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds,
+                      const FiveToneStandard& standard) {
+    FiveToneCall call;
     call.startSeconds = startSeconds;
     call.standard = &standard;
     char previous = '?';
@@ -37,7 +37,8 @@ ZveiCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds,
 
 }  // namespace
 
-ZveiDecoder::ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneStandard& standard)
+FiveToneDecoder::FiveToneDecoder(double samplesPerSecond, bool measure,
+                                 const FiveToneStandard& standard)
     : m_samplesPerSecond(samplesPerSecond),
       m_measure(measure),
       m_standard(standard),
@@ -45,7 +46,7 @@ ZveiDecoder::ZveiDecoder(double samplesPerSecond, bool measure, const FiveToneSt
 
 // The blocks go to the tracker in pairs, so that it may leave the first of a pair unclassified
 // where that cannot matter: in noise and silence every other block.
-void ZveiDecoder::Feed(std::span<const float> samples) {
+void FiveToneDecoder::Feed(std::span<const float> samples) {
     m_samples.Append(samples);
     const auto hopSamples = static_cast<std::int64_t>(m_classifier.HopSamples());
     while (HoldsBlock(m_nextBlock + hopSamples)) {
@@ -57,16 +58,16 @@ void ZveiDecoder::Feed(std::span<const float> samples) {
     Forget();
 }
 
-bool ZveiDecoder::HoldsBlock(std::int64_t first) const {
+bool FiveToneDecoder::HoldsBlock(std::int64_t first) const {
     return first + static_cast<std::int64_t>(m_classifier.BlockSamples()) <= m_samples.End();
 }
 
-int ZveiDecoder::Classify(std::int64_t first) {
+int FiveToneDecoder::Classify(std::int64_t first) {
     return m_classifier.Classify(m_samples.Slice(first, m_classifier.BlockSamples()));
 }
 
 // The samples are kept from the first tone a call may still be measured from.
-void ZveiDecoder::Forget() {
+void FiveToneDecoder::Forget() {
     const auto hop = static_cast<std::int64_t>(m_classifier.HopSamples());
     std::int64_t keep = m_nextBlock;
     if (m_measure && m_sequence.size() <= kCallTones) {
@@ -77,7 +78,7 @@ void ZveiDecoder::Forget() {
     m_samples.DropBefore(keep);
 }
 
-void ZveiDecoder::Finish() {
+void FiveToneDecoder::Finish() {
     if (m_ended) return;
     m_ended = true;
     // A last block with no second one after it, which the pairs left over.
@@ -90,20 +91,20 @@ void ZveiDecoder::Finish() {
     FinishSequence();
 }
 
-void ZveiDecoder::TakeMessages(std::vector<DecodedMessage>& messages) {
+void FiveToneDecoder::TakeMessages(std::vector<DecodedMessage>& messages) {
     messages.insert(messages.end(), m_calls.begin(), m_calls.end());
     m_calls.clear();
 }
 
-double ZveiDecoder::SettledSeconds() const {
+double FiveToneDecoder::SettledSeconds() const {
     const int first =
         m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
     return BlockStartSeconds(first);
 }
 
-std::size_t ZveiDecoder::WindowSamples() const { return m_samples.Held(); }
+std::size_t FiveToneDecoder::WindowSamples() const { return m_samples.Held(); }
 
-void ZveiDecoder::TakeRuns() {
+void FiveToneDecoder::TakeRuns() {
     std::vector<ToneRun> runs;
     m_tracker.TakeRuns(runs);
     for (const ToneRun& run : runs) AddRun(run);
@@ -112,7 +113,7 @@ void ZveiDecoder::TakeRuns() {
         FinishSequence();
 }
 
-void ZveiDecoder::AddRun(const ToneRun& run) {
+void FiveToneDecoder::AddRun(const ToneRun& run) {
     const double seconds = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
     if (seconds < kMinToneShare * m_standard.toneSeconds) return;
     if (seconds > kMaxToneShare * m_standard.toneSeconds) {
@@ -123,9 +124,9 @@ void ZveiDecoder::AddRun(const ToneRun& run) {
     m_sequence.push_back(run);
 }
 
-void ZveiDecoder::FinishSequence() {
+void FiveToneDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
-        ZveiCall call =
+        FiveToneCall call =
             MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock), m_standard);
         if (m_measure) call.measurement = Measure();
         m_calls.emplace_back(call);
@@ -133,7 +134,7 @@ void ZveiDecoder::FinishSequence() {
     m_sequence.clear();
 }
 
-ZveiMeasurement ZveiDecoder::Measure() {
+FiveToneMeasurement FiveToneDecoder::Measure() {
     const auto hop = static_cast<double>(m_classifier.HopSamples());
     const double halfBlock = 0.5 * static_cast<double>(m_classifier.BlockSamples());
     std::array<ToneExtent, kCallTones> extents{};
@@ -143,8 +144,8 @@ ZveiMeasurement ZveiDecoder::Measure() {
         extents[i] = {run.tone, run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
         tones[i] = run.tone;
     }
-    ZveiMeasurement measurement =
-        MeasureZveiCall(m_samples, m_samplesPerSecond, extents, m_standard);
+    FiveToneMeasurement measurement =
+        MeasureFiveToneCall(m_samples, m_samplesPerSecond, extents, m_standard);
     // A call sent again after its pause, as "Standard" does: the pause between the two.
     const double pause = measurement.startSeconds - m_lastCallEnd;
     if (m_lastCallTones == tones && pause < kRepeatWithinSeconds) {
@@ -158,16 +159,17 @@ ZveiMeasurement ZveiDecoder::Measure() {
 
 // A block carries the tone once the tone fills about half of it, unless the tone is there
 // from the recording's first sample on.
-double ZveiDecoder::BlockStartSeconds(int block) const {
+double FiveToneDecoder::BlockStartSeconds(int block) const {
     return block == 0 ? 0.0 : block * m_classifier.HopSeconds() + 0.5 * m_classifier.BlockSeconds();
 }
 
 // The silence between the last tone of the call so far and a tone from `firstBlock` on.
-double ZveiDecoder::GapSeconds(int firstBlock) const {
+double FiveToneDecoder::GapSeconds(int firstBlock) const {
     return (firstBlock - m_sequence.back().lastBlock) * m_classifier.HopSeconds() -
            m_classifier.BlockSeconds();
 }
 
-std::vector<ZveiCall> DecodeZvei(const DecoderAudio& audio, const FiveToneStandard& standard) {
-    return MessagesOf<ZveiCall>(DecodeWholeRecording(audio, standard));
+std::vector<FiveToneCall> DecodeFiveTone(const DecoderAudio& audio,
+                                         const FiveToneStandard& standard) {
+    return MessagesOf<FiveToneCall>(DecodeWholeRecording(audio, standard));
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "five_tone_alarm.h"
+#include "five_tone_decoder.h"
 #include "test_signals.h"
-#include "zvei_decoder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr CallCase kCallCases[] = {
     {"", "710R0", "71000"},    {"5a9", "71509", "71509"},
 };
 
-std::string ToneText(const ZveiCall& call) {
+std::string ToneText(const FiveToneCall& call) {
     std::string text;
     for (const std::int32_t tone : call.tones)
         text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
@@ -39,7 +39,8 @@ TEST_P(ZveiRoundTrip, CallsWithRepeatTones) {
         Channel channel;
         channel.samplesPerSecond = GetParam();
         channel.snrDb = 20.0;
-        const std::vector<ZveiCall> calls = DecodeZvei(Record(AlarmSamples(panel), channel));
+        const std::vector<FiveToneCall> calls =
+            DecodeFiveTone(Record(AlarmSamples(panel), channel));
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(ToneText(calls[0]), c.tones);
         EXPECT_EQ(calls[0].digits, c.digits);
@@ -57,7 +58,7 @@ TEST_P(ZveiRoundTrip, CallHeardTwiceIsReportedTwice) {
     Channel channel;
     channel.samplesPerSecond = GetParam();
     channel.snrDb = 20.0;
-    const std::vector<ZveiCall> calls = DecodeZvei(Record(samples, channel));
+    const std::vector<FiveToneCall> calls = DecodeFiveTone(Record(samples, channel));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].digits, "71123");
     EXPECT_EQ(calls[1].digits, "71123");
@@ -77,7 +78,8 @@ TEST(ZveiClockOffset, OnePercentEitherWay) {
         channel.samplesPerSecond = 22050.0;
         channel.clockOffset = offset;
         channel.snrDb = 6.0;
-        const std::vector<ZveiCall> calls = DecodeZvei(Record(AlarmSamples(panel), channel));
+        const std::vector<FiveToneCall> calls =
+            DecodeFiveTone(Record(AlarmSamples(panel), channel));
         ASSERT_EQ(calls.size(), 1u) << offset;
         EXPECT_EQ(calls[0].digits, "71468");
     }
@@ -89,14 +91,14 @@ TEST(ZveiNotACall, IncompleteOrLongTonesOrFsk) {
     panel.m_values.m_strAlarmNumber = "234";
     std::vector<std::uint8_t> fourTones = AlarmSamples(panel);
     std::fill(fourTones.begin() + 4 * kToneSamples, fourTones.end(), 128);
-    EXPECT_TRUE(DecodeZvei(Record(fourTones, Channel{})).empty());
+    EXPECT_TRUE(DecodeFiveTone(Record(fourTones, Channel{})).empty());
 
     std::vector<std::uint8_t> longTone(3 * kToneSamples, 128);
     for (int i = 0; i < 3; ++i) MakeTone(ToneFrequency(4), longTone.data() + i * kToneSamples);
-    EXPECT_TRUE(DecodeZvei(Record(longTone, Channel{})).empty());
+    EXPECT_TRUE(DecodeFiveTone(Record(longTone, Channel{})).empty());
 
     panel.m_values.m_strKurztext = "Keine Tonfolge";
-    EXPECT_TRUE(DecodeZvei(Record(ShortTextSamples(panel), Channel{})).empty());
+    EXPECT_TRUE(DecodeFiveTone(Record(ShortTextSamples(panel), Channel{})).empty());
 }
 
 }  // namespace
