@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "decode_command.h"
+#include "device_list.h"
 #include "error_report.h"
 #include "option_values.h"
 #include "pocsag_command.h"
@@ -19,6 +20,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
         "quorvel-cli"};
     app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
     app.require_subcommand(1);
+    AddListDevicesOption(app);
     SignalCommands signals(app);
     DecodeCommand decode(app);
     PocsagCommand pocsag(app);

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "decoder_audio.h"
+#include "device_list.h"
 #include "error_report.h"
 #include "five_tone_standard_option.h"
 #include "message_output.h"
@@ -57,6 +58,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          ->type_name("[NAME[=LABEL]]")
                          ->excludes(file)
                          ->excludes(raw);
+    AddListDevicesOption(*m_command);
     AddChannelOption(*m_command, m_channels);
     static const std::map<std::string, TimeMode> kTimeModes = {
         {"stream", TimeMode::kStream}, {"utc", TimeMode::kUtc}, {"local", TimeMode::kLocal}};

@@ -43,7 +43,7 @@ const char* FamilyName(const DecodedMessage& message) {
             using Message = std::decay_t<decltype(typed)>;
             if constexpr (std::is_same_v<Message, FmsMessage>) {
                 return "fms";
-            } else if constexpr (std::is_same_v<Message, ZveiCall>) {
+            } else if constexpr (std::is_same_v<Message, FiveToneCall>) {
                 return "five-tone";
             } else if constexpr (std::is_same_v<Message, SirenTone>) {
                 return "siren";

@@ -25,7 +25,7 @@ std::string RepeatKey(const DecodedMessage& message) {
             // which differs from one sounding to the next.
             if constexpr (std::is_same_v<Message, FmsMessage>) {
                 return "fms " + WithoutTime(DescribeFmsMessage(typed));
-            } else if constexpr (std::is_same_v<Message, ZveiCall>) {
+            } else if constexpr (std::is_same_v<Message, FiveToneCall>) {
                 return std::string("five-tone ") + typed.standard->name + " " + typed.digits;
             } else if constexpr (std::is_same_v<Message, SirenTone>) {
                 return std::string("siren ") + typed.kind->name;

@@ -74,7 +74,7 @@ TEST(DeviceSpec, TheLabelIsSplitOffOnlyWhereItCanBeOne) {
 }
 
 HeardMessage Zvei(const std::string& label, double seconds, const std::string& digits) {
-    ZveiCall call;
+    FiveToneCall call;
     call.startSeconds = seconds;
     call.digits = digits;
     return {label, call, seconds, WallClock::time_point{}};
