@@ -1,5 +1,8 @@
 #include "decode_command.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <thread>
@@ -19,6 +22,21 @@ namespace {
 
 // Repeats are collapsed over at most a day: longer windows would only hold memory.
 constexpr double kMaxCollapseSeconds = 86400.0;
+
+// Messages that cannot be written are lost: a reader that went away (a closed pipe) ends the
+// decoder as the pipe's signal would, quietly and with its status, even when the signal was
+// ignored for us; any other failure (a full disk) is one line and exit 1.
+int MessagesNotWritten(int error) {
+#ifndef _WIN32
+    if (error == EPIPE) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+#endif
+    ReportError(std::string("cannot write the messages to standard output: ") +
+                std::strerror(error));
+    return kExitFailure;
+}
 
 }  // namespace
 
@@ -121,6 +139,7 @@ int DecodeCommand::RunFile() {
         *source, picks, m_channels ? ChannelLabels(picks, "", true) : std::vector<std::string>{""},
         {&FiveToneStandardNamed(m_standard), m_measure, SignalFamiliesNamed(m_families)});
     decoders.Run(*source, dispatch);
+    if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
 
     error = source->Error();
     if (!error.empty()) {
@@ -163,12 +182,21 @@ int DecodeCommand::RunDevices() {
             ReportError(DeviceInputName(entry.device) + ": " + entry.error);
         return kExitFailure;
     }
+    // The first device is read on this thread, which alone takes the stop signals, so that
+    // a stop cuts its blocked read short as in a plain decode; the others poll for the stop.
     std::vector<std::thread> threads;
-    for (Opened& entry : opened) {
-        threads.emplace_back(MonitorDevice, entry.device, std::move(entry.source), entry.error,
-                             std::cref(m_channels), std::cref(settings), std::ref(dispatch));
+    {
+        const StopSignalsHeld held;
+        for (std::size_t i = 1; i < opened.size(); ++i) {
+            threads.emplace_back(MonitorDevice, opened[i].device, std::move(opened[i].source),
+                                 opened[i].error, std::cref(m_channels), std::cref(settings),
+                                 std::ref(dispatch));
+        }
     }
+    MonitorDevice(opened[0].device, std::move(opened[0].source), opened[0].error, m_channels,
+                  settings, dispatch);
     for (std::thread& thread : threads) thread.join();
+    if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
     // The devices listened until they were stopped; hearing nothing there is no failure.
     return kExitSuccess;
 }

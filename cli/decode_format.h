@@ -12,8 +12,10 @@ enum class DecodeFormat { kText, kJson, kMultimon };
 // Adds --format NAME and its short form --json to `command`.
 void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format);
 
-// The lines of one message in `format`, each with its line break.
-std::string FormatMessage(DecodeFormat format, const FmsMessage& message);
-std::string FormatMessage(DecodeFormat format, const FiveToneCall& call);
-std::string FormatMessage(DecodeFormat format, const SirenTone& tone);
-std::string FormatMessage(DecodeFormat format, const PocsagMessage& message);
+// The lines of one message in `format`, each with its line break; with `measure`, with the
+// message's measurement where it has one: at the end of the text line, as the member
+// "measure" of the JSON object, or as a line of Quorvel's own after the field decoder's lines.
+std::string FormatMessage(DecodeFormat format, const FmsMessage& message, bool measure);
+std::string FormatMessage(DecodeFormat format, const FiveToneCall& call, bool measure);
+std::string FormatMessage(DecodeFormat format, const SirenTone& tone, bool measure);
+std::string FormatMessage(DecodeFormat format, const PocsagMessage& message, bool measure);

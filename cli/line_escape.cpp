@@ -23,7 +23,6 @@ struct EscapeRules {
 
 constexpr EscapeRules kErrorLine{false, false, true, false, "\\x"};
 constexpr EscapeRules kQuotedLine{true, true, true, true, "\\x"};
-constexpr EscapeRules kJsonString{true, true, false, false, "\\u00"};
 
 const char* NamedBreak(char c) {
     switch (c) {
@@ -71,5 +70,3 @@ std::string EscapeControlCharacters(const std::string& utf8) { return Escape(utf
 std::string QuotedText(const std::string& cp1252) {
     return "\"" + Escape(Cp1252ToUtf8(cp1252), kQuotedLine) + "\"";
 }
-
-std::string EscapeJson(const std::string& utf8) { return Escape(utf8, kJsonString); }

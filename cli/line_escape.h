@@ -3,7 +3,7 @@
 #include <string>
 
 // Texts from outside (arguments, decoded short texts) printed so that one message is always
-// one line. The three uses differ only in which characters count as escapes and how they
+// one line. The two uses differ only in which characters count as escapes and how they
 // are spelt; one routine serves them all.
 
 // UTF-8 text for an error line: C0 controls and DEL as \xHH, everything else as it is.
@@ -13,7 +13,3 @@ std::string EscapeControlCharacters(const std::string& utf8);
 // and control characters (the C0 set, DEL and the five bytes the code page leaves
 // undefined, which become C1 controls) as C escapes; \r, \n and \t by their letters.
 std::string QuotedText(const std::string& cp1252);
-
-// UTF-8 text for a JSON string, without the quotes: quotes, backslashes, \r, \n and \t as
-// their escapes, other C0 controls as \u00HH.
-std::string EscapeJson(const std::string& utf8);

@@ -1,7 +1,7 @@
 #include "measurement_report.h"
 
+#include <cmath>
 #include <cstdio>
-#include <utility>
 
 #include "alarm_call_timing.h"
 
@@ -14,7 +14,6 @@ std::string Format(const char* format, double value) {
 }
 
 const char* PassText(bool pass) { return pass ? "pass" : "FAIL"; }
-const char* JsonBool(bool value) { return value ? "true" : "false"; }
 
 double Milliseconds(double seconds) { return 1000.0 * seconds; }
 
@@ -32,22 +31,10 @@ std::string TimingText(const char* name, double seconds, const CallTimingLimit& 
     return std::string("; ") + name + " " + Format("%.1f", Milliseconds(seconds)) + " ms " +
            PassText(limit.Holds(seconds));
 }
-std::string TimingJson(const char* name, double seconds, const CallTimingLimit& limit) {
-    return std::string(",\"") + name + "_ms\":" + Format("%.1f", Milliseconds(seconds)) + ",\"" +
-           name + "_pass\":" + JsonBool(limit.Holds(seconds));
-}
-
-// Adds the measurement's text or JSON member to lines that end in a line break.
-std::string AddToLines(DecodeFormat format, std::string lines, const std::string& text,
-                       const std::string& member) {
-    if (lines.empty()) return lines;
-    switch (format) {
-        case DecodeFormat::kJson: lines.insert(lines.size() - 2, "," + member); return lines;
-        case DecodeFormat::kMultimon: return lines + "Quorvel: " + text.substr(2) + "\n";
-        case DecodeFormat::kText: break;
-    }
-    lines.insert(lines.size() - 1, text);
-    return lines;
+void AddTimingJson(JsonObject& json, const std::string& name, double seconds,
+                   const CallTimingLimit& limit) {
+    json[name + "_ms"] = Rounded(Milliseconds(seconds), 1);
+    json[name + "_pass"] = limit.Holds(seconds);
 }
 
 }  // namespace
@@ -61,15 +48,15 @@ std::string DescribeMeasurement(const FmsMeasurement& m) {
            std::to_string(m.bitSyncOnes) + " ones";
 }
 
-std::string MeasurementJson(const FmsMeasurement& m) {
-    return "\"measure\":{\"bit_rate\":" + Format("%.2f", m.bitsPerSecond) +
-           ",\"bit_rate_ppm\":" + Format("%.0f", PartsPerMillion(m.bitsPerSecond)) +
-           ",\"mark_hz\":" + Format("%.2f", m.markHertz) +
-           ",\"space_hz\":" + Format("%.2f", m.spaceHertz) +
-           ",\"twist_db\":" + Format("%.2f", m.twistDb) +
-           ",\"level_dbfs\":" + Format("%.2f", m.levelDbfs) +
-           ",\"snr_db\":" + Format("%.1f", m.snrDb) +
-           ",\"bit_sync_ones\":" + std::to_string(m.bitSyncOnes) + "}";
+JsonObject MeasurementJson(const FmsMeasurement& m) {
+    return {{"bit_rate", Rounded(m.bitsPerSecond, 2)},
+            {"bit_rate_ppm", std::llround(Rounded(PartsPerMillion(m.bitsPerSecond), 0))},
+            {"mark_hz", Rounded(m.markHertz, 2)},
+            {"space_hz", Rounded(m.spaceHertz, 2)},
+            {"twist_db", Rounded(m.twistDb, 2)},
+            {"level_dbfs", Rounded(m.levelDbfs, 2)},
+            {"snr_db", Rounded(m.snrDb, 1)},
+            {"bit_sync_ones", m.bitSyncOnes}};
 }
 
 std::string DescribeMeasurement(const FiveToneCall& call) {
@@ -89,29 +76,20 @@ std::string DescribeMeasurement(const FiveToneCall& call) {
     return text;
 }
 
-std::string MeasurementJson(const FiveToneCall& call) {
+JsonObject MeasurementJson(const FiveToneCall& call) {
     const FiveToneMeasurement& m = call.measurement;
-    std::string json = "\"measure\":{\"tones\":[";
+    JsonObject json;
+    JsonObject& tones = json["tones"] = JsonObject::array();
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
-        json += std::string(i ? "," : "") + "{\"hz\":" + Format("%.2f", m.tones[i].hertz) +
-                ",\"deviation_percent\":" + Format("%.3f", DeviationPercent(call, i)) +
-                ",\"ms\":" + Format("%.1f", Milliseconds(m.tones[i].seconds)) + "}";
+        tones.push_back({{"hz", Rounded(m.tones[i].hertz, 2)},
+                         {"deviation_percent", Rounded(DeviationPercent(call, i), 3)},
+                         {"ms", Rounded(Milliseconds(m.tones[i].seconds), 1)}});
     }
-    json += "]";
     if (m.repeat) {
-        json += TimingJson("pause", m.pauseSeconds, kCallPauseLimit) +
-                TimingJson("repeat", m.sequenceSeconds, kCallRepeatLimit);
+        AddTimingJson(json, "pause", m.pauseSeconds, kCallPauseLimit);
+        AddTimingJson(json, "repeat", m.sequenceSeconds, kCallRepeatLimit);
     } else {
-        json += TimingJson("sequence", m.sequenceSeconds, kCallSequenceLimit);
+        AddTimingJson(json, "sequence", m.sequenceSeconds, kCallSequenceLimit);
     }
-    return json + "}";
-}
-
-std::string WithMeasurement(DecodeFormat format, std::string lines, const FmsMessage& message) {
-    return AddToLines(format, std::move(lines), DescribeMeasurement(message.measurement),
-                      MeasurementJson(message.measurement));
-}
-
-std::string WithMeasurement(DecodeFormat format, std::string lines, const FiveToneCall& call) {
-    return AddToLines(format, std::move(lines), DescribeMeasurement(call), MeasurementJson(call));
+    return json;
 }

@@ -1,23 +1,21 @@
 #include "message_output.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <type_traits>
 #include <variant>
 
-#include "measurement_report.h"
+#include "json_line.h"
 #include "multimon_format.h"
+#include "source_stop.h"
 
 namespace {
 
 // The decoder's lines of a message in `format`, as a plain decode prints them.
 std::string DecoderLines(DecodeFormat format, const DecodedMessage& message, bool measure) {
-    return std::visit(
-        [&](const auto& typed) {
-            const std::string lines = FormatMessage(format, typed);
-            return measure ? WithMeasurement(format, lines, typed) : lines;
-        },
-        message);
+    return std::visit([&](const auto& typed) { return FormatMessage(format, typed, measure); },
+                      message);
 }
 
 // A text line begins with the time as seconds ("12.345 s  "): that part is given in the
@@ -32,10 +30,6 @@ std::string WithTime(const std::string& line, const HeardMessage& heard, TimeMod
 std::string CountText(int count) { return "heard " + std::to_string(count) + " times"; }
 
 }  // namespace
-
-std::string JsonText(const nlohmann::ordered_json& json) {
-    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
 
 const char* FamilyName(const DecodedMessage& message) {
     return std::visit(
@@ -61,11 +55,11 @@ std::string HeardTimeText(const HeardMessage& heard, TimeMode mode) {
     return text;
 }
 
-nlohmann::ordered_json HeardMessageJson(const HeardMessage& heard, const OutputOptions& options) {
-    const nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(
-        DecoderLines(DecodeFormat::kJson, heard.message, options.measure));
+JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options) {
+    const JsonObject decoded =
+        JsonObject::parse(DecoderLines(DecodeFormat::kJson, heard.message, options.measure));
     // The label follows the type, so that a reader of the lines sees the channel first.
-    nlohmann::ordered_json json;
+    JsonObject json;
     for (const auto& [key, value] : decoded.items()) {
         if (key == "time" && options.time != TimeMode::kStream) {
             json[key] = WallClockIso(heard.heardAt, options.time);
@@ -82,7 +76,7 @@ std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& op
     std::string lines = DecoderLines(options.format, heard.message, options.measure);
     // A plain decode's lines stay exactly as they have always been.
     if (heard.label.empty() && options.time == TimeMode::kStream && !heard.summary) return lines;
-    if (options.format == DecodeFormat::kJson) return JsonText(HeardMessageJson(heard, options));
+    if (options.format == DecodeFormat::kJson) return JsonLine(HeardMessageJson(heard, options));
     if (heard.summary) {
         const std::string text = DecoderLines(DecodeFormat::kText, heard.message, false);
         const std::string line = WithTime(text.substr(0, text.size() - 1), heard, options.time) +
@@ -102,6 +96,12 @@ std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& op
 }
 
 void StandardOutputSink::Take(const HeardMessage& heard) {
+    if (m_error != 0) return;
+    errno = 0;
     std::cout << HeardMessageLines(heard, m_options);
     std::cout.flush();
+    if (std::cout) return;
+    // The rest of the input is not worth decoding when its messages cannot be written.
+    m_error = errno != 0 ? errno : EIO;
+    RequestSourceStop();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "decode_format.h"
 #include "heard_message.h"
+#include "json_line.h"
 
 // How heard messages are written out.
 struct OutputOptions {
@@ -16,10 +16,7 @@ struct OutputOptions {
 // A heard message as one JSON object: the message's own members, its time as the options
 // give it ("time": seconds from the start of the input, or ISO 8601 with the zone), its
 // channel's label ("channel") when it has one, and for a summary its count.
-nlohmann::ordered_json HeardMessageJson(const HeardMessage& heard, const OutputOptions& options);
-
-// `json` as one line with its line break, UTF-8 as it is (bytes that are not UTF-8 replaced).
-std::string JsonText(const nlohmann::ordered_json& json);
+JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options);
 
 // The lines of a heard message in the options' format, each with its line break: the
 // decoder's lines with the time as the options give it, each line after the label in
@@ -31,12 +28,15 @@ std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& op
 std::string HeardTimeText(const HeardMessage& heard, TimeMode mode);
 
 // Writes each message's lines to standard output and flushes them, so that a pipeline can
-// act on a message while the input goes on.
+// act on a message while the input goes on. A write that fails stops every input.
 class StandardOutputSink final : public MessageSink {
 public:
     explicit StandardOutputSink(const OutputOptions& options) : m_options(options) {}
     void Take(const HeardMessage& heard) override;
+    // The errno of the write that failed; 0 while every message was written.
+    int Error() const { return m_error; }
 
 private:
     OutputOptions m_options;
+    int m_error = 0;
 };

@@ -82,23 +82,26 @@ std::string HeaderLine(const HeardFrame& frame) {
     return line;
 }
 
-std::string JsonBool(bool value) { return value ? "true" : "false"; }
-
-std::string JsonHeader(const HeardFrame& frame) {
-    return "\"bos\":\"" + Hex(frame.nibbles[0]) + "\",\"bos_name\":\"" +
-           EscapeJson(std::string(kBosNames[frame.nibbles[0] & 0xF])) + "\",\"country\":\"" +
-           Hex(frame.nibbles[1]) + "\",\"country_name\":\"" +
-           EscapeJson(std::string(kCountryNames[frame.nibbles[1] & 0xF])) + "\",\"location\":\"" +
-           HexNibbles(frame, 2, 2) + "\",\"vehicle\":\"" + HexNibbles(frame, 4, 4) +
-           "\",\"status\":\"" + Hex(frame.nibbles[8]) + "\",\"status_name\":\"" +
-           EscapeJson(std::string(MeaningOfStatus(frame))) + "\",\"direction\":\"" +
-           (Flag(frame, kFlagToVehicle) ? "to_vehicle" : "to_control_centre") +
-           "\",\"bk\":" + JsonBool(Flag(frame, kFlagBk)) +
-           ",\"tki1\":" + JsonBool(Flag(frame, kFlagTki1)) +
-           ",\"tki2\":" + JsonBool(Flag(frame, kFlagTki2)) + ",\"frame\":\"" +
-           HexNibbles(frame, 0, kFrameCells) + "\",\"check_holds\":" + JsonBool(frame.checkHolds) +
-           ",\"check_valid\":" + JsonBool(frame.checkValid);
+void AddJsonHeader(JsonObject& json, const HeardFrame& frame) {
+    json["bos"] = Hex(frame.nibbles[0]);
+    json["bos_name"] = kBosNames[frame.nibbles[0] & 0xF];
+    json["country"] = Hex(frame.nibbles[1]);
+    json["country_name"] = kCountryNames[frame.nibbles[1] & 0xF];
+    json["location"] = HexNibbles(frame, 2, 2);
+    json["vehicle"] = HexNibbles(frame, 4, 4);
+    json["status"] = Hex(frame.nibbles[8]);
+    json["status_name"] = MeaningOfStatus(frame);
+    json["direction"] = Flag(frame, kFlagToVehicle) ? "to_vehicle" : "to_control_centre";
+    json["bk"] = Flag(frame, kFlagBk);
+    json["tki1"] = Flag(frame, kFlagTki1);
+    json["tki2"] = Flag(frame, kFlagTki2);
+    json["frame"] = HexNibbles(frame, 0, kFrameCells);
+    json["check_holds"] = frame.checkHolds;
+    json["check_valid"] = frame.checkValid;
 }
+
+// A message's start, to the millisecond its lines have always shown.
+double JsonSeconds(double seconds) { return Rounded(seconds, 3); }
 
 }  // namespace
 
@@ -144,40 +147,43 @@ std::string DescribeFiveToneCall(const FiveToneCall& call) {
     return line;
 }
 
-std::string FmsMessageJson(const FmsMessage& message) {
-    std::string json = "{\"type\":\"";
+JsonObject FmsMessageJson(const FmsMessage& message) {
+    JsonObject json;
     switch (message.kind) {
-        case FmsMessageKind::kStatus: json += "fms_status"; break;
-        case FmsMessageKind::kStatusWithFollowUp: json += "fms_status_follow_up"; break;
-        case FmsMessageKind::kShortText: json += "fms_short_text"; break;
+        case FmsMessageKind::kStatus: json["type"] = "fms_status"; break;
+        case FmsMessageKind::kStatusWithFollowUp: json["type"] = "fms_status_follow_up"; break;
+        case FmsMessageKind::kShortText: json["type"] = "fms_short_text"; break;
     }
-    json += "\",\"time\":" + Seconds(message.startSeconds) + "," + JsonHeader(message.header);
+    json["time"] = JsonSeconds(message.startSeconds);
+    AddJsonHeader(json, message.header);
     if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
-        json += ",\"follow_up_key\":\"" + Hex(message.followUpKey) + "\",\"location_key_code\":\"" +
-                Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
-                Hex(message.followUpCode) +
-                "\",\"follow_up_clear\":" + JsonBool(message.followUpClear);
+        json["follow_up_key"] = Hex(message.followUpKey);
+        json["location_key_code"] =
+            Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) + Hex(message.followUpCode);
+        json["follow_up_clear"] = message.followUpClear;
     }
     if (message.kind == FmsMessageKind::kShortText) {
-        json += ",\"text\":\"" + EscapeJson(Cp1252ToUtf8(message.text)) + "\",\"text_hex\":\"" +
-                HexBytes(message.text) + "\",\"text_frames\":[";
-        for (std::size_t i = 0; i < message.textFrames.size(); ++i) {
-            const HeardFrame& frame = message.textFrames[i];
-            json += std::string(i ? "," : "") + "{\"frame\":\"" +
-                    HexNibbles(frame, 0, kFrameCells) +
-                    "\",\"valid\":" + JsonBool(frame.checkValid) + "}";
+        json["text"] = Cp1252ToUtf8(message.text);
+        json["text_hex"] = HexBytes(message.text);
+        JsonObject& frames = json["text_frames"] = JsonObject::array();
+        for (const HeardFrame& frame : message.textFrames) {
+            frames.push_back(
+                {{"frame", HexNibbles(frame, 0, kFrameCells)}, {"valid", frame.checkValid}});
         }
-        json += "],\"count_open\":" + JsonBool(message.countOpen) +
-                ",\"count_matches\":" + JsonBool(message.countMatches);
+        json["count_open"] = message.countOpen;
+        json["count_matches"] = message.countMatches;
     }
-    return json + ",\"valid\":" + JsonBool(message.Valid()) + "}";
+    json["valid"] = message.Valid();
+    return json;
 }
 
-std::string FiveToneCallJson(const FiveToneCall& call) {
-    return "{\"type\":\"five_tone\",\"standard\":\"" + std::string(call.standard->name) +
-           "\",\"time\":" + Seconds(call.startSeconds) + ",\"digits\":\"" + call.digits +
-           "\",\"tones\":\"" + ToneText(call.tones) + "\",\"valid\":" + JsonBool(call.Valid()) +
-           "}";
+JsonObject FiveToneCallJson(const FiveToneCall& call) {
+    return {{"type", "five_tone"},
+            {"standard", call.standard->name},
+            {"time", JsonSeconds(call.startSeconds)},
+            {"digits", call.digits},
+            {"tones", ToneText(call.tones)},
+            {"valid", call.Valid()}};
 }
 
 namespace {
@@ -201,9 +207,13 @@ std::string DescribeSirenTone(const SirenTone& tone) {
     return line;
 }
 
-std::string SirenToneJson(const SirenTone& tone) {
-    return "{\"type\":\"siren\",\"time\":" + Seconds(tone.startSeconds) + ",\"kind\":\"" +
-           tone.kind->name + "\",\"hertz\":[" + Hertz(kSirenBaseHertz) + "," +
-           Hertz(tone.kind->upperHertz) + "],\"duration\":" + Duration(tone.durationSeconds) +
-           ",\"valid\":" + JsonBool(tone.Valid()) + "}";
+JsonObject SirenToneJson(const SirenTone& tone) {
+    JsonObject json;
+    json["type"] = "siren";
+    json["time"] = JsonSeconds(tone.startSeconds);
+    json["kind"] = tone.kind->name;
+    json["hertz"] = {std::lround(kSirenBaseHertz), std::lround(tone.kind->upperHertz)};
+    json["duration"] = Rounded(tone.durationSeconds, 2);
+    json["valid"] = tone.Valid();
+    return json;
 }

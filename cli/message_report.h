@@ -3,6 +3,7 @@
 #include <string>
 
 #include "decoded_messages.h"
+#include "json_line.h"
 
 // One line for people per message, without the line break. A short text is shown as
 // QuotedText gives it, so that the message stays on one line.
@@ -10,8 +11,8 @@ std::string DescribeFmsMessage(const FmsMessage& message);
 std::string DescribeFiveToneCall(const FiveToneCall& call);
 std::string DescribeSirenTone(const SirenTone& tone);
 
-// One JSON object per message, without the line break. A short text appears as UTF-8 in
-// "text" and as its code page 1252 bytes in hexadecimal in "text_hex".
-std::string FmsMessageJson(const FmsMessage& message);
-std::string FiveToneCallJson(const FiveToneCall& call);
-std::string SirenToneJson(const SirenTone& tone);
+// One JSON object per message. A short text appears as UTF-8 in "text" and as its code
+// page 1252 bytes in hexadecimal in "text_hex".
+JsonObject FmsMessageJson(const FmsMessage& message);
+JsonObject FiveToneCallJson(const FiveToneCall& call);
+JsonObject SirenToneJson(const SirenTone& tone);

@@ -56,18 +56,17 @@ std::string DescribePocsagMessage(const PocsagMessage& message) {
     return line;
 }
 
-std::string PocsagMessageJson(const PocsagMessage& message) {
-    std::string json = "{\"type\":\"pocsag\",\"time\":" + Seconds(message.startSeconds) +
-                       ",\"bit_rate\":" + std::to_string(message.bitRate) +
-                       ",\"inverted\":" + (message.inverted ? "true" : "false") +
-                       ",\"ric\":" + std::to_string(message.ric) + ",\"function\":\"" +
-                       PocsagFunctionLetter(message.function) + "\",\"message_type\":\"" +
-                       PocsagTypeName(message.type) + "\",\"text\":\"" + EscapeJson(message.text) +
-                       "\",\"codeword_errors\":[";
-    for (std::size_t i = 0; i < message.codewordErrors.size(); ++i) {
-        json += (i ? "," : "") + std::to_string(message.codewordErrors[i]);
-    }
-    return json + "],\"valid\":" + (message.complete ? "true" : "false") + "}";
+JsonObject PocsagMessageJson(const PocsagMessage& message) {
+    return {{"type", "pocsag"},
+            {"time", Rounded(message.startSeconds, 3)},
+            {"bit_rate", message.bitRate},
+            {"inverted", message.inverted},
+            {"ric", message.ric},
+            {"function", std::string(1, PocsagFunctionLetter(message.function))},
+            {"message_type", PocsagTypeName(message.type)},
+            {"text", message.text},
+            {"codeword_errors", message.codewordErrors},
+            {"valid", message.complete}};
 }
 
 std::string PocsagMultimonLine(const PocsagMessage& message) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "json_line.h"
 #include "pocsag_message.h"
 
 // One line for people per POCSAG call, without the line break: time, bit rate, RIC with
@@ -9,9 +10,9 @@
 // then the polarity when inverted, the bits corrected and whether the call broke off.
 std::string DescribePocsagMessage(const PocsagMessage& message);
 
-// One JSON object per POCSAG call, without the line break, with the number of bits
-// corrected in each codeword (the address codeword first).
-std::string PocsagMessageJson(const PocsagMessage& message);
+// One JSON object per POCSAG call, with the number of bits corrected in each codeword (the
+// address codeword first).
+JsonObject PocsagMessageJson(const PocsagMessage& message);
 
 // The line multimon-ng 1.2.0 prints for a call, with its line break: "POCSAG512: Address:
 // " and the RIC in 7 places, "  Function: " and 0 to 3, then "  Alpha:   " or

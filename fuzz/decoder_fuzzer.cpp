@@ -3,8 +3,10 @@
 // without measurements. What comes out is ordered in time and lies within the recording,
 // every frame's check verdict agrees with its check nibbles and a valid frame's check holds,
 // tone indexes are tone indexes, and in every format the lines are whole lines (one per
-// message in text and JSON), and JSON is valid UTF-8 without raw control characters.
+// message in text and JSON), and every JSON line is one object of valid UTF-8 without raw
+// control characters that parses and holds only finite figures.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +18,6 @@
 #include "decode_format.h"
 #include "decoder_audio.h"
 #include "frame_properties.h"
-#include "measurement_report.h"
 #include "property.h"
 #include "sample_sources.h"
 #include "streaming_decoder.h"
@@ -46,11 +47,25 @@ bool IsValidUtf8(const std::string& text) {
     return true;
 }
 
+// Every figure finite: a non-finite one would have been written as null.
+bool AllFinite(const nlohmann::json& value) {
+    if (value.is_null()) return false;
+    if (value.is_number_float()) return std::isfinite(value.get<double>());
+    // (A plain value iterates over itself.)
+    if (!value.is_structured()) return true;
+    return std::all_of(value.begin(), value.end(),
+                       [](const nlohmann::json& member) { return AllFinite(member); });
+}
+
 void RequireJson(const std::string& json) {
     RequireProperty(IsValidUtf8(json), "a JSON report is UTF-8");
     RequireProperty(std::none_of(json.begin(), json.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
                     "a JSON report holds no raw control character");
+    const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    RequireProperty(!parsed.is_discarded(), "a JSON report parses");
+    RequireProperty(parsed.is_object(), "a JSON report is one object");
+    RequireProperty(AllFinite(parsed), "every figure of a JSON report is finite");
 }
 
 void RequireHeardFrame(const HeardFrame& frame) {
@@ -81,8 +96,7 @@ template <typename Message>
 void RequireLines(const Message& message, bool measure) {
     for (const DecodeFormat format :
          {DecodeFormat::kText, DecodeFormat::kJson, DecodeFormat::kMultimon}) {
-        std::string lines = FormatMessage(format, message);
-        if (measure) lines = WithMeasurement(format, lines, message);
+        const std::string lines = FormatMessage(format, message, measure);
         RequireProperty(!lines.empty() && lines.back() == '\n', "whole lines");
         RequireProperty(lines.find('\r') == std::string::npos, "no carriage return");
         const auto breaks = std::count(lines.begin(), lines.end(), '\n');

@@ -83,7 +83,7 @@ TEST_F(DecodeCommandTest, JsonOneObjectPerLineInOrderOfTime) {
     EXPECT_EQ(result.exitCode, 0);
     // The file holds the call once; "Standard" only plays it twice.
     EXPECT_EQ(result.out,
-              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":0.000,\"digits\":\"71550\","
+              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":0.0,\"digits\":\"71550\","
               "\"tones\":\"715R0\","
               "\"valid\":true}\n");
 

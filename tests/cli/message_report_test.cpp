@@ -36,12 +36,12 @@ TEST(MessageReport, StatusLineAndJson) {
         "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
         "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid");
     EXPECT_EQ(
-        FmsMessageJson(message),
-        "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
+        JsonLine(FmsMessageJson(message)),
+        "{\"type\":\"fms_status\",\"time\":0.0,\"bos\":\"3\",\"bos_name\":\"BKA\","
         "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
         "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Bereit Wache\","
         "\"direction\":\"to_control_centre\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
-        "\"frame\":\"3D5271612DF1\",\"check_holds\":true,\"check_valid\":true,\"valid\":true}");
+        "\"frame\":\"3D5271612DF1\",\"check_holds\":true,\"check_valid\":true,\"valid\":true}\n");
 
     // A check value that holds but was heard too noisily, and one that fails.
     message.header.checkValid = false;
@@ -56,13 +56,13 @@ TEST(MessageReport, StatusLineAndJson) {
         DescribeFmsMessage(message),
         "0.000 s  FMS status 2 (Einrucken/Abbr)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
         "vehicle 7161  \"zum Fahrzeug\"  BK  check INVALID");
-    EXPECT_EQ(
-        FmsMessageJson(message),
-        "{\"type\":\"fms_status\",\"time\":0.000,\"bos\":\"3\",\"bos_name\":\"BKA\","
-        "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
-        "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Einrucken/Abbr\","
-        "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":false,\"tki2\":false,"
-        "\"frame\":\"3D52716123F1\",\"check_holds\":false,\"check_valid\":false,\"valid\":false}");
+    EXPECT_EQ(JsonLine(FmsMessageJson(message)),
+              "{\"type\":\"fms_status\",\"time\":0.0,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"2\",\"status_name\":\"Einrucken/Abbr\","
+              "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":false,\"tki2\":false,"
+              "\"frame\":\"3D52716123F1\",\"check_holds\":false,\"check_valid\":false,\"valid\":"
+              "false}\n");
 }
 
 TEST(MessageReport, FollowUp) {
@@ -73,15 +73,14 @@ TEST(MessageReport, FollowUp) {
         "vehicle 7161  "
         "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
         "(cut off, no check value)");
-    EXPECT_EQ(
-        FmsMessageJson(clear),
-        "{\"type\":\"fms_status_follow_up\",\"time\":0.250,\"bos\":\"3\",\"bos_name\":\"BKA\","
-        "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
-        "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
-        "\"direction\":\"to_vehicle\",\"bk\":false,\"tki1\":false,\"tki2\":false,"
-        "\"frame\":\"3D527161A2F5\",\"check_holds\":true,"
-        "\"check_valid\":true,\"follow_up_key\":\"2\",\"location_key_code\":\"12\","
-        "\"follow_up_clear\":true,\"valid\":true}");
+    EXPECT_EQ(JsonLine(FmsMessageJson(clear)),
+              "{\"type\":\"fms_status_follow_up\",\"time\":0.25,\"bos\":\"3\",\"bos_name\":\"BKA\","
+              "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
+              "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
+              "\"direction\":\"to_vehicle\",\"bk\":false,\"tki1\":false,\"tki2\":false,"
+              "\"frame\":\"3D527161A2F5\",\"check_holds\":true,"
+              "\"check_valid\":true,\"follow_up_key\":\"2\",\"location_key_code\":\"12\","
+              "\"follow_up_clear\":true,\"valid\":true}\n");
 
     const FmsMessage noisy = FollowUp(false);
     EXPECT_EQ(
@@ -106,8 +105,8 @@ TEST(MessageReport, ShortTextEscapingAndCodePage) {
               "BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle 7161  \"zum Fahrzeug\"  BK "
               "TKI1 TKI2  "
               "header check valid, text checks 1 of 1 valid");
-    EXPECT_EQ(FmsMessageJson(message),
-              "{\"type\":\"fms_short_text\",\"time\":1.500,\"bos\":\"3\",\"bos_name\":\"BKA\","
+    EXPECT_EQ(JsonLine(FmsMessageJson(message)),
+              "{\"type\":\"fms_short_text\",\"time\":1.5,\"bos\":\"3\",\"bos_name\":\"BKA\","
               "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
               "\"vehicle\":\"7161\",\"status\":\"A\",\"status_name\":\"Vorbertg TXT\","
               "\"direction\":\"to_vehicle\",\"bk\":true,\"tki1\":true,\"tki2\":true,"
@@ -117,7 +116,7 @@ TEST(MessageReport, ShortTextEscapingAndCodePage) {
               "bung \\\"1\\\"\\\\\\r\\n\\u0001\xC2\x81\xE2\x82\xAC\","
               "\"text_hex\":\"DC62756E67202231225C0D0A018180\","
               "\"text_frames\":[{\"frame\":\"20142434AE01\",\"valid\":true}],"
-              "\"count_open\":false,\"count_matches\":true,\"valid\":true}");
+              "\"count_open\":false,\"count_matches\":true,\"valid\":true}\n");
 
     FmsMessage miscounted = ShortText("Hi");
     miscounted.countMatches = false;
@@ -136,18 +135,18 @@ TEST(MessageReport, FiveToneCall) {
     call.tones = {7, 1, kRepeatTone, 2, 3};
     call.digits = "71123";
     EXPECT_EQ(DescribeFiveToneCall(call), "2.250 s  ZVEI 71123  tones 71R23");
-    EXPECT_EQ(FiveToneCallJson(call),
-              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.250,\"digits\":\"71123\","
+    EXPECT_EQ(JsonLine(FiveToneCallJson(call)),
+              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.25,\"digits\":\"71123\","
               "\"tones\":\"71R23\","
-              "\"valid\":true}");
+              "\"valid\":true}\n");
     call.tones[0] = kRepeatTone;
     call.digits = "?1123";
     EXPECT_EQ(DescribeFiveToneCall(call),
               "2.250 s  ZVEI ?1123  tones R1R23  INVALID: begins with the repeat tone");
-    EXPECT_EQ(FiveToneCallJson(call),
-              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.250,\"digits\":\"?1123\","
+    EXPECT_EQ(JsonLine(FiveToneCallJson(call)),
+              "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.25,\"digits\":\"?1123\","
               "\"tones\":\"R1R23\","
-              "\"valid\":false}");
+              "\"valid\":false}\n");
 }
 
 }  // namespace

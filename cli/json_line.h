@@ -1,0 +1,16 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+// A JSON object whose members keep the order they were added in, as decode has always
+// printed them.
+using JsonObject = nlohmann::ordered_json;
+
+// `value` to `decimals` places: the double that the decimal text of so many places reads back
+// as, so that a figure shows no more digits than it was measured to.
+double Rounded(double value, int decimals);
+
+// `object` as one line with its line break: UTF-8 left as it is, control characters escaped,
+// bytes that are not UTF-8 replaced by U+FFFD.
+std::string JsonLine(const JsonObject& object);
