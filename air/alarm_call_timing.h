@@ -18,6 +18,9 @@ struct CallTimingLimit {
         return measured >= seconds - toleranceSeconds && measured <= seconds + toleranceSeconds;
     }
 };
-inline constexpr CallTimingLimit kCallSequenceLimit{5 * kZvei1ToneSeconds, 0.010};
+// The five tones in a row, first sent or repeated, by the standard's own tone length (350 ms
+// for ZVEI-1, 500 ms for CCIR, 200 ms for EEA).
+constexpr CallTimingLimit CallSequenceLimit(const FiveToneStandard& standard) {
+    return {5 * standard.toneSeconds, 0.010};
+}
 inline constexpr CallTimingLimit kCallPauseLimit{kCallPauseSeconds, 0.060};
-inline constexpr CallTimingLimit kCallRepeatLimit{5 * kZvei1ToneSeconds, 0.010};

@@ -48,7 +48,7 @@ void BM_StreamingDecoder(benchmark::State& state) {
         state.range(1) == 0 ? SignalFamilies{} : SignalFamilies{true, true, false, false};
     const std::vector<float> samples = Recording(rate);
     for (auto _ : state) {
-        StreamingDecoder decoder(rate, kZvei1Standard, false, families);
+        StreamingDecoder decoder(rate, nullptr, false, families);
         const std::span<const float> all(samples);
         for (std::size_t first = 0; first < all.size(); first += kChunk) {
             decoder.Feed(all.subspan(first, std::min(kChunk, all.size() - first)));

@@ -35,7 +35,7 @@ std::vector<float> NoiseWithTones(double seconds) {
 
 void BM_ToneBlockClassify(benchmark::State& state) {
     const std::vector<float> samples = NoiseWithTones(10.0);
-    ToneBlockClassifier classifier(kStageRate, kZvei1Standard);
+    ToneBlockClassifier classifier(kStageRate, kZvei1Standard.toneHertz);
     const std::size_t blocks =
         (samples.size() - classifier.BlockSamples()) / classifier.HopSamples();
     std::size_t block = 0;

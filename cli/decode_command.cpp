@@ -43,7 +43,7 @@ int MessagesNotWritten(int error) {
 DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "decode",
-        "Decode FMS telegrams and short texts, five-tone calls (ZVEI1 or another standard), "
+        "Decode FMS telegrams and short texts, five-tone calls of every standard, "
         "siren double tones and POCSAG pager calls from recorded audio or sound devices.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
@@ -104,8 +104,20 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
         "length and the call's timing, checked against its limits.");
     AddFiveToneStandardOption(m_command, m_standard,
-                              "Listen for five-tone calls of this standard instead of ZVEI1.");
+                              "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
+    m_command
+        ->add_option("--ack-window", m_ackWindowSeconds,
+                     "Pair each FMS telegram with its acknowledgement (the same telegram with "
+                     "the direction flipped) beginning at most SECONDS after it ended; one "
+                     "with none by then is reported not acknowledged (default 2).")
+        ->check(CLI::Range(0.01, 60.0))
+        ->type_name("SECONDS");
+}
+
+DecoderSettings DecodeCommand::Settings() const {
+    return {m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard), m_measure,
+            SignalFamiliesNamed(m_families)};
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -131,13 +143,14 @@ int DecodeCommand::RunFile() {
         return kExitFailure;
     }
 
-    const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kStream)};
+    const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kStream),
+                               m_ackWindowSeconds};
     StandardOutputSink printer(output);
     MessageDispatch dispatch(m_collapseSeconds, {&printer});
     // A plain decode's lines carry no label; picked channels each carry theirs.
     ChannelDecoders decoders(
         *source, picks, m_channels ? ChannelLabels(picks, "", true) : std::vector<std::string>{""},
-        {&FiveToneStandardNamed(m_standard), m_measure, SignalFamiliesNamed(m_families)});
+        Settings());
     decoders.Run(*source, dispatch);
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
 
@@ -152,11 +165,11 @@ int DecodeCommand::RunFile() {
 }
 
 int DecodeCommand::RunDevices() {
-    const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kLocal)};
+    const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kLocal),
+                               m_ackWindowSeconds};
     StandardOutputSink printer(output);
     MessageDispatch dispatch(m_collapseSeconds, {&printer});
-    const DecoderSettings settings{&FiveToneStandardNamed(m_standard), m_measure,
-                                   SignalFamiliesNamed(m_families)};
+    const DecoderSettings settings = Settings();
 
     // Every device is opened before any is read, so that a monitor none of whose devices
     // opens says so and ends; one that fails later, or while others opened, is tried again.

@@ -11,6 +11,7 @@
 #include "decode_input.h"
 #include "decoder_audio.h"
 #include "message_time.h"
+#include "monitor_input.h"
 
 // The command decode: reads FMS telegrams and short texts, five-tone calls, siren double tones
 // and POCSAG pager calls out of recorded audio or sound devices and prints one line (or one
@@ -30,6 +31,7 @@ public:
 private:
     int RunFile();
     int RunDevices();
+    DecoderSettings Settings() const;
 
     CLI::App* m_command = nullptr;
     DecodeInput m_input{"-", false, kRawDefaultRate, 1};
@@ -40,6 +42,7 @@ private:
     double m_collapseSeconds = 0.0;
     DecodeFormat m_format = DecodeFormat::kText;
     bool m_measure = false;
-    std::string m_standard = "ZVEI1";
+    std::string m_standard;  // empty: every standard
     std::string m_families;  // all when empty
+    double m_ackWindowSeconds = 2.0;
 };

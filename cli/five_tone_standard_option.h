@@ -6,8 +6,9 @@
 #include "five_tone_tables.h"
 
 // --tones STANDARD: one of the five-tone standards by its name (ZVEI1, ZVEI2, ZVEI3, DZVEI,
-// CCIR, EEA), ZVEI1 by default, as the sending and the decoding commands both take it.
+// CCIR, EEA), as the sending and the decoding commands both take it: the sending commands
+// send ZVEI1 without it, decode listens for every standard.
 void AddFiveToneStandardOption(CLI::App* command, std::string& name, const std::string& help);
 
-// The standard of a name the option accepted.
+// The standard of a name the option accepted, ZVEI1 for none.
 const FiveToneStandard& FiveToneStandardNamed(const std::string& name);

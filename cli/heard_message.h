@@ -24,6 +24,10 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void Take(const HeardMessage& heard) = 0;
+    // The channel `label` has been read up to `decodedSeconds` of its input; `ended`: it
+    // ends there (for this opening of its device).
+    virtual void Progress(const std::string& /*label*/, double /*decodedSeconds*/, bool /*ended*/) {
+    }
 };
 
 // The family a message belongs to, as topics and environment variables name it: "fms",

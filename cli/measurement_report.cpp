@@ -69,9 +69,9 @@ std::string DescribeMeasurement(const FiveToneCall& call) {
     }
     if (m.repeat) {
         text += TimingText("pause", m.pauseSeconds, kCallPauseLimit) +
-                TimingText("repeat", m.sequenceSeconds, kCallRepeatLimit);
+                TimingText("repeat", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     } else {
-        text += TimingText("sequence", m.sequenceSeconds, kCallSequenceLimit);
+        text += TimingText("sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     }
     return text;
 }
@@ -87,9 +87,9 @@ JsonObject MeasurementJson(const FiveToneCall& call) {
     }
     if (m.repeat) {
         AddTimingJson(json, "pause", m.pauseSeconds, kCallPauseLimit);
-        AddTimingJson(json, "repeat", m.sequenceSeconds, kCallRepeatLimit);
+        AddTimingJson(json, "repeat", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     } else {
-        AddTimingJson(json, "sequence", m.sequenceSeconds, kCallSequenceLimit);
+        AddTimingJson(json, "sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     }
     return json;
 }

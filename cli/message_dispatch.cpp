@@ -1,5 +1,7 @@
 #include "message_dispatch.h"
 
+#include <limits>
+
 #include "error_report.h"
 
 MessageDispatch::MessageDispatch(double collapseSeconds, std::vector<MessageSink*> sinks)
@@ -16,9 +18,19 @@ void MessageDispatch::Heard(const HeardMessage& heard) {
     Hand(m_collapse->Heard(heard));
 }
 
-void MessageDispatch::Settled(const std::string& label, double settledSeconds) {
+void MessageDispatch::Settled(const std::string& label, double settledSeconds,
+                              double decodedSeconds) {
     const std::lock_guard lock(m_mutex);
     if (m_collapse) Hand(m_collapse->Settled(label, settledSeconds));
+    for (MessageSink* sink : m_sinks) sink->Progress(label, decodedSeconds, false);
+}
+
+void MessageDispatch::Ended(const std::string& label, double decodedSeconds) {
+    const std::lock_guard lock(m_mutex);
+    if (m_collapse) {
+        Hand(m_collapse->Settled(label, std::numeric_limits<double>::infinity()));
+    }
+    for (MessageSink* sink : m_sinks) sink->Progress(label, decodedSeconds, true);
 }
 
 void MessageDispatch::Report(const std::string& line) {

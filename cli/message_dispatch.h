@@ -17,9 +17,12 @@ public:
     MessageDispatch(double collapseSeconds, std::vector<MessageSink*> sinks);
 
     void Heard(const HeardMessage& heard);
-    // The channel `label` is decoded up to `settledSeconds`: collapsed repeats whose window
-    // has closed are summed up.
-    void Settled(const std::string& label, double settledSeconds);
+    // The channel `label` is read up to `decodedSeconds` and decoded up to `settledSeconds`
+    // (no message to come starts before): collapsed repeats whose window has closed are
+    // summed up.
+    void Settled(const std::string& label, double settledSeconds, double decodedSeconds);
+    // The channel's input ended at `decodedSeconds`, every message of it handed on.
+    void Ended(const std::string& label, double decodedSeconds);
     // One line on standard error.
     void Report(const std::string& line);
 

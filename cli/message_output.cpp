@@ -95,11 +95,47 @@ std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& op
     return result;
 }
 
+namespace {
+
+// A message is ready at most this long after its transmission ended (150 ms measured, with
+// room to spare); a handshake's window is judged only once every acknowledgement that began
+// in it has had the time to come out of the decoder.
+constexpr double kMessageLatencySeconds = 0.5;
+
+bool IsPlain(const HeardMessage& heard, const OutputOptions& options) {
+    return heard.label.empty() && options.time == TimeMode::kStream && !heard.summary;
+}
+
+}  // namespace
+
+StandardOutputSink::StandardOutputSink(const OutputOptions& options)
+    : m_options(options),
+      m_plain(std::cout, options.format, options.measure, options.ackWindowSeconds) {}
+
 void StandardOutputSink::Take(const HeardMessage& heard) {
     if (m_error != 0) return;
     errno = 0;
-    std::cout << HeardMessageLines(heard, m_options);
-    std::cout.flush();
+    if (IsPlain(heard, m_options)) {
+        m_plain.Print(heard.message);
+    } else {
+        std::cout << HeardMessageLines(heard, m_options);
+        std::cout.flush();
+    }
+    Check();
+}
+
+void StandardOutputSink::Progress(const std::string& label, double decodedSeconds, bool ended) {
+    if (m_error != 0 || !label.empty() || m_options.time != TimeMode::kStream) return;
+    errno = 0;
+    if (ended) {
+        m_plain.Finish(decodedSeconds);
+    } else {
+        m_plain.Advance(decodedSeconds - kMessageLatencySeconds);
+    }
+    Check();
+}
+
+void StandardOutputSink::Check() {
     if (std::cout) return;
     // The rest of the input is not worth decoding when its messages cannot be written.
     m_error = errno != 0 ? errno : EIO;

@@ -5,12 +5,14 @@
 #include "decode_format.h"
 #include "heard_message.h"
 #include "json_line.h"
+#include "message_printer.h"
 
 // How heard messages are written out.
 struct OutputOptions {
     DecodeFormat format = DecodeFormat::kText;
     bool measure = false;
     TimeMode time = TimeMode::kStream;
+    double ackWindowSeconds = 2.0;  // FMS handshakes, paired in a plain decode
 };
 
 // A heard message as one JSON object: the message's own members, its time as the options
@@ -28,15 +30,21 @@ std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& op
 std::string HeardTimeText(const HeardMessage& heard, TimeMode mode);
 
 // Writes each message's lines to standard output and flushes them, so that a pipeline can
-// act on a message while the input goes on. A write that fails stops every input.
+// act on a message while the input goes on. A write that fails stops every input. A plain
+// decode's messages (one unlabelled channel, stream times) go through the message printer,
+// which pairs FMS handshakes; a monitor's are labelled and timed as the options say.
 class StandardOutputSink final : public MessageSink {
 public:
-    explicit StandardOutputSink(const OutputOptions& options) : m_options(options) {}
+    explicit StandardOutputSink(const OutputOptions& options);
     void Take(const HeardMessage& heard) override;
+    void Progress(const std::string& label, double decodedSeconds, bool ended) override;
     // The errno of the write that failed; 0 while every message was written.
     int Error() const { return m_error; }
 
 private:
+    void Check();
+
     OutputOptions m_options;
+    MessagePrinter m_plain;
     int m_error = 0;
 };

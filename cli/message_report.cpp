@@ -136,13 +136,22 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
     return line;
 }
 
-// ZVEI-1 calls keep the name their lines have always had.
-bool IsZvei1(const FiveToneCall& call) { return call.standard == &kZvei1Standard; }
+// The standard's name, and those of the other standards that read the call as the same digits.
+std::string StandardNames(const FiveToneCall& call) {
+    std::string names = call.standard->name;
+    for (const FiveToneReading& other : call.alsoFits) {
+        if (other.digits == call.digits) names += std::string("/") + other.standard->name;
+    }
+    return names;
+}
 
 std::string DescribeFiveToneCall(const FiveToneCall& call) {
-    std::string line = Seconds(call.startSeconds) + " s  " +
-                       (IsZvei1(call) ? "ZVEI" : call.standard->name) + " " + call.digits +
-                       "  tones " + ToneText(call.tones);
+    std::string line = Seconds(call.startSeconds) + " s  " + StandardNames(call) + " " +
+                       call.digits + "  tones " + ToneText(call.tones);
+    for (const FiveToneReading& other : call.alsoFits) {
+        if (other.digits != call.digits)
+            line += std::string("  or ") + other.standard->name + " " + other.digits;
+    }
     if (!call.Valid()) line += "  INVALID: begins with the repeat tone";
     return line;
 }
@@ -178,12 +187,21 @@ JsonObject FmsMessageJson(const FmsMessage& message) {
 }
 
 JsonObject FiveToneCallJson(const FiveToneCall& call) {
-    return {{"type", "five_tone"},
-            {"standard", call.standard->name},
-            {"time", JsonSeconds(call.startSeconds)},
-            {"digits", call.digits},
-            {"tones", ToneText(call.tones)},
-            {"valid", call.Valid()}};
+    JsonObject json = {{"type", "five_tone"},
+                       {"standard", call.standard->name},
+                       {"time", JsonSeconds(call.startSeconds)},
+                       {"digits", call.digits},
+                       {"tones", ToneText(call.tones)}};
+    if (!call.alsoFits.empty()) {
+        JsonObject& others = json["also_fits"] = JsonObject::array();
+        for (const FiveToneReading& other : call.alsoFits) {
+            others.push_back({{"standard", other.standard->name},
+                              {"digits", other.digits},
+                              {"tones", ToneText(other.tones)}});
+        }
+    }
+    json["valid"] = call.Valid();
+    return json;
 }
 
 namespace {

@@ -44,24 +44,25 @@ std::string DeviceLabel(const DeviceSpec& device) {
 ChannelDecoders::ChannelDecoders(const SampleSource& source, const std::vector<ChannelPick>& picks,
                                  const std::vector<std::string>& labels,
                                  const DecoderSettings& settings)
-    : m_sourceChannels(source.Channels()), m_clock(source.SamplesPerSecond()) {
+    : m_sourceChannels(source.Channels()),
+      m_framesPerSecond(source.SamplesPerSecond()),
+      m_clock(source.SamplesPerSecond()) {
     for (std::size_t i = 0; i < picks.size(); ++i) {
         m_channels.push_back(std::make_unique<Channel>(
             Channel{picks[i].number - 1,
                     labels[i],
-                    StreamingDecoder(source.SamplesPerSecond(), *settings.standard,
-                                     settings.measure, settings.families),
+                    StreamingDecoder(source.SamplesPerSecond(), settings.standard, settings.measure,
+                                     settings.families),
                     {}}));
     }
 }
 
 void ChannelDecoders::Run(SampleSource& source, MessageDispatch& dispatch) {
     std::vector<float> frames(kReadFrames * m_sourceChannels);
-    std::uint64_t framesRead = 0;
     while (const std::size_t got = source.Read(frames)) {
         const std::size_t count = got / m_sourceChannels;
-        framesRead += count;
-        m_clock.Read(framesRead, WallClock::now());
+        m_framesRead += count;
+        m_clock.Read(m_framesRead, WallClock::now());
         for (const auto& channel : m_channels) {
             channel->samples.resize(count);
             for (std::size_t i = 0; i < count; ++i)
@@ -73,7 +74,12 @@ void ChannelDecoders::Run(SampleSource& source, MessageDispatch& dispatch) {
     for (const auto& channel : m_channels) {
         channel->decoder.Finish();
         HandOn(*channel, dispatch);
+        dispatch.Ended(channel->label, DecodedSeconds());
     }
+}
+
+double ChannelDecoders::DecodedSeconds() const {
+    return static_cast<double>(m_framesRead) / m_framesPerSecond;
 }
 
 void ChannelDecoders::HandOn(Channel& channel, MessageDispatch& dispatch) {
@@ -82,7 +88,7 @@ void ChannelDecoders::HandOn(Channel& channel, MessageDispatch& dispatch) {
         const double start = StartSeconds(message);
         dispatch.Heard({channel.label, std::move(message), start, m_clock.HeardAt(start)});
     }
-    dispatch.Settled(channel.label, channel.decoder.SettledSeconds());
+    dispatch.Settled(channel.label, channel.decoder.SettledSeconds(), DecodedSeconds());
 }
 
 std::size_t DeviceChannelsFor(const std::optional<ChannelSelection>& selection) {

@@ -14,7 +14,7 @@
 
 // What every channel's decoder listens for.
 struct DecoderSettings {
-    const FiveToneStandard* standard = &kZvei1Standard;
+    const FiveToneStandard* standard = nullptr;  // every standard
     bool measure = false;
     SignalFamilies families;
 };
@@ -42,8 +42,11 @@ private:
         std::vector<float> samples;
     };
     void HandOn(Channel& channel, MessageDispatch& dispatch);
+    double DecodedSeconds() const;
 
     std::size_t m_sourceChannels;
+    std::uint32_t m_framesPerSecond;
+    std::uint64_t m_framesRead = 0;
     SampleClock m_clock;
     std::vector<std::unique_ptr<Channel>> m_channels;
     bool m_anyValid = false;

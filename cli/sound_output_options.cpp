@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "error_report.h"
+#include "replacing_file.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output,
 
 int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {
     if (result.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + std::strerror(result.fileError));
+        ReportError("cannot write " + output.fileName + ": " + FileErrorText(result.fileError));
         return kExitFailure;
     }
     if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) {

@@ -82,14 +82,23 @@ struct FiveToneMeasurement {
     double pauseSeconds = 0.0;
 };
 
-// One five-tone call, ZVEI-1 unless another standard was listened for: the tone indexes as
-// heard (kRepeatTone for the repeat tone) and the five digits with each repeat tone resolved
-// to the digit it repeats.
+// How the tones of a five-tone call read in one standard: the tone indexes (kRepeatTone for the
+// repeat tone) and the five digits with each repeat tone resolved to the digit it repeats.
+struct FiveToneReading {
+    const FiveToneStandard* standard = &kZvei1Standard;
+    ToneDigits tones{};
+    std::string digits;
+};
+
+// One five-tone call, read in the standard whose tones and timing fit it (the first in the
+// table where several fit alike), and the other standards that fit it as well: ZVEI-1, ZVEI-2
+// and ZVEI-3 share their digits, and DZVEI reads the same tones as other digits.
 struct FiveToneCall {
     double startSeconds = 0.0;
     const FiveToneStandard* standard = &kZvei1Standard;
     ToneDigits tones{};
     std::string digits;
+    std::vector<FiveToneReading> alsoFits;
     FiveToneMeasurement measurement;
     // False when the call begins with the repeat tone, which repeats nothing.
     bool Valid() const;

@@ -1,6 +1,7 @@
 #include "five_tone_decoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "five_tone_measurement.h"
 #include "whole_recording.h"
@@ -19,30 +20,33 @@ constexpr double kMaxToneGapSeconds = 0.030;
 // The same call again within this time of the last one's end is its repeat.
 constexpr double kRepeatWithinSeconds = 1.5;
 
-FiveToneCall MakeCall(const std::vector<ToneRun>& tones, double startSeconds,
-                      const FiveToneStandard& standard) {
-    FiveToneCall call;
-    call.startSeconds = startSeconds;
-    call.standard = &standard;
+// The reading of the five set tones in a standard: the digit of each, a repeat tone resolved
+// to the digit it repeats.
+FiveToneReading Read(const FiveToneStandard& standard, const ToneDigits& tones) {
+    FiveToneReading reading;
+    reading.standard = &standard;
+    reading.tones = tones;
     char previous = '?';
-    for (std::size_t i = 0; i < kCallTones; ++i) {
-        const int tone = tones[i].tone;
-        call.tones[i] = tone;
+    for (const std::int32_t tone : tones) {
         const char digit = tone == kRepeatTone ? previous : static_cast<char>('0' + tone);
-        call.digits.push_back(digit);
+        reading.digits.push_back(digit);
         previous = digit;
     }
-    return call;
+    return reading;
+}
+
+// How far a standard's tone length lies from what was heard, as a ratio either way.
+double TimingMisfit(double heardSeconds, double toneSeconds) {
+    return std::fabs(std::log(heardSeconds / toneSeconds));
 }
 
 }  // namespace
 
-FiveToneDecoder::FiveToneDecoder(double samplesPerSecond, bool measure,
-                                 const FiveToneStandard& standard)
+FiveToneDecoder::FiveToneDecoder(double samplesPerSecond, bool measure, FiveToneSet set)
     : m_samplesPerSecond(samplesPerSecond),
       m_measure(measure),
-      m_standard(standard),
-      m_classifier(samplesPerSecond, standard) {}
+      m_set(std::move(set)),
+      m_classifier(samplesPerSecond, m_set.Hertz()) {}
 
 // The blocks go to the tracker in pairs, so that it may leave the first of a pair unclassified
 // where that cannot matter: in noise and silence every other block.
@@ -115,8 +119,8 @@ void FiveToneDecoder::TakeRuns() {
 
 void FiveToneDecoder::AddRun(const ToneRun& run) {
     const double seconds = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
-    if (seconds < kMinToneShare * m_standard.toneSeconds) return;
-    if (seconds > kMaxToneShare * m_standard.toneSeconds) {
+    if (seconds < kMinToneShare * m_set.ShortestToneSeconds()) return;
+    if (seconds > kMaxToneShare * m_set.LongestToneSeconds()) {
         FinishSequence();
         return;
     }
@@ -126,12 +130,61 @@ void FiveToneDecoder::AddRun(const ToneRun& run) {
 
 void FiveToneDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
-        FiveToneCall call =
-            MakeCall(m_sequence, BlockStartSeconds(m_sequence.front().firstBlock), m_standard);
-        if (m_measure) call.measurement = Measure();
-        m_calls.emplace_back(call);
+        std::vector<FiveToneReading> readings = ReadingsThatFit();
+        if (!readings.empty()) {
+            FiveToneCall call;
+            call.startSeconds = BlockStartSeconds(m_sequence.front().firstBlock);
+            call.standard = readings.front().standard;
+            call.tones = readings.front().tones;
+            call.digits = readings.front().digits;
+            call.alsoFits.assign(readings.begin() + 1, readings.end());
+            if (m_measure) call.measurement = Measure();
+            m_calls.emplace_back(std::move(call));
+        }
     }
     m_sequence.clear();
+}
+
+// The standards of the set that hold all five tones and whose tone length each tone's run
+// fits; of these the ones whose tone length lies nearest the runs' (CCIR's 100 ms against
+// EEA's 40 ms), and of those the ones that do not begin with their repeat tone, if any do.
+std::vector<FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
+    std::array<double, kCallTones> runSeconds{};
+    for (std::size_t i = 0; i < kCallTones; ++i) {
+        const ToneRun& run = m_sequence[i];
+        runSeconds[i] = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
+    }
+    std::array<double, kCallTones> sorted = runSeconds;
+    std::sort(sorted.begin(), sorted.end());
+    const double typicalSeconds = sorted[kCallTones / 2];
+
+    std::vector<FiveToneReading> readings;
+    double bestMisfit = 0.0;
+    for (std::size_t s = 0; s < m_set.Standards().size(); ++s) {
+        const FiveToneStandard& standard = *m_set.Standards()[s];
+        ToneDigits tones{};
+        bool fits = true;
+        for (std::size_t i = 0; i < kCallTones && fits; ++i) {
+            tones[i] = m_set.ToneIn(s, m_sequence[i].tone);
+            fits = tones[i] != kNoTone && runSeconds[i] >= kMinToneShare * standard.toneSeconds &&
+                   runSeconds[i] <= kMaxToneShare * standard.toneSeconds;
+        }
+        if (!fits) continue;
+        const double misfit = TimingMisfit(typicalSeconds, standard.toneSeconds);
+        if (readings.empty() || misfit < bestMisfit - 1e-9) {
+            readings.clear();
+            bestMisfit = misfit;
+        } else if (misfit > bestMisfit + 1e-9) {
+            continue;
+        }
+        readings.push_back(Read(standard, tones));
+    }
+    const auto beginsWithRepeat = [](const FiveToneReading& r) {
+        return r.tones[0] == kRepeatTone;
+    };
+    if (!std::all_of(readings.begin(), readings.end(), beginsWithRepeat))
+        std::erase_if(readings, beginsWithRepeat);
+    return readings;
 }
 
 FiveToneMeasurement FiveToneDecoder::Measure() {
@@ -141,11 +194,11 @@ FiveToneMeasurement FiveToneDecoder::Measure() {
     ToneDigits tones{};
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const ToneRun& run = m_sequence[i];
-        extents[i] = {run.tone, run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
+        extents[i] = {static_cast<double>(m_set.Hertz()[static_cast<std::size_t>(run.tone)]),
+                      run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
         tones[i] = run.tone;
     }
-    FiveToneMeasurement measurement =
-        MeasureFiveToneCall(m_samples, m_samplesPerSecond, extents, m_standard);
+    FiveToneMeasurement measurement = MeasureFiveToneCall(m_samples, m_samplesPerSecond, extents);
     // A call sent again after its pause, as "Standard" does: the pause between the two.
     const double pause = measurement.startSeconds - m_lastCallEnd;
     if (m_lastCallTones == tones && pause < kRepeatWithinSeconds) {
@@ -170,6 +223,6 @@ double FiveToneDecoder::GapSeconds(int firstBlock) const {
 }
 
 std::vector<FiveToneCall> DecodeFiveTone(const DecoderAudio& audio,
-                                         const FiveToneStandard& standard) {
+                                         const FiveToneStandard* standard) {
     return MessagesOf<FiveToneCall>(DecodeWholeRecording(audio, standard));
 }

@@ -4,18 +4,18 @@
 
 #include "decoder_audio.h"
 #include "decoder_stage.h"
+#include "five_tone_set.h"
 #include "sample_window.h"
 #include "tone_block_classifier.h"
 #include "tone_run_tracker.h"
 
-// Finds every five-tone call of one standard in the stream (ZVEI-1 unless told otherwise):
-// five tones of about the standard's length from its tone set in a row, framed by silence or
-// other sound. A call heard twice is reported twice.
+// Finds every five-tone call of a set of standards in the stream: five tones of about a
+// standard's length from its tones in a row, framed by silence or other sound, read in every
+// standard of the set that its tones and timing fit. A call heard twice is reported twice.
 class FiveToneDecoder final : public DecoderStage {
 public:
     // `measure`: each message carries its measurement.
-    FiveToneDecoder(double samplesPerSecond, bool measure,
-                    const FiveToneStandard& standard = kZvei1Standard);
+    FiveToneDecoder(double samplesPerSecond, bool measure, FiveToneSet set);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -32,6 +32,7 @@ private:
     void TakeRuns();
     void AddRun(const ToneRun& run);
     void FinishSequence();
+    std::vector<FiveToneReading> ReadingsThatFit() const;
     FiveToneMeasurement Measure();
     void Forget();
     double BlockStartSeconds(int block) const;
@@ -39,7 +40,7 @@ private:
 
     double m_samplesPerSecond;
     bool m_measure;
-    const FiveToneStandard& m_standard;
+    FiveToneSet m_set;
     ToneBlockClassifier m_classifier;
     ToneRunTracker m_tracker;
     SampleWindow m_samples;
@@ -51,6 +52,7 @@ private:
     double m_lastCallEnd = -1e9;
 };
 
-// Decodes a whole recording as decode does and returns what this stage found.
+// Decodes a whole recording as decode does and returns what this stage found, listening for
+// every standard or only for `standard`.
 std::vector<FiveToneCall> DecodeFiveTone(const DecoderAudio& audio,
-                                         const FiveToneStandard& standard = kZvei1Standard);
+                                         const FiveToneStandard* standard = nullptr);

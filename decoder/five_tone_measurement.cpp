@@ -119,14 +119,13 @@ double FindOuterEdge(const SampleWindow& samples, double guess, double amplitude
 }  // namespace
 
 FiveToneMeasurement MeasureFiveToneCall(const SampleWindow& samples, double samplesPerSecond,
-                                        const std::array<ToneExtent, 5>& tones,
-                                        const FiveToneStandard& standard) {
+                                        const std::array<ToneExtent, 5>& tones) {
     FiveToneMeasurement measurement;
     const double margin = kEdgeMarginSeconds * samplesPerSecond;
     std::array<double, 5> steps{};
     std::array<double, 5> amplitudes{};
     for (std::size_t i = 0; i < tones.size(); ++i) {
-        const double nominal = standard.toneHertz[static_cast<std::size_t>(tones[i].tone)];
+        const double nominal = tones[i].nominalHertz;
         ToneEstimate estimate(nominal);
         estimate.AddStretch(tones[i].first + margin, tones[i].last - margin);
         const bool fitted = estimate.Fit(samples, samplesPerSecond);

@@ -9,7 +9,7 @@
 // Where the tones of a call lie as the blocks found them, in stream samples: each from about
 // the middle of its first block to the middle of its last.
 struct ToneExtent {
-    int tone;
+    double nominalHertz;
     double first;
     double last;
 };
@@ -18,5 +18,4 @@ struct ToneExtent {
 // frequency by a least-squares sinusoid fit over the tone's middle, each edge where a fit of
 // "the tone before, the next one after" explains the samples around it best.
 FiveToneMeasurement MeasureFiveToneCall(const SampleWindow& samples, double samplesPerSecond,
-                                        const std::array<ToneExtent, 5>& tones,
-                                        const FiveToneStandard& standard);
+                                        const std::array<ToneExtent, 5>& tones);

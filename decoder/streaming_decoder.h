@@ -23,11 +23,11 @@ struct SignalFamilies {
 class StreamingDecoder {
 public:
     // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
-    // for in `standard`; `measure`: the messages carry their measurements (which cost time);
-    // only the stages of `families` run.
+    // for in every standard, or only in `standard`; `measure`: the messages carry their
+    // measurements (which cost time); only the stages of `families` run.
     explicit StreamingDecoder(std::uint32_t samplesPerSecond,
-                              const FiveToneStandard& standard = kZvei1Standard,
-                              bool measure = false, SignalFamilies families = {});
+                              const FiveToneStandard* standard = nullptr, bool measure = false,
+                              SignalFamilies families = {});
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.

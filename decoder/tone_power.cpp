@@ -83,6 +83,12 @@ VECTOR_CLONES std::array<float, 36> GoertzelPowers(std::span<const float> block,
     return Powers(block, coefficients);
 }
 
+template <>
+VECTOR_CLONES std::array<float, 39> GoertzelPowers(std::span<const float> block,
+                                                   const std::array<float, 39>& coefficients) {
+    return Powers(block, coefficients);
+}
+
 template <std::size_t Count>
 LongBlockGoertzel<Count>::LongBlockGoertzel(const std::array<double, Count>& radiansPerSample,
                                             std::size_t blockSamples)

@@ -47,9 +47,12 @@ float GoertzelCoefficient(double hertz, double samplesPerSecond);
 template <std::size_t Count>
 std::array<float, Count> GoertzelPowers(std::span<const float> block,
                                         const std::array<float, Count>& coefficients);
-// The five-tone blocks: eleven tones and the siren's 675 Hz, each at three offsets.
+// The five-tone blocks: a standard's eleven tones, or the twelve of the ZVEI set with both
+// repeat tones, and the siren's 675 Hz, each at three offsets.
 template <>
 std::array<float, 36> GoertzelPowers(std::span<const float>, const std::array<float, 36>&);
+template <>
+std::array<float, 39> GoertzelPowers(std::span<const float>, const std::array<float, 39>&);
 
 // The same for a few frequencies over a long block. One recursion alone waits for each step
 // before the next; here the block is taken as kPhases interleaved sequences, every kPhases-th

@@ -15,7 +15,7 @@ constexpr std::size_t kChunkSamples = 4096;
 }  // namespace
 
 std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio,
-                                                 const FiveToneStandard& standard) {
+                                                 const FiveToneStandard* standard) {
     if (!(audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate))
         return {};
     StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond), standard, true);

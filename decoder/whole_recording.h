@@ -9,8 +9,9 @@
 
 // Runs the streaming decoder over a whole recording chunk by chunk, as decode does, and
 // returns every message, measured, in order of time; nothing at a rate it does not take.
+// Five-tone calls of every standard, or only of `standard`.
 std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio,
-                                                 const FiveToneStandard& standard = kZvei1Standard);
+                                                 const FiveToneStandard* standard = nullptr);
 
 // The messages of one type among `messages`.
 template <typename Message>

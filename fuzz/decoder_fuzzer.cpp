@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::uint32_t samplesPerSecond = source->SamplesPerSecond();
     if (samplesPerSecond < kMinDecodeRate || samplesPerSecond > kMaxDecodeRate) return 0;
 
-    StreamingDecoder decoder(samplesPerSecond, kZvei1Standard, measure);
+    StreamingDecoder decoder(samplesPerSecond, nullptr, measure);
     std::vector<float> chunk(4096);
     std::size_t fed = 0;
     double previous = 0.0;

@@ -1,6 +1,7 @@
 #include <alsa/asoundlib.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +71,10 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 // Plays in a child process, so that a device that stops taking samples (or never opens,
 // as a file plugin's FIFO that nobody reads) cannot hold the caller past the deadline:
 // only ending the process reliably ends a call stuck inside libasound. The child writes
-// its reason of failure into a pipe; the pipe's end marks the child's end.
+// its reason of failure into a pipe; the pipe's end marks the child's end. The child is bound
+// to the caller: it stays in its process group and is killed the moment the caller ends, by
+// a signal (SIGTERM, SIGINT, SIGHUP, SIGKILL) or otherwise, so that no sound goes on and
+// nothing waits on a device after the tool has gone.
 class AlsaSoundPlayer final : public SoundPlayer {
 public:
     AlsaSoundPlayer() { snd_lib_error_set_handler(IgnoreAlsaMessage); }
@@ -92,6 +96,7 @@ public:
         int channel[2];
         if (pipe(channel) != 0) return PlaybackResult::Failed(std::strerror(errno));
         std::fflush(nullptr);
+        const pid_t caller = getpid();
         const pid_t child = fork();
         if (child < 0) {
             const int forkError = errno;
@@ -100,6 +105,8 @@ public:
             return PlaybackResult::Failed(std::strerror(forkError));
         }
         if (child == 0) {
+            // The caller may have ended between the fork and the binding.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != caller) _exit(1);
             close(channel[0]);
             const std::string reason = PlayOnDevice(wave, format);
             if (!reason.empty() && write(channel[1], reason.data(), reason.size()) < 0) _exit(1);

@@ -5,7 +5,8 @@ Usage: markdown_to_man.py SOURCE OUTPUT NAME SECTION VERSION
 
 The source knows: "# HEADING" (a section), "## HEADING" (a subsection), paragraphs
 separated by blank lines, "* TERM" followed by lines indented by four spaces (a term and
-its description), fenced blocks of lines shown as they are, `code` (bold) and *argument*
+its description), "* TEXT" followed by lines indented by two spaces (an item of a bulleted
+list), fenced blocks of lines shown as they are, `code` (bold) and *argument*
 (italic) within lines, and **bold**.
 """
 import re
@@ -34,8 +35,14 @@ def inline(text):
 
 
 def line_start(text):
-    # A line that begins with a period or an apostrophe would be read as a request.
-    return "\\&" + text if text[:1] in (".", "'") else text
+    # A line that begins with a period or an apostrophe would be read as a request, and one
+    # that begins with a blank breaks the filled line before it.
+    return "\\&" + text if text[:1] in (".", "'", " ", "\t") else text
+
+
+def filled(text):
+    """A line of running text: its indentation means nothing once the text is filled."""
+    return line_start(inline(text.strip()))
 
 
 def convert(source, name, section, version):
@@ -67,15 +74,17 @@ def convert(source, name, section, version):
             out += [".fi", ".RE"]
             i += 1
         elif line.startswith("* "):
-            out += [".TP", line_start(inline(line[2:]))]
             i += 1
-            while i < len(lines) and lines[i].startswith("    "):
-                out.append(line_start(inline(lines[i][4:])))
+            bullet = i < len(lines) and lines[i].startswith("  ") and not lines[i].startswith("    ")
+            out += [".IP \\(bu 2" if bullet else ".TP", filled(line[2:])]
+            indent = "  " if bullet else "    "
+            while i < len(lines) and lines[i].startswith(indent) and lines[i].strip():
+                out.append(filled(lines[i]))
                 i += 1
         else:
             out.append(".PP")
             while i < len(lines) and lines[i].strip() and not lines[i].startswith(("#", "* ", "```")):
-                out.append(line_start(inline(lines[i])))
+                out.append(filled(lines[i]))
                 i += 1
     return "\n".join(out) + "\n"
 

@@ -20,6 +20,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     void Write(const std::string& bytes);
     void CloseInput();
     // Reads output until it contains `text` or `timeout` has passed; true when it does.

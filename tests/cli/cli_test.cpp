@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "cli_runner.h"
@@ -148,6 +149,35 @@ TEST_F(CommandLineTest, FileThatCannotBeCreatedNamesPathAndReason) {
     const CliResult result = RunCli({"status", "2", "-o", "missing/x.wav"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "quorvel-cli: cannot write missing/x.wav: No such file or directory\n");
+}
+
+// Messages that cannot be written end decode: a full disk with one line and exit 1, a reader
+// that has gone away quietly with the status of the pipe's signal, even when the signal is
+// ignored.
+TEST_F(CommandLineTest, DecodeChecksItsOutput) {
+    ASSERT_EQ(RunCli({"status", "3", "-o", "x.wav"}).exitCode, 0);
+    // A pipe whose one reader has closed it: every write to fd 5 fails.
+    const std::string closedPipe = "mkfifo p; exec 4<>p 5>p; exec 4<&-; ";
+    struct OutputCase {
+        const char* what;
+        std::string script;
+        int exitCode;
+        std::string error;
+    };
+    const OutputCase cases[] = {
+        {"full disk", "\"$CLI\" decode x.wav >/dev/full", 1,
+         "quorvel-cli: cannot write the messages to standard output: No space left on device\n"},
+        {"closed pipe", closedPipe + "\"$CLI\" decode x.wav >&5", 128 + SIGPIPE, ""},
+        {"closed pipe, its signal ignored", closedPipe + "trap '' PIPE; \"$CLI\" decode x.wav >&5",
+         128 + SIGPIPE, ""},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("p");
+        const CliResult result = RunShell(c.script);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.error);
+    }
 }
 
 TEST_F(CommandLineTest, UsageErrorsGiveOneLineAndExit2) {

@@ -12,6 +12,7 @@
 
 #include "cli_in_process.h"
 #include "test_signals.h"
+#include "wave_file_writer.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
          "FMS status A (Vorbertg Folge)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle "
          "7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code "
          "12 (cut off, no check value)"},
-        {{"alarm", "123"}, "0.000 s  ZVEI 71123  tones 71R23"},
+        {{"alarm", "123"}, "0.000 s  ZVEI1 71123  tones 71R23"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -217,7 +218,7 @@ TEST_F(DecodeCommandTest, SignalsChoosesTheFamiliesListenedFor) {
         std::vector<const char*> heard;  // one line each
     };
     const char* status = "FMS status 2";
-    const char* call = "ZVEI 71123";
+    const char* call = "ZVEI1 71123";
     const char* siren = "siren feuer";
     const char* pager = "POCSAG 1200  RIC 1234567A";
     const std::vector<std::string> alarm{"alarm", "123", "--siren", "feuer"};
@@ -270,6 +271,95 @@ TEST_F(DecodeCommandTest, MeasureAddsTheFiguresInTextAndJson) {
         EXPECT_EQ(json.out.find('\n'), json.out.size() - 1);
         EXPECT_EQ(RunCli({"decode"}, wave).out.find("measure"), std::string::npos);
     }
+}
+
+// A recording of a channel: a vehicle's status acknowledged after 300 ms, a status sent three
+// times without an acknowledgement, and a telegram to a vehicle answered by its unit.
+TEST_F(DecodeCommandTest, HandshakesArePairedInEveryFormat) {
+    std::string samples;
+    auto append = [&](std::vector<std::string> args) {
+        samples += Make(std::move(args)).substr(44);
+    };
+    auto silence = [&](double seconds) {
+        samples += std::string(static_cast<std::size_t>(seconds * 44100), '\x80');
+    };
+    silence(0.5);
+    append({"status", "3"});
+    silence(0.3);
+    append({"status", "3", "--to-vehicle"});
+    for (int i = 0; i < 3; ++i) {
+        silence(2.5);
+        append({"status", "5"});
+    }
+    silence(2.5);
+    append({"status", "2", "--to-vehicle", "--vehicle", "1234"});
+    silence(0.1);
+    append({"status", "2", "--vehicle", "1234"});
+    silence(1.0);  // less than the window: the last status is left open
+    append({"status", "9"});
+    silence(1.0);
+    int error = 0;
+    ASSERT_TRUE(WriteWaveFile(Path("channel.wav"),
+                              reinterpret_cast<const std::uint8_t*>(samples.data()),
+                              static_cast<std::uint32_t>(samples.size()), error));
+
+    const Result text = RunCli({"decode", Path("channel.wav")});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    std::vector<std::string> handshakes;
+    std::istringstream lines(text.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("FMS handshake");
+        if (at != std::string::npos) handshakes.push_back(line);
+    }
+    const std::vector<std::string> expected = {
+        "0.857 s  FMS handshake  status 3 (Einsatz Ab)  BOS 3  country D  location 52  vehicle "
+        "7161  \"zur Leitstelle\"  received at 0.500 s, acknowledged after 300 ms",
+        "5.470 s  FMS handshake  status 5 (Sprechwunsch)  BOS 3  country D  location 52  vehicle "
+        "7161  \"zur Leitstelle\"  received at 3.413 s, not acknowledged within 2.0 s",
+        "8.027 s  FMS handshake  status 5 (Sprechwunsch)  BOS 3  country D  location 52  vehicle "
+        "7161  \"zur Leitstelle\"  received at 5.970 s, not acknowledged within 2.0 s  repeat 1, "
+        "sent before at 3.413 s; intervals 2.557 s",
+        "10.583 s  FMS handshake  status 5 (Sprechwunsch)  BOS 3  country D  location 52  vehicle "
+        "7161  \"zur Leitstelle\"  received at 8.527 s, not acknowledged within 2.0 s  repeat 2, "
+        "sent before at 3.413 s, 5.970 s; intervals 2.557 s, 2.557 s",
+        "11.240 s  FMS handshake  status 2 (Einrucken/Abbr)  BOS 3  country D  location 52  "
+        "vehicle 1234  \"zum Fahrzeug\"  received at 11.083 s, acknowledged after 100 ms",
+    };
+    EXPECT_EQ(handshakes, expected) << text.out;
+    EXPECT_NE(text.out.find("check valid  repeat 2\n"), std::string::npos) << text.out;
+
+    const Result json = RunCli({"decode", "--json", Path("channel.wav")});
+    EXPECT_NE(json.out.find("{\"type\":\"fms_handshake\",\"time\":0.857,\"received_time\":0.5,"
+                            "\"status\":\"3\",\"bos\":\"3\","
+                            "\"country\":\"D\",\"location\":\"52\",\"vehicle\":\"7161\","
+                            "\"direction\":\"to_control_centre\",\"frame\":\"3D5271613DA6\","
+                            "\"acknowledged\":true,\"ack_time\":0.857,\"ack_delay_ms\":300,"
+                            "\"repeat\":0,\"attempt_times\":[0.5],\"repeat_intervals_s\":[]}\n"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"acknowledged\":false,\"ack_window_s\":2.0,\"repeated_within_"
+                            "window\":false,\"repeat\":2,"
+                            "\"attempt_times\":[3.413,5.97,8.527],"
+                            "\"repeat_intervals_s\":[2.557,2.557]}\n"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find(",\"valid\":true,\"repeat\":1}\n"), std::string::npos) << json.out;
+
+    // The field decoder's lines stay as they are; handshakes come on lines of Quorvel's own.
+    const Result multimon = RunCli({"decode", "--format", "multimon", Path("channel.wav")});
+    EXPECT_NE(multimon.out.find("Quorvel: 0.857 s  FMS handshake  status 3"), std::string::npos)
+        << multimon.out;
+
+    // In a wider window each repeat comes before the window has passed; the last one's
+    // window outlasts the recording, so it is left open.
+    const Result wide = RunCli({"decode", "--ack-window", "5", Path("channel.wav")});
+    EXPECT_NE(wide.out.find("5.970 s  FMS handshake  status 5 (Sprechwunsch)  BOS 3  country D  "
+                            "location 52  vehicle 7161  \"zur Leitstelle\"  received at 3.413 s, "
+                            "not acknowledged before its repeat\n"),
+              std::string::npos)
+        << wide.out;
+    EXPECT_EQ(wide.out.find("received at 8.527 s"), std::string::npos) << wide.out;
+    EXPECT_EQ(RunCli({"decode", "--ack-window", "0", Path("channel.wav")}).exitCode, 2);
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST(MessageReport, FiveToneCall) {
     call.startSeconds = 2.25;
     call.tones = {7, 1, kRepeatTone, 2, 3};
     call.digits = "71123";
-    EXPECT_EQ(DescribeFiveToneCall(call), "2.250 s  ZVEI 71123  tones 71R23");
+    EXPECT_EQ(DescribeFiveToneCall(call), "2.250 s  ZVEI1 71123  tones 71R23");
     EXPECT_EQ(JsonLine(FiveToneCallJson(call)),
               "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.25,\"digits\":\"71123\","
               "\"tones\":\"71R23\","
@@ -142,11 +142,26 @@ TEST(MessageReport, FiveToneCall) {
     call.tones[0] = kRepeatTone;
     call.digits = "?1123";
     EXPECT_EQ(DescribeFiveToneCall(call),
-              "2.250 s  ZVEI ?1123  tones R1R23  INVALID: begins with the repeat tone");
+              "2.250 s  ZVEI1 ?1123  tones R1R23  INVALID: begins with the repeat tone");
     EXPECT_EQ(JsonLine(FiveToneCallJson(call)),
               "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.25,\"digits\":\"?1123\","
               "\"tones\":\"R1R23\","
               "\"valid\":false}\n");
+
+    // Tones that fit several standards: those that read the same digits share the name, the
+    // others follow with their digits.
+    call.tones = {7, 1, 2, 3, 4};
+    call.digits = "71234";
+    call.alsoFits = {{&kFiveToneStandards[1], call.tones, "71234"},
+                     {&kFiveToneStandards[3], {8, 2, 3, 4, 5}, "82345"}};
+    EXPECT_EQ(DescribeFiveToneCall(call),
+              "2.250 s  ZVEI1/ZVEI2 71234  tones 71234  or DZVEI 82345");
+    EXPECT_EQ(
+        JsonLine(FiveToneCallJson(call)),
+        "{\"type\":\"five_tone\",\"standard\":\"ZVEI1\",\"time\":2.25,\"digits\":\"71234\","
+        "\"tones\":\"71234\",\"also_fits\":[{\"standard\":\"ZVEI2\",\"digits\":\"71234\","
+        "\"tones\":\"71234\"},{\"standard\":\"DZVEI\",\"digits\":\"82345\",\"tones\":\"82345\"}],"
+        "\"valid\":true}\n");
 }
 
 }  // namespace

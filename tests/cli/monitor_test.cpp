@@ -48,8 +48,8 @@ struct Expected {
 };
 constexpr Expected kTraffic[] = {
     {"1", "FMS status 2 (Bereit Wache)"},
-    {"north", "ZVEI 71123  tones 71R23"},
-    {"north", "ZVEI 71123  tones 71R23"},
+    {"north", "ZVEI1 71123  tones 71R23"},
+    {"north", "ZVEI1 71123  tones 71R23"},
     {"3", "FMS short text \"Hallo\""},
     {"Wache 4", "POCSAG 1200  RIC 1234567A  alphanumeric \"Brand\""},
 };
@@ -115,7 +115,7 @@ TEST_F(MonitorChannels, CollapseTurnsAStandardCallIntoOneEventWithACountOfTwo) {
     ASSERT_TRUE(Shell(Cli() + " decode --collapse 10 --channels 2=north four.wav >text.out"));
     const std::string text = ReadText("text.out");
     EXPECT_EQ(Lines(text).size(), 2u) << text;
-    EXPECT_NE(text.find("[north] 0.599 s  ZVEI 71123  tones 71R23  heard 2 times\n"),
+    EXPECT_NE(text.find("[north] 0.600 s  ZVEI1 71123  tones 71R23  heard 2 times\n"),
               std::string::npos)
         << text;
 

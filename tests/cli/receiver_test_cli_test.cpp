@@ -237,13 +237,36 @@ TEST_F(ReceiverTestCli, SirenCallsDecodeWithTheirKind) {
     }
 }
 
-// decode --tones hears the standard asked for, and only a standard it knows.
-TEST_F(ReceiverTestCli, DecodeListensForTheStandardAskedFor) {
-    ASSERT_EQ(RunCli({"alarm", "90099", "--tones", "EEA", "-o", "eea.wav"}).exitCode, 0);
-    EXPECT_EQ(RunCli({"decode", "--tones", "EEA", "eea.wav"}).out,
-              "0.000 s  EEA 90099  tones 90R9R\n");
-    EXPECT_EQ(RunCli({"decode", "eea.wav"}).exitCode, 1);
-    const CliResult unknown = RunCli({"decode", "--tones", "PZVEI", "eea.wav"});
+// decode hears every standard without being told, names the standards whose tones and timing
+// fit (ZVEI-1 by its repeat tone, CCIR and EEA by their tone length; ZVEI-2 and ZVEI-3 share
+// their tables), and judges the call's timing by that standard's tone length. --tones narrows
+// it to one standard, and only a standard it knows.
+TEST_F(ReceiverTestCli, DecodeHearsEveryStandardAndNamesIt) {
+    struct Case {
+        const char* standard;
+        const char* line;  // without --tones
+    };
+    const Case cases[] = {
+        {"ZVEI1", "0.000 s  ZVEI1 90099  tones 90R9R"},
+        {"ZVEI2", "0.000 s  ZVEI2/ZVEI3 90099  tones 90R9R  or DZVEI 00101"},
+        {"ZVEI3", "0.000 s  ZVEI2/ZVEI3 90099  tones 90R9R  or DZVEI 00101"},
+        {"DZVEI", "0.000 s  ZVEI1/ZVEI2/ZVEI3 89080  tones 89080  or DZVEI 90099"},
+        {"CCIR", "0.000 s  CCIR 90099  tones 90R9R"},
+        {"EEA", "0.000 s  EEA 90099  tones 90R9R"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.standard);
+        ASSERT_EQ(RunCli({"alarm", "90099", "--tones", c.standard, "-o", "call.wav"}).exitCode, 0);
+        const CliResult heard = RunCli({"decode", "--measure", "call.wav"});
+        EXPECT_EQ(heard.exitCode, 0);
+        EXPECT_EQ(heard.out.substr(0, heard.out.find("  measured:")), c.line);
+        EXPECT_NE(heard.out.find(" ms pass\n"), std::string::npos) << heard.out;
+        EXPECT_EQ(heard.out.find("FAIL"), std::string::npos) << heard.out;
+        const CliResult narrowed = RunCli({"decode", "--tones", c.standard, "call.wav"});
+        EXPECT_EQ(narrowed.out, std::string("0.000 s  ") + c.standard + " 90099  tones 90R9R\n");
+    }
+    EXPECT_EQ(RunCli({"decode", "--tones", "CCIR", "call.wav"}).exitCode, 1);
+    const CliResult unknown = RunCli({"decode", "--tones", "PZVEI", "call.wav"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("PZVEI"), std::string::npos);
 }

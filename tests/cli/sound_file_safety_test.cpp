@@ -1,6 +1,7 @@
 // TEMP.WAV is written whole or not at all and playback cannot hang: two tools writing at
 // once never splice their signals, an interrupted or failed write leaves the earlier file
-// and nothing else, and a sound device that takes no samples ends in a time-out.
+// and nothing else, a sound device that takes no samples ends in a time-out, and the player
+// never outlives the tool.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "child_process.h"
 #include "cli_runner.h"
 #include "interrupt_cleanup.h"
 #include "test_support.h"
@@ -117,6 +119,82 @@ TEST_F(SoundFileSafety, StuckDeviceTimesOut) {
         EXPECT_GE(took, c.seconds);
         EXPECT_LT(took, c.seconds + 3.0);
         EXPECT_EQ(fs::file_size("TEMP.WAV"), c.fileSize);
+    }
+}
+
+// The first child of `parent`, waited for up to `timeout`; 0 when none came.
+pid_t FirstChild(pid_t parent, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    const std::string children =
+        "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+    while (std::chrono::steady_clock::now() < until) {
+        pid_t child = 0;
+        if (std::ifstream(children) >> child) return child;
+        usleep(10000);
+    }
+    return 0;
+}
+
+// A process runs (a zombie, which nobody here may reap, has ended).
+bool Runs(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string pid, name, state;
+    // The name is in parentheses and has no blank for our programs.
+    return stat >> pid >> name >> state && state != "Z";
+}
+
+std::uintmax_t SizeOrZero(const fs::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// Whatever signal ends the tool while its player plays (a device that takes the samples at
+// twice the real rate) or waits on a device that takes none, the player ends with it and
+// the rest of the 7 s call is not played.
+TEST_F(SoundFileSafety, PlayerEndsWithTheTool) {
+    ASSERT_EQ(mkfifo("nobody-reads", 0600), 0);
+    std::ofstream("pace.py") << "import sys, time\n"
+                                "while True:\n"
+                                "    piece = sys.stdin.buffer.read(4410)\n"
+                                "    if not piece: break\n"
+                                "    sys.stdout.buffer.write(piece); sys.stdout.flush()\n"
+                                "    time.sleep(0.05)\n";
+    const fs::path played = directory.Path() / "played.raw";
+    struct Device {
+        const char* what;
+        std::string file;
+    };
+    const Device devices[] = {
+        {"playing",
+         "|python3 " + (directory.Path() / "pace.py").string() + " >> " + played.string()},
+        {"stuck", (directory.Path() / "nobody-reads").string()},
+    };
+    for (const Device& device : devices) {
+        UseAlsaConfig("pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" +
+                      device.file + "\"\n  format \"raw\"\n}\n");
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+            SCOPED_TRACE(std::string(device.what) + ", " + strsignal(signalNumber));
+            fs::remove(played);
+            ChildProcess tool(QUORVEL_CLI_PATH, {"alarm", "123", "--siren", "feuer", "--call"});
+            ASSERT_TRUE(tool.Started());
+            const pid_t player = FirstChild(tool.Pid(), std::chrono::seconds(3));
+            ASSERT_NE(player, 0);
+            usleep(300000);
+            ASSERT_TRUE(Runs(player));
+            tool.Signal(signalNumber);
+            EXPECT_EQ(tool.Wait(std::chrono::seconds(5)), -1);
+            for (int tries = 0; tries < 100 && Runs(player); ++tries) usleep(10000);
+            EXPECT_FALSE(Runs(player));
+            // What the player had handed over (a pipe's 64 KiB at most) is all that is heard,
+            // not the 307 KB of the call.
+            std::uintmax_t heard = 0;
+            for (int tries = 0; tries < 30 && SizeOrZero(played) != heard; ++tries) {
+                heard = SizeOrZero(played);
+                usleep(200000);
+            }
+            EXPECT_LT(heard, 150000u);
+        }
     }
 }
 

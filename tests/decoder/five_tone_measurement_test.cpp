@@ -49,7 +49,7 @@ TEST(FiveToneMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
                 EXPECT_NEAR(m.tones[i].seconds, c.toneSeconds, 0.002) << i;
             }
             EXPECT_NEAR(m.sequenceSeconds, 5 * c.toneSeconds, 0.002);
-            EXPECT_EQ(kCallSequenceLimit.Holds(m.sequenceSeconds), c.sequencePasses);
+            EXPECT_EQ(CallSequenceLimit(kZvei1Standard).Holds(m.sequenceSeconds), c.sequencePasses);
             EXPECT_FALSE(m.repeat);
         }
     }
@@ -72,7 +72,7 @@ TEST(FiveToneMeasurement, RepeatAfterItsPause) {
         ASSERT_TRUE(calls[1].measurement.repeat);
         EXPECT_NEAR(calls[1].measurement.pauseSeconds, pause, 0.002);
         EXPECT_EQ(kCallPauseLimit.Holds(calls[1].measurement.pauseSeconds), pause == 0.600);
-        EXPECT_TRUE(kCallRepeatLimit.Holds(calls[1].measurement.sequenceSeconds));
+        EXPECT_TRUE(CallSequenceLimit(kZvei1Standard).Holds(calls[1].measurement.sequenceSeconds));
     }
 }
 

@@ -1,7 +1,9 @@
 // Calls of every five-tone standard, made by the parametric synthesis, heard back by the
-// five-tone stage told that standard; and calls that end in a siren double tone.
+// five-tone stage told that standard and by the stages of every standard; and calls that end
+// in a siren double tone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <variant>
@@ -53,12 +55,25 @@ TEST(FiveToneStandards, EveryStandardRoundTrips) {
             channel.clockOffset = 0.003;
             channel.snrDb = 15.0;
             const std::vector<FiveToneCall> calls =
-                DecodeFiveTone(Record(Call(standard, c.digits), channel), standard);
+                DecodeFiveTone(Record(Call(standard, c.digits), channel), &standard);
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(ToneText(calls[0].tones), c.tones);
             EXPECT_EQ(calls[0].digits, c.resolved);
             EXPECT_EQ(calls[0].standard, &standard);
             EXPECT_NEAR(calls[0].startSeconds, channel.padSeconds, 0.01);
+            // Listening for every standard: the one sent is among those the call fits, with
+            // the same reading.
+            const std::vector<FiveToneCall> unnamed =
+                DecodeFiveTone(Record(Call(standard, c.digits), channel));
+            ASSERT_EQ(unnamed.size(), 1u);
+            std::vector<FiveToneReading> readings = unnamed[0].alsoFits;
+            readings.push_back({unnamed[0].standard, unnamed[0].tones, unnamed[0].digits});
+            const auto sent = std::find_if(readings.begin(), readings.end(), [&](const auto& r) {
+                return r.standard->toneHertz == standard.toneHertz &&
+                       r.standard->toneSeconds == standard.toneSeconds;
+            });
+            ASSERT_NE(sent, readings.end());
+            EXPECT_EQ(sent->digits, c.resolved);
         }
     }
 }
@@ -85,7 +100,7 @@ TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sent) + " heard as " + c.listened);
         const std::vector<FiveToneCall> calls =
-            DecodeFiveTone(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), named(c.listened));
+            DecodeFiveTone(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), &named(c.listened));
         if (*c.tones == '\0') {
             EXPECT_TRUE(calls.empty());
         } else {
@@ -102,7 +117,7 @@ TEST(FiveToneStandards, CallEndingInTheSirensToneThenTheDoubleTone) {
     const SirenKind& probe = kSirenKinds[1];
     ASSERT_EQ(ccir.toneHertz[9], probe.upperHertz);
     const DecoderAudio audio = Record(Call(ccir, {1, 2, 3, 4, 9}, &probe), {});
-    StreamingDecoder decoder(44100, ccir);
+    StreamingDecoder decoder(44100, &ccir);
     decoder.Feed(std::span<const float>(audio.samples));
     decoder.Finish();
     const std::vector<DecodedMessage> messages = decoder.TakeMessages();

@@ -160,7 +160,7 @@ TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
 TEST(StreamingDecoder, WindowStaysBoundedOverALongInput) {
     constexpr double kRate = 8000.0;
     FmsDecoder fms(kRate, true);
-    FiveToneDecoder zvei(kRate, true);
+    FiveToneDecoder zvei(kRate, true, FiveToneSet({&kZvei1Standard}));
     std::vector<float> chunk(800);
     unsigned state = 1;
     std::size_t largestFms = 0, largestZvei = 0;

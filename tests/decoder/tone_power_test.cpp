@@ -67,10 +67,14 @@ TEST(TonePower, FloatRecursionsMatchTheExactSpectrum) {
         std::array<double, kHertz.size()> radians{};
         for (std::size_t f = 0; f < kHertz.size(); ++f)
             radians[f] = 2.0 * std::numbers::pi * kHertz[f] / c.samplesPerSecond;
-        // The five-tone blocks' pass takes 36 frequencies: the list, and the list again.
+        // The five-tone blocks' passes take 36 and 39 frequencies: the list over and over.
         std::array<float, 36> coefficients{};
         for (std::size_t f = 0; f < coefficients.size(); ++f)
             coefficients[f] = GoertzelCoefficient(kHertz[f % kHertz.size()], c.samplesPerSecond);
+        std::array<float, 39> wideCoefficients{};
+        for (std::size_t f = 0; f < wideCoefficients.size(); ++f)
+            wideCoefficients[f] =
+                GoertzelCoefficient(kHertz[f % kHertz.size()], c.samplesPerSecond);
         const LongBlockGoertzel<kHertz.size()> longBlock(radians, c.blockSamples);
         for (std::size_t toneAt = 0; toneAt < kHertz.size(); ++toneAt) {
             const std::vector<float> x =
@@ -92,6 +96,7 @@ TEST(TonePower, FloatRecursionsMatchTheExactSpectrum) {
                 check(longBlock.Powers(weighted));
             } else {
                 check(GoertzelPowers(weighted, coefficients));
+                check(GoertzelPowers(weighted, wideCoefficients));
             }
         }
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# quorvel-cli decode against multimon-ng (-a FMSFSK -a ZVEI1) on the same raw 22050 Hz s16
+# quorvel-cli decode against multimon-ng (-a FMSFSK and the five-tone standards) on the same raw 22050 Hz s16
 # recordings, side by side: the CPU time of each and their ratio, the peak RSS of each, and
 # the checks that a 60-minute recording decodes like 60 one-minute ones within the memory
 # limits (at most the 1-minute peak + 4 MiB, under 32 MiB) and that an hour of noise gives
@@ -59,13 +59,18 @@ run() {
 cpu() { tail -n 1 "$work/$1.time" | awk '{ printf "%.3f", $1 + $2 }'; }
 rss() { tail -n 1 "$work/$1.time" | awk '{ print $3 }'; }
 
-# multimon-ng is asked for FMS and ZVEI-1, so decode listens for the same two families to be
-# compared with it (--signals fms,five-tone); as it runs by default, with the siren double
-# tones and POCSAG besides, it is timed too.
+# multimon-ng is asked for FMS and the six five-tone standards decode listens for, so decode
+# listens for the same two families to be compared with it (--signals fms,five-tone); as it
+# runs by default, with the siren double tones and POCSAG besides, it is timed too. Both are
+# also timed on FMS and ZVEI-1 alone (decode --tones ZVEI1).
 for length in 1min 60min; do
     run "quorvel-$length" "$cli" decode --raw --rate 22050 --signals fms,five-tone "$work/$length.raw"
     run "quorvel-every-$length" "$cli" decode --raw --rate 22050 "$work/$length.raw"
-    run "multimon-$length" multimon-ng -q -t raw -a FMSFSK -a ZVEI1 "$work/$length.raw"
+    run "quorvel-zvei1-$length" "$cli" decode --raw --rate 22050 --signals fms,five-tone \
+        --tones ZVEI1 "$work/$length.raw"
+    run "multimon-$length" multimon-ng -q -t raw -a FMSFSK -a ZVEI1 -a ZVEI2 -a ZVEI3 -a DZVEI \
+        -a CCIR -a EEA "$work/$length.raw"
+    run "multimon-zvei1-$length" multimon-ng -q -t raw -a FMSFSK -a ZVEI1 "$work/$length.raw"
 done
 run quorvel-noise "$cli" decode --raw --rate 22050 "$work/noise.raw"
 
@@ -80,6 +85,11 @@ for length in 1min 60min; do
          "multimon-ng ${m} s CPU, peak RSS $(rss "multimon-$length") KiB; multimon-ng / quorvel-cli = ${ratio}"
     echo "  quorvel-cli with every family: ${e} s CPU, peak RSS $(rss "quorvel-every-$length") KiB;" \
          "multimon-ng / quorvel-cli = ${every}"
+    z=$(cpu "quorvel-zvei1-$length")
+    mz=$(cpu "multimon-zvei1-$length")
+    zvei1=$(awk -v q="$z" -v m="$mz" 'BEGIN { printf "%.2f", (q > 0 ? m / q : 0) }')
+    echo "  FMS and ZVEI-1 alone: quorvel-cli ${z} s CPU, multimon-ng ${mz} s CPU;" \
+         "multimon-ng / quorvel-cli = ${zvei1}"
     awk -v r="$ratio" 'BEGIN { exit !(r >= 2.0) }' || { echo "  slower than twice multimon-ng"; failures=$((failures + 1)); }
 done
 
@@ -91,7 +101,8 @@ rss1=$(rss quorvel-every-1min)
 rss60=$(rss quorvel-every-60min)
 [ "$rss60" -le $((rss1 + 4096)) ] && [ "$rss60" -lt 32768 ] ||
     { echo "  peak RSS of the hour ${rss60} KiB: over the limits"; failures=$((failures + 1)); }
-valid=$(grep -c 'check valid\|ZVEI' "$work/quorvel-noise.out" || true)
+valid=$(grep -E 'check valid|^[0-9.]+ s  (ZVEI|DZVEI|CCIR|EEA)' "$work/quorvel-noise.out" |
+    grep -vc INVALID || true)
 echo "an hour of noise: $(wc -l <"$work/quorvel-noise.out") messages, ${valid} valid," \
      "$(cpu quorvel-noise) s CPU"
 [ "$valid" -eq 0 ] || failures=$((failures + 1))

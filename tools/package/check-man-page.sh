@@ -4,7 +4,8 @@
 # signal family it sends and decodes (FMS, each five-tone standard of --tones, siren double
 # tones, POCSAG) is named both in the first line of its --help and in the page's NAME, every
 # exit code of cli/command_line.h is an entry of EXIT STATUS, and man renders the page
-# without a warning.
+# without a warning: every section at 80 columns, its running text filled (no line of the
+# roff source begins with a blank, which would break the line before it).
 # Usage: tools/package/check-man-page.sh QUORVEL_CLI PAGE   (PAGE as roff, or gzipped)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -69,6 +70,32 @@ if [ -n "$warnings" ]; then
     echo "$warnings" >&2
     failures=$((failures + 1))
 fi
+
+blank_led=$(grep -n '^[[:blank:]]' <<<"$roff" || true)
+if [ -n "$blank_led" ]; then
+    echo "lines of the roff source begin with a blank, breaking the filled text:" >&2
+    echo "$blank_led" >&2
+    failures=$((failures + 1))
+fi
+# Rendered without the examples (shown as they are): a line of running text that would have
+# taken the next line's first word within 78 columns is a break that filling should not leave
+# (a line indented further by more than two is a term's description).
+rendered=$(sed '/^\.nf$/,/^\.fi$/d' <<<"$roff" | LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -P cat -l - 2>/dev/null)
+ragged=$(awk 'function indent(line) { match(line, /^ */); return RLENGTH }
+              previous != "" && $0 != "" && indent($0) <= indent(previous) + 2 &&
+                  length(previous) + 1 + length($1) <= 78 { print previous }
+              { previous = $0 }' <<<"$rendered")
+if [ -n "$ragged" ]; then
+    echo "man breaks running text early at 80 columns after:" >&2
+    echo "$ragged" >&2
+    failures=$((failures + 1))
+fi
+while IFS= read -r section; do
+    if ! grep -qxF -- "$section" <<<"$rendered"; then
+        echo "the section $section is not rendered" >&2
+        failures=$((failures + 1))
+    fi
+done < <(sed -n 's/^\.SH //p' <<<"$text")
 
 [ "$failures" -eq 0 ] && echo "the manual page covers quorvel-cli's help and exit codes"
 [ "$failures" -eq 0 ]

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package quorvel-cli, checks it with lintian, installs it into this system,
-# uses what it installed (the program, the manual page, the bash completion) and removes it
-# again, checking that nothing of it is left. Needs root (or sudo) for dpkg.
+# Builds the Debian package quorvel-cli, checks it with lintian, unpacks it into a scratch root
+# and uses what it holds there (the program, the manual page, the bash completion). The
+# system's own packages are never touched: the test passes the same whether quorvel-cli is
+# installed on this machine or not, and needs no root.
+# Usage: tools/package/test-deb.sh   (JOBS=N sets the build's parallel jobs, default 6)
 set -euo pipefail
+if [ $# -ne 0 ]; then
+    echo "usage: $0   (JOBS=N for the build's parallel jobs)" >&2
+    exit 2
+fi
 cd "$(dirname "$0")/../.."
-
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 jobs=${JOBS:-6}
 
 cmake --preset package
@@ -27,39 +30,30 @@ if grep -q '^[EWIP]:' <<<"$tags"; then
     exit 1
 fi
 
-if dpkg-query -W quorvel-cli >/dev/null 2>&1; then
-    echo "quorvel-cli is installed already; not touching it" >&2
+# The package holds exactly these files, at the places Debian's tools look for them.
+expected="./usr/bin/quorvel-cli
+./usr/share/bash-completion/completions/quorvel-cli
+./usr/share/doc/quorvel-cli/changelog.gz
+./usr/share/doc/quorvel-cli/copyright
+./usr/share/man/man1/quorvel-cli.1.gz"
+held=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
+if [ "$held" != "$expected" ]; then
+    echo "the package holds other files than expected:" >&2
+    diff <(echo "$expected") <(echo "$held") >&2 || true
     exit 1
 fi
-installed=0
-cleanup() {
-    if [ "$installed" -eq 1 ]; then "${sudo[@]}" dpkg -r quorvel-cli >/dev/null || true; fi
-}
-trap cleanup EXIT
 
-"${sudo[@]}" dpkg -i "$deb"
-installed=1
-files=$(dpkg -L quorvel-cli)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+cli=$root/usr/bin/quorvel-cli
 
-[ "$(/usr/bin/quorvel-cli --version)" = "quorvel-cli $version" ]
-page=$(man -w quorvel-cli)
-[ "$page" = /usr/share/man/man1/quorvel-cli.1.gz ]
-LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" | grep -q "EXIT STATUS"
-tools/package/check-man-page.sh /usr/bin/quorvel-cli "$page"
-PATH=/usr/bin:$PATH tools/package/check-completion.sh installed
-
-"${sudo[@]}" dpkg -r quorvel-cli
-installed=0
-if dpkg-query -W -f='${Status}' quorvel-cli 2>/dev/null | grep -q installed; then
-    echo "quorvel-cli is still installed" >&2
-    exit 1
-fi
-left=0
-while IFS= read -r file; do
-    if [ -f "$file" ] || [ -L "$file" ]; then
-        echo "left behind: $file" >&2
-        left=1
-    fi
-done <<<"$files"
-[ "$left" -eq 0 ]
-echo "the package $deb was built, installed, used and removed"
+[ "$("$cli" --version)" = "quorvel-cli $version" ]
+page=$(MANPATH=$root/usr/share/man man -w quorvel-cli)
+[ "$page" = "$root/usr/share/man/man1/quorvel-cli.1.gz" ]
+tools/package/check-man-page.sh "$cli" "$page"
+# bash-completion loads the script on demand from the data directories it is given: only the
+# scratch root's, so that an installed copy cannot stand in for it.
+PATH=$root/usr/bin:$PATH XDG_DATA_DIRS=$root/usr/share BASH_COMPLETION_USER_DIR=$root/none \
+    tools/package/check-completion.sh installed
+echo "the package $deb was built, unpacked and used in a scratch root"
