@@ -28,7 +28,7 @@ void AlarmOptions::AddTo(CLI::App* command) {
     command
         ->add_option("--siren", m_siren,
                      "Call sirens: the call, its repeat and then the double tone of KIND for 5 s.")
-        ->check(CLI::IsMember(SirenNames()))
+        ->transform(CLI::IsMember(SirenNames(), CLI::ignore_case))
         ->type_name("KIND");
     command->add_flag("--call", m_onAir,
                       "Lay the call out as on air: 600 ms lead-in, sequence, 600 ms pause, repeat, "

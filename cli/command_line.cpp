@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "command_guide.h"
 #include "decode_command.h"
 #include "device_list.h"
 #include "error_report.h"
@@ -25,14 +26,26 @@ int RunCommandLine(const std::vector<std::string>& args) {
     DecodeCommand decode(app);
     PocsagCommand pocsag(app);
 
-    // CLI11 parses a reversed argument list.
+    // Every command tells the version too, whatever else is missing.
+    for (CLI::App* command : app.get_subcommands({})) {
+        command->set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
+    }
+
     const std::vector<std::string> split = SplitShortOptionValues(args);
+    const CommandGuide guide(app, split);
+    const bool helpOrVersion = std::any_of(split.begin(), split.end(), [](const std::string& arg) {
+        return arg == "--help" || arg == "-h" || arg == "--version";
+    });
+    if (!guide.Mistake().empty() && !helpOrVersion) {
+        return ReportUsageError(guide.Mistake(), guide.CommandName());
+    }
+    // CLI11 parses a reversed argument list.
     std::vector<std::string> reversed(split.rbegin(), split.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-        return ReportUsageError(e.what());
+        return ReportUsageError(e.what(), guide.CommandName());
     }
     if (signals.Parsed()) return signals.Run();
     if (decode.Parsed()) return decode.Run();

@@ -17,6 +17,7 @@
 #include "option_values.h"
 #include "signal_family_option.h"
 #include "source_stop.h"
+#include "terminal.h"
 
 namespace {
 
@@ -123,6 +124,11 @@ DecoderSettings DecodeCommand::Settings() const {
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 int DecodeCommand::Run() {
+    if (m_deviceOption->count() == 0 && m_input.file == "-" && IsTerminal(0)) {
+        ReportError(
+            "reading audio from standard input; end it with Ctrl+D (Ctrl+Z and Enter on "
+            "Windows), or give a FILE or --device");
+    }
     StopSourcesOnInterrupt();
     return m_deviceOption->count() > 0 ? RunDevices() : RunFile();
 }

@@ -20,7 +20,7 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
                 "per line; multimon: the FMS, five-tone and POCSAG lines of multimon-ng 1.2.0, and "
                 "lines "
                 "of Quorvel's own, beginning \"Quorvel: \", for what those cannot carry.")
-            ->check(CLI::IsMember({"text", "json", "multimon"}))
+            ->transform(CLI::IsMember({"text", "json", "multimon"}, CLI::ignore_case))
             ->type_name("FORMAT");
     command
         .add_flag_callback(

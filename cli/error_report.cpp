@@ -20,7 +20,7 @@ std::string CutToReadableLength(const std::string& text) {
     return text.substr(0, end) + kEllipsis;
 }
 
-void WriteErrorLine(const std::string& message, const char* hint) {
+void WriteErrorLine(const std::string& message, const std::string& hint) {
     std::cerr << "quorvel-cli: " << CutToReadableLength(EscapeControlCharacters(message)) << hint
               << "\n";
 }
@@ -29,7 +29,8 @@ void WriteErrorLine(const std::string& message, const char* hint) {
 
 void ReportError(const std::string& message) { WriteErrorLine(message, ""); }
 
-int ReportUsageError(const std::string& message) {
-    WriteErrorLine(message, " (see quorvel-cli --help)");
+int ReportUsageError(const std::string& message, const std::string& command) {
+    WriteErrorLine(message,
+                   " (see quorvel-cli " + (command.empty() ? "" : command + " ") + "--help)");
     return kExitUsage;
 }

@@ -5,7 +5,9 @@
 void AddFiveToneStandardOption(CLI::App* command, std::string& name, const std::string& help) {
     std::vector<std::string> names;
     for (const FiveToneStandard& standard : kFiveToneStandards) names.emplace_back(standard.name);
-    command->add_option("--tones", name, help)->check(CLI::IsMember(names))->type_name("STANDARD");
+    command->add_option("--tones", name, help)
+        ->transform(CLI::IsMember(names, CLI::ignore_case))
+        ->type_name("STANDARD");
 }
 
 const FiveToneStandard& FiveToneStandardNamed(const std::string& name) {

@@ -1,17 +1,11 @@
 #include "measurement_report.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "alarm_call_timing.h"
+#include "figure_text.h"
 
 namespace {
-
-std::string Format(const char* format, double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 const char* PassText(bool pass) { return pass ? "pass" : "FAIL"; }
 
@@ -28,7 +22,7 @@ double DeviationPercent(const FiveToneCall& call, std::size_t i) {
 
 // One figure of the call's timing against its limit.
 std::string TimingText(const char* name, double seconds, const CallTimingLimit& limit) {
-    return std::string("; ") + name + " " + Format("%.1f", Milliseconds(seconds)) + " ms " +
+    return std::string("; ") + name + " " + FixedFigure("%.1f", Milliseconds(seconds)) + " ms " +
            PassText(limit.Holds(seconds));
 }
 void AddTimingJson(JsonObject& json, const std::string& name, double seconds,
@@ -40,12 +34,12 @@ void AddTimingJson(JsonObject& json, const std::string& name, double seconds,
 }  // namespace
 
 std::string DescribeMeasurement(const FmsMeasurement& m) {
-    return "  measured: " + Format("%.1f", m.bitsPerSecond) + " Bd (" +
-           Format("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm), tones " +
-           Format("%.1f", m.markHertz) + " Hz and " + Format("%.1f", m.spaceHertz) + " Hz, twist " +
-           Format("%+.1f", m.twistDb) + " dB, level " + Format("%.1f", m.levelDbfs) +
-           " dBFS, SNR " + Format("%.1f", m.snrDb) + " dB, bit sync " +
-           std::to_string(m.bitSyncOnes) + " ones";
+    return "  measured: " + FixedFigure("%.1f", m.bitsPerSecond) + " Bd (" +
+           FixedFigure("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm), tones " +
+           FixedFigure("%.1f", m.markHertz) + " Hz and " + FixedFigure("%.1f", m.spaceHertz) +
+           " Hz, twist " + FixedFigure("%+.1f", m.twistDb) + " dB, level " +
+           FixedFigure("%.1f", m.levelDbfs) + " dBFS, SNR " + FixedFigure("%.1f", m.snrDb) +
+           " dB, bit sync " + Counted(m.bitSyncOnes, "one", "ones");
 }
 
 JsonObject MeasurementJson(const FmsMeasurement& m) {
@@ -63,9 +57,9 @@ std::string DescribeMeasurement(const FiveToneCall& call) {
     const FiveToneMeasurement& m = call.measurement;
     std::string text = "  measured: tones";
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
-        text += std::string(i ? ", " : " ") + Format("%.1f", m.tones[i].hertz) + " Hz (" +
-                Format("%+.2f", DeviationPercent(call, i)) + " %) " +
-                Format("%.1f", Milliseconds(m.tones[i].seconds)) + " ms";
+        text += std::string(i ? ", " : " ") + FixedFigure("%.1f", m.tones[i].hertz) + " Hz (" +
+                FixedFigure("%+.2f", DeviationPercent(call, i)) + " %) " +
+                FixedFigure("%.1f", Milliseconds(m.tones[i].seconds)) + " ms";
     }
     if (m.repeat) {
         text += TimingText("pause", m.pauseSeconds, kCallPauseLimit) +

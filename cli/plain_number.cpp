@@ -1,6 +1,9 @@
 #include "plain_number.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <sstream>
 
@@ -24,8 +27,8 @@ CLI::Validator Checked(double lowest, double highest, bool whole) {
             if (!plain) {
                 return "\"" + value + "\" is not a plain " + (whole ? "whole number" : "number");
             }
-            const double number = std::stod(value);
-            if (number < lowest || number > highest) {
+            double number = 0.0;
+            if (!ReadPlainDecimal(value, number) || number < lowest || number > highest) {
                 return "\"" + value + "\" is outside " + range;
             }
             return {};
@@ -46,6 +49,19 @@ bool IsPlainDecimal(const std::string& text) {
     const std::size_t point = text.find('.', start);
     if (point == std::string::npos) return AllDigits(text, start, text.size());
     return AllDigits(text, start, point) && AllDigits(text, point + 1, text.size());
+}
+
+bool ReadPlainDecimal(const std::string& text, double& value) {
+    if (!IsPlainDecimal(text)) return false;
+    errno = 0;
+    value = std::strtod(text.c_str(), nullptr);
+    // Too large for a double, or so small that it underflows: no value the options take.
+    return errno != ERANGE && std::isfinite(value);
+}
+
+std::size_t DecimalPlaces(const std::string& text) {
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? 0 : text.size() - point - 1;
 }
 
 CLI::Validator PlainDecimalIn(double lowest, double highest) {

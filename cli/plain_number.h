@@ -12,5 +12,12 @@ CLI::Validator PlainWholeNumberIn(double lowest, double highest);
 // point followed by digits.
 bool IsPlainDecimal(const std::string& text);
 
+// Reads a plain decimal number; false when it is none, or when no double holds it (a value
+// of hundreds of digits, or one that underflows). Never throws.
+bool ReadPlainDecimal(const std::string& text, double& value);
+
+// The digits after the point of a plain decimal number: 0 for "12", 2 for "-0.25".
+std::size_t DecimalPlaces(const std::string& text);
+
 // "LOWEST to HIGHEST", as the messages and the help show a range.
 std::string RangeText(double lowest, double highest);

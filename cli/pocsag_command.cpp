@@ -60,7 +60,12 @@ PocsagCommand::PocsagCommand(CLI::App& app) {
         ->allow_extra_args(false);
     m_command->add_option("--rate", m_bitRate, "Bit rate: 512, 1200 or 2400 bit/s.")
         ->required()
-        ->check(CLI::IsMember({512, 1200, 2400}));
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                if (value == "512" || value == "1200" || value == "2400") return {};
+                return "takes 512, 1200 or 2400 as written, not " + QuoteInput(value);
+            },
+            "{512,1200,2400}"));
     m_command
         ->add_option("--sample-rate", m_samplesPerSecond,
                      "Samples per second of the WAVE file (default 44100).")
@@ -86,39 +91,41 @@ int PocsagCommand::Run() {
                                                       : PocsagMessageType::kAlphanumeric;
     std::string error;
     std::vector<PocsagCall> calls(1);
-    if (!ParseAddress(m_address, calls[0], error)) return ReportUsageError(error);
+    if (!ParseAddress(m_address, calls[0], error)) return ReportUsageError(error, "pocsag");
     calls[0].type = messageType;
     calls[0].text = m_text;
     for (const std::string& entry : m_nextCalls) {
         const std::size_t separator = entry.find(kTextSeparator);
         PocsagCall& call = calls.emplace_back();
-        if (!ParseAddress(entry.substr(0, separator), call, error)) return ReportUsageError(error);
+        if (!ParseAddress(entry.substr(0, separator), call, error)) {
+            return ReportUsageError("--next: " + error, "pocsag");
+        }
         call.type = separator == std::string::npos ? PocsagMessageType::kToneOnly : messageType;
         if (separator != std::string::npos) call.text = entry.substr(separator + 1);
     }
 
     std::vector<std::uint32_t> codewords;
-    if (!BuildPocsagTransmission(calls, codewords, error)) return ReportUsageError(error);
+    if (!BuildPocsagTransmission(calls, codewords, error)) return ReportUsageError(error, "pocsag");
     const PocsagBaseband baseband{m_bitRate, m_samplesPerSecond, m_invert};
     SoundOutput output;
-    if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error);
+    if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error, "pocsag");
     std::optional<std::vector<std::uint8_t>> samples;
     if (m_stress.GivenTo(m_command) || m_sweep.GivenTo(m_command)) {
         if (m_sweep.GivenTo(m_command) && !m_sweep.Check(m_command, error))
-            return ReportUsageError(error);
+            return ReportUsageError(error, "pocsag");
         const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
         if (!m_stress.Fit(m_command, swept, {true, false, false}, error))
-            return ReportUsageError(error);
+            return ReportUsageError(error, "pocsag");
         const SweepOption::MakeSignal make = [&](const StressSettings& stress,
                                                  std::string& reason) {
             return SynthesizePocsagBaseband(codewords, baseband, stress, reason);
         };
         samples = m_sweep.MakeOnceOrSwept(m_command, m_stress.Settings(), make, output.fileName,
                                           m_samplesPerSecond, error);
-        if (!samples) return ReportUsageError(error);
+        if (!samples) return ReportUsageError(error, "pocsag");
     } else {
         samples = RenderPocsagBaseband(codewords, baseband);
-        if (!samples) return ReportUsageError("the calls are too long for a WAVE file");
+        if (!samples) return ReportUsageError("the calls are too long for a WAVE file", "pocsag");
     }
 
     SoundResult result;

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "code_page_1252.h"
+#include "figure_text.h"
 #include "line_escape.h"
 
 namespace {
@@ -51,7 +52,7 @@ std::string DescribePocsagMessage(const PocsagMessage& message) {
     if (message.inverted) line += "  inverted";
     const int corrected =
         std::accumulate(message.codewordErrors.begin(), message.codewordErrors.end(), 0);
-    if (corrected > 0) line += "  corrected " + std::to_string(corrected) + " bits";
+    if (corrected > 0) line += "  corrected " + Counted(corrected, "bit", "bits");
     if (!message.complete) line += "  INCOMPLETE: broken off at a codeword beyond correction";
     return line;
 }

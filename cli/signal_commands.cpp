@@ -34,8 +34,8 @@ SignalCommands::SignalCommands(CLI::App& app) {
     m_statusCommand = app.add_subcommand("status", "Send the FMS status telegram of a status key.");
     m_statusCommand->add_option("KEY", m_statusKey, "The status key pressed: one hex digit 0 to F.")
         ->required();
-    AddPanelOptions(m_statusCommand);
-    AddAddressOptions(m_statusCommand);
+    AddAddressOptions(m_statusCommand, true);
+    AddOutputOptions(m_statusCommand);
     m_statusCommand
         ->add_option("--follow-up", m_followUpCode,
                      "Send a location follow-up (\"Ortstaste\"), with the location key code "
@@ -43,46 +43,55 @@ SignalCommands::SignalCommands(CLI::App& app) {
         ->expected(0, 1)
         ->type_name("[CODE]");
 
-    m_textCommand = app.add_subcommand("text", "Send an FMS short text (\"!\").");
+    m_textCommand = app.add_subcommand(
+        "text",
+        "Send an FMS short text (\"!\"). A short text always goes towards the vehicle (\"zum "
+        "Fahrzeug\") with TKI1 and TKI2 set, as the panel sends it.");
     m_textCommand->add_option("TEXT", m_text, "The short text, at most 99 characters.")->required();
-    AddPanelOptions(m_textCommand);
-    AddAddressOptions(m_textCommand);
+    AddAddressOptions(m_textCommand, false);
+    AddOutputOptions(m_textCommand);
 
     m_alarmCommand =
         app.add_subcommand("alarm",
                            "Send the five-tone call 7 1 NUMBER (ZVEI1 or another standard), with "
                            "--siren followed by a siren double tone.");
-    m_alarmCommand->add_option("NUMBER", m_alarmNumber,
-                               "The alarm number, 0 to 3 digits (default empty), or five digits "
-                               "for the whole call.");
+    m_alarmCommand->add_option(
+        "NUMBER", m_alarmNumber,
+        "The alarm number, 0 to 3 digits (default empty), or five digits for the whole call. "
+        "As on the panel a shorter number is filled with zeros on the right: 7 sends "
+        "7 1 7 0 0, 12 sends 7 1 1 2 0, 007 sends 7 1 0 0 7.");
     m_alarmCommand->add_flag("--standard", m_standard,
                              "Play twice (\"Standard\"); without it played once (\"Kurz\").");
     m_alarm.AddTo(m_alarmCommand);
-    AddPanelOptions(m_alarmCommand);
+    AddOutputOptions(m_alarmCommand);
 }
 
-void SignalCommands::AddPanelOptions(CLI::App* command) {
+void SignalCommands::AddAddressOptions(CLI::App* command, bool statusFlags) {
     command->add_option(
         "--location", m_location,
         "Location code, 1 or 2 hex digits (default " + PanelValues{}.m_strOrt + ").");
     command->add_option("--vehicle", m_vehicle,
                         "Vehicle number, 1 to 4 hex digits (default " + DefaultVehicle() + ").");
-    command->add_flag("--to-vehicle", m_toVehicle,
-                      "Direction \"zum Fahrzeug\" (default \"zur Leitstelle\").");
+    if (statusFlags) {
+        command->add_flag("--to-vehicle", m_toVehicle,
+                          "Direction \"zum Fahrzeug\" (default \"zur Leitstelle\").");
+    }
     command->add_flag("--no-bk", m_noBk, "Clear the flag BK.");
-    command->add_flag("--no-tki1", m_noTki1, "Clear the flag TKI1.");
-    command->add_flag("--no-tki2", m_noTki2, "Clear the flag TKI2.");
-    m_soundOutput.AddTo(command);
-    m_stress.AddTo(command);
-    m_sweep.AddTo(command);
-}
-
-void SignalCommands::AddAddressOptions(CLI::App* command) {
+    if (statusFlags) {
+        command->add_flag("--no-tki1", m_noTki1, "Clear the flag TKI1.");
+        command->add_flag("--no-tki2", m_noTki2, "Clear the flag TKI2.");
+    }
     command->add_option("--bos", m_bos,
                         "BOS code, one hex digit (default " + PanelValues{}.m_strBos + ").");
     command->add_option("--country", m_country,
                         "Country code, one hex digit (default " + PanelValues{}.m_strLand +
                             "); a location follow-up carries it too.");
+}
+
+void SignalCommands::AddOutputOptions(CLI::App* command) {
+    m_soundOutput.AddTo(command);
+    m_stress.AddTo(command);
+    m_sweep.AddTo(command);
 }
 
 TelegramPlan SignalCommands::BuildFmsTelegrams(PanelOwner& owner, std::optional<int> status) const {
@@ -128,26 +137,29 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
 }
 
 int SignalCommands::Run() {
+    const std::string command = ParsedCommand()->get_name();
     DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
-    if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error);
+    if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error, command);
 
     std::optional<int> status;
     if (m_statusCommand->parsed()) {
         status = HexKeyValue(m_statusKey);
         if (!status) {
-            return ReportUsageError("KEY must be one hex digit 0 to F, not " +
-                                    QuoteInput(m_statusKey));
+            return ReportUsageError(
+                "KEY must be one hex digit 0 to F, not " + QuoteInput(m_statusKey), command);
         }
     }
 
     SoundOutput output;
-    if (!m_soundOutput.Fill(ParsedCommand(), output, error)) return ReportUsageError(error);
+    if (!m_soundOutput.Fill(ParsedCommand(), output, error))
+        return ReportUsageError(error, command);
 
     SoundResult result;
     if (Synthesized()) {
-        if (!SendSynthesized(owner, status, output, result, error)) return ReportUsageError(error);
+        if (!SendSynthesized(owner, status, output, result, error))
+            return ReportUsageError(error, command);
     } else if (status || m_textCommand->parsed()) {
         result = SendTelegrams(owner, BuildFmsTelegrams(owner, status), output);
     } else if (const std::optional<ToneDigits> whole =

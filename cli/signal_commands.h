@@ -27,9 +27,11 @@ public:
 private:
     // The vehicle number as one entry: the panel's two fields of two characters each.
     static std::string DefaultVehicle();
-    void AddPanelOptions(CLI::App* command);
-    // --bos and --country, for the FMS commands.
-    void AddAddressOptions(CLI::App* command);
+    // The address fields of the FMS commands; `statusFlags` adds the direction and the flags
+    // TKI1 and TKI2, which a short text always sets.
+    void AddAddressOptions(CLI::App* command, bool statusFlags);
+    // -o, --play, the receiver-test options and --sweep.
+    void AddOutputOptions(CLI::App* command);
     // Builds the FMS telegrams of `status` (or of the short text) with the address given.
     TelegramPlan BuildFmsTelegrams(PanelOwner& owner, std::optional<int> status) const;
     CLI::App* ParsedCommand() const;

@@ -1,6 +1,7 @@
 #include "signal_family_option.h"
 
 #include <array>
+#include <cctype>
 #include <sstream>
 #include <vector>
 
@@ -36,6 +37,8 @@ const FamilyName* FamilyNamed(const std::string& name) {
 void AddSignalFamilyOption(CLI::App* command, std::string& list) {
     const CLI::Validator knownNames(
         [](std::string& value) -> std::string {
+            for (char& c : value)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             const std::vector<std::string> names = NamesOf(value);
             if (names.empty() || value.back() == ',') return "a family is missing in " + value;
             for (const std::string& name : names) {
@@ -50,7 +53,7 @@ void AddSignalFamilyOption(CLI::App* command, std::string& list) {
         ->add_option("--signals", list,
                      "Listen only for these signal families, separated by commas: fms, "
                      "five-tone, siren, pocsag (all of them by default).")
-        ->check(knownNames)
+        ->transform(knownNames)
         ->type_name("LIST");
 }
 

@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "error_report.h"
 #include "replacing_file.h"
+#include "terminal.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output,
         }
         if (m_outputFile == kStandardOutput && m_play) {
             error = "--play cannot play standard output";
+            return false;
+        }
+        if (m_outputFile == kStandardOutput && IsTerminal(1)) {
+            error =
+                "-o - writes WAVE bytes, not for a terminal: send standard output into a "
+                "file or a pipe (-o - > x.wav, -o - | aplay), or give -o FILE";
             return false;
         }
         output.fileName = m_outputFile;

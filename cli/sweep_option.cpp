@@ -17,9 +17,13 @@ constexpr std::size_t kMaxSteps = 100;
 constexpr double kMaxSweepSeconds = 600.0;
 // Values this close to a whole step count as landing on it, against rounding in FROM + k STEP.
 constexpr double kStepSlack = 1e-9;
+// More places than any receiver-test option resolves (and within what the slack above allows).
+constexpr std::size_t kMaxDecimals = 6;
 
-bool ParseSweep(const std::string& text, std::string& name, double& from, double& to,
-                double& step) {
+// Also gives the most digits after the point that FROM, TO and STEP have: the steps are those
+// decimals, not the binary sums near them.
+bool ParseSweep(const std::string& text, std::string& name, double& from, double& to, double& step,
+                std::size_t& decimals) {
     const std::size_t equals = text.find('=');
     const std::size_t colon1 = text.find(':', equals == std::string::npos ? 0 : equals);
     const std::size_t colon2 = colon1 == std::string::npos ? colon1 : text.find(':', colon1 + 1);
@@ -30,13 +34,10 @@ bool ParseSweep(const std::string& text, std::string& name, double& from, double
     const std::string parts[3] = {text.substr(equals + 1, colon1 - equals - 1),
                                   text.substr(colon1 + 1, colon2 - colon1 - 1),
                                   text.substr(colon2 + 1)};
-    for (const std::string& part : parts) {
-        if (!IsPlainDecimal(part)) return false;
-    }
-    from = std::stod(parts[0]);
-    to = std::stod(parts[1]);
-    step = std::stod(parts[2]);
-    return true;
+    decimals = 0;
+    for (const std::string& part : parts) decimals = std::max(decimals, DecimalPlaces(part));
+    return decimals <= kMaxDecimals && ReadPlainDecimal(parts[0], from) &&
+           ReadPlainDecimal(parts[1], to) && ReadPlainDecimal(parts[2], step);
 }
 
 std::string Seconds(double seconds) {
@@ -66,8 +67,10 @@ bool SweepOption::GivenTo(const CLI::App* command) const { return command->count
 
 bool SweepOption::Check(const CLI::App* command, std::string& error) {
     double from = 0.0, to = 0.0, step = 0.0;
-    if (!ParseSweep(m_text, m_name, from, to, step)) {
-        error = "--sweep: \"" + m_text + "\" is not NAME=FROM:TO:STEP with plain numbers";
+    if (!ParseSweep(m_text, m_name, from, to, step, m_decimals)) {
+        error = "--sweep: \"" + m_text +
+                "\" is not NAME=FROM:TO:STEP with plain numbers of at most " +
+                std::to_string(kMaxDecimals) + " decimals";
         return false;
     }
     const StressOptionRow* row = StressOptions::Find(m_name);
@@ -90,23 +93,29 @@ bool SweepOption::Check(const CLI::App* command, std::string& error) {
     }
     m_values.clear();
     const double direction = to < from ? -1.0 : 1.0;
+    const double scale = std::pow(10.0, static_cast<double>(m_decimals));
     for (int k = 0; k <= static_cast<int>(steps); ++k) {
-        const double value = from + direction * k * step;
-        std::ostringstream shown;
-        shown << value;
+        // Rounded to the decimals given; + 0.0 turns a -0 into 0.
+        const double value = std::round((from + direction * k * step) * scale) / scale + 0.0;
+        const std::string shown = Decimal(value);
         if (row->whole && value != std::round(value)) {
-            error =
-                "--sweep: the step " + shown.str() + " of --" + m_name + " is not a whole number";
+            error = "--sweep: the step " + shown + " of --" + m_name + " is not a whole number";
             return false;
         }
         if (value < row->lowest - kStepSlack || value > row->highest + kStepSlack) {
-            error = "--sweep: the step " + shown.str() + " of --" + m_name + " is outside " +
+            error = "--sweep: the step " + shown + " of --" + m_name + " is outside " +
                     RangeText(row->lowest, row->highest);
             return false;
         }
         m_values.push_back(value);
     }
     return true;
+}
+
+std::string SweepOption::Decimal(double value) const {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(static_cast<int>(m_decimals)) << value;
+    return text.str();
 }
 
 std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& base,
@@ -133,10 +142,9 @@ std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& 
         samples.insert(samples.end(), signal->begin(), signal->end());
         const double end = static_cast<double>(samples.size()) / samplesPerSecond;
         samples.insert(samples.end(), pauseSamples, kZeroLine);
-        std::ostringstream value;
-        value << m_values[k];
         table << "step " << std::setw(3) << k + 1 << "  --" << m_name << " " << std::setw(6)
-              << value.str() << "  " << Seconds(start) << " s to " << Seconds(end) << " s\n";
+              << Decimal(m_values[k]) << "  " << Seconds(start) << " s to " << Seconds(end)
+              << " s\n";
     }
     return samples;
 }

@@ -46,9 +46,13 @@ public:
     const std::string& Name() const { return m_name; }
 
 private:
+    // A step's value with the decimals of the sweep as given.
+    std::string Decimal(double value) const;
+
     std::string m_text;
     double m_pauseSeconds = 1.0;
 
     std::string m_name;
     std::vector<double> m_values;
+    std::size_t m_decimals = 0;
 };

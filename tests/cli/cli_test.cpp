@@ -89,7 +89,7 @@ TEST_F(CommandLineTest, OptionsSetThePanelFields) {
         {{"text", "ABC", "--bos", "6", "--country", "4"},
          {{6, 4, 5, 2, 7, 1, 6, 1, 0xA, 0xF, 5, 1}, {2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE, 0, 1}},
          false},
-        {{"text", "ABC", "--no-bk", "--to-vehicle", "--no-tki1", "--no-tki2"},
+        {{"text", "ABC", "--no-bk"},
          {{3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xE, 7, 7}, {2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE, 0, 1}},
          false},
     };

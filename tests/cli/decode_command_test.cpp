@@ -113,7 +113,10 @@ TEST_F(DecodeCommandTest, Formats) {
          0,
          "0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
          "vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid\n"},
-        {{"decode", "--format", "Multimon", "-"}, 2, ""},
+        {{"decode", "--format", "Multimon", "-"},  // names are taken in any case
+         0,
+         "FMS: 1fd2161725d3 (3=BKA           \td=Bayern 2        \tOrt 0x52=082\tFZG 7161\t"
+         "Status 2=Bereit Wache  \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n"},
         {{"decode", "--format", "json", "--json", "-"}, 2, ""},
         {{"decode", "--format", "-"}, 2, ""},
     };

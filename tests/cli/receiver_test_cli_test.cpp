@@ -108,7 +108,7 @@ TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
         {{"alarm", "--flip-bits", "1"}, "--flip-bits", "FMS"},
         {{"alarm", "--sync-ones", "1"}, "--sync-ones", "FMS"},
         {{"alarm", "--twist", "3"}, "--twist", "--siren"},
-        {{"alarm", "--tones", "ccir"}, "--tones", "ccir"},
+        {{"alarm", "--tones", "zvei9"}, "--tones", "zvei9"},
         {{"alarm", "--siren", "sturm"}, "--siren", "sturm"},
         {{"alarm", "1234"}, "alarm number", "3"},
         {{"alarm", "123456"}, "alarm number", "3"},

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// How the reports write their figures: counts with the word in the number it needs, and
+// fixed-point figures that never show a negative zero.
+
+// "1 bit", "3 bits".
+std::string Counted(long long count, const char* singular, const char* plural);
+
+// `value` through the printf `format` of one floating-point figure ("%.1f", "%+.2f"); a
+// figure that rounds to zero is shown without its minus: "0.0", "+0.00".
+std::string FixedFigure(const char* format, double value);
