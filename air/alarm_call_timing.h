@@ -1,6 +1,6 @@
 #pragma once
 
-#include "five_tone_tables.h"
+#include "air/five_tone_tables.h"
 
 // A five-tone call as a transmitter puts it on the air: the transmitter keys up (silence in
 // the audio), sends the sequence, pauses, sends it again, then the double tone when sirens

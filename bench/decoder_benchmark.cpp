@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
-#include "decimator.h"
-#include "fsk_discriminator.h"
-#include "streaming_decoder.h"
+#include "receive/fms/fsk_discriminator.h"
+#include "receive/stages/decimator.h"
+#include "receive/streaming_decoder.h"
 
 namespace {
 

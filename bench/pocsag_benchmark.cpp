@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "pocsag_receiver.h"
+#include "receive/pocsag/pocsag_receiver.h"
 
 namespace {
 

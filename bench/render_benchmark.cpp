@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "alarm_commands.h"
-#include "detached_panel.h"
-#include "five_tone_alarm.h"
-#include "fsk_modulator.h"
-#include "sample_format.h"
-#include "telegram_builders.h"
-#include "telegram_renderer.h"
+#include "air/sample_format.h"
+#include "panel/alarm_commands.h"
+#include "panel/detached_panel.h"
+#include "panel/telegram_builders.h"
+#include "panel/telegram_renderer.h"
+#include "samples/five_tone_alarm.h"
+#include "samples/fsk_modulator.h"
 
 namespace {
 

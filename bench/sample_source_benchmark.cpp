@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sample_sources.h"
+#include "sound/sample_sources.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "double_tone_detector.h"
-#include "tone_block_classifier.h"
+#include "receive/tones/double_tone_detector.h"
+#include "receive/tones/tone_block_classifier.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "alarm_options.h"
+#include "cli/alarm_options.h"
 
 #include <vector>
 
-#include "five_tone_standard_option.h"
+#include "cli/five_tone_standard_option.h"
 
 namespace {
 

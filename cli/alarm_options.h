@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "stressed_signals.h"
+#include "samples/synthesis/stressed_signals.h"
 
 // The alarm command's choice of five-tone standard, siren double tone and on-air layout.
 class AlarmOptions {

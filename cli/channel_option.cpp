@@ -1,8 +1,8 @@
-#include "channel_option.h"
+#include "cli/channel_option.h"
 
 #include <algorithm>
 
-#include "option_values.h"
+#include "cli/option_values.h"
 
 namespace {
 

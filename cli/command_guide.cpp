@@ -1,9 +1,9 @@
-#include "command_guide.h"
+#include "cli/command_guide.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "option_values.h"
+#include "cli/option_values.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 
-#include "command_guide.h"
-#include "decode_command.h"
-#include "device_list.h"
-#include "error_report.h"
-#include "option_values.h"
-#include "pocsag_command.h"
-#include "signal_commands.h"
+#include "cli/command_guide.h"
+#include "cli/decode_command.h"
+#include "cli/device_list.h"
+#include "cli/error_report.h"
+#include "cli/option_values.h"
+#include "cli/pocsag_command.h"
+#include "cli/signal_commands.h"
 
 int RunCommandLine(const std::vector<std::string>& args) {
     CLI::App app{

@@ -1,4 +1,4 @@
-#include "decode_command.h"
+#include "cli/decode_command.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,19 +7,41 @@
 #include <memory>
 #include <thread>
 
-#include "command_line.h"
-#include "decoder_audio.h"
-#include "device_list.h"
-#include "error_report.h"
-#include "five_tone_standard_option.h"
-#include "message_output.h"
-#include "monitor_input.h"
-#include "option_values.h"
-#include "signal_family_option.h"
-#include "source_stop.h"
-#include "terminal.h"
+#include "cli/command_line.h"
+#include "cli/device_list.h"
+#include "cli/error_report.h"
+#include "cli/five_tone_standard_option.h"
+#include "cli/message_output.h"
+#include "cli/monitor_input.h"
+#include "cli/option_values.h"
+#include "cli/signal_family_option.h"
+#include "cli/terminal.h"
+#include "receive/stages/decoder_audio.h"
+#include "sound/source_stop.h"
 
 namespace {
+
+// Adds --format NAME and its short form --json to `command`.
+void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
+    static const std::map<std::string, DecodeFormat> kNames = {
+        {"text", DecodeFormat::kText},
+        {"json", DecodeFormat::kJson},
+        {"multimon", DecodeFormat::kMultimon}};
+    CLI::Option* named =
+        command
+            .add_option_function<std::string>(
+                "--format", [&format](const std::string& name) { format = kNames.at(name); },
+                "text (the default): one line for people per message; json: one JSON object "
+                "per line; multimon: the FMS, five-tone and POCSAG lines of multimon-ng 1.2.0, and "
+                "lines "
+                "of Quorvel's own, beginning \"Quorvel: \", for what those cannot carry.")
+            ->transform(CLI::IsMember({"text", "json", "multimon"}, CLI::ignore_case))
+            ->type_name("FORMAT");
+    command
+        .add_flag_callback(
+            "--json", [&format] { format = DecodeFormat::kJson; }, "Short for --format json.")
+        ->excludes(named);
+}
 
 // Repeats are collapsed over at most a day: longer windows would only hold memory.
 constexpr double kMaxCollapseSeconds = 86400.0;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "channel_option.h"
-#include "decode_format.h"
-#include "decode_input.h"
-#include "decoder_audio.h"
-#include "message_time.h"
-#include "monitor_input.h"
+#include "cli/channel_option.h"
+#include "cli/decode_input.h"
+#include "cli/message_time.h"
+#include "cli/monitor_input.h"
+#include "receive/stages/decoder_audio.h"
+#include "report/decode_format.h"
 
 // The command decode: reads FMS telegrams and short texts, five-tone calls, siren double tones
 // and POCSAG pager calls out of recorded audio or sound devices and prints one line (or one

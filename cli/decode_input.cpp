@@ -1,4 +1,4 @@
-#include "decode_input.h"
+#include "cli/decode_input.h"
 
 namespace {
 

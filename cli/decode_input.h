@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "sample_source.h"
-#include "sample_sources.h"
+#include "sound/sample_source.h"
+#include "sound/sample_sources.h"
 
 // Where decode takes its samples from when it reads no sound device: a WAVE file or stream,
 // or raw samples.

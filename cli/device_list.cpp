@@ -1,4 +1,4 @@
-#include "device_list.h"
+#include "cli/device_list.h"
 
 #include <iostream>
 

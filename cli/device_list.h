@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 
-#include "sound_devices.h"
+#include "sound/sound_devices.h"
 
 // The devices for people: each name as --device and --play-device take it, on a line of its
 // own, what it does, the system's description, its rates and channels.

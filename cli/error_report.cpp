@@ -1,9 +1,9 @@
-#include "error_report.h"
+#include "cli/error_report.h"
 
 #include <iostream>
 
-#include "command_line.h"
-#include "line_escape.h"
+#include "cli/command_line.h"
+#include "report/line_escape.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "five_tone_standard_option.h"
+#include "cli/five_tone_standard_option.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "five_tone_tables.h"
+#include "air/five_tone_tables.h"
 
 // --tones STANDARD: one of the five-tone standards by its name (ZVEI1, ZVEI2, ZVEI3, DZVEI,
 // CCIR, EEA), as the sending and the decoding commands both take it: the sending commands

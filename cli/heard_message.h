@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "decoder_stage.h"
-#include "message_time.h"
+#include "cli/message_time.h"
+#include "receive/stages/decoder_stage.h"
 
 // A message as the monitor hands it on: what was decoded, on which channel, and when its
 // first bit or tone was heard. With repeats collapsed, a message heard again within the

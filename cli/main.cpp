@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "interrupt_cleanup.h"
+#include "cli/command_line.h"
+#include "cli/interrupt_cleanup.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,8 +1,8 @@
-#include "message_dispatch.h"
+#include "cli/message_dispatch.h"
 
 #include <limits>
 
-#include "error_report.h"
+#include "cli/error_report.h"
 
 MessageDispatch::MessageDispatch(double collapseSeconds, std::vector<MessageSink*> sinks)
     : m_sinks(std::move(sinks)) {

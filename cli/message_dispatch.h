@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "heard_message.h"
-#include "repeat_collapse.h"
+#include "cli/heard_message.h"
+#include "cli/repeat_collapse.h"
 
 // Hands every heard message, from any input's thread, to each sink in turn, one message at a
 // time, with repeats collapsed when asked for; reports of the inputs go to standard error

@@ -1,4 +1,4 @@
-#include "message_output.h"
+#include "cli/message_output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "json_line.h"
-#include "multimon_format.h"
-#include "source_stop.h"
+#include "report/json_line.h"
+#include "report/multimon_format.h"
+#include "sound/source_stop.h"
 
 namespace {
 

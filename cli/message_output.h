@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "decode_format.h"
-#include "heard_message.h"
-#include "json_line.h"
-#include "message_printer.h"
+#include "cli/heard_message.h"
+#include "report/decode_format.h"
+#include "report/json_line.h"
+#include "report/message_printer.h"
 
 // How heard messages are written out.
 struct OutputOptions {

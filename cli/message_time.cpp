@@ -1,4 +1,4 @@
-#include "message_time.h"
+#include "cli/message_time.h"
 
 #include <cmath>
 #include <cstdio>

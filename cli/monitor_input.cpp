@@ -1,12 +1,12 @@
-#include "monitor_input.h"
+#include "cli/monitor_input.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <variant>
 
-#include "sample_sources.h"
-#include "source_stop.h"
+#include "sound/sample_sources.h"
+#include "sound/source_stop.h"
 
 namespace {
 

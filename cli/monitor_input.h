@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "channel_option.h"
-#include "five_tone_tables.h"
-#include "message_dispatch.h"
-#include "sample_source.h"
-#include "streaming_decoder.h"
+#include "air/five_tone_tables.h"
+#include "cli/channel_option.h"
+#include "cli/message_dispatch.h"
+#include "receive/streaming_decoder.h"
+#include "sound/sample_source.h"
 
 // What every channel's decoder listens for.
 struct DecoderSettings {

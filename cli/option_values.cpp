@@ -1,9 +1,9 @@
-#include "option_values.h"
+#include "cli/option_values.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "code_page_1252.h"
+#include "air/code_page_1252.h"
 
 namespace {
 

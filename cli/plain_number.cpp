@@ -1,4 +1,4 @@
-#include "plain_number.h"
+#include "cli/plain_number.h"
 
 #include <cctype>
 #include <cerrno>

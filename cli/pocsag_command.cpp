@@ -1,15 +1,15 @@
-#include "pocsag_command.h"
+#include "cli/pocsag_command.h"
 
 #include <optional>
 
-#include "command_line.h"
-#include "error_report.h"
-#include "option_values.h"
-#include "pocsag_air_format.h"
-#include "pocsag_baseband.h"
-#include "pocsag_transmission.h"
-#include "stressed_pocsag.h"
-#include "wave_file_writer.h"
+#include "air/pocsag_air_format.h"
+#include "cli/command_line.h"
+#include "cli/error_report.h"
+#include "cli/option_values.h"
+#include "samples/pocsag_baseband.h"
+#include "samples/synthesis/stressed_pocsag.h"
+#include "sound/wave_file_writer.h"
+#include "telegram/pocsag_transmission.h"
 
 namespace {
 

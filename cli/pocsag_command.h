@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sound_output_options.h"
-#include "stress_options.h"
-#include "sweep_option.h"
+#include "cli/sound_output_options.h"
+#include "cli/stress_options.h"
+#include "cli/sweep_option.h"
 
 // The command pocsag: one or several pager calls in one POCSAG transmission, as NRZ
 // baseband audio for a transmitter's data input.

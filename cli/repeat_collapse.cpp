@@ -1,11 +1,11 @@
-#include "repeat_collapse.h"
+#include "cli/repeat_collapse.h"
 
 #include <algorithm>
 #include <type_traits>
 #include <variant>
 
-#include "message_report.h"
-#include "pocsag_report.h"
+#include "report/message_report.h"
+#include "report/pocsag_report.h"
 
 namespace {
 

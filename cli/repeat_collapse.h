@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "heard_message.h"
+#include "cli/heard_message.h"
 
 // Collapses repeats for alarm systems: the same call heard again on the same channel within
 // `windowSeconds` of its last hearing (a five-tone call and its repetition, a pager call

@@ -1,17 +1,17 @@
-#include "signal_commands.h"
+#include "cli/signal_commands.h"
 
 #include <cctype>
 #include <iostream>
 #include <optional>
 
-#include "alarm_commands.h"
-#include "command_line.h"
-#include "detached_panel.h"
-#include "error_report.h"
-#include "option_values.h"
-#include "parse_hex_field.h"
-#include "sample_format.h"
-#include "telegram_builders.h"
+#include "air/sample_format.h"
+#include "cli/command_line.h"
+#include "cli/error_report.h"
+#include "cli/option_values.h"
+#include "panel/alarm_commands.h"
+#include "panel/detached_panel.h"
+#include "panel/parse_hex_field.h"
+#include "panel/telegram_builders.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "alarm_options.h"
-#include "panel_commands.h"
-#include "panel_owner.h"
-#include "panel_values.h"
-#include "sound_output_options.h"
-#include "stress_options.h"
-#include "sweep_option.h"
+#include "cli/alarm_options.h"
+#include "cli/sound_output_options.h"
+#include "cli/stress_options.h"
+#include "cli/sweep_option.h"
+#include "panel/panel_commands.h"
+#include "panel/panel_owner.h"
+#include "panel/panel_values.h"
 
 // The commands status, text and alarm: the panel's keys, with the panel's fields as options.
 class SignalCommands {

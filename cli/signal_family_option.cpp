@@ -1,4 +1,4 @@
-#include "signal_family_option.h"
+#include "cli/signal_family_option.h"
 
 #include <array>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "streaming_decoder.h"
+#include "receive/streaming_decoder.h"
 
 // --signals LIST: the signal families decode listens for, by name and separated by commas
 // (fms, five-tone, siren, pocsag); all of them when the option is not given.

@@ -1,11 +1,11 @@
-#include "sound_output_options.h"
+#include "cli/sound_output_options.h"
 
 #include <cstring>
 
-#include "command_line.h"
-#include "error_report.h"
-#include "replacing_file.h"
-#include "terminal.h"
+#include "cli/command_line.h"
+#include "cli/error_report.h"
+#include "cli/terminal.h"
+#include "sound/replacing_file.h"
 
 namespace {
 

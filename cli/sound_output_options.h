@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "sound_output.h"
+#include "sound/sound_output.h"
 
 // The options -o and --play that every command making a signal has, and the report of how
 // writing and playing went.

@@ -1,10 +1,10 @@
-#include "stress_options.h"
+#include "cli/stress_options.h"
 
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "plain_number.h"
+#include "cli/plain_number.h"
 
 namespace {
 

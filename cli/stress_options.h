@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "stress_settings.h"
+#include "samples/synthesis/stress_settings.h"
 
 // One option of a receiver test: its name, range, whether it takes whole numbers only, and
 // where its value goes.

@@ -1,13 +1,13 @@
-#include "sweep_option.h"
+#include "cli/sweep_option.h"
 
 #include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 
-#include "plain_number.h"
-#include "sample_format.h"
-#include "stress_options.h"
+#include "air/sample_format.h"
+#include "cli/plain_number.h"
+#include "cli/stress_options.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stress_settings.h"
+#include "samples/synthesis/stress_settings.h"
 
 // --sweep: one file with the same signal again and again, one stress option stepped from
 // one value to another, each step followed by a pause; and a table of where each step is.

@@ -1,9 +1,9 @@
-#include "alarm_commands.h"
-#include "panel_commands.h"
-#include "sample_format.h"
-#include "signal_commands.h"
-#include "stressed_signals.h"
-#include "wave_file_writer.h"
+#include "air/sample_format.h"
+#include "cli/signal_commands.h"
+#include "panel/alarm_commands.h"
+#include "panel/panel_commands.h"
+#include "samples/synthesis/stressed_signals.h"
+#include "sound/wave_file_writer.h"
 
 bool SignalCommands::Synthesized() const {
     const CLI::App* command = ParsedCommand();

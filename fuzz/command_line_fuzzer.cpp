@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "property.h"
-#include "scratch_directory.h"
-#include "wave_properties.h"
+#include "cli/command_line.h"
+#include "fuzz/property.h"
+#include "fuzz/scratch_directory.h"
+#include "fuzz/wave_properties.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <variant>
 #include <vector>
 
-#include "decode_format.h"
-#include "decoder_audio.h"
-#include "frame_properties.h"
-#include "property.h"
-#include "sample_sources.h"
-#include "streaming_decoder.h"
+#include "fuzz/frame_properties.h"
+#include "fuzz/property.h"
+#include "receive/stages/decoder_audio.h"
+#include "receive/streaming_decoder.h"
+#include "report/decode_format.h"
+#include "sound/sample_sources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "frame_properties.h"
+#include "fuzz/frame_properties.h"
 
-#include "check_value.h"
+#include "air/check_value.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fuzzing_owner.h"
+#include "fuzz/fuzzing_owner.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "panel_owner.h"
+#include "panel/panel_owner.h"
 
 // A panel whose controls hold whatever the fuzzer chose. A refresh copies them into
 // m_values, as the dialog's field exchange does, so a builder that reads the values before

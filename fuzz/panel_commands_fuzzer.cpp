@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <string_view>
 
-#include "alarm_commands.h"
-#include "five_tone_alarm.h"
-#include "fsk_modulator.h"
-#include "fuzzing_owner.h"
-#include "panel_commands.h"
-#include "property.h"
-#include "scratch_directory.h"
-#include "sound_player.h"
-#include "wave_file_writer.h"
-#include "wave_properties.h"
+#include "fuzz/fuzzing_owner.h"
+#include "fuzz/property.h"
+#include "fuzz/scratch_directory.h"
+#include "fuzz/wave_properties.h"
+#include "panel/alarm_commands.h"
+#include "panel/panel_commands.h"
+#include "samples/five_tone_alarm.h"
+#include "samples/fsk_modulator.h"
+#include "sound/sound_player.h"
+#include "sound/wave_file_writer.h"
 
 namespace {
 

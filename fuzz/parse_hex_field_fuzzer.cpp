@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "parse_hex_field.h"
-#include "property.h"
+#include "fuzz/property.h"
+#include "panel/parse_hex_field.h"
 
 namespace {
 

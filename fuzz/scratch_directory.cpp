@@ -1,4 +1,4 @@
-#include "scratch_directory.h"
+#include "fuzz/scratch_directory.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "property.h"
+#include "fuzz/property.h"
 
 ScratchDirectory::ScratchDirectory(const char* target)
     : m_path(std::filesystem::temp_directory_path() /

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "fms_air_format.h"
-#include "frame_properties.h"
-#include "fuzzing_owner.h"
-#include "parse_hex_field.h"
-#include "property.h"
-#include "telegram_builders.h"
+#include "air/fms_air_format.h"
+#include "fuzz/frame_properties.h"
+#include "fuzz/fuzzing_owner.h"
+#include "fuzz/property.h"
+#include "panel/parse_hex_field.h"
+#include "panel/telegram_builders.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "property.h"
-#include "scratch_directory.h"
-#include "wave_file_reader.h"
-#include "wave_file_writer.h"
-#include "wave_properties.h"
+#include "fuzz/property.h"
+#include "fuzz/scratch_directory.h"
+#include "fuzz/wave_properties.h"
+#include "sound/wave_file_reader.h"
+#include "sound/wave_file_writer.h"
 
 namespace {
 

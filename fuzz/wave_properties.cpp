@@ -1,13 +1,13 @@
-#include "wave_properties.h"
+#include "fuzz/wave_properties.h"
 
 #include <algorithm>
 #include <array>
 
-#include "five_tone_alarm.h"
-#include "fsk_modulator.h"
-#include "property.h"
-#include "telegram_buffer.h"
-#include "wave_file_writer.h"
+#include "air/telegram_buffer.h"
+#include "fuzz/property.h"
+#include "samples/five_tone_alarm.h"
+#include "samples/fsk_modulator.h"
+#include "sound/wave_file_writer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "property.h"
-#include "sample_sources.h"
-#include "wave_file_reader.h"
+#include "fuzz/property.h"
+#include "sound/sample_sources.h"
+#include "sound/wave_file_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "byte_input.h"
+#include "sound/byte_input.h"
 
 std::size_t ReadFully(ByteInput& input, std::span<std::uint8_t> bytes) {
     std::size_t total = 0;

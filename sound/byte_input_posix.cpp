@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "byte_input.h"
-#include "source_stop.h"
+#include "sound/byte_input.h"
+#include "sound/source_stop.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "byte_input.h"
-#include "source_stop.h"
+#include "sound/byte_input.h"
+#include "sound/source_stop.h"
 
 namespace {
 

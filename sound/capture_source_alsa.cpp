@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "pcm_encoding.h"
-#include "sample_sources.h"
-#include "source_stop.h"
+#include "sound/pcm_encoding.h"
+#include "sound/sample_sources.h"
+#include "sound/source_stop.h"
 
 namespace {
 

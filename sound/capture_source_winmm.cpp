@@ -4,10 +4,10 @@
 #include <array>
 #include <vector>
 
-#include "pcm_encoding.h"
-#include "sample_sources.h"
-#include "source_stop.h"
-#include "wave_in_error.h"
+#include "sound/pcm_encoding.h"
+#include "sound/sample_sources.h"
+#include "sound/source_stop.h"
+#include "sound/wave_in_error.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "byte_input.h"
+#include "sound/byte_input.h"
 
 namespace {
 

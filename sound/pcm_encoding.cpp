@@ -1,4 +1,4 @@
-#include "pcm_encoding.h"
+#include "sound/pcm_encoding.h"
 
 #include <bit>
 #include <cmath>

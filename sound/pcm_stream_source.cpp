@@ -1,9 +1,9 @@
-#include "pcm_stream_source.h"
+#include "sound/pcm_stream_source.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "sample_sources.h"
+#include "sound/sample_sources.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "byte_input.h"
-#include "pcm_encoding.h"
-#include "sample_source.h"
+#include "sound/byte_input.h"
+#include "sound/pcm_encoding.h"
+#include "sound/sample_source.h"
 
 // Interleaved PCM frames from a byte input, converted chunk by chunk to their first `kept`
 // channels. A frame split between two reads of the input is kept until its rest arrives; a

@@ -1,4 +1,4 @@
-#include "replacing_file.h"
+#include "sound/replacing_file.h"
 
 #include <atomic>
 #include <cerrno>

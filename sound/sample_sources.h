@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "byte_input.h"
-#include "sample_source.h"
+#include "sound/byte_input.h"
+#include "sound/sample_source.h"
 
 // Which channels of a multi-channel input a source delivers: the first, or all interleaved.
 enum class ChannelUse { kFirst, kAll };

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "sound_devices.h"
+#include "sound/sound_devices.h"
 
 namespace {
 

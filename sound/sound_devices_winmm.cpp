@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "sound_devices.h"
+#include "sound/sound_devices.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sound_output.h"
+#include "sound/sound_output.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sample_format.h"
-#include "sound_player.h"
+#include "air/sample_format.h"
+#include "sound/sound_player.h"
 
 // Where a signal goes: the file it is written to, and the player that plays it afterwards
 // (none: the file is only written).

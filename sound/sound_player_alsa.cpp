@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "sound_player.h"
-#include "wave_file_reader.h"
+#include "sound/sound_player.h"
+#include "sound/wave_file_reader.h"
 
 namespace {
 

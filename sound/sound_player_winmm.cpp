@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "sound_player.h"
+#include "sound/sound_player.h"
 
 namespace {
 

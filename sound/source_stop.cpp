@@ -1,8 +1,8 @@
-#include "source_stop.h"
+#include "sound/source_stop.h"
 
 #include <atomic>
 
-#include "source_stop_flag.h"
+#include "sound/source_stop_flag.h"
 
 namespace {
 

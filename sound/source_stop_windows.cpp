@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "source_stop.h"
-#include "source_stop_flag.h"
+#include "sound/source_stop.h"
+#include "sound/source_stop_flag.h"
 
 namespace {
 

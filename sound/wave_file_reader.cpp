@@ -1,10 +1,10 @@
-#include "wave_file_reader.h"
+#include "sound/wave_file_reader.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "wave_format.h"
+#include "sound/wave_format.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "wave_file_writer.h"
+#include "sound/wave_file_writer.h"
 
 #include <array>
 #include <cerrno>
 #include <utility>
 
-#include "replacing_file.h"
-#include "sample_format.h"
+#include "air/sample_format.h"
+#include "sound/replacing_file.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sample_format.h"
+#include "air/sample_format.h"
 
 class ReplacingFile;
 

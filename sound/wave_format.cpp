@@ -1,4 +1,4 @@
-#include "wave_format.h"
+#include "sound/wave_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "pcm_encoding.h"
+#include "sound/pcm_encoding.h"
 
 // Format tags of the WAVE "fmt " chunk. WAVE_FORMAT_EXTENSIBLE carries the real tag in the
 // first two bytes of its sub-format GUID.

@@ -1,4 +1,4 @@
-#include "wave_in_error.h"
+#include "sound/wave_in_error.h"
 
 #include <windows.h>
 #include <mmsystem.h>

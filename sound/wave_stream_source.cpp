@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "pcm_stream_source.h"
-#include "sample_sources.h"
-#include "source_stop.h"
-#include "wave_format.h"
+#include "sound/pcm_stream_source.h"
+#include "sound/sample_sources.h"
+#include "sound/source_stop.h"
+#include "sound/wave_format.h"
 
 namespace {
 

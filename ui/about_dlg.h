@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialog_base.h"
-#include "resource.h"
+#include "res/resource.h"
+#include "ui/dialog_base.h"
 
 // The about box: its template and the default behaviour of a modal dialog (OK, Enter,
 // Escape and the close box end it). Without a parent it is owned by the panel.

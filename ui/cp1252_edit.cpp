@@ -1,11 +1,11 @@
-#include "cp1252_edit.h"
+#include "ui/cp1252_edit.h"
 
 #include <commctrl.h>
 
 #include <new>
 #include <string>
 
-#include "window_text.h"
+#include "ui/window_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "data_exchange.h"
+#include "ui/data_exchange.h"
 
-#include "window_text.h"
+#include "ui/window_text.h"
 
 void ExchangeText(CDataExchange& dx, int controlId, std::string& value, int maxChars) {
     HWND control = GetDlgItem(dx.m_hDialog, controlId);

@@ -1,4 +1,4 @@
-#include "default_button.h"
+#include "ui/default_button.h"
 
 #include <commctrl.h>
 

@@ -1,13 +1,13 @@
-#include "dialog_base.h"
+#include "ui/dialog_base.h"
 
 #include <commctrl.h>
 
 #include <exception>
 
-#include "application.h"
-#include "cp1252_edit.h"
-#include "default_button.h"
-#include "dialog_fault.h"
+#include "ui/application.h"
+#include "ui/cp1252_edit.h"
+#include "ui/default_button.h"
+#include "ui/dialog_fault.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "data_exchange.h"
+#include "ui/data_exchange.h"
 
 // A dialog run modally from a template. The one dialog procedure finds the object, routes
 // each message to OnMessage (the derived dialog's routing table), and leaves the rest to

@@ -1,4 +1,4 @@
-#include "dialog_fault.h"
+#include "ui/dialog_fault.h"
 
 #include <cwchar>
 #include <iterator>

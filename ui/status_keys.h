@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "resource.h"
+#include "res/resource.h"
 
 // The sixteen status keys: each sends its fixed FMS status whatever it reads. The labels
 // toward the vehicle are the characters of the FMS command statuses as the radios show

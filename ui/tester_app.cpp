@@ -1,6 +1,6 @@
-#include "tester_app.h"
+#include "ui/tester_app.h"
 
-#include "tester_dlg.h"
+#include "ui/tester_dlg.h"
 
 // The one application object; WinMain finds it.
 CTesterApp theApp;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application.h"
+#include "ui/application.h"
 
 // Runs the operator panel as a modal dialog; the program ends when the panel closes.
 class CTesterApp final : public CApplication {

@@ -1,7 +1,7 @@
-#include "tester_dlg.h"
+#include "ui/tester_dlg.h"
 
-#include "application.h"
-#include "resource.h"
+#include "res/resource.h"
+#include "ui/application.h"
 
 CTesterDlg::CTesterDlg(HWND parent)
     : CDialogBase(IDD_TESTER_DIALOG, parent), m_hIcon(CApplication::LoadIcon(IDR_MAINFRAME)) {

@@ -5,11 +5,11 @@
 #include <array>
 #include <optional>
 
-#include "bitmap_resource.h"
-#include "dialog_base.h"
-#include "message_routing.h"
-#include "panel_owner.h"
-#include "sound_output.h"
+#include "panel/panel_owner.h"
+#include "sound/sound_output.h"
+#include "ui/bitmap_resource.h"
+#include "ui/dialog_base.h"
+#include "ui/message_routing.h"
 
 // Shell callback message for events on the tray icon.
 inline constexpr UINT WM_TRAYNOTIFY = WM_USER + 1;

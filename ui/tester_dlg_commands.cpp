@@ -1,9 +1,9 @@
-#include "alarm_commands.h"
-#include "panel_commands.h"
-#include "resource.h"
-#include "status_keys.h"
-#include "tester_dlg.h"
-#include "window_text.h"
+#include "panel/alarm_commands.h"
+#include "panel/panel_commands.h"
+#include "res/resource.h"
+#include "ui/status_keys.h"
+#include "ui/tester_dlg.h"
+#include "ui/window_text.h"
 
 // The commands only sequence the signal code; the lamp is switched by the renderer and the
 // alarm around their work, on every path. The panel reports no failure, so their results

@@ -1,5 +1,5 @@
-#include "resource.h"
-#include "tester_dlg.h"
+#include "res/resource.h"
+#include "ui/tester_dlg.h"
 
 // The panel's routing table. Each (message, notification, control) appears once, so the
 // order of the rows does not matter; it is kept as the table was first laid out.

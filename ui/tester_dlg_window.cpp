@@ -1,10 +1,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "about_dlg.h"
-#include "application.h"
-#include "resource.h"
-#include "tester_dlg.h"
+#include "res/resource.h"
+#include "ui/about_dlg.h"
+#include "ui/application.h"
+#include "ui/tester_dlg.h"
 
 namespace {
 

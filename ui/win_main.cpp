@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "application.h"
+#include "ui/application.h"
 
 // The command line is ignored: the program takes no options.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

@@ -1,11 +1,11 @@
-#include "cli_runner.h"
+#include "tests/cli/cli_runner.h"
 
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "file_contents.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <csignal>
 #include <fstream>
 
-#include "cli_runner.h"
-#include "telegram_modulator.h"
-#include "test_support.h"
-#include "wave_file_writer.h"
+#include "samples/telegram_modulator.h"
+#include "sound/wave_file_writer.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli_runner.h"
-#include "test_support.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

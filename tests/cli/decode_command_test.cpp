@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_in_process.h"
-#include "test_signals.h"
-#include "wave_file_writer.h"
+#include "sound/wave_file_writer.h"
+#include "tests/support/cli_in_process.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

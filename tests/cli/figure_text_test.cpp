@@ -1,6 +1,6 @@
 // The reports' figures: a figure that rounds to zero has no minus, and a count of one is
 // singular.
-#include "figure_text.h"
+#include "report/figure_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "json_line.h"
+#include "report/json_line.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "child_process.h"
-#include "test_support.h"
+#include "tests/cli/child_process.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

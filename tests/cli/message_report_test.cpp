@@ -1,8 +1,8 @@
-#include "message_report.h"
+#include "report/message_report.h"
 
 #include <gtest/gtest.h>
 
-#include "test_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "channel_option.h"
-#include "message_time.h"
-#include "repeat_collapse.h"
+#include "cli/channel_option.h"
+#include "cli/message_time.h"
+#include "cli/repeat_collapse.h"
 
 namespace {
 

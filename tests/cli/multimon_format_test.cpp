@@ -1,8 +1,8 @@
-#include "multimon_format.h"
+#include "report/multimon_format.h"
 
 #include <gtest/gtest.h>
 
-#include "test_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

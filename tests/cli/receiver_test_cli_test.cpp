@@ -5,9 +5,9 @@
 #include <regex>
 #include <sstream>
 
-#include "cli_runner.h"
-#include "signal_analysis.h"
-#include "test_support.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/signal_analysis.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "child_process.h"
-#include "cli_runner.h"
-#include "interrupt_cleanup.h"
-#include "test_support.h"
-#include "wave_file_writer.h"
+#include "cli/interrupt_cleanup.h"
+#include "sound/wave_file_writer.h"
+#include "tests/cli/child_process.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

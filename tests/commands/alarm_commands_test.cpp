@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "alarm_commands.h"
-#include "five_tone_alarm.h"
-#include "test_support.h"
+#include "panel/alarm_commands.h"
+#include "samples/five_tone_alarm.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "alarm_commands.h"
-#include "panel_commands.h"
-#include "telegram_renderer.h"
-#include "test_support.h"
+#include "panel/alarm_commands.h"
+#include "panel/panel_commands.h"
+#include "panel/telegram_renderer.h"
+#include "tests/support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/mount.h>

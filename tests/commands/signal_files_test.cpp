@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "detached_panel.h"
-#include "known_signal_files.h"
-#include "panel_commands.h"
-#include "test_support.h"
+#include "panel/detached_panel.h"
+#include "panel/panel_commands.h"
+#include "tests/support/known_signal_files.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

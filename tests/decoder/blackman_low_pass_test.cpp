@@ -1,7 +1,7 @@
 // The low-pass the decimator and the FSK discriminator are built on, checked by its
 // frequency response: unit gain at 0 Hz, half the amplitude at the cutoff, flat below and
 // 60 dB down above a transition band of three taps' worth on either side.
-#include "blackman_low_pass.h"
+#include "receive/stages/blackman_low_pass.h"
 
 #include <gtest/gtest.h>
 

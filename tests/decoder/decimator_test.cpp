@@ -1,7 +1,7 @@
 // The decimator against its definition, output sample k = the low-pass centred on input
 // sample k * factor with silence around the stream, whatever chunks the input comes in; and
 // by what it does to tones below and above the new rate's band.
-#include "decimator.h"
+#include "receive/stages/decimator.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "blackman_low_pass.h"
+#include "receive/stages/blackman_low_pass.h"
 
 namespace {
 

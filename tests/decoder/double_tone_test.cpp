@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "double_tone_detector.h"
-#include "signal_builder.h"
-#include "signal_finish.h"
-#include "stressed_signals.h"
-#include "test_signals.h"
+#include "receive/tones/double_tone_detector.h"
+#include "samples/synthesis/signal_builder.h"
+#include "samples/synthesis/signal_finish.h"
+#include "samples/synthesis/stressed_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

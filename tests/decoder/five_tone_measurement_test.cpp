@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "alarm_call_timing.h"
-#include "five_tone_decoder.h"
-#include "measured_signals.h"
-#include "test_signals.h"
+#include "air/alarm_call_timing.h"
+#include "receive/tones/five_tone_decoder.h"
+#include "tests/decoder/measured_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

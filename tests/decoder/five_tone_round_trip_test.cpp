@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "five_tone_alarm.h"
-#include "five_tone_decoder.h"
-#include "test_signals.h"
+#include "receive/tones/five_tone_decoder.h"
+#include "samples/five_tone_alarm.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <variant>
 
-#include "five_tone_decoder.h"
-#include "streaming_decoder.h"
-#include "stressed_signals.h"
-#include "test_signals.h"
+#include "receive/streaming_decoder.h"
+#include "receive/tones/five_tone_decoder.h"
+#include "samples/synthesis/stressed_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fms_decoder.h"
-#include "test_signals.h"
+#include "receive/fms/fms_decoder.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Pairing telegrams with their acknowledgements, fed with messages as the decoder yields them.
 #include <gtest/gtest.h>
 
-#include "fms_handshakes.h"
-#include "test_signals.h"
+#include "receive/fms/fms_handshakes.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <string>
 
-#include "fms_decoder.h"
-#include "measured_signals.h"
-#include "telegram_builders.h"
-#include "test_signals.h"
+#include "panel/telegram_builders.h"
+#include "receive/fms/fms_decoder.h"
+#include "tests/decoder/measured_signals.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "fms_message_assembly.h"
+#include "receive/fms/fms_message_assembly.h"
 
 #include <gtest/gtest.h>
 
-#include "check_value.h"
-#include "test_signals.h"
+#include "air/check_value.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

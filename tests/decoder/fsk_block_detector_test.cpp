@@ -3,7 +3,7 @@
 // the single-bit correlators of the discriminator in noise, also with the 1800 Hz tone
 // weakened as a radio's de-emphasis leaves it; nothing in digital silence; and the bits just
 // before another transmission's phase read as well as those inside.
-#include "fsk_block_detector.h"
+#include "receive/fms/fsk_block_detector.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "fms_air_format.h"
-#include "fsk_discriminator.h"
+#include "air/fms_air_format.h"
+#include "receive/fms/fsk_discriminator.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // in double: the offset removed, the signal shifted down by the centre between the tones,
 // low-passed, turned by each tone's offset and summed over the last bit; and by the values
 // it gives for what a receiver hears: a tone, the other tone, digital silence.
-#include "fsk_discriminator.h"
+#include "receive/fms/fsk_discriminator.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "blackman_low_pass.h"
+#include "receive/stages/blackman_low_pass.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "measured_signals.h"
+#include "tests/decoder/measured_signals.h"
 
 #include <cmath>
 #include <numbers>
 #include <random>
 
-#include "fms_air_format.h"
+#include "air/fms_air_format.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "decoder_audio.h"
-#include "telegram_buffer.h"
+#include "air/telegram_buffer.h"
+#include "receive/stages/decoder_audio.h"
 
 // Signals with known faults, made directly rather than by the panel's signal code, to check
 // what the decoder measures: a radio whose bit clock or tones are off, whose emphasis tilts

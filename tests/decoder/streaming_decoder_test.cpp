@@ -1,7 +1,7 @@
 // The decoder fed chunk by chunk as a pipe or a sound card delivers audio: the same messages
 // whatever the chunks, each as soon as its transmission is over, in order of arrival, from a
 // window that does not grow with the input.
-#include "streaming_decoder.h"
+#include "receive/streaming_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "five_tone_decoder.h"
-#include "fms_decoder.h"
-#include "test_signals.h"
+#include "receive/fms/fms_decoder.h"
+#include "receive/tones/five_tone_decoder.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tone_power.h"
+#include "receive/stages/tone_power.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tone_block_classifier.h"
-#include "tone_run_tracker.h"
+#include "receive/tones/tone_block_classifier.h"
+#include "receive/tones/tone_run_tracker.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sample_sources.h"
-#include "streaming_decoder.h"
-#include "test_signals.h"
-#include "whole_recording.h"
+#include "receive/streaming_decoder.h"
+#include "receive/whole_recording.h"
+#include "sound/sample_sources.h"
+#include "tests/support/test_signals.h"
 
 namespace {
 

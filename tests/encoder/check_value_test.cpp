@@ -3,8 +3,8 @@
 #include <array>
 #include <random>
 
-#include "check_value.h"
-#include "test_support.h"
+#include "air/check_value.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

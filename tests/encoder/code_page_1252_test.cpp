@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "code_page_1252.h"
+#include "air/code_page_1252.h"
 
 namespace {
 

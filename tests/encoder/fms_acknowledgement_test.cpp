@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fms_acknowledgement.h"
+#include "telegram/fms_acknowledgement.h"
 
 namespace {
 

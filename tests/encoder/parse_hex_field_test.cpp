@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "parse_hex_field.h"
+#include "panel/parse_hex_field.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "check_value.h"
-#include "telegram_builders.h"
-#include "test_support.h"
+#include "air/check_value.h"
+#include "panel/telegram_builders.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

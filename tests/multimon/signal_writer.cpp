@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "check_value.h"
-#include "five_tone_alarm.h"
-#include "sample_format.h"
-#include "telegram_modulator.h"
-#include "wave_file_writer.h"
+#include "air/check_value.h"
+#include "air/sample_format.h"
+#include "samples/five_tone_alarm.h"
+#include "samples/telegram_modulator.h"
+#include "sound/wave_file_writer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pocsag_air_format.h"
-#include "pocsag_baseband.h"
+#include "air/pocsag_air_format.h"
+#include "samples/pocsag_baseband.h"
 
 namespace {
 

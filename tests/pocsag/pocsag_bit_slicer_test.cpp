@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pocsag_air_format.h"
-#include "pocsag_bit_slicer.h"
+#include "air/pocsag_air_format.h"
+#include "receive/pocsag/pocsag_bit_slicer.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include "cli_in_process.h"
-#include "pocsag_baseband.h"
-#include "pocsag_codeword.h"
-#include "pocsag_signals.h"
-#include "streaming_decoder.h"
-#include "test_support.h"
-#include "wave_file_writer.h"
+#include "receive/streaming_decoder.h"
+#include "samples/pocsag_baseband.h"
+#include "sound/wave_file_writer.h"
+#include "telegram/pocsag_codeword.h"
+#include "tests/pocsag/pocsag_signals.h"
+#include "tests/support/cli_in_process.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

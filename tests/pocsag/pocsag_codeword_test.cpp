@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pocsag_air_format.h"
-#include "pocsag_codeword.h"
-#include "test_support.h"
+#include "air/pocsag_air_format.h"
+#include "telegram/pocsag_codeword.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

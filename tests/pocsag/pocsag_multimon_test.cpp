@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "pocsag_air_format.h"
-#include "pocsag_baseband.h"
-#include "pocsag_signals.h"
-#include "pocsag_transmission.h"
-#include "test_support.h"
+#include "air/pocsag_air_format.h"
+#include "samples/pocsag_baseband.h"
+#include "telegram/pocsag_transmission.h"
+#include "tests/pocsag/pocsag_signals.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

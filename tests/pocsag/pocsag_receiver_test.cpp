@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "pocsag_air_format.h"
-#include "pocsag_codeword.h"
-#include "pocsag_receiver.h"
-#include "pocsag_signals.h"
+#include "air/pocsag_air_format.h"
+#include "receive/pocsag/pocsag_receiver.h"
+#include "telegram/pocsag_codeword.h"
+#include "tests/pocsag/pocsag_signals.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "pocsag_signals.h"
+#include "tests/pocsag/pocsag_signals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <span>
 
-#include "pocsag_baseband.h"
-#include "pocsag_receiver.h"
-#include "pocsag_transmission.h"
-#include "sample_format.h"
+#include "air/sample_format.h"
+#include "receive/pocsag/pocsag_receiver.h"
+#include "samples/pocsag_baseband.h"
+#include "telegram/pocsag_transmission.h"
 
 std::vector<float> PocsagAudio(const std::vector<std::uint32_t>& codewords, int bitRate,
                                std::uint32_t samplesPerSecond, bool inverted) {

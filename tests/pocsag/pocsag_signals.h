@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pocsag_message.h"
+#include "messages/pocsag_message.h"
 
 // The baseband of `codewords` (behind the preamble) as the decoders read it, -1 .. +1.
 std::vector<float> PocsagAudio(const std::vector<std::uint32_t>& codewords, int bitRate,

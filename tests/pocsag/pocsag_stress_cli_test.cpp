@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cli_in_process.h"
-#include "pocsag_air_format.h"
-#include "pocsag_signals.h"
-#include "signal_analysis.h"
-#include "test_support.h"
+#include "air/pocsag_air_format.h"
+#include "tests/pocsag/pocsag_signals.h"
+#include "tests/support/cli_in_process.h"
+#include "tests/support/signal_analysis.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "pocsag_air_format.h"
-#include "pocsag_text.h"
-#include "test_support.h"
+#include "air/pocsag_air_format.h"
+#include "telegram/pocsag_text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "pocsag_air_format.h"
-#include "pocsag_codeword.h"
-#include "pocsag_transmission.h"
-#include "test_support.h"
+#include "air/pocsag_air_format.h"
+#include "telegram/pocsag_codeword.h"
+#include "telegram/pocsag_transmission.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "sample_sources.h"
-#include "source_stop.h"
-#include "test_support.h"
+#include "sound/sample_sources.h"
+#include "sound/source_stop.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "sound_player.h"
-#include "test_support.h"
-#include "wave_file_writer.h"
+#include "sound/sound_player.h"
+#include "sound/wave_file_writer.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "five_tone_alarm.h"
+#include "samples/five_tone_alarm.h"
 
 namespace {
 

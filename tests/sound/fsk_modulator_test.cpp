@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "fsk_modulator.h"
-#include "telegram_modulator.h"
-#include "test_support.h"
-#include "wave_file_writer.h"
+#include "samples/fsk_modulator.h"
+#include "samples/telegram_modulator.h"
+#include "sound/wave_file_writer.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

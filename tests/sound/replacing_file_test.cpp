@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "replacing_file.h"
-#include "test_support.h"
-#include "wave_file_writer.h"
+#include "sound/replacing_file.h"
+#include "sound/wave_file_writer.h"
+#include "tests/support/test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -9,9 +9,9 @@
 #include <limits>
 #include <thread>
 
-#include "sample_sources.h"
-#include "source_stop.h"
-#include "test_support.h"
+#include "sound/sample_sources.h"
+#include "sound/source_stop.h"
+#include "tests/support/test_support.h"
 
 #ifndef _WIN32
 #include <signal.h>

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <numeric>
 
-#include "test_support.h"
-#include "wave_file_reader.h"
-#include "wave_file_writer.h"
+#include "sound/wave_file_reader.h"
+#include "sound/wave_file_writer.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wave_in_error.h"
+#include "sound/wave_in_error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli_in_process.h"
+#include "tests/support/cli_in_process.h"
 
 #include <fcntl.h>
 
@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #ifdef _WIN32
 #include <io.h>

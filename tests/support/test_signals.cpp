@@ -1,15 +1,15 @@
-#include "test_signals.h"
+#include "tests/support/test_signals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
 
-#include "alarm_commands.h"
-#include "check_value.h"
-#include "five_tone_alarm.h"
-#include "telegram_builders.h"
-#include "telegram_modulator.h"
+#include "air/check_value.h"
+#include "panel/alarm_commands.h"
+#include "panel/telegram_builders.h"
+#include "samples/five_tone_alarm.h"
+#include "samples/telegram_modulator.h"
 
 std::vector<std::uint8_t> StatusSamples(DetachedPanel& panel, std::uint8_t status) {
     const bool followUp = panel.m_values.m_bOrtstaste != 0;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "decoded_messages.h"
-#include "decoder_audio.h"
-#include "detached_panel.h"
-#include "telegram_buffer.h"
+#include "air/telegram_buffer.h"
+#include "messages/decoded_messages.h"
+#include "panel/detached_panel.h"
+#include "receive/stages/decoder_audio.h"
 
 // The panel's signals as 8-bit 44.1 kHz samples, made by the signal code itself.
 std::vector<std::uint8_t> StatusSamples(DetachedPanel& panel, std::uint8_t status);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "file_contents.h"
-#include "panel_owner.h"
-#include "sound_player.h"
+#include "panel/panel_owner.h"
+#include "sound/sound_player.h"
+#include "tests/support/case_name.h"
+#include "tests/support/file_contents.h"
 
 // The twelve positions of a frame as hex digits separated by blanks, "3 D 5 2 ...".
 std::string FrameText(const TelegramBuffer& buffer, int frame);

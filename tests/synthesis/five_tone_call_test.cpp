@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "alarm_call_timing.h"
-#include "signal_analysis.h"
-#include "siren_tones.h"
-#include "stressed_signals.h"
+#include "air/alarm_call_timing.h"
+#include "air/siren_tones.h"
+#include "samples/synthesis/stressed_signals.h"
+#include "tests/support/signal_analysis.h"
 
 namespace {
 

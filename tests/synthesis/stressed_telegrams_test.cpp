@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "fms_air_format.h"
-#include "signal_analysis.h"
-#include "stressed_signals.h"
+#include "air/fms_air_format.h"
+#include "samples/synthesis/stressed_signals.h"
+#include "tests/support/signal_analysis.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "panel_process.h"
-#include "polling.h"
-#include "process_start.h"
-#include "resource.h"
-#include "signal_files.h"
-#include "wine_paths.h"
+#include "res/resource.h"
+#include "tests/wine/driver/panel_process.h"
+#include "tests/wine/driver/polling.h"
+#include "tests/wine/driver/process_start.h"
+#include "tests/wine/driver/signal_files.h"
+#include "tests/wine/driver/wine_paths.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "modal_run.h"
+#include "tests/wine/modal_run.h"
 
 namespace {
 

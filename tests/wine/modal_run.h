@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "dialog_base.h"
+#include "ui/dialog_base.h"
 
 // Runs the dialog modally and, once its window is up, calls `steps` from inside its modal
 // loop (through a thread timer, which the loop dispatches); the dialog ends when the steps

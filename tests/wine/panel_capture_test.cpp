@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "device_decode.h"
-#include "panel_fixture.h"
-#include "resource.h"
-#include "signal_files.h"
-#include "unix_helper.h"
+#include "res/resource.h"
+#include "tests/wine/driver/device_decode.h"
+#include "tests/wine/driver/panel_fixture.h"
+#include "tests/wine/driver/signal_files.h"
+#include "tests/wine/driver/unix_helper.h"
 
 namespace {
 

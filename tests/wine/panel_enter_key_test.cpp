@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "panel_fixture.h"
-#include "resource.h"
-#include "signal_files.h"
+#include "res/resource.h"
+#include "tests/wine/driver/panel_fixture.h"
+#include "tests/wine/driver/signal_files.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "known_signal_files.h"
-#include "modal_run.h"
-#include "resource.h"
-#include "test_support.h"
-#include "tester_dlg.h"
+#include "res/resource.h"
+#include "tests/support/known_signal_files.h"
+#include "tests/support/test_support.h"
+#include "tests/wine/modal_run.h"
+#include "ui/tester_dlg.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "panel_fixture.h"
-#include "resource.h"
-#include "sample_format.h"
-#include "screen.h"
-#include "signal_files.h"
-#include "test_paths.h"
-#include "unix_helper.h"
+#include "air/sample_format.h"
+#include "res/resource.h"
+#include "tests/wine/driver/panel_fixture.h"
+#include "tests/wine/driver/screen.h"
+#include "tests/wine/driver/signal_files.h"
+#include "tests/wine/driver/test_paths.h"
+#include "tests/wine/driver/unix_helper.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "panel_fixture.h"
-#include "resource.h"
-#include "screen.h"
-#include "signal_files.h"
+#include "res/resource.h"
+#include "tests/wine/driver/panel_fixture.h"
+#include "tests/wine/driver/screen.h"
+#include "tests/wine/driver/signal_files.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "panel_fixture.h"
-#include "resource.h"
-#include "screen.h"
+#include "res/resource.h"
+#include "tests/wine/driver/panel_fixture.h"
+#include "tests/wine/driver/screen.h"
 
 namespace {
 

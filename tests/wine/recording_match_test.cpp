@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "signal_files.h"
+#include "tests/wine/driver/signal_files.h"
 
 namespace {
 

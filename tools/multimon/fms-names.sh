@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Regenerates air/fms_names.h, the names of BOS, country, status, direction and tactical
+# Regenerates report/fms_names.h, the names of BOS, country, status, direction and tactical
 # short info codes, from what multimon-ng prints for telegrams of every BOS and country code
 # and of every status and flag combination, and compares it with the committed file.
 # Usage: tools/multimon/fms-names.sh SIGNAL_WRITER [--write]
 #   SIGNAL_WRITER  the signal_writer of a native build (build/debug/tests/multimon/signal_writer)
-#   --write        replace air/fms_names.h instead of comparing
+#   --write        replace report/fms_names.h instead of comparing
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/multimon/recordings.sh
@@ -97,14 +97,14 @@ constexpr std::string_view StatusName(std::uint8_t status, bool toVehicle) {
     return (toVehicle ? kStatusNamesToVehicle : kStatusNamesToControlCentre)[status & 0xF];
 }
 FOOTER
-} | clang-format --style=file --assume-filename=air/fms_names.h >"$work/fms_names.h"
+} | clang-format --style=file --assume-filename=report/fms_names.h >"$work/fms_names.h"
 
 if [ "$mode" = --write ]; then
-    cp "$work/fms_names.h" air/fms_names.h
-    echo "air/fms_names.h written"
-elif diff -u air/fms_names.h "$work/fms_names.h"; then
-    echo "air/fms_names.h agrees with multimon-ng"
+    cp "$work/fms_names.h" report/fms_names.h
+    echo "report/fms_names.h written"
+elif diff -u report/fms_names.h "$work/fms_names.h"; then
+    echo "report/fms_names.h agrees with multimon-ng"
 else
-    echo "air/fms_names.h differs from multimon-ng (run with --write to regenerate)" >&2
+    echo "report/fms_names.h differs from multimon-ng (run with --write to regenerate)" >&2
     exit 1
 fi

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "hardening_support.h"
-#include "panel_process.h"
-#include "polling.h"
-#include "remote_probe.h"
-#include "resource.h"
+#include "res/resource.h"
+#include "tests/wine/driver/panel_process.h"
+#include "tests/wine/driver/polling.h"
+#include "tests/wine/hardening/hardening_support.h"
+#include "tools/soak/remote_probe.h"
 
 namespace {
 

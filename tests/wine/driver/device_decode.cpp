@@ -1,7 +1,7 @@
-#include "device_decode.h"
+#include "tests/wine/driver/device_decode.h"
 
-#include "test_paths.h"
-#include "wine_paths.h"
+#include "tests/wine/driver/test_paths.h"
+#include "tests/wine/driver/wine_paths.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "operator_input.h"
+#include "tests/wine/driver/operator_input.h"
 
 #include <vector>
 
-#include "polling.h"
+#include "tests/wine/driver/polling.h"
 
 namespace {
 

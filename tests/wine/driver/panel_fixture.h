@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "operator_input.h"
-#include "panel_process.h"
-#include "polling.h"
-#include "resource.h"
+#include "res/resource.h"
+#include "tests/support/case_name.h"
+#include "tests/wine/driver/operator_input.h"
+#include "tests/wine/driver/panel_process.h"
+#include "tests/wine/driver/polling.h"
 
 // Prints a case of a parameterised test by its name in failure messages.
 #define QUORVEL_PRINTS_AS_NAME(Case) \

@@ -1,10 +1,10 @@
-#include "panel_process.h"
+#include "tests/wine/driver/panel_process.h"
 
 #include <filesystem>
 
-#include "polling.h"
-#include "test_paths.h"
-#include "wine_paths.h"
+#include "tests/wine/driver/polling.h"
+#include "tests/wine/driver/test_paths.h"
+#include "tests/wine/driver/wine_paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "process_start.h"
+#include "tests/wine/driver/process_start.h"
 
-#include "wine_paths.h"
+#include "tests/wine/driver/wine_paths.h"
 
 bool StartProcess(const std::string& program, const std::vector<std::string>& arguments,
                   PROCESS_INFORMATION& process) {

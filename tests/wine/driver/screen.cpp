@@ -1,11 +1,11 @@
-#include "screen.h"
+#include "tests/wine/driver/screen.h"
 
 #include <filesystem>
 #include <vector>
 
-#include "polling.h"
-#include "test_paths.h"
-#include "unix_helper.h"
+#include "tests/wine/driver/polling.h"
+#include "tests/wine/driver/test_paths.h"
+#include "tests/wine/driver/unix_helper.h"
 
 COLORREF ScreenPixel(POINT screen) {
     HDC dc = GetDC(nullptr);

@@ -1,11 +1,11 @@
-#include "signal_files.h"
+#include "tests/wine/driver/signal_files.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "process_start.h"
-#include "test_paths.h"
+#include "tests/wine/driver/process_start.h"
+#include "tests/wine/driver/test_paths.h"
 
 int RunCli(const std::vector<std::string>& arguments) {
     PROCESS_INFORMATION process;

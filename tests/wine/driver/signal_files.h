@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "file_contents.h"
+#include "tests/support/file_contents.h"
 
 // Runs the command-line tool with the arguments (UTF-8) and returns its exit code, or -1.
 int RunCli(const std::vector<std::string>& arguments);

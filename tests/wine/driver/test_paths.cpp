@@ -1,4 +1,4 @@
-#include "test_paths.h"
+#include "tests/wine/driver/test_paths.h"
 
 const char kUnixHelper[] = QUORVEL_UNIX_HELPER;
 const char kWorkRoot[] = QUORVEL_WORK_ROOT;

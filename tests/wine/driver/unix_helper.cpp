@@ -1,13 +1,13 @@
-#include "unix_helper.h"
+#include "tests/wine/driver/unix_helper.h"
 
 #include <windows.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "polling.h"
-#include "process_start.h"
-#include "test_paths.h"
+#include "tests/wine/driver/polling.h"
+#include "tests/wine/driver/process_start.h"
+#include "tests/wine/driver/test_paths.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "wine_paths.h"
+#include "tests/wine/driver/wine_paths.h"
 
 #include <windows.h>
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "hardening_support.h"
-#include "panel_fixture.h"
-#include "resource.h"
-#include "screen.h"
-#include "signal_files.h"
-#include "wine_paths.h"
+#include "res/resource.h"
+#include "tests/wine/driver/panel_fixture.h"
+#include "tests/wine/driver/screen.h"
+#include "tests/wine/driver/signal_files.h"
+#include "tests/wine/driver/wine_paths.h"
+#include "tests/wine/hardening/hardening_support.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "hardening_support.h"
-#include "operator_input.h"
-#include "panel_process.h"
-#include "polling.h"
-#include "resource.h"
-#include "screen.h"
-#include "signal_files.h"
-#include "unix_helper.h"
-#include "wine_paths.h"
+#include "res/resource.h"
+#include "tests/wine/driver/operator_input.h"
+#include "tests/wine/driver/panel_process.h"
+#include "tests/wine/driver/polling.h"
+#include "tests/wine/driver/screen.h"
+#include "tests/wine/driver/signal_files.h"
+#include "tests/wine/driver/unix_helper.h"
+#include "tests/wine/driver/wine_paths.h"
+#include "tests/wine/hardening/hardening_support.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "hardening_support.h"
+#include "tests/wine/hardening/hardening_support.h"
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 
-#include "polling.h"
-#include "signal_files.h"
-#include "test_paths.h"
-#include "unix_helper.h"
-#include "wine_paths.h"
+#include "tests/wine/driver/polling.h"
+#include "tests/wine/driver/signal_files.h"
+#include "tests/wine/driver/test_paths.h"
+#include "tests/wine/driver/unix_helper.h"
+#include "tests/wine/driver/wine_paths.h"
 
 namespace {
 

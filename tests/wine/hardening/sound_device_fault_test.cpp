@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "hardening_support.h"
-#include "operator_input.h"
-#include "panel_process.h"
-#include "resource.h"
-#include "screen.h"
-#include "signal_files.h"
+#include "res/resource.h"
+#include "tests/wine/driver/operator_input.h"
+#include "tests/wine/driver/panel_process.h"
+#include "tests/wine/driver/screen.h"
+#include "tests/wine/driver/signal_files.h"
+#include "tests/wine/hardening/hardening_support.h"
 
 class SoundDeviceFault : public ::testing::Test {
 protected:

@@ -1,8 +1,0 @@
-#include "signal_decoder.h"
-
-#include "whole_recording.h"
-
-DecodedSignals DecodeSignals(const DecoderAudio& audio) {
-    const std::vector<DecodedMessage> messages = DecodeWholeRecording(audio);
-    return DecodedSignals{MessagesOf<FmsMessage>(messages), MessagesOf<FiveToneCall>(messages)};
-}

@@ -1,0 +1,21 @@
+#include "messages/decoded_messages.h"
+
+#include <algorithm>
+
+bool FmsMessage::Valid() const {
+    if (!header.checkValid) return false;
+    if (kind == FmsMessageKind::kStatusWithFollowUp) return followUpClear;
+    if (kind != FmsMessageKind::kShortText) return true;
+    return countMatches && std::all_of(textFrames.begin(), textFrames.end(),
+                                       [](const HeardFrame& frame) { return frame.checkValid; });
+}
+
+bool FiveToneCall::Valid() const { return tones[0] != kRepeatTone; }
+
+bool SirenTone::Valid() const {
+    return durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
+}
+
+double StartSeconds(const DecodedMessage& message) {
+    return std::visit([](const auto& typed) { return typed.startSeconds; }, message);
+}

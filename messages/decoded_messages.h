@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "air/five_tone_tables.h"
+#include "air/fms_air_format.h"
+#include "air/siren_tones.h"
+#include "air/telegram_buffer.h"
+#include "messages/pocsag_message.h"
+
+// One FMS frame as it was heard: positions 0 to 11, whether its check value holds
+// (positions 10 and 11 equal the check value over positions 0 to 9, slot 47 included), and
+// whether it is valid: the check value holds and the bits were heard clearly enough that no
+// other frame would explain the sound nearly as well.
+struct HeardFrame {
+    std::array<std::uint8_t, kFrameCells> nibbles{};
+    bool checkHolds = false;
+    bool checkValid = false;
+};
+
+// The sender's signal as measured on one FMS transmission.
+struct FmsMeasurement {
+    double bitsPerSecond = 0.0;
+    double markHertz = 0.0;   // the 1200 Hz tone
+    double spaceHertz = 0.0;  // the 1800 Hz tone
+    double twistDb = 0.0;     // the 1800 Hz tone's level against the 1200 Hz tone's
+    double levelDbfs = 0.0;   // the tones' mean amplitude against a full-scale sine
+    double snrDb = 0.0;       // the tones against the rest, in the band the decoder hears
+    int bitSyncOnes = 0;      // bit-sync ones heard before the frame sync
+};
+
+enum class FmsMessageKind {
+    kStatus,              // one status telegram
+    kStatusWithFollowUp,  // status 0xA and a location follow-up cut after three cells
+    kShortText,           // a header and a chain of text telegrams
+};
+
+// One FMS transmission, interpreted.
+struct FmsMessage {
+    FmsMessageKind kind = FmsMessageKind::kStatus;
+    double startSeconds = 0.0;   // start of the preamble
+    HeardFrame header;           // the status telegram, or the short text's header
+    FmsMeasurement measurement;  // of the whole transmission
+
+    // Location follow-up: the key pressed (position 0) and the location key code (positions
+    // 1 and 2). The rest of the frame, its check value with it, is never sent.
+    std::uint8_t followUpKey = 0;
+    std::uint8_t followUpCode = 0;
+    // With nothing to check them against, the twelve bits of the three cells are trusted
+    // only when each was heard firmly.
+    bool followUpClear = false;
+
+    // Short text: the text telegrams as heard (a text telegram counts as valid when its check
+    // value holds and it carries 0xA and 0xE in positions 8 and 9), the text bytes (code page 1252)
+    // reassembled from their slots with the trailing space fill removed, and whether the count slot
+    // agrees with the number of text telegrams heard.
+    std::vector<HeardFrame> textFrames;
+    std::string text;
+    bool countMatches = false;
+    // The count slot fits the telegrams heard and also a chain 8 longer: a text cut after
+    // this many telegrams reads the same, so the format cannot tell whether it is whole.
+    bool countOpen = false;
+
+    // True when every check value holds and, for a short text, the count matches; for a
+    // follow-up, also when its cells were heard clearly.
+    bool Valid() const;
+};
+
+// The timing and tones of a five-tone call as measured.
+struct CallToneMeasurement {
+    double hertz = 0.0;
+    double seconds = 0.0;
+};
+struct FiveToneMeasurement {
+    std::array<CallToneMeasurement, 5> tones{};
+    double startSeconds = 0.0;  // the first tone's start, from the stream's start
+    double sequenceSeconds = 0.0;
+    // When the call repeats the one before it: the pause between the two.
+    bool repeat = false;
+    double pauseSeconds = 0.0;
+};
+
+// How the tones of a five-tone call read in one standard: the tone indexes (kRepeatTone for the
+// repeat tone) and the five digits with each repeat tone resolved to the digit it repeats.
+struct FiveToneReading {
+    const FiveToneStandard* standard = &kZvei1Standard;
+    ToneDigits tones{};
+    std::string digits;
+};
+
+// One five-tone call, read in the standard whose tones and timing fit it (the first in the
+// table where several fit alike), and the other standards that fit it as well: ZVEI-1, ZVEI-2
+// and ZVEI-3 share their digits, and DZVEI reads the same tones as other digits.
+struct FiveToneCall {
+    double startSeconds = 0.0;
+    const FiveToneStandard* standard = &kZvei1Standard;
+    ToneDigits tones{};
+    std::string digits;
+    std::vector<FiveToneReading> alsoFits;
+    FiveToneMeasurement measurement;
+    // False when the call begins with the repeat tone, which repeats nothing.
+    bool Valid() const;
+};
+
+// A siren double tone as heard: its kind, when it began and how long both tones sounded
+// together.
+struct SirenTone {
+    double startSeconds = 0.0;
+    double durationSeconds = 0.0;
+    const SirenKind* kind = &kSirenKinds[0];
+    // True when it lasted long enough for a receiver to respond: 2 s, less its tolerance.
+    bool Valid() const;
+};
+
+// Everything found in one recording, each list in order of time.
+struct DecodedSignals {
+    std::vector<FmsMessage> fmsMessages;
+    std::vector<FiveToneCall> fiveToneCalls;
+};
+
+// Anything a stage reports, with its start time.
+using DecodedMessage = std::variant<FmsMessage, FiveToneCall, SirenTone, PocsagMessage>;
+double StartSeconds(const DecodedMessage& message);

@@ -1,0 +1,16 @@
+#include "messages/pocsag_message.h"
+
+#include "air/pocsag_air_format.h"
+
+char PocsagFunctionLetter(int function) {
+    return kPocsagFunctionLetters[static_cast<std::size_t>(function) & 3u];
+}
+
+const char* PocsagTypeName(PocsagMessageType type) {
+    switch (type) {
+        case PocsagMessageType::kNumeric: return "numeric";
+        case PocsagMessageType::kAlphanumeric: return "alphanumeric";
+        case PocsagMessageType::kToneOnly: break;
+    }
+    return "tone-only";
+}

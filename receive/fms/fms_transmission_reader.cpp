@@ -1,0 +1,197 @@
+#include "receive/fms/fms_transmission_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "receive/fms/preamble_pattern.h"
+
+namespace {
+
+constexpr int kFrameBits = static_cast<int>(kFmsBitsPerFrame);
+// A frame counts as heard when its in-band level is at least this part of the preamble's;
+// a frame cut to silence falls far below it even in strong noise.
+constexpr double kPresentLevel = 0.4;
+constexpr double kSilentLevel = 0.3;
+// One bit's level varies more than a frame's: in noise at 0 dB a bit of the tone stays above
+// this part of the preamble's level, while a bit of silence (the tone smeared into it by the
+// filters) falls to a few hundredths.
+constexpr double kHeardBitLevel = 0.1;
+// The follow-up's cells have no check value: each of their twelve bits must carry a
+// log-likelihood ratio of 5 (an error chance below 1 %).
+constexpr double kMinFollowUpBitLlr = 5.0;
+// The follow-up: cells 0 to 2 (bits 0 to 11) sound, cells 3 to 11 are silent.
+constexpr int kFollowUpAudibleBits = 4 * static_cast<int>(kAudibleFollowUpCells);
+
+// The first frame places the line within a quarter bit and 1.5 % (beyond the 1 % of real
+// sound cards); each further frame refines it over all bits so far.
+struct FitLimits {
+    double maxShiftBits;
+    double maxLengthChange;
+};
+FitLimits LimitsForFrame(int index, int bitsSoFar) {
+    return index == 0 ? FitLimits{0.25, 0.015} : FitLimits{0.1, 0.3 / bitsSoFar};
+}
+
+template <std::size_t N>
+double MeanLevel(const FskSoftSignal& signal, const std::array<double, N>& centres,
+                 std::size_t first, std::size_t last) {
+    double sum = 0.0;
+    for (std::size_t i = first; i <= last; ++i) sum += signal.level.ValueAt(centres[i]);
+    return sum / static_cast<double>(last - first + 1);
+}
+
+// True when another transmission's preamble begins within the next `kNextStartBits` bits
+// from `position` on, at whatever fraction of a bit its own clock puts it.
+constexpr double kNextStartBits = 24.0;
+constexpr double kNextStartStep = 0.25;
+bool PreambleWithin(const FskSoftSignal& signal, double position) {
+    const double bit = signal.samplesPerBit;
+    for (double offset = -0.5; offset <= kNextStartBits; offset += kNextStartStep) {
+        if (PatternBitsMatch(signal, position + offset * bit, kWholePattern)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
+                                             std::size_t firstHeardBit)
+    : m_patternCentre(patternCentre),
+      m_firstHeardBit(firstHeardBit),
+      m_bits(signal.samplesPerBit * kFmsBitsPerSecond) {
+    const double bit = signal.samplesPerBit;
+    std::array<double, kFmsPreambleBits.size()> patternCentres{};
+    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
+    for (std::size_t k = 0; k < patternCentres.size(); ++k) {
+        patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
+        preambleSoft[k] = signal.soft.ValueAt(patternCentres[k]);
+    }
+    m_preambleLevel = MeanLevel(signal, patternCentres, firstHeardBit, patternCentres.size() - 1);
+    m_singleBitReliability = MeasureReliability(preambleSoft, firstHeardBit);
+    m_transmission.startSeconds =
+        std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
+    m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
+    m_end = m_timing.firstCentre - 0.5 * bit;
+}
+
+void FmsTransmissionReader::MeasurePreamble(const SampleWindow& samples) {
+    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
+    m_bits.SoftBits(samples, {m_patternCentre, m_timing.samplesPerBit}, 0,
+                    std::numeric_limits<int>::max(), preambleSoft);
+    m_reliability = MeasureReliability(preambleSoft, m_firstHeardBit);
+}
+
+bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, const SampleWindow& samples,
+                                    bool inputEnded) {
+    while (!m_over && m_index < static_cast<int>(kMaxFrames)) {
+        const int bitsSoFar = kFrameBits * (m_index + 1);
+        const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
+        // One sample more for the interpolation between two values.
+        const double reach =
+            FitBitTimingReach(m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange) +
+            2.0;
+        if (!inputEnded &&
+            (reach >= static_cast<double>(signal.soft.End()) ||
+             m_bits.Reach(reach, m_timing.samplesPerBit) >= static_cast<double>(samples.End()))) {
+            return false;
+        }
+        if (m_index == 0) MeasurePreamble(samples);
+        if (!ReadFrame(signal, samples)) m_over = true;
+        ++m_index;
+    }
+    m_over = true;
+    return true;
+}
+
+// The follow-up's cells have no check value, so each of their bits must be heard (a bit read
+// from the silence after a cut still has a clear soft value, as the filters smear the last
+// tone into it, but hardly any level), read the same way by the blocks and by the single-bit
+// correlators, and clear to one of them: to the blocks as the status frame before tells how
+// firmly they read mixed bits (its check value holds, so its bits are known; the preamble's,
+// mostly a run of ones, they read more firmly), or to the correlators as the preamble tells.
+// Next to the cut the filters smear the silence into the last bit, which the blocks then read
+// weakly.
+bool FmsTransmissionReader::FollowUpBitsClear(const FskSoftSignal& signal,
+                                              std::span<const double> centres,
+                                              std::span<const float> blockSoft) const {
+    const double blockLlrPerSoft =
+        m_statusSoft ? ReliabilityOfKnownBits(*m_statusSoft).llrPerSoft : 0.0;
+    for (std::size_t i = 0; i < blockSoft.size(); ++i) {
+        const float single = signal.soft.ValueAt(centres[i]);
+        const bool heard = signal.level.ValueAt(centres[i]) >= kHeardBitLevel * m_preambleLevel;
+        const bool agree = (single > 0.0f) == (blockSoft[i] > 0.0f);
+        const bool clear =
+            std::fabs(blockSoft[i]) * blockLlrPerSoft >= kMinFollowUpBitLlr ||
+            std::fabs(single) * m_singleBitReliability.llrPerSoft >= kMinFollowUpBitLlr;
+        if (!heard || !agree || !clear) return false;
+    }
+    return true;
+}
+
+bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples) {
+    const double bit = signal.samplesPerBit;
+    const int bitsSoFar = kFrameBits * (m_index + 1);
+    const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
+    m_timing =
+        FitBitTiming(signal.soft, m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange,
+                     m_index == 0 ? TimingSearch::kWholeGrid : TimingSearch::kCoarseToFine);
+    const double frameStart = m_timing.firstCentre + kFrameBits * m_index * m_timing.samplesPerBit;
+    std::array<float, kFrameBits> softBits{};
+    std::array<double, kFrameBits> centres{};
+    for (std::size_t i = 0; i < softBits.size(); ++i) {
+        centres[i] = frameStart + static_cast<double>(i) * m_timing.samplesPerBit;
+    }
+    m_bits.SoftBits(samples, m_timing, kFrameBits * m_index, kFrameBits * (m_index + 1) - 1,
+                    softBits);
+    const double frameEnd = frameStart + (kFrameBits - 0.5) * m_timing.samplesPerBit;
+
+    // The first and last bit of a stretch are skipped: the correlators smear its edges.
+    const double wholeLevel = MeanLevel(signal, centres, 1, kFrameBits - 2) / m_preambleLevel;
+    if (m_index == 1) {
+        const double audible =
+            MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / m_preambleLevel;
+        const double cut =
+            MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
+        if (audible >= kPresentLevel && cut < kSilentLevel) {
+            // The tone stops after the last cell: its bits are read in blocks that end there,
+            // as the filters smear the last tone into the silence after it.
+            m_bits.SoftBits(samples, m_timing, kFrameBits, kFrameBits + kFollowUpAudibleBits - 1,
+                            std::span(softBits).first(kFollowUpAudibleBits));
+            const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
+            m_transmission.followUpCut = true;
+            std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells,
+                        m_transmission.followUpCells.begin());
+            m_transmission.followUpClear =
+                FollowUpBitsClear(signal, std::span(centres).first(kFollowUpAudibleBits),
+                                  std::span(softBits).first(kFollowUpAudibleBits));
+            m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
+            return false;
+        }
+    }
+    if (wholeLevel < kPresentLevel) return false;
+    const HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
+    if (!ContinuesChain(m_transmission.frames, frame) &&
+        !(ChainMayGoOn(m_transmission.frames) && !PreambleWithin(signal, frameStart))) {
+        return false;
+    }
+    m_transmission.frames.push_back(frame);
+    if (m_index == 0 && frame.checkHolds) {
+        m_statusSoft.emplace();
+        std::transform(softBits.begin(), softBits.end(), m_statusSoft->begin(),
+                       [](float value) { return std::fabs(value); });
+    }
+    // A first frame that fails its check may be a transmission cut short with the next one
+    // starting inside it, so the search for a start goes on from before it. Inside a chain
+    // it does not: the data of a text telegram may look like a preamble, and frames read
+    // from there a bit or two off can pass their check.
+    if (frame.checkHolds || m_index > 0) m_end = frameEnd;
+    return true;
+}
+
+FmsTransmissionSpan FmsTransmissionReader::Span() const {
+    const std::size_t frameBits = kFmsBitsPerFrame * m_transmission.frames.size() +
+                                  (m_transmission.followUpCut ? 4 * kAudibleFollowUpCells : 0);
+    return {m_timing, m_firstHeardBit, kFmsPreambleBits.size() + frameBits, m_preambleLevel};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+
+#include "receive/fms/bit_reliability.h"
+#include "receive/fms/fms_measurement.h"
+#include "receive/fms/fms_message_assembly.h"
+#include "receive/fms/frame_timing.h"
+#include "receive/fms/fsk_block_detector.h"
+#include "receive/fms/fsk_discriminator.h"
+
+// Reads the frames of one FMS transmission behind its synchronisation bits, frame by frame as
+// the soft signal arrives, until the signal ends, the chain is complete or a frame can belong
+// to nothing before it.
+class FmsTransmissionReader {
+public:
+    // `patternCentre`: the centre of the first preamble bit; the signal must reach past the
+    // preamble's last bit. The preamble was heard from bit `firstHeardBit` on.
+    FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
+                          std::size_t firstHeardBit);
+
+    // Reads on as far as the signal and the audio `samples` allow; `inputEnded` once nothing
+    // more will come. True when the transmission is over.
+    bool Advance(const FskSoftSignal& signal, const SampleWindow& samples, bool inputEnded);
+
+    const HeardTransmission& Transmission() const { return m_transmission; }
+    double PatternCentre() const { return m_patternCentre; }
+    // The sample position after the last frame taken.
+    double End() const { return m_end; }
+    // Where the bits heard lie, for measuring them.
+    FmsTransmissionSpan Span() const;
+
+private:
+    // Reads frame `m_index`; false when the transmission ends before it.
+    bool ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples);
+    // How firmly the bits are read, from the preamble's, whose values are known.
+    void MeasurePreamble(const SampleWindow& samples);
+    bool FollowUpBitsClear(const FskSoftSignal& signal, std::span<const double> centres,
+                           std::span<const float> blockSoft) const;
+
+    double m_patternCentre;
+    std::size_t m_firstHeardBit;
+    double m_preambleLevel = 0.0;
+    BitReliability m_reliability;           // of the blocks, from the preamble
+    BitReliability m_singleBitReliability;  // of the discriminator, from the preamble
+    // The status frame's soft values, each turned to its bit, once its check value holds.
+    std::optional<std::array<float, kFmsBitsPerFrame>> m_statusSoft;
+    FskBlockDetector m_bits;
+    BitTiming m_timing;
+    double m_end;
+    int m_index = 0;
+    bool m_over = false;
+    HeardTransmission m_transmission;
+};

@@ -1,0 +1,97 @@
+#include "receive/streaming_decoder.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "receive/fms/fms_decoder.h"
+#include "receive/pocsag/pocsag_decoder.h"
+#include "receive/tones/double_tone_detector.h"
+#include "receive/tones/five_tone_decoder.h"
+
+namespace {
+
+// The stages need at least 8000 samples per second (the FSK correlators, for the 1800 Hz tone
+// and its sidebands; the highest five-tone tone lies at 2600 Hz), and measure the tones more
+// closely with a little more. Higher rates only cost time, so the audio is decimated by the
+// largest whole factor that keeps this one.
+constexpr std::uint32_t kMinStageRate = 11025;
+
+unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
+    return std::max(1u, samplesPerSecond / kMinStageRate);
+}
+
+}  // namespace
+
+StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard* standard,
+                                   bool measure, SignalFamilies families) {
+    const unsigned factor = DecimationFactor(samplesPerSecond);
+    if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
+    const double stageRate = static_cast<double>(samplesPerSecond) / factor;
+    if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
+    if (families.fiveTone) {
+        std::vector<FiveToneSet> sets =
+            standard ? std::vector{FiveToneSet({standard})} : FiveToneSet::Every();
+        for (FiveToneSet& set : sets)
+            m_stages.push_back(
+                std::make_unique<FiveToneDecoder>(stageRate, measure, std::move(set)));
+    }
+    if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
+    if (families.pocsag) m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
+}
+
+void StreamingDecoder::Feed(std::span<const float> samples) {
+    if (!m_decimator) {
+        FeedStages(samples);
+        return;
+    }
+    m_decimated.clear();
+    m_decimator->Feed(samples, m_decimated);
+    FeedStages(m_decimated);
+}
+
+void StreamingDecoder::Finish() {
+    if (m_ended) return;
+    if (m_decimator) {
+        m_decimated.clear();
+        m_decimator->Finish(m_decimated);
+        FeedStages(m_decimated);
+    }
+    for (const auto& stage : m_stages) stage->Finish();
+    m_ended = true;
+    Collect();
+}
+
+void StreamingDecoder::FeedStages(std::span<const float> samples) {
+    if (samples.empty()) return;
+    for (const auto& stage : m_stages) stage->Feed(samples);
+    Collect();
+}
+
+void StreamingDecoder::Collect() {
+    const std::size_t before = m_pending.size();
+    for (const auto& stage : m_stages) stage->TakeMessages(m_pending);
+    if (m_pending.size() == before) return;
+    // Each stage's own messages come in order; a stable sort keeps that for equal times.
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const DecodedMessage& a, const DecodedMessage& b) {
+                         return StartSeconds(a) < StartSeconds(b);
+                     });
+}
+
+double StreamingDecoder::SettledSeconds() const {
+    double settled = std::numeric_limits<double>::infinity();
+    if (!m_ended) {
+        for (const auto& stage : m_stages) settled = std::min(settled, stage->SettledSeconds());
+    }
+    return settled;
+}
+
+std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
+    const double settled = SettledSeconds();
+    const auto firstUnsettled = std::find_if(
+        m_pending.begin(), m_pending.end(),
+        [&](const DecodedMessage& message) { return StartSeconds(message) >= settled; });
+    std::vector<DecodedMessage> ready(m_pending.begin(), firstUnsettled);
+    m_pending.erase(m_pending.begin(), firstUnsettled);
+    return ready;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "air/five_tone_tables.h"
+#include "receive/stages/decimator.h"
+#include "receive/stages/decoder_stage.h"
+
+// The signal families a decoder listens for.
+struct SignalFamilies {
+    bool fms = true;
+    bool fiveTone = true;
+    bool siren = true;
+    bool pocsag = true;
+};
+
+// Every decoder of the stream side by side: the audio goes to each stage, chunk by chunk,
+// and their messages come out in order of time as soon as no stage can still report an
+// earlier one.
+class StreamingDecoder {
+public:
+    // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
+    // for in every standard, or only in `standard`; `measure`: the messages carry their
+    // measurements (which cost time); only the stages of `families` run.
+    explicit StreamingDecoder(std::uint32_t samplesPerSecond,
+                              const FiveToneStandard* standard = nullptr, bool measure = false,
+                              SignalFamilies families = {});
+
+    void Feed(std::span<const float> samples);
+    // The input has ended: every message still pending becomes ready.
+    void Finish();
+    // The messages ready since the last call, in order of time.
+    std::vector<DecodedMessage> TakeMessages();
+    // No message yet to be taken starts before this (seconds from the stream's start);
+    // infinite once the input has ended.
+    double SettledSeconds() const;
+
+private:
+    void FeedStages(std::span<const float> samples);
+    void Collect();
+
+    std::unique_ptr<Decimator> m_decimator;  // only above what the stages need
+    std::vector<float> m_decimated;
+    std::vector<std::unique_ptr<DecoderStage>> m_stages;
+    std::vector<DecodedMessage> m_pending;  // in order of time
+    bool m_ended = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "air/siren_tones.h"
+#include "receive/stages/decoder_audio.h"
+#include "receive/stages/decoder_stage.h"
+#include "receive/stages/tone_power.h"
+
+// Finds siren double tones in a stream: 675 Hz together with one of the kinds' second tones,
+// in Hann-windowed blocks of 100 ms every 50 ms. The window's main lobe reaches 20 Hz from
+// its centre, so each tone is found within about a receiver's tolerance and the nearest two
+// second tones (825 and 1010 Hz) never mix. Holds one block of samples, however long the
+// input.
+class DoubleToneDetector final : public DecoderStage {
+public:
+    // Each tone is looked for at three frequencies: on it and a little above and below.
+    static constexpr std::size_t kOffsets = 3;
+
+    explicit DoubleToneDetector(double samplesPerSecond);
+
+    void Feed(std::span<const float> samples) override;
+    // The input has ended: a double tone still sounding is complete.
+    void Finish() override;
+    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    double SettledSeconds() const override;
+
+private:
+    static constexpr int kNoKind = -1;
+    struct Run {
+        int kind;
+        std::int64_t firstBlock;
+        std::int64_t lastBlock;
+    };
+
+    // The kind the block (a block's worth of samples) carries, or kNoKind.
+    int Classify(std::span<const float> samples);
+    void AddLabel(int kind);
+    void CloseRun();
+    double BlockStartSeconds(std::int64_t block) const;
+
+    double m_samplesPerSecond;
+    WindowedBlock m_block;
+    std::size_t m_hopSamples;
+    LongBlockGoertzel<kOffsets> m_base;                        // 675 Hz at each offset
+    LongBlockGoertzel<kSirenKinds.size() * kOffsets> m_upper;  // each kind's second tone
+
+    std::vector<float> m_pending;  // the samples from the next block's start on
+    std::int64_t m_blocks = 0;     // blocks classified so far
+    std::optional<Run> m_run;
+    std::vector<DecodedMessage> m_done;
+};
+
+// Runs the stage over a whole recording.
+std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <vector>
+
+#include "receive/stages/decoder_audio.h"
+#include "receive/stages/decoder_stage.h"
+#include "receive/stages/sample_window.h"
+#include "receive/tones/five_tone_set.h"
+#include "receive/tones/tone_block_classifier.h"
+#include "receive/tones/tone_run_tracker.h"
+
+// Finds every five-tone call of a set of standards in the stream: five tones of about a
+// standard's length from its tones in a row, framed by silence or other sound, read in every
+// standard of the set that its tones and timing fit. A call heard twice is reported twice.
+class FiveToneDecoder final : public DecoderStage {
+public:
+    // `measure`: each message carries its measurement.
+    FiveToneDecoder(double samplesPerSecond, bool measure, FiveToneSet set);
+
+    void Feed(std::span<const float> samples) override;
+    void Finish() override;
+    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    double SettledSeconds() const override;
+
+    // Samples held: at most one block, however long the input.
+    std::size_t WindowSamples() const;
+
+private:
+    // Whether the block from stream index `first` on is all there, and what it carries.
+    bool HoldsBlock(std::int64_t first) const;
+    int Classify(std::int64_t first);
+    void TakeRuns();
+    void AddRun(const ToneRun& run);
+    void FinishSequence();
+    std::vector<FiveToneReading> ReadingsThatFit() const;
+    FiveToneMeasurement Measure();
+    void Forget();
+    double BlockStartSeconds(int block) const;
+    double GapSeconds(int firstBlock) const;
+
+    double m_samplesPerSecond;
+    bool m_measure;
+    FiveToneSet m_set;
+    ToneBlockClassifier m_classifier;
+    ToneRunTracker m_tracker;
+    SampleWindow m_samples;
+    std::int64_t m_nextBlock = 0;  // stream index of the next block's first sample
+    std::vector<ToneRun> m_sequence;
+    bool m_ended = false;
+    std::vector<DecodedMessage> m_calls;
+    ToneDigits m_lastCallTones{};
+    double m_lastCallEnd = -1e9;
+};
+
+// Decodes a whole recording as decode does and returns what this stage found, listening for
+// every standard or only for `standard`.
+std::vector<FiveToneCall> DecodeFiveTone(const DecoderAudio& audio,
+                                         const FiveToneStandard* standard = nullptr);

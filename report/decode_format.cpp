@@ -1,0 +1,84 @@
+#include "report/decode_format.h"
+
+#include "report/measurement_report.h"
+#include "report/message_report.h"
+#include "report/multimon_format.h"
+#include "report/pocsag_report.h"
+
+namespace {
+
+// A message's measurement, for the messages that have one.
+std::string MeasurementText(const FmsMessage& message) {
+    return DescribeMeasurement(message.measurement);
+}
+std::string MeasurementText(const FiveToneCall& call) { return DescribeMeasurement(call); }
+template <typename Message>
+std::string MeasurementText(const Message&) {
+    return {};
+}
+void AddMeasurementJson(JsonObject& json, const FmsMessage& message) {
+    json["measure"] = MeasurementJson(message.measurement);
+}
+void AddMeasurementJson(JsonObject& json, const FiveToneCall& call) {
+    json["measure"] = MeasurementJson(call);
+}
+template <typename Message>
+void AddMeasurementJson(JsonObject&, const Message&) {}
+
+// The three forms of one kind of message.
+template <typename Message>
+struct MessageForms {
+    std::string (*text)(const Message&);
+    JsonObject (*json)(const Message&);
+    std::string (*multimon)(const Message&);
+};
+
+std::string SirenMultimonLine(const SirenTone& tone) {
+    return MultimonOwnLine(DescribeSirenTone(tone));
+}
+
+constexpr MessageForms<FmsMessage> kFmsForms{DescribeFmsMessage, FmsMessageJson, MultimonFmsLines};
+constexpr MessageForms<FiveToneCall> kFiveToneForms{DescribeFiveToneCall, FiveToneCallJson,
+                                                    MultimonFiveToneLine};
+constexpr MessageForms<SirenTone> kSirenForms{DescribeSirenTone, SirenToneJson, SirenMultimonLine};
+constexpr MessageForms<PocsagMessage> kPocsagForms{DescribePocsagMessage, PocsagMessageJson,
+                                                   PocsagMultimonLine};
+
+template <typename Message>
+std::string Lines(const MessageForms<Message>& forms, DecodeFormat format, const Message& message,
+                  bool measure) {
+    const std::string measured = measure ? MeasurementText(message) : std::string();
+    switch (format) {
+        case DecodeFormat::kJson: {
+            JsonObject json = forms.json(message);
+            if (measure) AddMeasurementJson(json, message);
+            return JsonLine(json);
+        }
+        case DecodeFormat::kMultimon: {
+            // The field decoder's lines cannot carry a measurement: a line of our own after them.
+            std::string lines = forms.multimon(message);
+            if (!lines.empty() && !measured.empty()) lines += MultimonOwnLine(measured.substr(2));
+            return lines;
+        }
+        case DecodeFormat::kText: break;
+    }
+    return forms.text(message) + measured + "\n";
+}
+
+}  // namespace
+
+std::string FormatMessage(DecodeFormat format, const FmsMessage& message, bool measure) {
+    return Lines(kFmsForms, format, message, measure);
+}
+
+std::string FormatMessage(DecodeFormat format, const FiveToneCall& call, bool measure) {
+    return Lines(kFiveToneForms, format, call, measure);
+}
+
+std::string FormatMessage(DecodeFormat format, const SirenTone& tone, bool measure) {
+    return Lines(kSirenForms, format, tone, measure);
+}
+
+std::string FormatMessage(DecodeFormat format, const PocsagMessage& message, bool measure) {
+    return Lines(kPocsagForms, format, message, measure);
+}

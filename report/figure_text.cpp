@@ -1,0 +1,22 @@
+#include "report/figure_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string Counted(long long count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string FixedFigure(const char* format, double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) {
+        // -0.04 shown to one place is zero, which has no sign of its own.
+        if (std::strchr(format, '+')) {
+            text[0] = '+';
+        } else {
+            std::memmove(text, text + 1, std::strlen(text));
+        }
+    }
+    return text;
+}

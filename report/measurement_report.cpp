@@ -1,0 +1,89 @@
+#include "report/measurement_report.h"
+
+#include <cmath>
+
+#include "air/alarm_call_timing.h"
+#include "report/figure_text.h"
+
+namespace {
+
+const char* PassText(bool pass) { return pass ? "pass" : "FAIL"; }
+
+double Milliseconds(double seconds) { return 1000.0 * seconds; }
+
+double PartsPerMillion(double bitsPerSecond) {
+    return (bitsPerSecond / kFmsBitsPerSecond - 1.0) * 1e6;
+}
+
+double DeviationPercent(const FiveToneCall& call, std::size_t i) {
+    const double nominal = call.standard->toneHertz[static_cast<std::size_t>(call.tones[i])];
+    return (call.measurement.tones[i].hertz / nominal - 1.0) * 100.0;
+}
+
+// One figure of the call's timing against its limit.
+std::string TimingText(const char* name, double seconds, const CallTimingLimit& limit) {
+    return std::string("; ") + name + " " + FixedFigure("%.1f", Milliseconds(seconds)) + " ms " +
+           PassText(limit.Holds(seconds));
+}
+void AddTimingJson(JsonObject& json, const std::string& name, double seconds,
+                   const CallTimingLimit& limit) {
+    json[name + "_ms"] = Rounded(Milliseconds(seconds), 1);
+    json[name + "_pass"] = limit.Holds(seconds);
+}
+
+}  // namespace
+
+std::string DescribeMeasurement(const FmsMeasurement& m) {
+    return "  measured: " + FixedFigure("%.1f", m.bitsPerSecond) + " Bd (" +
+           FixedFigure("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm), tones " +
+           FixedFigure("%.1f", m.markHertz) + " Hz and " + FixedFigure("%.1f", m.spaceHertz) +
+           " Hz, twist " + FixedFigure("%+.1f", m.twistDb) + " dB, level " +
+           FixedFigure("%.1f", m.levelDbfs) + " dBFS, SNR " + FixedFigure("%.1f", m.snrDb) +
+           " dB, bit sync " + Counted(m.bitSyncOnes, "one", "ones");
+}
+
+JsonObject MeasurementJson(const FmsMeasurement& m) {
+    return {{"bit_rate", Rounded(m.bitsPerSecond, 2)},
+            {"bit_rate_ppm", std::llround(Rounded(PartsPerMillion(m.bitsPerSecond), 0))},
+            {"mark_hz", Rounded(m.markHertz, 2)},
+            {"space_hz", Rounded(m.spaceHertz, 2)},
+            {"twist_db", Rounded(m.twistDb, 2)},
+            {"level_dbfs", Rounded(m.levelDbfs, 2)},
+            {"snr_db", Rounded(m.snrDb, 1)},
+            {"bit_sync_ones", m.bitSyncOnes}};
+}
+
+std::string DescribeMeasurement(const FiveToneCall& call) {
+    const FiveToneMeasurement& m = call.measurement;
+    std::string text = "  measured: tones";
+    for (std::size_t i = 0; i < m.tones.size(); ++i) {
+        text += std::string(i ? ", " : " ") + FixedFigure("%.1f", m.tones[i].hertz) + " Hz (" +
+                FixedFigure("%+.2f", DeviationPercent(call, i)) + " %) " +
+                FixedFigure("%.1f", Milliseconds(m.tones[i].seconds)) + " ms";
+    }
+    if (m.repeat) {
+        text += TimingText("pause", m.pauseSeconds, kCallPauseLimit) +
+                TimingText("repeat", m.sequenceSeconds, CallSequenceLimit(*call.standard));
+    } else {
+        text += TimingText("sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
+    }
+    return text;
+}
+
+JsonObject MeasurementJson(const FiveToneCall& call) {
+    const FiveToneMeasurement& m = call.measurement;
+    JsonObject json;
+    JsonObject& tones = json["tones"] = JsonObject::array();
+    for (std::size_t i = 0; i < m.tones.size(); ++i) {
+        tones.push_back({{"hz", Rounded(m.tones[i].hertz, 2)},
+                         {"deviation_percent", Rounded(DeviationPercent(call, i), 3)},
+                         {"ms", Rounded(Milliseconds(m.tones[i].seconds), 1)}});
+    }
+    if (m.repeat) {
+        AddTimingJson(json, "pause", m.pauseSeconds, kCallPauseLimit);
+        AddTimingJson(json, "repeat", m.sequenceSeconds, CallSequenceLimit(*call.standard));
+    } else {
+        AddTimingJson(json, "sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
+    }
+    return json;
+}

@@ -1,0 +1,79 @@
+#include "report/message_printer.h"
+
+#include <variant>
+
+#include "report/handshake_report.h"
+#include "report/json_line.h"
+#include "report/multimon_format.h"
+
+namespace {
+
+// A repeat's count goes on its message's own line: before the closing brace of its JSON
+// object, at the end of its text line; the field decoder's lines have no room for it.
+std::string WithRepeat(DecodeFormat format, std::string lines, int repeat) {
+    if (repeat == 0 || lines.empty()) return lines;
+    switch (format) {
+        case DecodeFormat::kJson: {
+            JsonObject json = JsonObject::parse(lines);
+            json["repeat"] = repeat;
+            return JsonLine(json);
+        }
+        case DecodeFormat::kText: lines.insert(lines.size() - 1, DescribeRepeat(repeat)); break;
+        case DecodeFormat::kMultimon: break;
+    }
+    return lines;
+}
+
+}  // namespace
+
+MessagePrinter::MessagePrinter(std::ostream& out, DecodeFormat format, bool measure,
+                               double ackWindowSeconds)
+    : m_out(out),
+      m_format(format),
+      m_measure(measure),
+      m_ackWindowSeconds(ackWindowSeconds),
+      m_pairing(ackWindowSeconds) {}
+
+FmsHandshakeRole MessagePrinter::Print(const DecodedMessage& message) {
+    FmsHandshakeRole role;
+    if (const FmsMessage* fms = std::get_if<FmsMessage>(&message)) {
+        PrintHandshakes(m_pairing.TakeResolved(fms->startSeconds));
+        role = m_pairing.Take(*fms);
+    }
+    std::string lines = std::visit(
+        [&](const auto& typed) { return FormatMessage(m_format, typed, m_measure); }, message);
+    m_out << WithRepeat(m_format, std::move(lines), role.repeat);
+    m_anyValid = m_anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
+    // An acknowledgement, or a repeat within the window, resolves a handshake at once.
+    if (role.kind != FmsHandshakeRole::Kind::kNone) {
+        PrintHandshakes(m_pairing.TakeResolved(StartSeconds(message)));
+    }
+    m_out.flush();
+    return role;
+}
+
+void MessagePrinter::Advance(double nowSeconds) {
+    PrintHandshakes(m_pairing.TakeResolved(nowSeconds));
+    m_out.flush();
+}
+
+void MessagePrinter::Finish(double endSeconds) {
+    PrintHandshakes(m_pairing.Finish(endSeconds));
+    m_out.flush();
+}
+
+void MessagePrinter::PrintHandshakes(const std::vector<FmsHandshake>& handshakes) {
+    for (const FmsHandshake& handshake : handshakes) {
+        switch (m_format) {
+            case DecodeFormat::kJson:
+                m_out << JsonLine(FmsHandshakeJson(handshake, m_ackWindowSeconds));
+                break;
+            case DecodeFormat::kMultimon:
+                m_out << MultimonOwnLine(DescribeFmsHandshake(handshake, m_ackWindowSeconds));
+                break;
+            case DecodeFormat::kText:
+                m_out << DescribeFmsHandshake(handshake, m_ackWindowSeconds) << "\n";
+                break;
+        }
+    }
+}

@@ -1,0 +1,237 @@
+#include "report/message_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "air/code_page_1252.h"
+#include "report/fms_names.h"
+#include "report/line_escape.h"
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string Hex(std::uint8_t nibble) { return std::string(1, kHexDigits[nibble & 0xF]); }
+
+std::string HexNibbles(const HeardFrame& frame, std::size_t first, std::size_t count) {
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i) text += Hex(frame.nibbles[i]);
+    return text;
+}
+
+std::string HexBytes(const std::string& bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        text += Hex(static_cast<std::uint8_t>(byte >> 4));
+        text += Hex(byte);
+    }
+    return text;
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+// Raw tone sequence: the digits, with R for the repeat tone.
+std::string ToneText(const ToneDigits& tones) {
+    std::string text;
+    for (const std::int32_t tone : tones) {
+        text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
+    }
+    return text;
+}
+
+bool Flag(const HeardFrame& frame, std::uint8_t flag) { return (frame.nibbles[9] & flag) != 0; }
+
+std::string_view MeaningOfStatus(const HeardFrame& frame) {
+    return StatusName(frame.nibbles[8], Flag(frame, kFlagToVehicle));
+}
+
+// A code and, beside it, what it means.
+std::string Named(std::uint8_t code, std::string_view name) {
+    return Hex(code) + " (" + std::string(name) + ")";
+}
+
+const char* DirectionText(const HeardFrame& frame) {
+    return Flag(frame, kFlagToVehicle) ? "\"zum Fahrzeug\"" : "\"zur Leitstelle\"";
+}
+
+const char* CheckText(const HeardFrame& frame) {
+    if (frame.checkValid) return "valid";
+    return frame.checkHolds ? "INVALID (holds, but too noisy to trust)" : "INVALID";
+}
+
+std::string HeaderLine(const HeardFrame& frame) {
+    std::string line = "BOS " + Named(frame.nibbles[0], kBosNames[frame.nibbles[0] & 0xF]) +
+                       "  country " +
+                       Named(frame.nibbles[1], kCountryNames[frame.nibbles[1] & 0xF]) +
+                       "  location " + HexNibbles(frame, 2, 2) + "  vehicle " +
+                       HexNibbles(frame, 4, 4) + "  " + DirectionText(frame) + " ";
+    bool any = false;
+    for (const auto& [flag, name] :
+         {std::pair{kFlagBk, "BK"}, std::pair{kFlagTki1, "TKI1"}, std::pair{kFlagTki2, "TKI2"}}) {
+        if (Flag(frame, flag)) {
+            line += std::string(" ") + name;
+            any = true;
+        }
+    }
+    if (!any) line += " no flags";
+    return line;
+}
+
+void AddJsonHeader(JsonObject& json, const HeardFrame& frame) {
+    json["bos"] = Hex(frame.nibbles[0]);
+    json["bos_name"] = kBosNames[frame.nibbles[0] & 0xF];
+    json["country"] = Hex(frame.nibbles[1]);
+    json["country_name"] = kCountryNames[frame.nibbles[1] & 0xF];
+    json["location"] = HexNibbles(frame, 2, 2);
+    json["vehicle"] = HexNibbles(frame, 4, 4);
+    json["status"] = Hex(frame.nibbles[8]);
+    json["status_name"] = MeaningOfStatus(frame);
+    json["direction"] = Flag(frame, kFlagToVehicle) ? "to_vehicle" : "to_control_centre";
+    json["bk"] = Flag(frame, kFlagBk);
+    json["tki1"] = Flag(frame, kFlagTki1);
+    json["tki2"] = Flag(frame, kFlagTki2);
+    json["frame"] = HexNibbles(frame, 0, kFrameCells);
+    json["check_holds"] = frame.checkHolds;
+    json["check_valid"] = frame.checkValid;
+}
+
+// A message's start, to the millisecond its lines have always shown.
+double JsonSeconds(double seconds) { return Rounded(seconds, 3); }
+
+}  // namespace
+
+std::string DescribeFmsMessage(const FmsMessage& message) {
+    const HeardFrame& header = message.header;
+    std::string line = Seconds(message.startSeconds) + " s  ";
+    switch (message.kind) {
+        case FmsMessageKind::kStatus:
+        case FmsMessageKind::kStatusWithFollowUp:
+            line += "FMS status " + Named(header.nibbles[8], MeaningOfStatus(header)) + "  " +
+                    HeaderLine(header) + "  check " + CheckText(header);
+            if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
+                line += "  follow-up: key " + Hex(message.followUpKey) + ", location key code " +
+                        Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
+                        Hex(message.followUpCode) + " (cut off, no check value" +
+                        (message.followUpClear ? ")" : "; too noisy to trust)");
+            }
+            return line;
+        case FmsMessageKind::kShortText: {
+            std::size_t valid = 0;
+            for (const HeardFrame& frame : message.textFrames) valid += frame.checkValid ? 1 : 0;
+            line += "FMS short text " + QuotedText(message.text) + "  " + HeaderLine(header) +
+                    "  header check " + CheckText(header) + ", text checks " +
+                    std::to_string(valid) + " of " + std::to_string(message.textFrames.size()) +
+                    " valid";
+            if (!message.countMatches) line += ", count slot does not match";
+            if (message.countOpen)
+                line += ", whole unless cut: the count slot also fits 8 more text telegrams";
+            return line;
+        }
+    }
+    return line;
+}
+
+// The standard's name, and those of the other standards that read the call as the same digits.
+std::string StandardNames(const FiveToneCall& call) {
+    std::string names = call.standard->name;
+    for (const FiveToneReading& other : call.alsoFits) {
+        if (other.digits == call.digits) names += std::string("/") + other.standard->name;
+    }
+    return names;
+}
+
+std::string DescribeFiveToneCall(const FiveToneCall& call) {
+    std::string line = Seconds(call.startSeconds) + " s  " + StandardNames(call) + " " +
+                       call.digits + "  tones " + ToneText(call.tones);
+    for (const FiveToneReading& other : call.alsoFits) {
+        if (other.digits != call.digits)
+            line += std::string("  or ") + other.standard->name + " " + other.digits;
+    }
+    if (!call.Valid()) line += "  INVALID: begins with the repeat tone";
+    return line;
+}
+
+JsonObject FmsMessageJson(const FmsMessage& message) {
+    JsonObject json;
+    switch (message.kind) {
+        case FmsMessageKind::kStatus: json["type"] = "fms_status"; break;
+        case FmsMessageKind::kStatusWithFollowUp: json["type"] = "fms_status_follow_up"; break;
+        case FmsMessageKind::kShortText: json["type"] = "fms_short_text"; break;
+    }
+    json["time"] = JsonSeconds(message.startSeconds);
+    AddJsonHeader(json, message.header);
+    if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
+        json["follow_up_key"] = Hex(message.followUpKey);
+        json["location_key_code"] =
+            Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) + Hex(message.followUpCode);
+        json["follow_up_clear"] = message.followUpClear;
+    }
+    if (message.kind == FmsMessageKind::kShortText) {
+        json["text"] = Cp1252ToUtf8(message.text);
+        json["text_hex"] = HexBytes(message.text);
+        JsonObject& frames = json["text_frames"] = JsonObject::array();
+        for (const HeardFrame& frame : message.textFrames) {
+            frames.push_back(
+                {{"frame", HexNibbles(frame, 0, kFrameCells)}, {"valid", frame.checkValid}});
+        }
+        json["count_open"] = message.countOpen;
+        json["count_matches"] = message.countMatches;
+    }
+    json["valid"] = message.Valid();
+    return json;
+}
+
+JsonObject FiveToneCallJson(const FiveToneCall& call) {
+    JsonObject json = {{"type", "five_tone"},
+                       {"standard", call.standard->name},
+                       {"time", JsonSeconds(call.startSeconds)},
+                       {"digits", call.digits},
+                       {"tones", ToneText(call.tones)}};
+    if (!call.alsoFits.empty()) {
+        JsonObject& others = json["also_fits"] = JsonObject::array();
+        for (const FiveToneReading& other : call.alsoFits) {
+            others.push_back({{"standard", other.standard->name},
+                              {"digits", other.digits},
+                              {"tones", ToneText(other.tones)}});
+        }
+    }
+    json["valid"] = call.Valid();
+    return json;
+}
+
+namespace {
+
+std::string Hertz(double hertz) { return std::to_string(std::lround(hertz)); }
+
+std::string Duration(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeSirenTone(const SirenTone& tone) {
+    std::string line = Seconds(tone.startSeconds) + " s  siren " + tone.kind->name + " (" +
+                       tone.kind->meaning + ")  " + Hertz(kSirenBaseHertz) + " + " +
+                       Hertz(tone.kind->upperHertz) + " Hz for " + Duration(tone.durationSeconds) +
+                       " s";
+    if (!tone.Valid()) line += "  INVALID: too short for a receiver to respond";
+    return line;
+}
+
+JsonObject SirenToneJson(const SirenTone& tone) {
+    JsonObject json;
+    json["type"] = "siren";
+    json["time"] = JsonSeconds(tone.startSeconds);
+    json["kind"] = tone.kind->name;
+    json["hertz"] = {std::lround(kSirenBaseHertz), std::lround(tone.kind->upperHertz)};
+    json["duration"] = Rounded(tone.durationSeconds, 2);
+    json["valid"] = tone.Valid();
+    return json;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "messages/decoded_messages.h"
+
+// Lines as the field's decoder multimon-ng 1.2.0 prints them, for pipelines that parse its
+// FMS and ZVEI1 lines by column, each line with its line break:
+// - a status telegram or header whose check value holds and was heard clearly gives
+//   multimon-ng's "FMS: " line, ending in "CRC correct";
+// - what those lines cannot carry (short texts, location follow-ups) and telegrams that are
+//   not valid give one line of Quorvel's own, "Quorvel: " and the text report, which such
+//   parsers skip;
+// - a five-tone call gives its standard's name ("ZVEI1: ", "CCIR: ", ...) and its tones, E
+//   for the repeat tone;
+// - a siren double tone, which it does not decode, gives a line of Quorvel's own.
+std::string MultimonFmsLines(const FmsMessage& message);
+std::string MultimonFiveToneLine(const FiveToneCall& call);
+std::string MultimonOwnLine(const std::string& text);

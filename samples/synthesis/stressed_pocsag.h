@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "samples/pocsag_baseband.h"
+#include "samples/synthesis/stress_settings.h"
+
+// The preamble and `codewords` as NRZ baseband under `stress`, in 8-bit samples at the
+// baseband's rate: the bit rate `offsetPercent` above nominal, the peak at `levelDbfs`
+// (default the nominal 120 steps), noise at `snrDb`, and `flippedBits` distinct codeword
+// bits inverted, the preamble intact. Nothing, with the reason in `error`, when more bits
+// are to be flipped than the codewords carry or the signal would not fit a WAVE file.
+std::optional<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
+    const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband,
+    const StressSettings& stress, std::string& error);

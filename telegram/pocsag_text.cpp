@@ -1,0 +1,178 @@
+#include "telegram/pocsag_text.h"
+
+#include <algorithm>
+
+#include "air/pocsag_air_format.h"
+#include "air/utf8_code_points.h"
+
+namespace {
+
+constexpr std::uint8_t kNul = 0x00;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+
+// Collects bits in the order sent into 20-bit information words.
+class InformationWriter {
+public:
+    explicit InformationWriter(std::vector<std::uint32_t>& words) : m_words(words) {}
+
+    // Appends the low `count` bits of `value`, least significant first.
+    void PutLsbFirst(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (m_used == 0) m_words.push_back(0);
+            const std::uint32_t bit = (value >> i) & 1u;
+            m_words.back() |= bit << (kPocsagInformationBits - 1 - m_used);
+            m_used = (m_used + 1) % kPocsagInformationBits;
+        }
+    }
+
+    // Bits left free in the last word.
+    int FreeBits() const { return m_used == 0 ? 0 : kPocsagInformationBits - m_used; }
+
+private:
+    std::vector<std::uint32_t>& m_words;
+    int m_used = 0;
+};
+
+// Reads the bits of information words in the order sent.
+class InformationReader {
+public:
+    explicit InformationReader(const std::vector<std::uint32_t>& words) : m_words(words) {}
+
+    std::size_t BitsLeft() const { return m_words.size() * kPocsagInformationBits - m_position; }
+
+    // The next `count` bits, the first one read as the least significant.
+    std::uint32_t TakeLsbFirst(int count) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i, ++m_position) {
+            const std::uint32_t word = m_words[m_position / kPocsagInformationBits];
+            const auto bit = static_cast<int>(m_position % kPocsagInformationBits);
+            value |= ((word >> (kPocsagInformationBits - 1 - bit)) & 1u) << i;
+        }
+        return value;
+    }
+
+private:
+    const std::vector<std::uint32_t>& m_words;
+    std::size_t m_position = 0;
+};
+
+std::optional<std::uint8_t> NumericCode(char c) {
+    const auto found =
+        std::find(kPocsagNumericCharacters.begin(), kPocsagNumericCharacters.end(), c);
+    if (found == kPocsagNumericCharacters.end() || c == kPocsagNumericSpare) return std::nullopt;
+    return static_cast<std::uint8_t>(found - kPocsagNumericCharacters.begin());
+}
+
+bool IsGermanLetterCode(std::uint32_t code) {
+    return std::any_of(kPocsagGermanLetters.begin(), kPocsagGermanLetters.end(),
+                       [code](const PocsagGermanLetter& g) { return g.code == code; });
+}
+
+std::optional<std::uint8_t> AlphanumericCode(char32_t c) {
+    for (const PocsagGermanLetter& german : kPocsagGermanLetters) {
+        if (german.letter == c) return german.code;
+    }
+    if (c >= 0x20 && c < 0x7F && !IsGermanLetterCode(c)) return static_cast<std::uint8_t>(c);
+    return std::nullopt;
+}
+
+bool IsPrintable(std::uint32_t code) {
+    return (code >= 0x20 && code < 0x7F) || code == kLineFeed || code == kCarriageReturn;
+}
+
+void AppendCharacter(std::string& text, std::uint32_t code) {
+    for (const PocsagGermanLetter& german : kPocsagGermanLetters) {
+        if (german.code == code) {
+            AppendUtf8(text, german.letter);
+            return;
+        }
+    }
+    text += static_cast<char>(code);
+}
+
+bool EndsText(std::uint32_t code) { return code == kPocsagAlphaFill || code == kNul; }
+
+}  // namespace
+
+bool EncodePocsagNumeric(std::string_view text, std::vector<std::uint32_t>& words,
+                         std::string& error) {
+    words.clear();
+    InformationWriter writer(words);
+    for (const char c : text) {
+        const std::optional<std::uint8_t> code = NumericCode(c);
+        if (!code) {
+            error = "a numeric message holds only 0 to 9, space, U, -, ) and (, not \"" +
+                    std::string(1, c) + "\"";
+            return false;
+        }
+        writer.PutLsbFirst(*code, kPocsagNumericDigitBits);
+    }
+    if (words.empty()) writer.PutLsbFirst(kPocsagNumericSpace, kPocsagNumericDigitBits);
+    while (writer.FreeBits() > 0) writer.PutLsbFirst(kPocsagNumericSpace, kPocsagNumericDigitBits);
+    return true;
+}
+
+bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>& words,
+                              std::string& error) {
+    words.clear();
+    InformationWriter writer(words);
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t start = i;
+        const std::optional<char32_t> c = NextCodePoint(utf8, i);
+        if (!c) {
+            error = "the text is no valid UTF-8";
+            return false;
+        }
+        const std::optional<std::uint8_t> code = AlphanumericCode(*c);
+        if (!code) {
+            error = "the German 7-bit code has no \"" + std::string(utf8.substr(start, i - start)) +
+                    "\"";
+            return false;
+        }
+        writer.PutLsbFirst(*code, kPocsagAlphaCharacterBits);
+    }
+    writer.PutLsbFirst(kPocsagAlphaFill, kPocsagAlphaCharacterBits);
+    // The fill characters are cut where the word ends.
+    while (writer.FreeBits() > 0) {
+        writer.PutLsbFirst(kPocsagAlphaFill,
+                           std::min(writer.FreeBits(), kPocsagAlphaCharacterBits));
+    }
+    return true;
+}
+
+std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>& words) {
+    InformationReader reader(words);
+    std::string text;
+    while (reader.BitsLeft() >= kPocsagNumericDigitBits) {
+        const char c = kPocsagNumericCharacters[reader.TakeLsbFirst(kPocsagNumericDigitBits)];
+        if (c == kPocsagNumericSpare) return std::nullopt;
+        text += c;
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bool& closed) {
+    InformationReader reader(words);
+    std::string text;
+    bool printable = true;
+    closed = false;
+    while (reader.BitsLeft() >= kPocsagAlphaCharacterBits) {
+        const std::uint32_t code = reader.TakeLsbFirst(kPocsagAlphaCharacterBits);
+        if (EndsText(code)) {
+            closed = printable && code == kPocsagAlphaFill;
+            break;
+        }
+        printable = printable && IsPrintable(code);
+        AppendCharacter(text, code);
+    }
+    // The fill is more end-of-transmission characters, the last one cut where the words end.
+    while (closed && reader.BitsLeft() > 0) {
+        const int count =
+            static_cast<int>(std::min<std::size_t>(reader.BitsLeft(), kPocsagAlphaCharacterBits));
+        closed = reader.TakeLsbFirst(count) == (kPocsagAlphaFill & ((1u << count) - 1));
+    }
+    return text;
+}
