@@ -19,10 +19,10 @@ void SoundOutputOptions::AddTo(CLI::App* command) {
         "Write FILE instead of TEMP.WAV and play nothing unless --play is given; - writes the "
         "WAVE bytes to standard output.");
     command->add_flag("--play", m_play, "Play the file given with -o as well.");
+    m_keying.AddTo(command);
 }
 
-bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output,
-                              std::string& error) const {
+bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output, std::string& error) {
     if (command->count("--output") > 0) {
         if (m_outputFile.empty()) {
             error = "-o needs a file name";
@@ -44,7 +44,8 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output,
         error = "--play goes with -o";
         return false;
     }
-    return true;
+    if (output.player) output.player = m_keying.Wrap(*output.player, error);
+    return error.empty();
 }
 
 int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {

@@ -3,21 +3,25 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "cli/keying_options.h"
 #include "sound/sound_output.h"
 
-// The options -o and --play that every command making a signal has, and the report of how
-// writing and playing went.
+// The options -o and --play that every command making a signal has, the keying of a
+// transmitter while it plays, and the report of how writing and playing went.
 class SoundOutputOptions {
 public:
-    // Adds -o FILE and --play to `command`; several commands may share one set.
+    // Adds -o FILE, --play and the keying options to `command`; several commands may share
+    // one set.
     void AddTo(CLI::App* command);
 
     // Sets up `output` as the options given to `command` say: TEMP.WAV and played by
     // default, or FILE and played only with --play. Returns false with a reason in `error`
-    // for an empty name, --play with standard output or --play without -o.
-    bool Fill(const CLI::App* command, SoundOutput& output, std::string& error) const;
+    // for an empty name, --play with standard output, --play without -o or a --ptt that
+    // names no key.
+    bool Fill(const CLI::App* command, SoundOutput& output, std::string& error);
 
 private:
+    KeyingOptions m_keying;
     std::string m_outputFile;
     bool m_play = false;
 };

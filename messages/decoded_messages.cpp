@@ -1,6 +1,7 @@
 #include "messages/decoded_messages.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool FmsMessage::Valid() const {
     if (!header.checkValid) return false;
@@ -12,8 +13,14 @@ bool FmsMessage::Valid() const {
 
 bool FiveToneCall::Valid() const { return tones[0] != kRepeatTone; }
 
+bool SirenTone::TonesWithinTolerance() const {
+    return std::fabs(base.hertz - kSirenBaseHertz) <= kSirenBaseToleranceHertz &&
+           std::fabs(upper.hertz - kind->upperHertz) <= kind->upperToleranceHertz;
+}
+
 bool SirenTone::Valid() const {
-    return durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
+    return TonesWithinTolerance() &&
+           durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
 }
 
 double StartSeconds(const DecodedMessage& message) {

@@ -106,13 +106,32 @@ struct FiveToneCall {
     bool Valid() const;
 };
 
-// A siren double tone as heard: its kind, when it began and how long both tones sounded
-// together.
+// One tone of a siren double tone as measured: its frequency by a least-squares fit over
+// the double tone's first second, and its amplitude against a full-scale sine.
+struct SirenToneFigures {
+    double hertz = 0.0;
+    double levelDbfs = 0.0;
+};
+
+// A siren double tone as heard: the kind whose second tone it is nearest, when both tones
+// sounded together (each edge where the weaker tone reaches half its amplitude) and their
+// figures.
 struct SirenTone {
     double startSeconds = 0.0;
     double durationSeconds = 0.0;
     const SirenKind* kind = &kSirenKinds[0];
-    // True when it lasted long enough for a receiver to respond: 2 s, less its tolerance.
+    SirenToneFigures base;   // the 675 Hz tone
+    SirenToneFigures upper;  // the kind's second tone
+    // The double tone right after a five-tone call's repeat, as a call to the sirens sends it:
+    // the time from the call's end to the double tone's start.
+    bool afterCall = false;
+    double afterCallSeconds = 0.0;
+
+    double TwistDb() const { return upper.levelDbfs - base.levelDbfs; }
+    // Both tones within what a receiver accepts of the kind.
+    bool TonesWithinTolerance() const;
+    // True when both tones are within the receivers' tolerance and lasted long enough for a
+    // receiver to respond: 2 s, less its tolerance.
     bool Valid() const;
 };
 

@@ -93,5 +93,25 @@ std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
         [&](const DecodedMessage& message) { return StartSeconds(message) >= settled; });
     std::vector<DecodedMessage> ready(m_pending.begin(), firstUnsettled);
     m_pending.erase(m_pending.begin(), firstUnsettled);
+    for (DecodedMessage& message : ready) NoteCallBeforeDoubleTone(message);
     return ready;
+}
+
+// A call to the sirens sends the double tone right after the call's repeat: a double tone
+// that begins within this time of a five-tone call's end follows that call.
+constexpr double kDoubleToneAfterCallSeconds = 1.0;
+
+void StreamingDecoder::NoteCallBeforeDoubleTone(DecodedMessage& message) {
+    if (const auto* call = std::get_if<FiveToneCall>(&message)) {
+        const FiveToneMeasurement& m = call->measurement;
+        m_lastCallEndSeconds = m.sequenceSeconds > 0.0
+                                   ? m.startSeconds + m.sequenceSeconds
+                                   : call->startSeconds + 5 * call->standard->toneSeconds;
+    } else if (auto* tone = std::get_if<SirenTone>(&message)) {
+        const double after = tone->startSeconds - m_lastCallEndSeconds;
+        if (after > -kDoubleToneAfterCallSeconds && after < kDoubleToneAfterCallSeconds) {
+            tone->afterCall = true;
+            tone->afterCallSeconds = after;
+        }
+    }
 }

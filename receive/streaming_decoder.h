@@ -41,10 +41,13 @@ public:
 private:
     void FeedStages(std::span<const float> samples);
     void Collect();
+    // Notes in a siren double tone how long after the five-tone call before it it began.
+    void NoteCallBeforeDoubleTone(DecodedMessage& message);
 
     std::unique_ptr<Decimator> m_decimator;  // only above what the stages need
     std::vector<float> m_decimated;
     std::vector<std::unique_ptr<DecoderStage>> m_stages;
     std::vector<DecodedMessage> m_pending;  // in order of time
     bool m_ended = false;
+    double m_lastCallEndSeconds = -1e9;
 };

@@ -12,6 +12,7 @@ std::string MeasurementText(const FmsMessage& message) {
     return DescribeMeasurement(message.measurement);
 }
 std::string MeasurementText(const FiveToneCall& call) { return DescribeMeasurement(call); }
+std::string MeasurementText(const SirenTone& tone) { return DescribeMeasurement(tone); }
 template <typename Message>
 std::string MeasurementText(const Message&) {
     return {};
@@ -21,6 +22,9 @@ void AddMeasurementJson(JsonObject& json, const FmsMessage& message) {
 }
 void AddMeasurementJson(JsonObject& json, const FiveToneCall& call) {
     json["measure"] = MeasurementJson(call);
+}
+void AddMeasurementJson(JsonObject& json, const SirenTone& tone) {
+    json["measure"] = MeasurementJson(tone);
 }
 template <typename Message>
 void AddMeasurementJson(JsonObject&, const Message&) {}

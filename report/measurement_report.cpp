@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "air/alarm_call_timing.h"
+#include "air/siren_tones.h"
 #include "report/figure_text.h"
 
 namespace {
@@ -85,5 +86,52 @@ JsonObject MeasurementJson(const FiveToneCall& call) {
     } else {
         AddTimingJson(json, "sequence", m.sequenceSeconds, CallSequenceLimit(*call.standard));
     }
+    return json;
+}
+
+namespace {
+
+// A double tone's figures against what a generator must hold.
+bool BasePasses(const SirenTone& tone) {
+    return std::fabs(tone.base.hertz - kSirenBaseHertz) <= kSirenBaseGeneratorToleranceHertz;
+}
+bool UpperPasses(const SirenTone& tone) {
+    return std::fabs(tone.upper.hertz - tone.kind->upperHertz) <=
+           tone.kind->upperGeneratorToleranceHertz;
+}
+bool DurationPasses(const SirenTone& tone) {
+    return std::fabs(tone.durationSeconds - kSirenToneSeconds) <= kSirenToneToleranceSeconds;
+}
+
+std::string ToneText(const SirenToneFigures& figures, bool pass) {
+    return FixedFigure("%.1f", figures.hertz) + " Hz " + PassText(pass) + " at " +
+           FixedFigure("%.1f", figures.levelDbfs) + " dBFS";
+}
+
+}  // namespace
+
+std::string DescribeMeasurement(const SirenTone& tone) {
+    std::string text = "  measured: " + ToneText(tone.base, BasePasses(tone)) + ", " +
+                       ToneText(tone.upper, UpperPasses(tone)) + ", twist " +
+                       FixedFigure("%+.1f", tone.TwistDb()) + " dB; duration " +
+                       FixedFigure("%.3f", tone.durationSeconds) + " s " +
+                       PassText(DurationPasses(tone));
+    if (tone.afterCall)
+        text +=
+            "; " + FixedFigure("%.1f", Milliseconds(tone.afterCallSeconds)) + " ms after the call";
+    return text;
+}
+
+JsonObject MeasurementJson(const SirenTone& tone) {
+    JsonObject json = {{"base_hz", Rounded(tone.base.hertz, 2)},
+                       {"base_pass", BasePasses(tone)},
+                       {"base_level_dbfs", Rounded(tone.base.levelDbfs, 2)},
+                       {"upper_hz", Rounded(tone.upper.hertz, 2)},
+                       {"upper_pass", UpperPasses(tone)},
+                       {"upper_level_dbfs", Rounded(tone.upper.levelDbfs, 2)},
+                       {"twist_db", Rounded(tone.TwistDb(), 2)},
+                       {"duration_ms", Rounded(Milliseconds(tone.durationSeconds), 1)},
+                       {"duration_pass", DurationPasses(tone)}};
+    if (tone.afterCall) json["after_call_ms"] = Rounded(Milliseconds(tone.afterCallSeconds), 1);
     return json;
 }

@@ -11,3 +11,5 @@ std::string DescribeMeasurement(const FmsMeasurement& measurement);
 JsonObject MeasurementJson(const FmsMeasurement& measurement);
 std::string DescribeMeasurement(const FiveToneCall& call);
 JsonObject MeasurementJson(const FiveToneCall& call);
+std::string DescribeMeasurement(const SirenTone& tone);
+JsonObject MeasurementJson(const SirenTone& tone);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "air/code_page_1252.h"
+#include "report/figure_text.h"
 #include "report/fms_names.h"
 #include "report/line_escape.h"
 
@@ -206,22 +207,24 @@ JsonObject FiveToneCallJson(const FiveToneCall& call) {
 
 namespace {
 
-std::string Hertz(double hertz) { return std::to_string(std::lround(hertz)); }
+// To 0.1 Hz, which the fit over a second gives at any usable SNR.
+std::string Hertz(double hertz) { return FixedFigure("%.1f", hertz); }
 
-std::string Duration(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", seconds);
-    return text;
-}
+std::string Duration(double seconds) { return FixedFigure("%.2f", seconds); }
 
 }  // namespace
 
 std::string DescribeSirenTone(const SirenTone& tone) {
     std::string line = Seconds(tone.startSeconds) + " s  siren " + tone.kind->name + " (" +
-                       tone.kind->meaning + ")  " + Hertz(kSirenBaseHertz) + " + " +
-                       Hertz(tone.kind->upperHertz) + " Hz for " + Duration(tone.durationSeconds) +
-                       " s";
-    if (!tone.Valid()) line += "  INVALID: too short for a receiver to respond";
+                       tone.kind->meaning + ")  " + Hertz(tone.base.hertz) + " + " +
+                       Hertz(tone.upper.hertz) + " Hz for " + Duration(tone.durationSeconds) + " s";
+    if (!tone.TonesWithinTolerance()) {
+        line += "  INVALID: tones outside " + Hertz(kSirenBaseHertz) + " +- " +
+                Hertz(kSirenBaseToleranceHertz) + " and " + Hertz(tone.kind->upperHertz) + " +- " +
+                Hertz(tone.kind->upperToleranceHertz) + " Hz";
+    } else if (!tone.Valid()) {
+        line += "  INVALID: too short for a receiver to respond";
+    }
     return line;
 }
 
@@ -230,7 +233,7 @@ JsonObject SirenToneJson(const SirenTone& tone) {
     json["type"] = "siren";
     json["time"] = JsonSeconds(tone.startSeconds);
     json["kind"] = tone.kind->name;
-    json["hertz"] = {std::lround(kSirenBaseHertz), std::lround(tone.kind->upperHertz)};
+    json["hertz"] = {Rounded(tone.base.hertz, 1), Rounded(tone.upper.hertz, 1)};
     json["duration"] = Rounded(tone.durationSeconds, 2);
     json["valid"] = tone.Valid();
     return json;

@@ -18,6 +18,12 @@ constexpr double kMinToneShare = 0.06;
 constexpr std::int64_t kMaxGapBlocks = 2;
 // Shorter stretches are not reported: a receiver would not respond to them either.
 constexpr double kMinReportSeconds = 1.0;
+// The tones are fitted over the second after the onset, which the first 100 ms leave out.
+constexpr double kFitDelaySeconds = 0.100;
+constexpr double kFitSeconds = 1.000;
+// A run's first block carries the tones once they fill about half of it, its last likewise:
+// each edge lies within a hop of the block's middle, and is looked for a little beyond.
+constexpr double kEdgeSearchSeconds = kHopSeconds + 0.020;
 
 // Each tone is also looked for 0.5 % above and below, as a sample clock off that much moves
 // it: the second tones up to 2280 Hz by 11 Hz, half the main lobe's reach.
@@ -55,6 +61,7 @@ DoubleToneDetector::DoubleToneDetector(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond),
       m_block(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond))),
       m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
+      m_edgeSearchSamples(kEdgeSearchSeconds * samplesPerSecond),
       m_base(Radians(std::array{kSirenBaseHertz}, samplesPerSecond), m_block.Size()),
       m_upper(Radians(UpperHertz(), samplesPerSecond), m_block.Size()) {}
 
@@ -79,11 +86,13 @@ int DoubleToneDetector::Classify(std::span<const float> samples) {
 }
 
 void DoubleToneDetector::Feed(std::span<const float> samples) {
-    m_pending.insert(m_pending.end(), samples.begin(), samples.end());
-    std::size_t first = 0;
-    for (; first + m_block.Size() <= m_pending.size(); first += m_hopSamples)
-        AddLabel(Classify(std::span(m_pending).subspan(first, m_block.Size())));
-    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(first));
+    m_samples.Append(samples);
+    while (m_nextBlock + static_cast<std::int64_t>(m_block.Size()) <= m_samples.End()) {
+        AddLabel(Classify(m_samples.Slice(m_nextBlock, m_block.Size())));
+        m_nextBlock += static_cast<std::int64_t>(m_hopSamples);
+    }
+    if (m_run && !m_run->fit) MeasureStart(false);
+    Forget();
 }
 
 void DoubleToneDetector::AddLabel(int kind) {
@@ -94,21 +103,74 @@ void DoubleToneDetector::AddLabel(int kind) {
     if (m_run) {
         m_run->lastBlock = block;
     } else {
-        m_run = Run{kind, block, block};
+        m_run = Run{kind, block, block, std::nullopt, 0.0};
     }
 }
 
+double DoubleToneDetector::StartGuess() const {
+    return static_cast<double>(m_run->firstBlock * static_cast<std::int64_t>(m_hopSamples)) +
+           0.5 * static_cast<double>(m_block.Size());
+}
+
+double DoubleToneDetector::EndGuess() const {
+    return static_cast<double>(m_run->lastBlock * static_cast<std::int64_t>(m_hopSamples)) +
+           0.5 * static_cast<double>(m_block.Size());
+}
+
+void DoubleToneDetector::MeasureStart(bool ended) {
+    const double start = StartGuess();
+    const double delay = kFitDelaySeconds * m_samplesPerSecond;
+    double fitFirst = start + delay;
+    double fitLast = fitFirst + kFitSeconds * m_samplesPerSecond;
+    if (ended) {
+        // A double tone shorter than that: fitted over what it has, clear of its edges.
+        const double end = EndGuess();
+        fitLast = std::min(fitLast, end - delay);
+        if (fitLast - fitFirst < delay) {
+            fitFirst = start;
+            fitLast = end;
+        }
+    } else if (static_cast<double>(m_samples.End()) < fitLast) {
+        return;
+    }
+    const SirenKind& kind = kSirenKinds[static_cast<std::size_t>(m_run->kind)];
+    m_run->fit = FitDoubleTone(m_samples, m_samplesPerSecond, kind, fitFirst, fitLast);
+    m_run->startSample =
+        FindDoubleToneEdge(m_samples, m_samplesPerSecond, *m_run->fit, start - m_edgeSearchSamples,
+                           start + m_edgeSearchSamples, start, true);
+}
+
 void DoubleToneDetector::CloseRun() {
-    // A block counts once the tones fill about half of it, so the first block's centre marks
-    // the start, and each block stands for one hop of the tone.
-    const double start = BlockStartSeconds(m_run->firstBlock) + 0.5 * (kBlockSeconds - kHopSeconds);
-    const double duration =
-        static_cast<double>(m_run->lastBlock - m_run->firstBlock + 1) * kHopSeconds;
+    if (!m_run->fit) MeasureStart(true);
+    const double end = EndGuess();
+    const double endSample = FindDoubleToneEdge(
+        m_samples, m_samplesPerSecond, *m_run->fit, end - m_edgeSearchSamples,
+        std::min(end + m_edgeSearchSamples, static_cast<double>(m_samples.End())), end, false);
+    const double start = std::max(0.0, m_run->startSample);
+    const double duration = (endSample - start) / m_samplesPerSecond;
     if (duration >= kMinReportSeconds) {
-        m_done.emplace_back(SirenTone{std::max(0.0, start), duration,
-                                      &kSirenKinds[static_cast<std::size_t>(m_run->kind)]});
+        SirenTone tone;
+        tone.startSeconds = start / m_samplesPerSecond;
+        tone.durationSeconds = duration;
+        tone.kind = &kSirenKinds[static_cast<std::size_t>(m_run->kind)];
+        tone.base = m_run->fit->base;
+        tone.upper = m_run->fit->upper;
+        m_done.emplace_back(tone);
     }
     m_run.reset();
+}
+
+// The samples are kept from where the run's start is looked for until the run has been
+// fitted, then from where its end may still be looked for.
+void DoubleToneDetector::Forget() {
+    const auto margin =
+        static_cast<std::int64_t>(m_edgeSearchSamples) + static_cast<std::int64_t>(m_block.Size());
+    std::int64_t keep = m_nextBlock;
+    if (m_run) {
+        const std::int64_t block = m_run->fit ? m_run->lastBlock : m_run->firstBlock;
+        keep = std::min(keep, block * static_cast<std::int64_t>(m_hopSamples));
+    }
+    m_samples.DropBefore(keep - margin);
 }
 
 void DoubleToneDetector::Finish() {
@@ -120,8 +182,9 @@ void DoubleToneDetector::TakeMessages(std::vector<DecodedMessage>& messages) {
     m_done.clear();
 }
 
+// A double tone found later starts no earlier than its first block's edge search.
 double DoubleToneDetector::SettledSeconds() const {
-    return BlockStartSeconds(m_run ? m_run->firstBlock : m_blocks);
+    return BlockStartSeconds(m_run ? m_run->firstBlock : m_blocks) - kEdgeSearchSeconds;
 }
 
 double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {

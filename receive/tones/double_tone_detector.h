@@ -9,13 +9,16 @@
 #include "air/siren_tones.h"
 #include "receive/stages/decoder_audio.h"
 #include "receive/stages/decoder_stage.h"
+#include "receive/stages/sample_window.h"
 #include "receive/stages/tone_power.h"
+#include "receive/tones/siren_measurement.h"
 
 // Finds siren double tones in a stream: 675 Hz together with one of the kinds' second tones,
 // in Hann-windowed blocks of 100 ms every 50 ms. The window's main lobe reaches 20 Hz from
-// its centre, so each tone is found within about a receiver's tolerance and the nearest two
-// second tones (825 and 1010 Hz) never mix. Holds one block of samples, however long the
-// input.
+// its centre, so each tone is found a little beyond a receiver's tolerance and the nearest two
+// second tones (825 and 1010 Hz) never mix; each double tone found is then measured on its
+// samples, its tones by a fit over its first second, its edges to a few milliseconds. Holds
+// at most that second and a block of samples, however long the input.
 class DoubleToneDetector final : public DecoderStage {
 public:
     // Each tone is looked for at three frequencies: on it and a little above and below.
@@ -35,21 +38,33 @@ private:
         int kind;
         std::int64_t firstBlock;
         std::int64_t lastBlock;
+        // Once the double tone's first second is in: both tones fitted, and its start.
+        std::optional<DoubleToneFit> fit;
+        double startSample = 0.0;
     };
 
     // The kind the block (a block's worth of samples) carries, or kNoKind.
     int Classify(std::span<const float> samples);
     void AddLabel(int kind);
+    // Fits the run's tones and finds its start once the samples for that are in.
+    void MeasureStart(bool ended);
     void CloseRun();
+    void Forget();
+    // Where the run's tones began or ended as the blocks tell it, and how far from there
+    // the edge is looked for, in stream samples.
+    double StartGuess() const;
+    double EndGuess() const;
     double BlockStartSeconds(std::int64_t block) const;
 
     double m_samplesPerSecond;
     WindowedBlock m_block;
     std::size_t m_hopSamples;
+    double m_edgeSearchSamples;
     LongBlockGoertzel<kOffsets> m_base;                        // 675 Hz at each offset
     LongBlockGoertzel<kSirenKinds.size() * kOffsets> m_upper;  // each kind's second tone
 
-    std::vector<float> m_pending;  // the samples from the next block's start on
+    SampleWindow m_samples;        // from what a run may still be measured on
+    std::int64_t m_nextBlock = 0;  // stream index of the next block's first sample
     std::int64_t m_blocks = 0;     // blocks classified so far
     std::optional<Run> m_run;
     std::vector<DecodedMessage> m_done;

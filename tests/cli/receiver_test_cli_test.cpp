@@ -220,14 +220,22 @@ TEST_F(ReceiverTestCli, SirenCallsDecodeWithTheirKind) {
         const CliResult decoded = RunCli({"decode", "--json", "siren.wav"});
         ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
         const std::regex siren(
-            "\\{\"type\":\"siren\",\"time\":([0-9.]+),\"kind\":\"([a-z]+)\",\"hertz\":\\[675,[0-9]+"
-            "\\],"
+            "\\{\"type\":\"siren\",\"time\":([0-9.]+),\"kind\":\"([a-z]+)\","
+            "\"hertz\":\\[675(?:\\.[0-9])?,[0-9]+(?:\\.[0-9])?\\],"
             "\"duration\":([0-9.]+),\"valid\":true\\}\n$");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(decoded.out, m, siren)) << decoded.out;
         EXPECT_EQ(m[2], kind);
-        EXPECT_NEAR(std::stod(m[1]), 0.6 + 0.35 + 0.6 + 0.35, 0.05) << kind;
-        EXPECT_NEAR(std::stod(m[3]), 5.0, 0.25) << kind;
+        EXPECT_NEAR(std::stod(m[1]), 0.6 + 0.35 + 0.6 + 0.35, 0.01) << kind;
+        EXPECT_NEAR(std::stod(m[3]), 5.0, 0.01) << kind;
+        // Measured: each tone and the duration within the generator's tolerances, the double
+        // tone right after the repeat.
+        const CliResult measured = RunCli({"decode", "--measure", "siren.wav"});
+        const std::regex figures(
+            "measured: 675\\.[0-9] Hz pass at -8\\.[0-9] dBFS, [0-9.]+ Hz pass at -8\\.[0-9] dBFS, "
+            "twist [+-]0\\.[0-9] dB; duration [0-9.]+ s pass; -?[0-9]\\.[0-9] ms after the "
+            "call\n$");
+        EXPECT_TRUE(std::regex_search(measured.out, figures)) << measured.out;
         EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 3) << decoded.out;
         // The call starts after the transmitter's 0.6 s lead-in; the blocks place it within 5 ms.
         const std::regex call(

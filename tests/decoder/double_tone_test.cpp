@@ -81,15 +81,20 @@ struct ToneCase {
     bool valid;
 };
 
-// What counts: both tones within about a receiver's tolerance, long enough to be reported,
-// and valid once a receiver would respond (from 1.5 s on).
+// What counts: both tones within a receiver's tolerance (675 +- 6 Hz, 1240 +- 10 Hz,
+// 825 +- 6 Hz), long enough to be reported, and valid once a receiver would respond (from
+// 1.5 s on). Each tone is measured to 0.1 Hz, the start and the duration to 10 ms.
 TEST(DoubleToneDetector, TolerancesAndDurations) {
     const ToneCase cases[] = {
-        {"675-1240", 675.0, 1240.0, 2.0, 1, true},   {"675+5Hz", 680.0, 1240.0, 2.0, 1, true},
-        {"1240-9Hz", 675.0, 1231.0, 2.0, 1, true},   {"675+40Hz", 715.0, 1240.0, 2.0, 0, false},
-        {"1240+60Hz", 675.0, 1300.0, 2.0, 0, false}, {"1.7s", 675.0, 825.0, 1.7, 1, true},
-        {"1.2s", 675.0, 825.0, 1.2, 1, false},       {"0.5s", 675.0, 825.0, 0.5, 0, false},
-        {"675-alone", 675.0, 675.0, 2.0, 0, false},
+        {"675-1240", 675.0, 1240.0, 2.0, 1, true},  {"675+5Hz", 680.0, 1240.0, 2.0, 1, true},
+        {"675-7Hz", 668.0, 1240.0, 2.0, 1, false},  {"660-1240", 660.0, 1240.0, 5.0, 1, false},
+        {"1240-9Hz", 675.0, 1231.0, 2.0, 1, true},  {"1240+11Hz", 675.0, 1251.0, 2.0, 1, false},
+        {"825+5Hz", 675.0, 830.0, 2.0, 1, true},    {"825-7Hz", 675.0, 818.0, 2.0, 1, false},
+        {"1860+14Hz", 675.0, 1874.0, 2.0, 1, true}, {"2280-20Hz", 675.0, 2260.0, 2.0, 1, false},
+        {"675+40Hz", 715.0, 1240.0, 2.0, 0, false}, {"1240+60Hz", 675.0, 1300.0, 2.0, 0, false},
+        {"1.7s", 675.0, 825.0, 1.7, 1, true},       {"1.55s", 675.0, 1240.0, 1.55, 1, true},
+        {"1.45s", 675.0, 1240.0, 1.45, 1, false},   {"1.2s", 675.0, 825.0, 1.2, 1, false},
+        {"0.5s", 675.0, 825.0, 0.5, 0, false},      {"675-alone", 675.0, 675.0, 2.0, 0, false},
     };
     for (const ToneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +106,10 @@ TEST(DoubleToneDetector, TolerancesAndDurations) {
             Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
         ASSERT_EQ(tones.size(), c.expected);
         if (c.expected == 0) continue;
-        EXPECT_NEAR(tones[0].durationSeconds, c.seconds, 0.1);
+        EXPECT_NEAR(tones[0].base.hertz, c.lowerHertz, 0.1);
+        EXPECT_NEAR(tones[0].upper.hertz, c.upperHertz, 0.1);
+        EXPECT_NEAR(tones[0].startSeconds, 0.2 + Channel{}.padSeconds, 0.010);
+        EXPECT_NEAR(tones[0].durationSeconds, c.seconds, 0.010);
         EXPECT_EQ(tones[0].Valid(), c.valid);
     }
 }

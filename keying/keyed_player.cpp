@@ -1,0 +1,101 @@
+#include "keying/keyed_player.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// The key of the transmission on the air, for the handlers that end the process.
+std::atomic<TransmitterKey*> g_keyOnAir{nullptr};
+
+std::chrono::steady_clock::duration Duration(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+}  // namespace
+
+void ReleaseKeyedTransmitterInHaste() noexcept {
+    if (TransmitterKey* key = g_keyOnAir.load()) key->ReleaseInHaste();
+}
+
+KeyedPlayer::KeyedPlayer(SoundPlayer& player, TransmitterKeySpec spec, KeyingTimes times)
+    : m_player(player), m_spec(std::move(spec)), m_times(times) {}
+
+KeyedPlayer::KeyedPlayer(SoundPlayer& player, std::unique_ptr<TransmitterKey> key,
+                         KeyingTimes times)
+    : m_player(player), m_key(std::move(key)), m_times(times) {}
+
+bool KeyedPlayer::Hold(std::unique_lock<std::mutex>& lock, double seconds) {
+    m_changed.wait_for(lock, Duration(seconds), [&] { return m_limitReached; });
+    return !m_limitReached;
+}
+
+std::string KeyedPlayer::ReleaseOnce() {
+    if (!m_keyed) return {};
+    m_keyed = false;
+    g_keyOnAir.store(nullptr);
+    return m_key->Set(false);
+}
+
+PlaybackResult KeyedPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_limitReached = false;
+    m_releaseError.clear();
+    if (!m_key) {
+        std::string error;
+        m_key = OpenTransmitterKey(m_spec, error);
+        if (!m_key) return PlaybackResult::Failed("cannot key the transmitter: " + error);
+    }
+    if (const std::string failed = m_key->Set(true); !failed.empty()) {
+        // A key that failed half way may still hold the line: release it all the same.
+        m_key->Set(false);
+        return PlaybackResult::Failed("cannot key the transmitter through " + m_key->Name() + ": " +
+                                      failed);
+    }
+    m_keyed = true;
+    g_keyOnAir.store(m_key.get());
+
+    // The key-down limit is watched beside the playback, which cannot be cut short.
+    bool done = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> watchLock(m_mutex);
+        if (!m_changed.wait_for(watchLock, Duration(m_times.maxSeconds), [&] { return done; })) {
+            m_limitReached = true;
+            m_releaseError = ReleaseOnce();
+            m_changed.notify_all();
+        }
+    });
+
+    PlaybackResult result;
+    if (Hold(lock, m_times.leadSeconds)) {
+        lock.unlock();
+        result = m_player.Play(waveFile);
+        lock.lock();
+        Hold(lock, m_times.tailSeconds);
+    }
+    if (m_keyed) m_releaseError = ReleaseOnce();
+    done = true;
+    m_changed.notify_all();
+    lock.unlock();
+    watch.join();
+    lock.lock();
+
+    if (!m_releaseError.empty()) {
+        return PlaybackResult::Failed("the transmitter keyed through " + m_key->Name() +
+                                      " could not be released: " + m_releaseError);
+    }
+    if (m_limitReached) {
+        return PlaybackResult::Failed("the transmitter was keyed for --ptt-max " +
+                                      Seconds(m_times.maxSeconds) + " s and released");
+    }
+    return result;
+}

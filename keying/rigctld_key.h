@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "keying/transmitter_key.h"
+
+// Keys a transmitter through the radio control daemon rigctld over TCP: "T 1" keys, "T 0"
+// releases, each answered "RPRT 0" when done; "t" asks for the state. The daemon in turn keys
+// a CAT radio, a CM108 sound-card interface, a GPIO or a serial line.
+class RigctldKey final : public TransmitterKey {
+public:
+    ~RigctldKey() override;
+
+    // Connects to `host`:`port` (a numeric IPv4 or IPv6 address, or a name); null with the
+    // reason in `error` when the daemon cannot be reached.
+    static std::unique_ptr<RigctldKey> Connect(const std::string& host, const std::string& port,
+                                               std::string& error);
+
+    std::string Set(bool keyed) override;
+    void ReleaseInHaste() noexcept override;
+    std::string Name() const override;
+
+    // The keying state as the daemon reports it: "1" or "0", or empty with the reason in
+    // `error`.
+    std::string State(std::string& error);
+
+private:
+    RigctldKey(std::intptr_t socket, std::string name);
+    // Sends `command` and returns the first line of the answer, or empty with `error` set.
+    std::string Ask(const std::string& command, std::string& error);
+
+    std::intptr_t m_socket;
+    std::string m_name;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "air/siren_tones.h"
+#include "messages/decoded_messages.h"
+#include "receive/stages/sample_window.h"
+
+// Both tones of a siren double tone, each fitted as a least-squares sinusoid over stretches
+// of [first, last) (stream samples), each stretch with a phase of its own.
+struct DoubleToneFit {
+    SirenToneFigures base;
+    SirenToneFigures upper;
+    double baseAmplitude = 0.0;
+    double upperAmplitude = 0.0;
+};
+DoubleToneFit FitDoubleTone(const SampleWindow& samples, double samplesPerSecond,
+                            const SirenKind& kind, double first, double last);
+
+// Where both tones of `fit` begin to sound together (`rising`) or stop, looked for in
+// [from, to) of the samples held: for each tone the crossing of half its amplitude nearest to
+// `guess`, the later of the two starts or the earlier of the two ends. `guess` where neither
+// crosses.
+double FindDoubleToneEdge(const SampleWindow& samples, double samplesPerSecond,
+                          const DoubleToneFit& fit, double from, double to, double guess,
+                          bool rising);

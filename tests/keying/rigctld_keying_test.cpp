@@ -1,0 +1,192 @@
+// quorvel-cli keying a real rigctld (the dummy radio, on 127.0.0.1 and a free port), whose
+// keying state is read back every 10 ms while the tool runs and after it has ended.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "keying/rigctld_key.h"
+#include "tests/cli/child_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string FreePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return std::to_string(ntohs(address.sin_port));
+}
+
+// The keying state in stretches: each run of equal readings.
+struct Stretch {
+    bool keyed;
+    double seconds;
+};
+
+class RigctldKeyingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("quorvel-rigctld-" + std::to_string(getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        // Playback goes nowhere at once: the key-down time is the lead and the tail.
+        std::ofstream(m_dir / "asound.conf")
+            << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"/dev/null\"\n"
+            << "  format \"raw\"\n}\n";
+        m_port = FreePort();
+        m_daemon = std::make_unique<ChildProcess>(
+            "/usr/bin/rigctld",
+            std::vector<std::string>{"-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", m_port});
+        std::string error;
+        for (auto until = Clock::now() + 10s; !m_reader && Clock::now() < until;
+             std::this_thread::sleep_for(20ms)) {
+            m_reader = RigctldKey::Connect("127.0.0.1", m_port, error);
+        }
+        ASSERT_TRUE(m_reader) << error;
+    }
+    void TearDown() override {
+        StopWatching();
+        m_reader.reset();
+        m_daemon.reset();  // killed and reaped on every path
+        std::filesystem::remove_all(m_dir);
+    }
+
+    bool Keyed() {
+        std::string error;
+        const std::string state = m_reader->State(error);
+        EXPECT_TRUE(error.empty()) << error;
+        return state == "1";
+    }
+
+    void StartWatching() {
+        m_watching = true;
+        m_watcher = std::thread([this] {
+            while (m_watching) {
+                const bool keyed = Keyed();
+                const auto now = Clock::now();
+                if (m_stretches.empty() || m_stretches.back().keyed != keyed) {
+                    m_stretches.push_back({keyed, 0.0});
+                    m_stretchStart = now;
+                }
+                m_stretches.back().seconds =
+                    std::chrono::duration<double>(now - m_stretchStart).count();
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+    }
+    std::vector<Stretch> StopWatching() {
+        m_watching = false;
+        if (m_watcher.joinable()) m_watcher.join();
+        return m_stretches;
+    }
+
+    std::unique_ptr<ChildProcess> RunCli(std::vector<std::string> args) {
+        args.insert(args.end(), {"--ptt", "rigctld:127.0.0.1:" + m_port});
+        return std::make_unique<ChildProcess>(
+            QUORVEL_CLI_PATH, args,
+            std::vector<std::string>{"ALSA_CONFIG_PATH=" + (m_dir / "asound.conf").string()});
+    }
+    std::string File(const char* name) const { return (m_dir / name).string(); }
+
+    std::filesystem::path m_dir;
+    std::string m_port;
+    std::unique_ptr<ChildProcess> m_daemon;
+    std::unique_ptr<RigctldKey> m_reader;
+    std::thread m_watcher;
+    std::atomic<bool> m_watching{false};
+    std::vector<Stretch> m_stretches;
+    Clock::time_point m_stretchStart;
+};
+
+// Keyed for each sound, the lead and the tail included, and released after each.
+TEST_F(RigctldKeyingTest, KeyedWhileEachSoundPlays) {
+    struct Case {
+        std::vector<std::string> args;
+        int transmissions;
+    };
+    const Case cases[] = {
+        {{"status", "3", "-o", File("s.wav"), "--play"}, 1},
+        {{"alarm", "123", "--standard", "-o", File("a.wav"), "--play"}, 2},  // played twice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        m_stretches.clear();
+        StartWatching();
+        std::this_thread::sleep_for(50ms);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--ptt-lead", "300", "--ptt-tail", "300"});
+        const std::unique_ptr<ChildProcess> cli = RunCli(args);
+        EXPECT_EQ(cli->Wait(20s), 0) << cli->ErrorOutput();
+        std::this_thread::sleep_for(50ms);
+        const std::vector<Stretch> stretches = StopWatching();
+        ASSERT_EQ(stretches.size(), 2u * c.transmissions + 1);
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            EXPECT_EQ(stretches[i].keyed, i % 2 == 1) << i;
+            // The lead and the tail, less a reading's interval at either end.
+            if (stretches[i].keyed) {
+                EXPECT_GE(stretches[i].seconds, 0.55) << i;
+            }
+        }
+        EXPECT_FALSE(Keyed());
+    }
+}
+
+// Released when the tool is ended by SIGTERM or SIGINT while keyed, or reaches --ptt-max.
+TEST_F(RigctldKeyingTest, ReleasedOnEveryOtherWayOut) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::unique_ptr<ChildProcess> cli =
+            RunCli({"status", "3", "-o", File("s.wav"), "--play", "--ptt-lead", "9000"});
+        bool keyed = false;
+        for (auto until = Clock::now() + 10s; !keyed && Clock::now() < until;
+             std::this_thread::sleep_for(10ms)) {
+            keyed = Keyed();
+        }
+        ASSERT_TRUE(keyed);
+        cli->Signal(signal);
+        EXPECT_EQ(cli->Wait(10s), -1);  // ended by the signal, as without keying
+        EXPECT_FALSE(Keyed());
+    }
+
+    StartWatching();
+    const std::unique_ptr<ChildProcess> cli = RunCli(
+        {"status", "3", "-o", File("s.wav"), "--play", "--ptt-lead", "9000", "--ptt-max", "0.3"});
+    EXPECT_EQ(cli->Wait(10s), 1);
+    EXPECT_NE(cli->ErrorOutput().find("keyed for --ptt-max 0.3 s and released"), std::string::npos)
+        << cli->ErrorOutput();
+    const std::vector<Stretch> stretches = StopWatching();
+    ASSERT_GE(stretches.size(), 2u);
+    EXPECT_TRUE(stretches[1].keyed);
+    EXPECT_FALSE(Keyed());
+}
+
+TEST_F(RigctldKeyingTest, ADaemonThatCannotBeReachedIsNamed) {
+    const std::string closed = FreePort();
+    const std::unique_ptr<ChildProcess> cli = std::make_unique<ChildProcess>(
+        QUORVEL_CLI_PATH,
+        std::vector<std::string>{"status", "3", "-o", File("s.wav"), "--play", "--ptt",
+                                 "rigctld:127.0.0.1:" + closed},
+        std::vector<std::string>{"ALSA_CONFIG_PATH=" + (m_dir / "asound.conf").string()});
+    EXPECT_EQ(cli->Wait(10s), 1);
+    EXPECT_NE(cli->ErrorOutput().find("cannot key the transmitter: rigctld 127.0.0.1:" + closed),
+              std::string::npos)
+        << cli->ErrorOutput();
+}
+
+}  // namespace
