@@ -104,6 +104,21 @@ int UninstallAnsweringCancel(const std::filesystem::path& directory) {
     return asked ? static_cast<int>(exitCode) : -1;
 }
 
+// The FileVersion of a program's version resource, empty when it has none.
+std::wstring FileVersion(const std::filesystem::path& program) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &handle);
+    std::vector<BYTE> block(size);
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (size == 0 || !GetFileVersionInfoW(program.c_str(), 0, size, block.data()) ||
+        !VerQueryValueW(block.data(), L"\\StringFileInfo\\040704B0\\FileVersion",
+                        reinterpret_cast<void**>(&value), &length)) {
+        return L"";
+    }
+    return std::wstring(value, length > 0 ? length - 1 : 0);
+}
+
 std::filesystem::path KnownFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
@@ -206,6 +221,9 @@ TEST(Installer, InstallsRunsAndUninstallsWithoutATrace) {
         EXPECT_TRUE(std::filesystem::exists(directory / file)) << Narrow(file);
     }
     EXPECT_NE(MachinePath().find(directory.wstring()), std::wstring::npos) << Narrow(MachinePath());
+    for (const wchar_t* program : {L"Quorvel.exe", L"quorvel-cli.exe"}) {
+        EXPECT_EQ(FileVersion(directory / program), Widen(QUORVEL_VERSION)) << Narrow(program);
+    }
     // The Start-menu entry starts the panel where the operator may write TEMP.WAV.
     CoInitialize(nullptr);
     const std::optional<ShortcutTarget> entry = ReadShortcut(StartMenuEntry());
