@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <thread>
@@ -17,9 +18,24 @@
 #include "cli/signal_family_option.h"
 #include "cli/terminal.h"
 #include "receive/stages/decoder_audio.h"
+#include "sound/replacing_file.h"
 #include "sound/source_stop.h"
 
 namespace {
+
+// The local date and time, as a report gives it.
+std::string LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    return text;
+}
 
 // Adds --format NAME and its short form --json to `command`.
 void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
@@ -126,6 +142,19 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
         "length and the call's timing, checked against its limits.");
+    CLI::Option* report =
+        m_command
+            ->add_option("--report", m_reportFile,
+                         "Write a test report of what was heard to FILE: one HTML page with "
+                         "every message's measurements (as --measure gives them), their pass or "
+                         "fail and their plots, to be opened in a browser and printed on A4. "
+                         "Implies --measure. Not with --device.")
+            ->type_name("FILE")
+            ->excludes(m_deviceOption);
+    m_command->add_option("--unit", m_unit, "The unit under test, as the report names it.")
+        ->needs(report);
+    m_command->add_option("--tester", m_tester, "Who tested the unit, as the report names it.")
+        ->needs(report);
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
@@ -138,9 +167,9 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         ->type_name("SECONDS");
 }
 
-DecoderSettings DecodeCommand::Settings() const {
+DecoderSettings DecodeCommand::Settings(bool plots) const {
     return {m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard), m_measure,
-            SignalFamiliesNamed(m_families)};
+            SignalFamiliesNamed(m_families), plots};
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -171,17 +200,23 @@ int DecodeCommand::RunFile() {
         return kExitFailure;
     }
 
+    const bool reporting = !m_reportFile.empty();
+    if (reporting) m_measure = true;
     const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kStream),
                                m_ackWindowSeconds};
     StandardOutputSink printer(output);
+    HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
+                       m_tester, QUORVEL_VERSION});
+    if (reporting) printer.ReportTo(&report);
     MessageDispatch dispatch(m_collapseSeconds, {&printer});
     // A plain decode's lines carry no label; picked channels each carry theirs.
     ChannelDecoders decoders(
         *source, picks, m_channels ? ChannelLabels(picks, "", true) : std::vector<std::string>{""},
-        Settings());
+        Settings(reporting));
     decoders.Run(*source, dispatch);
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
 
+    if (reporting && !WriteReport(report)) return kExitFailure;
     error = source->Error();
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
@@ -197,7 +232,7 @@ int DecodeCommand::RunDevices() {
                                m_ackWindowSeconds};
     StandardOutputSink printer(output);
     MessageDispatch dispatch(m_collapseSeconds, {&printer});
-    const DecoderSettings settings = Settings();
+    const DecoderSettings settings = Settings(false);
 
     // Every device is opened before any is read, so that a monitor none of whose devices
     // opens says so and ends; one that fails later, or while others opened, is tried again.
@@ -240,4 +275,16 @@ int DecodeCommand::RunDevices() {
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
     // The devices listened until they were stopped; hearing nothing there is no failure.
     return kExitSuccess;
+}
+
+bool DecodeCommand::WriteReport(const HtmlReport& report) const {
+    const std::string page = report.Page();
+    ReplacingFile file(m_reportFile);
+    if (!file.Create() ||
+        !file.Write(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()) ||
+        !file.Commit()) {
+        ReportError("cannot write " + m_reportFile + ": " + std::strerror(file.Error()));
+        return false;
+    }
+    return true;
 }

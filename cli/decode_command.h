@@ -12,6 +12,7 @@
 #include "cli/monitor_input.h"
 #include "receive/stages/decoder_audio.h"
 #include "report/decode_format.h"
+#include "report/html_report.h"
 
 // The command decode: reads FMS telegrams and short texts, five-tone calls, siren double tones
 // and POCSAG pager calls out of recorded audio or sound devices and prints one line (or one
@@ -31,7 +32,10 @@ public:
 private:
     int RunFile();
     int RunDevices();
-    DecoderSettings Settings() const;
+    // What each channel's decoder listens for; `plots`: its messages carry what a report plots.
+    DecoderSettings Settings(bool plots) const;
+    // Writes the report of what was heard to m_reportFile; false (and said why) when it cannot.
+    bool WriteReport(const HtmlReport& report) const;
 
     CLI::App* m_command = nullptr;
     DecodeInput m_input{"-", false, kRawDefaultRate, 1};
@@ -42,6 +46,9 @@ private:
     double m_collapseSeconds = 0.0;
     DecodeFormat m_format = DecodeFormat::kText;
     bool m_measure = false;
+    std::string m_reportFile;  // no report when empty
+    std::string m_unit;
+    std::string m_tester;
     std::string m_standard;  // empty: every standard
     std::string m_families;  // all when empty
     double m_ackWindowSeconds = 2.0;

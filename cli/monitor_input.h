@@ -17,6 +17,7 @@ struct DecoderSettings {
     const FiveToneStandard* standard = nullptr;  // every standard
     bool measure = false;
     SignalFamilies families;
+    bool plots = false;  // the messages carry what a report plots
 };
 
 // The channels of one input, each with a decoder of its own: takes the input's interleaved

@@ -79,9 +79,10 @@ bool IsPeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
 
 }  // namespace
 
-FmsDecoder::FmsDecoder(double samplesPerSecond, bool measure)
+FmsDecoder::FmsDecoder(double samplesPerSecond, bool measure, bool plots)
     : m_samplesPerSecond(samplesPerSecond),
-      m_measure(measure),
+      m_measure(measure || plots),
+      m_plots(plots),
       m_discriminator(samplesPerSecond),
       m_correlator(m_discriminator.SamplesPerBit()),
       m_patternFilter(m_discriminator.SamplesPerBit()),
@@ -212,9 +213,14 @@ void FmsDecoder::Advance() {
                     m_measure ? MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond,
                                                        m_reader->Span())
                               : FmsMeasurement{};
+                const FmsPlotData plots =
+                    m_plots ? PlotFmsTransmission(m_samples, m_signal, m_samplesPerSecond,
+                                                  m_reader->Span())
+                            : FmsPlotData{};
                 for (FmsMessage& message : AssembleFmsMessages(transmission)) {
                     message.startSeconds = std::max(0.0, message.startSeconds - LeadInSeconds());
                     message.measurement = measurement;
+                    message.plots = plots;
                     m_messages.emplace_back(message);
                 }
                 const double patternSpan =
