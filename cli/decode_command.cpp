@@ -141,7 +141,8 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "--measure", m_measure,
         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
-        "length and the call's timing, checked against its limits.");
+        "length and the call's timing, checked against its limits; for siren double tones "
+        "each tone's frequency and level, the twist and the duration.");
     CLI::Option* report =
         m_command
             ->add_option("--report", m_reportFile,
@@ -159,6 +160,13 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                               "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
     m_command
+        ->add_option("--pocsag-type", m_pocsagType,
+                     "Read POCSAG messages as the pager is programmed: alpha or numeric; auto "
+                     "(the default) reads a message as text whenever its bits read as printable "
+                     "7-bit text, however the sender ended it, and as digits otherwise.")
+        ->check(CLI::IsMember({"auto", "alpha", "numeric"}))
+        ->type_name("TYPE");
+    m_command
         ->add_option("--ack-window", m_ackWindowSeconds,
                      "Pair each FMS telegram with its acknowledgement (the same telegram with "
                      "the direction flipped) beginning at most SECONDS after it ended; one "
@@ -169,7 +177,10 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
 
 DecoderSettings DecodeCommand::Settings(bool plots) const {
     return {m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard), m_measure,
-            SignalFamiliesNamed(m_families), plots};
+            SignalFamiliesNamed(m_families), plots,
+            m_pocsagType == "alpha"     ? PocsagTypeChoice::kAlphanumeric
+            : m_pocsagType == "numeric" ? PocsagTypeChoice::kNumeric
+                                        : PocsagTypeChoice::kAuto};
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }

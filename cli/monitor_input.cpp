@@ -52,7 +52,7 @@ ChannelDecoders::ChannelDecoders(const SampleSource& source, const std::vector<C
             Channel{picks[i].number - 1,
                     labels[i],
                     StreamingDecoder(source.SamplesPerSecond(), settings.standard, settings.measure,
-                                     settings.families, settings.plots),
+                                     settings.families, settings.plots, settings.pocsagType),
                     {}}));
     }
 }

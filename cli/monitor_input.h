@@ -18,6 +18,7 @@ struct DecoderSettings {
     bool measure = false;
     SignalFamilies families;
     bool plots = false;  // the messages carry what a report plots
+    PocsagTypeChoice pocsagType = PocsagTypeChoice::kAuto;
 };
 
 // The channels of one input, each with a decoder of its own: takes the input's interleaved

@@ -67,7 +67,7 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
         {{"status", "7", "--follow-up", "12"},
          "FMS status A (Vorbertg Folge)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle "
          "7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code "
-         "12 (cut off, no check value)"},
+         "12 (sent without a check value)"},
         {{"alarm", "123"}, "0.000 s  ZVEI1 71123  tones 71R23"},
     };
     for (const Case& c : cases) {
