@@ -5,6 +5,7 @@
 
 #include "receive/fms/fms_decoder.h"
 #include "receive/pocsag/pocsag_decoder.h"
+#include "receive/pocsag/pocsag_message_content.h"
 #include "receive/tones/double_tone_detector.h"
 #include "receive/tones/five_tone_decoder.h"
 
@@ -23,7 +24,9 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 }  // namespace
 
 StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard* standard,
-                                   bool measure, SignalFamilies families, bool plots) {
+                                   bool measure, SignalFamilies families, bool plots,
+                                   PocsagTypeChoice pocsagType)
+    : m_pocsagType(pocsagType) {
     measure = measure || plots;
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
@@ -79,17 +82,27 @@ void StreamingDecoder::Collect() {
                      });
 }
 
-std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
+double StreamingDecoder::SettledSeconds() const {
     double settled = std::numeric_limits<double>::infinity();
     if (!m_ended) {
         for (const auto& stage : m_stages) settled = std::min(settled, stage->SettledSeconds());
     }
+    return settled;
+}
+
+std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
+    const double settled = SettledSeconds();
     const auto firstUnsettled = std::find_if(
         m_pending.begin(), m_pending.end(),
         [&](const DecodedMessage& message) { return StartSeconds(message) >= settled; });
     std::vector<DecodedMessage> ready(m_pending.begin(), firstUnsettled);
     m_pending.erase(m_pending.begin(), firstUnsettled);
-    for (DecodedMessage& message : ready) NoteCallBeforeDoubleTone(message);
+    for (DecodedMessage& message : ready) {
+        NoteCallBeforeDoubleTone(message);
+        auto* pocsag = std::get_if<PocsagMessage>(&message);
+        if (pocsag && m_pocsagType != PocsagTypeChoice::kAuto)
+            ReadPocsagContent(m_pocsagType, *pocsag);
+    }
     return ready;
 }
 
