@@ -210,6 +210,8 @@ int DecodeCommand::Run() {
     const bool anyValid = printer.AnyValid();
 
     if (reporting && !WriteReport(report)) return kExitFailure;
+    if (const std::string note = source->Note(); !note.empty())
+        ReportError(DecodeInputName(m_input) + ": " + note);
     error = source->Error();
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);

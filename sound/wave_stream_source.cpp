@@ -99,6 +99,14 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
                 error = "data chunk before the format chunk";
                 return nullptr;
             }
+            // Streaming recorders write 0 before they know the length.
+            if (size == 0) {
+                return std::make_unique<PcmStreamSource>(
+                    std::move(input), format.samplesPerSecond, encoding, format.channels,
+                    std::nullopt,
+                    "the WAVE header gives the data size as 0: the samples were read to the end "
+                    "of the input");
+            }
             return std::make_unique<PcmStreamSource>(std::move(input), format.samplesPerSecond,
                                                      encoding, format.channels, size);
         } else if ((size & 1u) == 0) {
