@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "receive/fms/fsk_block_detector.h"
+#include "receive/fms/pattern_score_peaks.h"
 #include "receive/fms/preamble_pattern.h"
 #include "receive/whole_recording.h"
 
@@ -63,18 +64,6 @@ StartMatch BestShift(const PreambleCorrelator& correlator, const SampleWindow& s
         if (match > found.match) found = {start, match};
     }
     return found;
-}
-
-// True when scores at n is the largest within `reach` samples either way (the first of equals).
-bool IsPeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
-    const std::int64_t first = std::max<std::int64_t>(n - reach, 0);
-    const std::int64_t last = std::min(scores.End() - 1, n + reach);
-    const float score = scores.At(n);
-    for (std::int64_t i = first; i <= last; ++i) {
-        const float other = scores.At(i);
-        if (other > score || (other == score && i < n)) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -145,29 +134,17 @@ void FmsDecoder::ScorePattern() {
     }
 }
 
-// Most samples fail the threshold, and most of the rest lie on a slope, so the scan for the
-// next candidate runs over the scores held as they lie and passes over both: a sample whose
-// left neighbour is at least as high, or whose right neighbour is higher, is no peak (as
-// IsPeak has it; the neighbours outside the scores held read as 0, as there).
 std::int64_t FmsDecoder::NextCandidate(std::int64_t from, std::int64_t limit) const {
     from = std::max(from, static_cast<std::int64_t>(std::ceil(m_resume)));
     if (from >= limit) return limit;
     const auto count = static_cast<std::size_t>(limit - from);
-    const std::span<const float> scores = m_scores.Slice(from, count);
-    const float before = m_scores.At(from - 1);
-    const float after = m_scores.At(limit);
-    for (std::size_t i = 0; i < count; ++i) {
-        const float score = scores[i];
-        if (score < kSyncScoreThreshold) continue;
-        const float left = i > 0 ? scores[i - 1] : before;
-        const float right = i + 1 < count ? scores[i + 1] : after;
-        if (left < score && right <= score) return from + static_cast<std::int64_t>(i);
-    }
-    return limit;
+    return from + static_cast<std::int64_t>(
+                      NextPeakCandidate(m_scores.Slice(from, count), m_scores.At(from - 1),
+                                        m_scores.At(limit), kSyncScoreThreshold));
 }
 
 bool FmsDecoder::StartsTransmission(std::int64_t n) {
-    if (!IsPeak(m_scores, n, m_reach)) return false;
+    if (!IsScorePeak(m_scores, n, m_reach)) return false;
     const double bit = m_signal.samplesPerBit;
     // The start is looked for within a sample of the peak and two bits either way of it.
     if (!PatternMayMatchNear(m_signal, static_cast<double>(n), 1.0 + kSpreadMargin)) return false;

@@ -14,15 +14,6 @@ namespace {
 constexpr int kSteps = 8;  // each side of the guess, for both the shift and the length
 constexpr int kGridSide = 2 * kSteps + 1;
 
-template <typename Values>
-double CentreStrength(const Values& soft, BitTiming timing, int bits) {
-    double strength = 0.0;
-    for (int k = 0; k < bits; ++k) {
-        strength += std::fabs(soft.ValueAt(timing.firstCentre + k * timing.samplesPerBit));
-    }
-    return strength;
-}
-
 // The soft values of the known bits ahead of the line's first, each toward its bit.
 template <typename Values>
 double KnownBitsStrength(const Values& soft, BitTiming timing, std::span<const int> bitsBefore) {
@@ -36,15 +27,15 @@ double KnownBitsStrength(const Values& soft, BitTiming timing, std::span<const i
     return strength;
 }
 
-// CentreStrength of `count` candidates over the same stretch at once: bit by bit, every
-// candidate's value in turn, so that the candidates lie in the lanes of a register while each
-// one's sum still runs in the order CentreStrength adds, to the same last bit. The reads and
-// the interpolation are SampleWindow::ValueAt's, with positions taken from the first value
-// held: the difference of a position and a whole number below it is exact, and with at most
-// INT_MAX values held its whole part fits an int, which vectorises where a 64-bit one does not.
-VECTOR_CLONES void CentreStrengths(const float* values, double base, const double* firstCentres,
-                                   const double* samplesPerBit, int count, int bits,
-                                   double* strengths) {
+// Bit by bit, every candidate's value in turn, so that the candidates lie in the lanes of a
+// register while each one's sum still runs in the order CentreStrength adds, to the same last
+// bit. The reads and the interpolation are SampleWindow::ValueAt's, with positions taken from
+// the first value held: the difference of a position and a whole number below it is exact,
+// and with at most INT_MAX values held its whole part fits an int, which vectorises where a
+// 64-bit one does not.
+VECTOR_CLONES void SideBySideStrengths(const float* values, double base, const double* firstCentres,
+                                       const double* samplesPerBit, int count, int bits,
+                                       double* strengths) {
     for (int c = 0; c < count; ++c) strengths[c] = 0.0;
     for (int k = 0; k < bits; ++k) {
         for (int c = 0; c < count; ++c) {
@@ -101,8 +92,8 @@ public:
             }
         }
         if constexpr (std::is_same_v<Values, SampleWindow::Stretch>) {
-            CentreStrengths(m_soft.Values(), static_cast<double>(m_soft.Base()), firsts.data(),
-                            lengths.data(), static_cast<int>(count), m_bits, strengths.data());
+            CentreStrengths(m_soft, std::span(firsts).first(count), std::span(lengths).first(count),
+                            m_bits, strengths);
             for (std::size_t c = 0; c < count; ++c) {
                 *slots[c] =
                     strengths[c] + KnownBitsStrength(m_soft, {firsts[c], lengths[c]}, m_bitsBefore);
@@ -167,6 +158,21 @@ BitTiming BestTiming(TimingGrid<Values>& grid, TimingSearch search) {
 }
 
 }  // namespace
+
+double CentreStrength(const SampleWindow& soft, BitTiming timing, int bits) {
+    double strength = 0.0;
+    for (int k = 0; k < bits; ++k) {
+        strength += std::fabs(soft.ValueAt(timing.firstCentre + k * timing.samplesPerBit));
+    }
+    return strength;
+}
+
+void CentreStrengths(const SampleWindow::Stretch& held, std::span<const double> firstCentres,
+                     std::span<const double> samplesPerBit, int bits, std::span<double> strengths) {
+    SideBySideStrengths(held.Values(), static_cast<double>(held.Base()), firstCentres.data(),
+                        samplesPerBit.data(), static_cast<int>(firstCentres.size()), bits,
+                        strengths.data());
+}
 
 BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, double maxShiftBits,
                        double maxLengthChange, TimingSearch search,

@@ -38,3 +38,13 @@ BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, doub
 // The furthest stream position FitBitTiming reads with these arguments, so that a streaming
 // caller knows how much of the soft signal it needs.
 double FitBitTimingReach(BitTiming guess, int bits, double maxShiftBits, double maxLengthChange);
+
+// How well `timing` fits: the sum of the absolute soft values at the centres of its first
+// `bits` bits, which FitBitTiming makes largest.
+double CentreStrength(const SampleWindow& soft, BitTiming timing, int bits);
+// CentreStrength of many candidates at once, to the same last bit: candidate c has its first
+// centre at firstCentres[c] and samplesPerBit[c] samples to a bit, and every position read
+// lies in the stretch `held`, which holds at most INT_MAX values. How FitBitTiming works out
+// its candidates wherever the soft values are at hand.
+void CentreStrengths(const SampleWindow::Stretch& held, std::span<const double> firstCentres,
+                     std::span<const double> samplesPerBit, int bits, std::span<double> strengths);
