@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sound/sample_sources.h"
+#include "sound/source_stop.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ std::size_t PcmStreamSource::Read(std::span<float> samples) {
         if (room == 0) break;
         const std::size_t got = m_input->Read({m_buffer.data() + m_buffered, room});
         if (got == 0) {
-            // A recorder that wrote the header before it knew the length.
-            if (m_bytesLeft && m_note.empty() && m_input->Error().empty()) {
+            // A recorder that wrote the header before it knew the length (a stop asked for
+            // ends the input early by design).
+            if (m_bytesLeft && m_note.empty() && m_input->Error().empty() &&
+                !SourceStopRequested()) {
                 m_note = "the WAVE header gives " + std::to_string(*m_byteLimit) +
                          " bytes of samples, the input ended after " +
                          std::to_string(*m_byteLimit - *m_bytesLeft) + ": read to its end";
