@@ -6,6 +6,7 @@
 
 #include "cli/command_guide.h"
 #include "cli/decode_command.h"
+#include "cli/device_list.h"
 #include "cli/error_report.h"
 #include "cli/option_values.h"
 #include "cli/pocsag_command.h"
@@ -20,6 +21,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
         "quorvel-cli"};
     app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
     app.require_subcommand(1);
+    AddListDevicesOption(app);
     SignalCommands signals(app);
     DecodeCommand decode(app);
     PocsagCommand pocsag(app);
