@@ -47,6 +47,10 @@ inline constexpr std::array<FiveToneStandard, 6> kFiveToneStandards = {{
 }};
 inline constexpr const FiveToneStandard& kZvei1Standard = kFiveToneStandards[0];
 
+// The band around each tone that a five-tone receiver takes as that tone: 1.5 % either side,
+// well inside the 9 % or more between neighbouring tones of any set.
+inline constexpr double kFiveToneBandFraction = 0.015;
+
 // Replaces each digit that equals the tone before it, as that tone stands after its own
 // replacement, by the repeat tone: a run of equal digits alternates between the digit and
 // the repeat tone.

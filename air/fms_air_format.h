@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "air/tolerance_band.h"
+
 // The FMS signal on the air, as both the modulator and the receiver know it: frames of twelve
 // nibbles sent bit 0 first as continuous-phase FSK at 1200 bit/s behind a fixed preamble.
 
@@ -46,3 +48,12 @@ inline constexpr std::uint8_t kTextFrameFlags = kShortTextFlags;
 // Of a location follow-up only cells 0 to 2 are audible; the rest of the frame, its check
 // value with it, is sent as silence.
 inline constexpr std::size_t kAudibleFollowUpCells = 3;
+
+// The bit rate within 0.5 %, each tone within 1 % and the two tones' levels within 3 dB of
+// each other: a sender's crystal is far better than the bit rate's limit, which leaves room for
+// the recorder's clock; a radio's audio path tilts the tones against each other by its
+// pre-emphasis, which the twist limit allows for.
+inline constexpr ToleranceBand kFmsBitRateBand{kFmsBitsPerSecond, 0.005 * kFmsBitsPerSecond};
+inline constexpr ToleranceBand kFmsMarkBand{kFmsMarkHertz, 0.01 * kFmsMarkHertz};
+inline constexpr ToleranceBand kFmsSpaceBand{kFmsSpaceHertz, 0.01 * kFmsSpaceHertz};
+inline constexpr ToleranceBand kFmsTwistBand{0.0, 3.0};

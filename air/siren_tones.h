@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "air/tolerance_band.h"
+
 // The double tones that follow a five-tone call to siren controllers: 675 Hz together with
 // a second tone that names what the sirens sound, two sines of equal level added.
 inline constexpr double kSirenBaseHertz = 675.0;
@@ -34,5 +36,6 @@ inline constexpr std::array<SirenKind, 5> kSirenKinds = {{
 // responds once it has heard both tones together for 2 s (within 0.5 s).
 inline constexpr double kSirenToneSeconds = 5.0;
 inline constexpr double kSirenToneToleranceSeconds = 0.25;
+inline constexpr ToleranceBand kSirenToneBand{kSirenToneSeconds, kSirenToneToleranceSeconds};
 inline constexpr double kSirenResponseSeconds = 2.0;
 inline constexpr double kSirenResponseToleranceSeconds = 0.5;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <span>
@@ -19,6 +20,7 @@
 #include "receive/streaming_decoder.h"
 #include "report/decode_format.h"
 #include "report/message_printer.h"
+#include "sound/replacing_file.h"
 #include "sound/source_stop.h"
 
 namespace {
@@ -26,6 +28,20 @@ namespace {
 // Samples taken from the input at a time (a source hands over less when no more is there
 // yet): at most 0.19 s at 22050 Hz.
 constexpr std::size_t kReadSamples = 4096;
+
+// The local date and time, as a report gives it.
+std::string LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+    return text;
+}
 
 // Adds --format NAME and its short form --json to `command`.
 void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
@@ -103,6 +119,18 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
         "length and the call's timing, checked against its limits.");
+    CLI::Option* report =
+        m_command
+            ->add_option("--report", m_reportFile,
+                         "Write a test report of what was heard to FILE: one HTML page with "
+                         "every message's measurements (as --measure gives them), their pass or "
+                         "fail and their plots, to be opened in a browser and printed on A4. "
+                         "Implies --measure.")
+            ->type_name("FILE");
+    m_command->add_option("--unit", m_unit, "The unit under test, as the report names it.")
+        ->needs(report);
+    m_command->add_option("--tester", m_tester, "Who tested the unit, as the report names it.")
+        ->needs(report);
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
@@ -139,10 +167,15 @@ int DecodeCommand::Run() {
 
     // Each message is printed and flushed as soon as it is complete, so that a pipeline can
     // act on it while the input goes on.
+    const bool reporting = !m_reportFile.empty();
+    if (reporting) m_measure = true;
     StreamingDecoder decoder(source->SamplesPerSecond(),
                              m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard),
-                             m_measure, SignalFamiliesNamed(m_families));
+                             m_measure, SignalFamiliesNamed(m_families), reporting);
     MessagePrinter printer(std::cout, m_format, m_measure, m_ackWindowSeconds);
+    HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
+                       m_tester, QUORVEL_VERSION});
+    if (reporting) printer.ReportTo(&report);
     std::uint64_t samplesRead = 0;
     auto streamSeconds = [&] {
         return static_cast<double>(samplesRead) / source->SamplesPerSecond();
@@ -176,6 +209,7 @@ int DecodeCommand::Run() {
     if (outputError != 0) return MessagesNotWritten(outputError);
     const bool anyValid = printer.AnyValid();
 
+    if (reporting && !WriteReport(report)) return kExitFailure;
     error = source->Error();
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
@@ -185,4 +219,16 @@ int DecodeCommand::Run() {
     if (m_input.device) return kExitSuccess;
     if (!anyValid && m_format == DecodeFormat::kText) ReportError("nothing valid decoded");
     return anyValid ? kExitSuccess : kExitFailure;
+}
+
+bool DecodeCommand::WriteReport(const HtmlReport& report) const {
+    const std::string page = report.Page();
+    ReplacingFile file(m_reportFile);
+    if (!file.Create() ||
+        !file.Write(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()) ||
+        !file.Commit()) {
+        ReportError("cannot write " + m_reportFile + ": " + std::strerror(file.Error()));
+        return false;
+    }
+    return true;
 }

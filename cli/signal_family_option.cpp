@@ -48,7 +48,8 @@ void AddSignalFamilyOption(CLI::App* command, std::string& list) {
             }
             return {};
         },
-        "");
+        // Shown in the help as the names a list takes, where the completion reads them.
+        "{fms,five-tone,siren,pocsag}");
     command
         ->add_option("--signals", list,
                      "Listen only for these signal families, separated by commas: fms, "

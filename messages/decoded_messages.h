@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -33,6 +34,29 @@ struct FmsMeasurement {
     int bitSyncOnes = 0;      // bit-sync ones heard before the frame sync
 };
 
+// The data behind a report's plots of one FMS transmission, kept only when asked for: a few
+// thousand values however long the transmission.
+struct FmsPlotData {
+    // The spectrum of the transmission's audio (Hann window over all its bits): the level of a
+    // sine at each frequency, in dBFS, from spectrumFirstHertz on in steps of spectrumStepHertz.
+    double spectrumFirstHertz = 0.0;
+    double spectrumStepHertz = 0.0;
+    std::vector<float> spectrumDbfs;
+    // The eye: the soft bit over two bit lengths around the centre of a bit, eyePoints values
+    // a trace, one trace after the other; at most kMaxEyeTraces bits, spread over the whole.
+    static constexpr std::size_t kEyePoints = 33;
+    static constexpr std::size_t kMaxEyeTraces = 160;
+    std::vector<float> eyeTraces;
+    // The bit timing: each change of bit value, as the bit number it follows (0 is the first
+    // preamble bit) and how far its zero crossing lies from a clock at exactly 1200 bit/s
+    // through all of them, in microseconds.
+    struct Crossing {
+        float bit;
+        float offsetMicroseconds;
+    };
+    std::vector<Crossing> crossings;
+};
+
 enum class FmsMessageKind {
     kStatus,              // one status telegram
     kStatusWithFollowUp,  // status 0xA and a location follow-up cut after three cells
@@ -45,6 +69,7 @@ struct FmsMessage {
     double startSeconds = 0.0;   // start of the preamble
     HeardFrame header;           // the status telegram, or the short text's header
     FmsMeasurement measurement;  // of the whole transmission
+    FmsPlotData plots;           // of the whole transmission, when asked for
 
     // Location follow-up: the key pressed (position 0) and the location key code (positions
     // 1 and 2). The rest of the frame, its check value with it, is never sent.
@@ -106,6 +131,17 @@ struct FiveToneCall {
     bool Valid() const;
 };
 
+// The data behind a report's plots of a siren double tone, kept only when asked for: the mean
+// spectrum of the blocks that carried it, around each of its two tones, as the level of a sine
+// in dBFS at steps of kSirenSpectrumStepHertz from each stretch's first frequency.
+inline constexpr double kSirenSpectrumStepHertz = 1.0;
+struct SirenPlotData {
+    double baseFirstHertz = 0.0;
+    std::vector<float> baseDbfs;
+    double upperFirstHertz = 0.0;
+    std::vector<float> upperDbfs;
+};
+
 // One tone of a siren double tone as measured: its frequency by a least-squares fit over
 // the double tone's first second, and its amplitude against a full-scale sine.
 struct SirenToneFigures {
@@ -120,6 +156,7 @@ struct SirenTone {
     double startSeconds = 0.0;
     double durationSeconds = 0.0;
     const SirenKind* kind = &kSirenKinds[0];
+    SirenPlotData plots;     // when asked for
     SirenToneFigures base;   // the 675 Hz tone
     SirenToneFigures upper;  // the kind's second tone
     // The double tone right after a five-tone call's repeat, as a call to the sirens sends it:

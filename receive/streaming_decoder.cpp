@@ -23,11 +23,12 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 }  // namespace
 
 StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard* standard,
-                                   bool measure, SignalFamilies families) {
+                                   bool measure, SignalFamilies families, bool plots) {
+    measure = measure || plots;
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
-    if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure));
+    if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure, plots));
     if (families.fiveTone) {
         std::vector<FiveToneSet> sets =
             standard ? std::vector{FiveToneSet({standard})} : FiveToneSet::Every();
@@ -35,7 +36,7 @@ StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveTon
             m_stages.push_back(
                 std::make_unique<FiveToneDecoder>(stageRate, measure, std::move(set)));
     }
-    if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate));
+    if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate, plots));
     if (families.pocsag) m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
 }
 

@@ -24,10 +24,11 @@ class StreamingDecoder {
 public:
     // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
     // for in every standard, or only in `standard`; `measure`: the messages carry their
-    // measurements (which cost time); only the stages of `families` run.
+    // measurements (which cost time); only the stages of `families` run; `plots`: the messages
+    // carry their measurements and the data behind a report's plots of them too.
     explicit StreamingDecoder(std::uint32_t samplesPerSecond,
                               const FiveToneStandard* standard = nullptr, bool measure = false,
-                              SignalFamilies families = {});
+                              SignalFamilies families = {}, bool plots = false);
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.

@@ -20,3 +20,7 @@ std::string FixedFigure(const char* format, double value) {
     }
     return text;
 }
+
+std::string FixedPlaces(double value, int decimals) {
+    return FixedFigure(("%." + std::to_string(decimals) + "f").c_str(), value);
+}

@@ -11,3 +11,6 @@ std::string Counted(long long count, const char* singular, const char* plural);
 // `value` through the printf `format` of one floating-point figure ("%.1f", "%+.2f"); a
 // figure that rounds to zero is shown without its minus: "0.0", "+0.00".
 std::string FixedFigure(const char* format, double value);
+
+// `value` to `decimals` places, as FixedFigure writes it.
+std::string FixedPlaces(double value, int decimals);

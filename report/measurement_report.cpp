@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "air/alarm_call_timing.h"
+#include "air/fms_air_format.h"
 #include "air/siren_tones.h"
 #include "report/figure_text.h"
 
@@ -32,13 +33,21 @@ void AddTimingJson(JsonObject& json, const std::string& name, double seconds,
     json[name + "_pass"] = limit.Holds(seconds);
 }
 
+// A judged figure's verdict for people: nothing when it holds, so that a good line stays short.
+std::string FailText(const ToleranceBand& band, double measured) {
+    return band.Holds(measured) ? "" : " FAIL";
+}
+
 }  // namespace
 
 std::string DescribeMeasurement(const FmsMeasurement& m) {
     return "  measured: " + FixedFigure("%.1f", m.bitsPerSecond) + " Bd (" +
-           FixedFigure("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm), tones " +
-           FixedFigure("%.1f", m.markHertz) + " Hz and " + FixedFigure("%.1f", m.spaceHertz) +
-           " Hz, twist " + FixedFigure("%+.1f", m.twistDb) + " dB, level " +
+           FixedFigure("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm)" +
+           FailText(kFmsBitRateBand, m.bitsPerSecond) + ", tones " +
+           FixedFigure("%.1f", m.markHertz) + " Hz" + FailText(kFmsMarkBand, m.markHertz) +
+           " and " + FixedFigure("%.1f", m.spaceHertz) + " Hz" +
+           FailText(kFmsSpaceBand, m.spaceHertz) + ", twist " + FixedFigure("%+.1f", m.twistDb) +
+           " dB" + FailText(kFmsTwistBand, m.twistDb) + ", level " +
            FixedFigure("%.1f", m.levelDbfs) + " dBFS, SNR " + FixedFigure("%.1f", m.snrDb) +
            " dB, bit sync " + Counted(m.bitSyncOnes, "one", "ones");
 }
@@ -51,7 +60,11 @@ JsonObject MeasurementJson(const FmsMeasurement& m) {
             {"twist_db", Rounded(m.twistDb, 2)},
             {"level_dbfs", Rounded(m.levelDbfs, 2)},
             {"snr_db", Rounded(m.snrDb, 1)},
-            {"bit_sync_ones", m.bitSyncOnes}};
+            {"bit_sync_ones", m.bitSyncOnes},
+            {"bit_rate_pass", kFmsBitRateBand.Holds(m.bitsPerSecond)},
+            {"mark_pass", kFmsMarkBand.Holds(m.markHertz)},
+            {"space_pass", kFmsSpaceBand.Holds(m.spaceHertz)},
+            {"twist_pass", kFmsTwistBand.Holds(m.twistDb)}};
 }
 
 std::string DescribeMeasurement(const FiveToneCall& call) {

@@ -43,6 +43,20 @@ FmsHandshakeRole MessagePrinter::Print(const DecodedMessage& message) {
     std::string lines = std::visit(
         [&](const auto& typed) { return FormatMessage(m_format, typed, m_measure); }, message);
     m_out << WithRepeat(m_format, std::move(lines), role.repeat);
+    if (m_report) {
+        std::visit(
+            [&](const auto& typed) {
+                std::string line =
+                    WithRepeat(DecodeFormat::kText,
+                               FormatMessage(DecodeFormat::kText, typed, false), role.repeat);
+                line.pop_back();
+                m_report->Add(
+                    message, line,
+                    WithRepeat(DecodeFormat::kJson, FormatMessage(DecodeFormat::kJson, typed, true),
+                               role.repeat));
+            },
+            message);
+    }
     m_anyValid = m_anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
     // An acknowledgement, or a repeat within the window, resolves a handshake at once.
     if (role.kind != FmsHandshakeRole::Kind::kNone) {
@@ -64,6 +78,10 @@ void MessagePrinter::Finish(double endSeconds) {
 
 void MessagePrinter::PrintHandshakes(const std::vector<FmsHandshake>& handshakes) {
     for (const FmsHandshake& handshake : handshakes) {
+        if (m_report) {
+            m_report->Add(handshake, DescribeFmsHandshake(handshake, m_ackWindowSeconds),
+                          JsonLine(FmsHandshakeJson(handshake, m_ackWindowSeconds)));
+        }
         switch (m_format) {
             case DecodeFormat::kJson:
                 m_out << JsonLine(FmsHandshakeJson(handshake, m_ackWindowSeconds));

@@ -5,6 +5,7 @@
 #include "receive/fms/fms_handshakes.h"
 #include "receive/stages/decoder_stage.h"
 #include "report/decode_format.h"
+#include "report/html_report.h"
 
 // Prints decoded messages as decode does, each as soon as it is taken, and pairs the FMS
 // telegrams into handshakes: a repeat says so on its own line, and each handshake gets a line
@@ -20,6 +21,9 @@ public:
     // The input has ended at `endSeconds`: prints the handshakes it resolved.
     void Finish(double endSeconds);
 
+    // Hands every message and handshake to `report` as well, as it is printed.
+    void ReportTo(HtmlReport* report) { m_report = report; }
+
     // True once a valid message was printed.
     bool AnyValid() const { return m_anyValid; }
 
@@ -32,4 +36,5 @@ private:
     double m_ackWindowSeconds;
     FmsHandshakePairing m_pairing;
     bool m_anyValid = false;
+    HtmlReport* m_report = nullptr;
 };

@@ -117,7 +117,7 @@ std::string DescribeFmsMessage(const FmsMessage& message) {
             if (message.kind == FmsMessageKind::kStatusWithFollowUp) {
                 line += "  follow-up: key " + Hex(message.followUpKey) + ", location key code " +
                         Hex(static_cast<std::uint8_t>(message.followUpCode >> 4)) +
-                        Hex(message.followUpCode) + " (cut off, no check value" +
+                        Hex(message.followUpCode) + " (sent without a check value" +
                         (message.followUpClear ? ")" : "; too noisy to trust)");
             }
             return line;

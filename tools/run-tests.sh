@@ -2,7 +2,8 @@
 # tools/run-tests.sh [--native] [--jobs N]
 #
 # Installs what is missing, builds, and runs every test: the native build with the
-# sanitizers, the Debian package built, unpacked into a scratch root and used there (an
+# sanitizers, the release build (whose AVX2 clones must decode as the baseline alone does,
+# byte for byte), the Debian package built, unpacked into a scratch root and used there (an
 # installed quorvel-cli is left alone), short runs of the fuzz targets, and the 32-bit Windows
 # build with its installer under Wine in a virtual display.
 # With --native all but the Windows build, and only what that needs is installed: no Wine,
@@ -38,6 +39,13 @@ tools/check-format.sh
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+cmake --preset release-baseline
+cmake --build --preset release-baseline -j "$jobs" --target quorvel-cli
+tools/compare-vector-clones.sh build/release/cli/quorvel-cli build/release-baseline/cli/quorvel-cli
 
 # The Debian package: built, checked, and used from a scratch root.
 JOBS=$jobs tools/package/test-deb.sh

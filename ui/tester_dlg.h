@@ -14,6 +14,8 @@
 // Shell callback message for events on the tray icon.
 inline constexpr UINT WM_TRAYNOTIFY = WM_USER + 1;
 inline constexpr UINT kTrayIconId = 1;
+// The caption of the box that names why a sound could not be played.
+inline constexpr const wchar_t* kPlaybackFailedCaption = L"Wiedergabe fehlgeschlagen";
 
 // The operator panel: the one main window. It owns the values bound to its fields, the
 // direction flag and the telegram buffer (PanelOwner), the lamp pictures and the icon; its
@@ -61,6 +63,9 @@ private:
     void OnAlarmShort();
     void OnAlarmStandard();
     void OnSiren();
+    // A sound that could not be played is never silent: after the lamp is back at idle, a
+    // box names the device's reason. The file written stays as it is.
+    void ReportPlayback(const SoundResult& result);
 
     CBitmapResource m_bmpLampIdle;
     CBitmapResource m_bmpLampBusy;

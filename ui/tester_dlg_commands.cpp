@@ -6,12 +6,15 @@
 #include "ui/window_text.h"
 
 // The commands only sequence the signal code; the lamp is switched by the renderer and the
-// alarm around their work, on every path. The panel reports no failure, so their results
-// are dropped.
+// alarm around their work, on every path. Of their results the panel reports a failed
+// playback, once the lamp is idle again: a signal that did not go out must not look as if it
+// had. A file that could not be written stays silent, as the panel always was.
 
-#ifdef QUORVEL_SOAK_LEAK
 #include <windows.h>
 
+#include <string>
+
+#ifdef QUORVEL_SOAK_LEAK
 #include <cstdlib>
 
 namespace {
@@ -29,14 +32,24 @@ void CTesterDlg::SendStatus(int status) {
 #ifdef QUORVEL_SOAK_LEAK
     LoseAHandleAndSomeBytes();
 #endif
-    ::SendStatus(*this, status, m_soundOutput);
+    ReportPlayback(::SendStatus(*this, status, m_soundOutput));
 }
 
-void CTesterDlg::SendShortText() { ::SendShortText(*this, m_soundOutput); }
+void CTesterDlg::SendShortText() { ReportPlayback(::SendShortText(*this, m_soundOutput)); }
 
-void CTesterDlg::OnAlarmShort() { ::OnAlarmShort(*this, m_soundOutput); }
+void CTesterDlg::OnAlarmShort() { ReportPlayback(::OnAlarmShort(*this, m_soundOutput)); }
 
-void CTesterDlg::OnAlarmStandard() { ::OnAlarmStandard(*this, m_soundOutput); }
+void CTesterDlg::OnAlarmStandard() { ReportPlayback(::OnAlarmStandard(*this, m_soundOutput)); }
+
+void CTesterDlg::ReportPlayback(const SoundResult& result) {
+    if (result.playback.Played()) return;
+    const std::string& reason = result.playback.reason;
+    std::wstring text(reason.size() + 1, L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, reason.c_str(), -1, text.data(),
+                                           static_cast<int>(text.size()));
+    text.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    MessageBoxW(m_hWnd, text.c_str(), kPlaybackFailedCaption, MB_OK | MB_ICONWARNING);
+}
 
 void CTesterDlg::OnSiren() {}
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "receive/fms/fsk_block_detector.h"
+#include "receive/fms/pattern_score_peaks.h"
 #include "receive/fms/preamble_pattern.h"
 #include "receive/whole_recording.h"
 
@@ -65,23 +66,12 @@ StartMatch BestShift(const PreambleCorrelator& correlator, const SampleWindow& s
     return found;
 }
 
-// True when scores at n is the largest within `reach` samples either way (the first of equals).
-bool IsPeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
-    const std::int64_t first = std::max<std::int64_t>(n - reach, 0);
-    const std::int64_t last = std::min(scores.End() - 1, n + reach);
-    const float score = scores.At(n);
-    for (std::int64_t i = first; i <= last; ++i) {
-        const float other = scores.At(i);
-        if (other > score || (other == score && i < n)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-FmsDecoder::FmsDecoder(double samplesPerSecond, bool measure)
+FmsDecoder::FmsDecoder(double samplesPerSecond, bool measure, bool plots)
     : m_samplesPerSecond(samplesPerSecond),
-      m_measure(measure),
+      m_measure(measure || plots),
+      m_plots(plots),
       m_discriminator(samplesPerSecond),
       m_correlator(m_discriminator.SamplesPerBit()),
       m_patternFilter(m_discriminator.SamplesPerBit()),
@@ -144,29 +134,17 @@ void FmsDecoder::ScorePattern() {
     }
 }
 
-// Most samples fail the threshold, and most of the rest lie on a slope, so the scan for the
-// next candidate runs over the scores held as they lie and passes over both: a sample whose
-// left neighbour is at least as high, or whose right neighbour is higher, is no peak (as
-// IsPeak has it; the neighbours outside the scores held read as 0, as there).
 std::int64_t FmsDecoder::NextCandidate(std::int64_t from, std::int64_t limit) const {
     from = std::max(from, static_cast<std::int64_t>(std::ceil(m_resume)));
     if (from >= limit) return limit;
     const auto count = static_cast<std::size_t>(limit - from);
-    const std::span<const float> scores = m_scores.Slice(from, count);
-    const float before = m_scores.At(from - 1);
-    const float after = m_scores.At(limit);
-    for (std::size_t i = 0; i < count; ++i) {
-        const float score = scores[i];
-        if (score < kSyncScoreThreshold) continue;
-        const float left = i > 0 ? scores[i - 1] : before;
-        const float right = i + 1 < count ? scores[i + 1] : after;
-        if (left < score && right <= score) return from + static_cast<std::int64_t>(i);
-    }
-    return limit;
+    return from + static_cast<std::int64_t>(
+                      NextPeakCandidate(m_scores.Slice(from, count), m_scores.At(from - 1),
+                                        m_scores.At(limit), kSyncScoreThreshold));
 }
 
 bool FmsDecoder::StartsTransmission(std::int64_t n) {
-    if (!IsPeak(m_scores, n, m_reach)) return false;
+    if (!IsScorePeak(m_scores, n, m_reach)) return false;
     const double bit = m_signal.samplesPerBit;
     // The start is looked for within a sample of the peak and two bits either way of it.
     if (!PatternMayMatchNear(m_signal, static_cast<double>(n), 1.0 + kSpreadMargin)) return false;
@@ -212,9 +190,14 @@ void FmsDecoder::Advance() {
                     m_measure ? MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond,
                                                        m_reader->Span())
                               : FmsMeasurement{};
+                const FmsPlotData plots =
+                    m_plots ? PlotFmsTransmission(m_samples, m_signal, m_samplesPerSecond,
+                                                  m_reader->Span())
+                            : FmsPlotData{};
                 for (FmsMessage& message : AssembleFmsMessages(transmission)) {
                     message.startSeconds = std::max(0.0, message.startSeconds - LeadInSeconds());
                     message.measurement = measurement;
+                    message.plots = plots;
                     m_messages.emplace_back(message);
                 }
                 const double patternSpan =

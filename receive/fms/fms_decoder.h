@@ -16,8 +16,9 @@
 // time. Frames whose check value fails are reported too, marked as such.
 class FmsDecoder final : public DecoderStage {
 public:
-    // `measure`: each message carries its measurement.
-    FmsDecoder(double samplesPerSecond, bool measure);
+    // `measure`: each message carries its measurement; `plots`: and the data behind a report's
+    // plots of it.
+    FmsDecoder(double samplesPerSecond, bool measure, bool plots = false);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
@@ -42,6 +43,7 @@ private:
 
     double m_samplesPerSecond;
     bool m_measure;
+    bool m_plots;
     FskDiscriminator m_discriminator;
     PreambleCorrelator m_correlator;
     PreamblePatternFilter m_patternFilter;

@@ -19,3 +19,7 @@ struct FmsTransmissionSpan {
 };
 FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoftSignal& signal,
                                       double samplesPerSecond, const FmsTransmissionSpan& span);
+
+// The data behind a report's plots of the same transmission: its spectrum, eye and bit timing.
+FmsPlotData PlotFmsTransmission(const SampleWindow& samples, const FskSoftSignal& signal,
+                                double samplesPerSecond, const FmsTransmissionSpan& span);

@@ -18,6 +18,16 @@ constexpr double kSilentLevel = 0.3;
 // this part of the preamble's level, while a bit of silence (the tone smeared into it by the
 // filters) falls to a few hundredths.
 constexpr double kHeardBitLevel = 0.1;
+// Where the tone broke off a bit early and loud receiver noise took over, the bit after the
+// tone has the level of that noise in band: at most 0.2 of the tone's with noise of a third
+// of full scale after a clean follow-up cut after 11 bits, up to 0.39 with full-scale noise.
+// The last bit of a follow-up sent whole keeps 0.63 or more next to the cut when clean, and
+// 0.43 in noise at 12 dB. So a bit must also reach this part of the tone's level, unless the
+// levels of the status frame's bits spread so widely that kLevelSpreads of their spreads
+// below their mean lie lower: in noise at 3 dB the last bits of follow-ups read right lay
+// within 2.2 spreads of the mean, the bits after an early break 31 or more spreads below it.
+constexpr double kSteadyToneLevel = 0.4;
+constexpr double kLevelSpreads = 6.0;
 // The follow-up's cells have no check value: each of their twelve bits must carry a
 // log-likelihood ratio of 5 (an error chance below 1 %).
 constexpr double kMinFollowUpBitLlr = 5.0;
@@ -33,6 +43,23 @@ struct FitLimits {
 FitLimits LimitsForFrame(int index, int bitsSoFar) {
     return index == 0 ? FitLimits{0.25, 0.015} : FitLimits{0.1, 0.3 / bitsSoFar};
 }
+// The first frame's line once more when the first fit slipped: with the sync word's bits
+// ahead of the frame counted, over a wider range, which covers senders 2 % off.
+constexpr FitLimits kWideFirstFit{0.5, 0.025};
+constexpr std::array<int, kFmsPreambleBits.size() - kFmsBitSyncOnes> kSyncWordBits = [] {
+    std::array<int, kFmsPreambleBits.size() - kFmsBitSyncOnes> bits{};
+    for (std::size_t k = 0; k < bits.size(); ++k) bits[k] = kFmsPreambleBits[kFmsBitSyncOnes + k];
+    return bits;
+}();
+
+// Read one bit early, a frame of the FMS check code is a valid frame again whenever its last
+// check bit is 0 (the code is cyclic, and the bit read in front, the sync word's last, is a 0
+// too); read one bit late, whenever its first bit is 0. A line that puts the frame where the
+// sync word ends reads the sync word better along it than moved a bit either way.
+bool SyncWordInPlace(const FskSoftSignal& signal, BitTiming frame) {
+    const float here = SyncWordScore(signal, frame, 0);
+    return here > SyncWordScore(signal, frame, -1) && here > SyncWordScore(signal, frame, 1);
+}
 
 template <std::size_t N>
 double MeanLevel(const FskSoftSignal& signal, const std::array<double, N>& centres,
@@ -40,6 +67,18 @@ double MeanLevel(const FskSoftSignal& signal, const std::array<double, N>& centr
     double sum = 0.0;
     for (std::size_t i = first; i <= last; ++i) sum += signal.level.ValueAt(centres[i]);
     return sum / static_cast<double>(last - first + 1);
+}
+
+// The standard deviation of the levels at centres `first` to `last` about their `mean`.
+template <std::size_t N>
+double LevelSpread(const FskSoftSignal& signal, const std::array<double, N>& centres,
+                   std::size_t first, std::size_t last, double mean) {
+    double squares = 0.0;
+    for (std::size_t i = first; i <= last; ++i) {
+        const double deviation = signal.level.ValueAt(centres[i]) - mean;
+        squares += deviation * deviation;
+    }
+    return std::sqrt(squares / static_cast<double>(last - first + 1));
 }
 
 // True when another transmission's preamble begins within the next `kNextStartBits` bits
@@ -89,9 +128,10 @@ bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, const SampleWin
         const int bitsSoFar = kFrameBits * (m_index + 1);
         const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
         // One sample more for the interpolation between two values.
-        const double reach =
-            FitBitTimingReach(m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange) +
-            2.0;
+        const FitLimits reachLimits = m_index == 0 ? kWideFirstFit : limits;
+        const double reach = FitBitTimingReach(m_timing, bitsSoFar, reachLimits.maxShiftBits,
+                                               reachLimits.maxLengthChange) +
+                             2.0;
         if (!inputEnded &&
             (reach >= static_cast<double>(signal.soft.End()) ||
              m_bits.Reach(reach, m_timing.samplesPerBit) >= static_cast<double>(samples.End()))) {
@@ -118,9 +158,14 @@ bool FmsTransmissionReader::FollowUpBitsClear(const FskSoftSignal& signal,
                                               std::span<const float> blockSoft) const {
     const double blockLlrPerSoft =
         m_statusSoft ? ReliabilityOfKnownBits(*m_statusSoft).llrPerSoft : 0.0;
+    const double steadyLevel =
+        m_statusLevel ? std::min(kSteadyToneLevel,
+                                 m_statusLevel->mean - kLevelSpreads * m_statusLevel->spread)
+                      : 0.0;
+    const double heardLevel = std::max(kHeardBitLevel, steadyLevel) * m_preambleLevel;
     for (std::size_t i = 0; i < blockSoft.size(); ++i) {
         const float single = signal.soft.ValueAt(centres[i]);
-        const bool heard = signal.level.ValueAt(centres[i]) >= kHeardBitLevel * m_preambleLevel;
+        const bool heard = signal.level.ValueAt(centres[i]) >= heardLevel;
         const bool agree = (single > 0.0f) == (blockSoft[i] > 0.0f);
         const bool clear =
             std::fabs(blockSoft[i]) * blockLlrPerSoft >= kMinFollowUpBitLlr ||
@@ -134,9 +179,16 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
     const double bit = signal.samplesPerBit;
     const int bitsSoFar = kFrameBits * (m_index + 1);
     const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
+    const BitTiming guess = m_timing;
     m_timing =
-        FitBitTiming(signal.soft, m_timing, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange,
+        FitBitTiming(signal.soft, guess, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange,
                      m_index == 0 ? TimingSearch::kWholeGrid : TimingSearch::kCoarseToFine);
+    if (m_index == 0 && !SyncWordInPlace(signal, m_timing)) {
+        m_timing =
+            FitBitTiming(signal.soft, guess, bitsSoFar, kWideFirstFit.maxShiftBits,
+                         kWideFirstFit.maxLengthChange, TimingSearch::kWholeGrid, kSyncWordBits);
+        m_timingFirm = SyncWordInPlace(signal, m_timing);
+    }
     const double frameStart = m_timing.firstCentre + kFrameBits * m_index * m_timing.samplesPerBit;
     std::array<float, kFrameBits> softBits{};
     std::array<double, kFrameBits> centres{};
@@ -171,7 +223,8 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
         }
     }
     if (wholeLevel < kPresentLevel) return false;
-    const HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
+    HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
+    frame.checkValid = frame.checkValid && m_timingFirm;
     if (!ContinuesChain(m_transmission.frames, frame) &&
         !(ChainMayGoOn(m_transmission.frames) && !PreambleWithin(signal, frameStart))) {
         return false;
@@ -181,6 +234,9 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
         m_statusSoft.emplace();
         std::transform(softBits.begin(), softBits.end(), m_statusSoft->begin(),
                        [](float value) { return std::fabs(value); });
+        const double mean = wholeLevel * m_preambleLevel;
+        m_statusLevel = FrameLevels{
+            wholeLevel, LevelSpread(signal, centres, 1, kFrameBits - 2, mean) / m_preambleLevel};
     }
     // A first frame that fails its check may be a transmission cut short with the next one
     // starting inside it, so the search for a start goes on from before it. Inside a chain

@@ -47,8 +47,16 @@ private:
     BitReliability m_singleBitReliability;  // of the discriminator, from the preamble
     // The status frame's soft values, each turned to its bit, once its check value holds.
     std::optional<std::array<float, kFmsBitsPerFrame>> m_statusSoft;
+    // The mean level of the status frame's bits and its standard deviation, against the
+    // preamble's level, once its check value holds.
+    struct FrameLevels {
+        double mean;
+        double spread;
+    };
+    std::optional<FrameLevels> m_statusLevel;
     FskBlockDetector m_bits;
     BitTiming m_timing;
+    bool m_timingFirm = true;  // the line puts the frames behind the sync word
     double m_end;
     int m_index = 0;
     bool m_over = false;

@@ -14,24 +14,28 @@ namespace {
 constexpr int kSteps = 8;  // each side of the guess, for both the shift and the length
 constexpr int kGridSide = 2 * kSteps + 1;
 
+// The soft values of the known bits ahead of the line's first, each toward its bit.
 template <typename Values>
-double CentreStrength(const Values& soft, BitTiming timing, int bits) {
+double KnownBitsStrength(const Values& soft, BitTiming timing, std::span<const int> bitsBefore) {
     double strength = 0.0;
-    for (int k = 0; k < bits; ++k) {
-        strength += std::fabs(soft.ValueAt(timing.firstCentre + k * timing.samplesPerBit));
+    const auto count = static_cast<double>(bitsBefore.size());
+    for (std::size_t k = 0; k < bitsBefore.size(); ++k) {
+        const float value = soft.ValueAt(timing.firstCentre -
+                                         (count - static_cast<double>(k)) * timing.samplesPerBit);
+        strength += bitsBefore[k] ? value : -value;
     }
     return strength;
 }
 
-// CentreStrength of `count` candidates over the same stretch at once: bit by bit, every
-// candidate's value in turn, so that the candidates lie in the lanes of a register while each
-// one's sum still runs in the order CentreStrength adds, to the same last bit. The reads and
-// the interpolation are SampleWindow::ValueAt's, with positions taken from the first value
-// held: the difference of a position and a whole number below it is exact, and with at most
-// INT_MAX values held its whole part fits an int, which vectorises where a 64-bit one does not.
-VECTOR_CLONES void CentreStrengths(const float* values, double base, const double* firstCentres,
-                                   const double* samplesPerBit, int count, int bits,
-                                   double* strengths) {
+// Bit by bit, every candidate's value in turn, so that the candidates lie in the lanes of a
+// register while each one's sum still runs in the order CentreStrength adds, to the same last
+// bit. The reads and the interpolation are SampleWindow::ValueAt's, with positions taken from
+// the first value held: the difference of a position and a whole number below it is exact,
+// and with at most INT_MAX values held its whole part fits an int, which vectorises where a
+// 64-bit one does not.
+VECTOR_CLONES void SideBySideStrengths(const float* values, double base, const double* firstCentres,
+                                       const double* samplesPerBit, int count, int bits,
+                                       double* strengths) {
     for (int c = 0; c < count; ++c) strengths[c] = 0.0;
     for (int k = 0; k < bits; ++k) {
         for (int c = 0; c < count; ++c) {
@@ -52,12 +56,13 @@ template <typename Values>
 class TimingGrid {
 public:
     TimingGrid(const Values& soft, BitTiming guess, int bits, double maxShiftBits,
-               double maxLengthChange)
+               double maxLengthChange, std::span<const int> bitsBefore)
         : m_soft(soft),
           m_guess(guess),
           m_bits(bits),
           m_maxShiftBits(maxShiftBits),
-          m_maxLengthChange(maxLengthChange) {
+          m_maxLengthChange(maxLengthChange),
+          m_bitsBefore(bitsBefore) {
         for (auto& row : m_strength) row.fill(-1.0);
     }
 
@@ -82,13 +87,17 @@ public:
                 slots[count++] = &strength;
                 strength = 0.0;  // claimed, should the cell come twice
             } else {
-                strength = CentreStrength(m_soft, Candidate(l, s), m_bits);
+                strength = CentreStrength(m_soft, Candidate(l, s), m_bits) +
+                           KnownBitsStrength(m_soft, Candidate(l, s), m_bitsBefore);
             }
         }
         if constexpr (std::is_same_v<Values, SampleWindow::Stretch>) {
-            CentreStrengths(m_soft.Values(), static_cast<double>(m_soft.Base()), firsts.data(),
-                            lengths.data(), static_cast<int>(count), m_bits, strengths.data());
-            for (std::size_t c = 0; c < count; ++c) *slots[c] = strengths[c];
+            CentreStrengths(m_soft, std::span(firsts).first(count), std::span(lengths).first(count),
+                            m_bits, strengths);
+            for (std::size_t c = 0; c < count; ++c) {
+                *slots[c] =
+                    strengths[c] + KnownBitsStrength(m_soft, {firsts[c], lengths[c]}, m_bitsBefore);
+            }
         }
     }
 
@@ -110,6 +119,7 @@ private:
     int m_bits;
     double m_maxShiftBits;
     double m_maxLengthChange;
+    std::span<const int> m_bitsBefore;
     std::array<std::array<double, kGridSide>, kGridSide> m_strength{};
 };
 
@@ -149,18 +159,35 @@ BitTiming BestTiming(TimingGrid<Values>& grid, TimingSearch search) {
 
 }  // namespace
 
+double CentreStrength(const SampleWindow& soft, BitTiming timing, int bits) {
+    double strength = 0.0;
+    for (int k = 0; k < bits; ++k) {
+        strength += std::fabs(soft.ValueAt(timing.firstCentre + k * timing.samplesPerBit));
+    }
+    return strength;
+}
+
+void CentreStrengths(const SampleWindow::Stretch& held, std::span<const double> firstCentres,
+                     std::span<const double> samplesPerBit, int bits, std::span<double> strengths) {
+    SideBySideStrengths(held.Values(), static_cast<double>(held.Base()), firstCentres.data(),
+                        samplesPerBit.data(), static_cast<int>(firstCentres.size()), bits,
+                        strengths.data());
+}
+
 BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, double maxShiftBits,
-                       double maxLengthChange, TimingSearch search) {
+                       double maxLengthChange, TimingSearch search,
+                       std::span<const int> bitsBefore) {
     // Each candidate reads every bit, so the reads go without checks where they can.
     const double first =
-        guess.firstCentre - maxShiftBits * guess.samplesPerBit * (1.0 + maxLengthChange);
+        guess.firstCentre - (maxShiftBits + static_cast<double>(bitsBefore.size())) *
+                                guess.samplesPerBit * (1.0 + maxLengthChange);
     if (soft.Held() <= INT_MAX &&
         soft.Holds(first, FitBitTimingReach(guess, bits, maxShiftBits, maxLengthChange))) {
         const SampleWindow::Stretch held = soft.HeldStretch();
-        TimingGrid grid(held, guess, bits, maxShiftBits, maxLengthChange);
+        TimingGrid grid(held, guess, bits, maxShiftBits, maxLengthChange, bitsBefore);
         return BestTiming(grid, search);
     }
-    TimingGrid grid(soft, guess, bits, maxShiftBits, maxLengthChange);
+    TimingGrid grid(soft, guess, bits, maxShiftBits, maxLengthChange, bitsBefore);
     return BestTiming(grid, search);
 }
 

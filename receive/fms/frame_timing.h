@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "receive/stages/sample_window.h"
 
 // Where the bits of a transmission lie: the sample position of the centre of its first
@@ -24,10 +26,25 @@ struct BitTiming {
 // The first frame searches every candidate. A later frame only refines a line the earlier
 // ones placed: over its small range the strength rises smoothly to one peak, which a search
 // from a coarse grid down to single steps finds with a sixth of the candidates.
+//
+// `bitsBefore` (each 0 or 1, in sending order) are known bits right ahead of the first, the
+// synchronisation word's: each adds its soft value toward its known sign. A line a bit early
+// or late reads the frame's bits about as firmly as the right one, but reads these wrongly.
 enum class TimingSearch { kWholeGrid, kCoarseToFine };
 BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, double maxShiftBits,
-                       double maxLengthChange, TimingSearch search);
+                       double maxLengthChange, TimingSearch search,
+                       std::span<const int> bitsBefore = {});
 
 // The furthest stream position FitBitTiming reads with these arguments, so that a streaming
 // caller knows how much of the soft signal it needs.
 double FitBitTimingReach(BitTiming guess, int bits, double maxShiftBits, double maxLengthChange);
+
+// How well `timing` fits: the sum of the absolute soft values at the centres of its first
+// `bits` bits, which FitBitTiming makes largest.
+double CentreStrength(const SampleWindow& soft, BitTiming timing, int bits);
+// CentreStrength of many candidates at once, to the same last bit: candidate c has its first
+// centre at firstCentres[c] and samplesPerBit[c] samples to a bit, and every position read
+// lies in the stretch `held`, which holds at most INT_MAX values. How FitBitTiming works out
+// its candidates wherever the soft values are at hand.
+void CentreStrengths(const SampleWindow::Stretch& held, std::span<const double> firstCentres,
+                     std::span<const double> samplesPerBit, int bits, std::span<double> strengths);

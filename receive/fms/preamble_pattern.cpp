@@ -45,6 +45,19 @@ float PatternScore(const FskSoftSignal& signal, double firstCentre) {
     });
 }
 
+float SyncWordScore(const FskSoftSignal& signal, BitTiming frame, int shiftBits) {
+    constexpr std::size_t kSyncBitCount = kFmsPreambleBits.size() - kFmsBitSyncOnes;
+    float score = 0.0f;
+    for (std::size_t k = kFmsBitSyncOnes; k < kFmsPreambleBits.size(); ++k) {
+        const double bitsAhead =
+            static_cast<double>(kFmsPreambleBits.size() - k) - static_cast<double>(shiftBits);
+        const float value =
+            signal.soft.ValueAt(frame.firstCentre - bitsAhead * frame.samplesPerBit);
+        score += kFmsPreambleBits[k] ? value : -value;
+    }
+    return score / static_cast<float>(kSyncBitCount);
+}
+
 bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre,
                       const PatternLimits& limits) {
     return WithValues(signal, firstCentre, LastCentre(signal, firstCentre), [&](const auto& soft) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "receive/fms/frame_timing.h"
 #include "receive/fms/fsk_discriminator.h"
 
 // The preamble's bit pattern in the soft bits, as the start search and the transmission
@@ -43,3 +44,8 @@ inline constexpr std::size_t kStartShiftBits = 2;
 // so a bit whose samples all have the wrong sign is wrong wherever in the spread its centre
 // falls. A cheap test that spares the search for a start most of the chance peaks of noise.
 bool PatternMayMatchNear(const FskSoftSignal& signal, double firstCentre, double spread);
+
+// How well the soft bits at the eight bit centres ahead of `frame`'s first one follow the
+// synchronisation word, when the centres are moved `shiftBits` whole bits along the line: the
+// mean soft value with the sign of each bit.
+float SyncWordScore(const FskSoftSignal& signal, BitTiming frame, int shiftBits);

@@ -16,6 +16,7 @@ WindowedBlock::WindowedBlock(std::size_t samples) : m_window(samples), m_weighte
         squares += w * w;
     }
     m_shareScale = 2.0 * squares / (sum * sum);
+    m_windowSum = sum;
 }
 
 double WindowedBlock::Load(std::span<const float> samples) {

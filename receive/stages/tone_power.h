@@ -23,6 +23,8 @@ public:
     // What turns a frequency's power into its share of the block's energy: a pure tone on a
     // bin gives |X|^2 = (a/2 sum w)^2 against a block energy a^2/2 sum w^2.
     double ShareScale() const { return m_shareScale; }
+    // The window's weights summed: a sine of amplitude a on a bin gives |X| = a/2 times this.
+    double WindowSum() const { return m_windowSum; }
 
     // Weights the first Size() samples; returns the weighted block's energy.
     double Load(std::span<const float> samples);
@@ -32,6 +34,7 @@ private:
     std::vector<float> m_window;
     std::vector<float> m_weighted;
     double m_shareScale;
+    double m_windowSum;
 };
 
 // 2 cos(2 pi f / rate), the Goertzel recursion's coefficient for `hertz`.

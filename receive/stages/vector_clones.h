@@ -11,7 +11,11 @@
 // and both builds must yield the same values to the last bit. Every marked loop works lane by
 // lane (sample by sample or frequency by frequency), never summing across lanes, so the wider
 // registers do the same arithmetic in the same order.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
+//
+// QUORVEL_NO_VECTOR_CLONES (the CMake option QUORVEL_VECTOR_CLONES=OFF) builds the baseline
+// alone, so that a second build can show that both give the same output byte for byte.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(QUORVEL_NO_VECTOR_CLONES)
 #define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VECTOR_CLONES

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "receive/whole_recording.h"
@@ -49,6 +50,17 @@ double Strongest(const float* powers) {
     return *std::max_element(powers, powers + kFrequencyOffsets.size());
 }
 
+// A report's spectrum around a tone reaches three times its tolerance either side.
+constexpr double kPlotReachTolerances = 3.0;
+double PlotFirstHertz(double hertz, double tolerance) {
+    return hertz - kPlotReachTolerances * tolerance;
+}
+std::size_t PlotPoints(double tolerance) {
+    return static_cast<std::size_t>(2.0 * kPlotReachTolerances * tolerance /
+                                    kSirenSpectrumStepHertz) +
+           1;
+}
+
 std::array<double, kSirenKinds.size()> UpperHertz() {
     std::array<double, kSirenKinds.size()> hertz{};
     for (std::size_t k = 0; k < kSirenKinds.size(); ++k) hertz[k] = kSirenKinds[k].upperHertz;
@@ -57,8 +69,9 @@ std::array<double, kSirenKinds.size()> UpperHertz() {
 
 }  // namespace
 
-DoubleToneDetector::DoubleToneDetector(double samplesPerSecond)
+DoubleToneDetector::DoubleToneDetector(double samplesPerSecond, bool plots)
     : m_samplesPerSecond(samplesPerSecond),
+      m_plots(plots),
       m_block(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond))),
       m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
       m_edgeSearchSamples(kEdgeSearchSeconds * samplesPerSecond),
@@ -89,6 +102,7 @@ void DoubleToneDetector::Feed(std::span<const float> samples) {
     m_samples.Append(samples);
     while (m_nextBlock + static_cast<std::int64_t>(m_block.Size()) <= m_samples.End()) {
         AddLabel(Classify(m_samples.Slice(m_nextBlock, m_block.Size())));
+        if (m_plots && m_run && m_run->lastBlock == m_blocks - 1) AddSpectrum();
         m_nextBlock += static_cast<std::int64_t>(m_hopSamples);
     }
     if (m_run && !m_run->fit) MeasureStart(false);
@@ -103,8 +117,32 @@ void DoubleToneDetector::AddLabel(int kind) {
     if (m_run) {
         m_run->lastBlock = block;
     } else {
-        m_run = Run{kind, block, block, std::nullopt, 0.0};
+        m_run = Run{kind, block, block, std::nullopt, 0.0, {}, {}, 0};
     }
+}
+
+void DoubleToneDetector::AddSpectrum() {
+    const SirenKind& kind = kSirenKinds[static_cast<std::size_t>(m_run->kind)];
+    const std::span<const float> weighted = m_block.Weighted();
+    auto add = [&](double firstHertz, std::size_t count, std::vector<double>& power) {
+        power.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const double hertz = firstHertz + static_cast<double>(k) * kSirenSpectrumStepHertz;
+            const std::complex<double> turn =
+                std::polar(1.0, -2.0 * std::numbers::pi * hertz / m_samplesPerSecond);
+            std::complex<double> phasor = 1.0, sum = 0.0;
+            for (const float sample : weighted) {
+                sum += phasor * static_cast<double>(sample);
+                phasor *= turn;
+            }
+            power[k] += std::norm(sum);
+        }
+    };
+    add(PlotFirstHertz(kSirenBaseHertz, kSirenBaseToleranceHertz),
+        PlotPoints(kSirenBaseToleranceHertz), m_run->basePower);
+    add(PlotFirstHertz(kind.upperHertz, kind.upperToleranceHertz),
+        PlotPoints(kind.upperToleranceHertz), m_run->upperPower);
+    ++m_run->spectra;
 }
 
 double DoubleToneDetector::StartGuess() const {
@@ -155,7 +193,23 @@ void DoubleToneDetector::CloseRun() {
         tone.kind = &kSirenKinds[static_cast<std::size_t>(m_run->kind)];
         tone.base = m_run->fit->base;
         tone.upper = m_run->fit->upper;
-        m_done.emplace_back(tone);
+        if (m_run->spectra > 0) {
+            // A sine of amplitude a on a bin gives |X| = a/2 sum w.
+            const double scale = 2.0 / m_block.WindowSum();
+            auto levels = [&](const std::vector<double>& power) {
+                std::vector<float> dbfs;
+                for (const double p : power) {
+                    dbfs.push_back(static_cast<float>(
+                        20.0 * std::log10(std::max(scale * std::sqrt(p / m_run->spectra), 1e-9))));
+                }
+                return dbfs;
+            };
+            tone.plots = {PlotFirstHertz(kSirenBaseHertz, kSirenBaseToleranceHertz),
+                          levels(m_run->basePower),
+                          PlotFirstHertz(tone.kind->upperHertz, tone.kind->upperToleranceHertz),
+                          levels(m_run->upperPower)};
+        }
+        m_done.emplace_back(std::move(tone));
     }
     m_run.reset();
 }

@@ -24,7 +24,8 @@ public:
     // Each tone is looked for at three frequencies: on it and a little above and below.
     static constexpr std::size_t kOffsets = 3;
 
-    explicit DoubleToneDetector(double samplesPerSecond);
+    // `plots`: each double tone carries the data behind a report's plots of it.
+    explicit DoubleToneDetector(double samplesPerSecond, bool plots = false);
 
     void Feed(std::span<const float> samples) override;
     // The input has ended: a double tone still sounding is complete.
@@ -41,6 +42,9 @@ private:
         // Once the double tone's first second is in: both tones fitted, and its start.
         std::optional<DoubleToneFit> fit;
         double startSample = 0.0;
+        // With plots: the blocks' power summed at each frequency around both tones.
+        std::vector<double> basePower, upperPower;
+        int spectra = 0;
     };
 
     // The kind the block (a block's worth of samples) carries, or kNoKind.
@@ -48,6 +52,8 @@ private:
     void AddLabel(int kind);
     // Fits the run's tones and finds its start once the samples for that are in.
     void MeasureStart(bool ended);
+    // Adds the loaded block's spectrum around both tones of the run's kind to the run.
+    void AddSpectrum();
     void CloseRun();
     void Forget();
     // Where the run's tones began or ended as the blocks tell it, and how far from there
@@ -57,6 +63,7 @@ private:
     double BlockStartSeconds(std::int64_t block) const;
 
     double m_samplesPerSecond;
+    bool m_plots;
     WindowedBlock m_block;
     std::size_t m_hopSamples;
     double m_edgeSearchSamples;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +67,7 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
         {{"status", "7", "--follow-up", "12"},
          "FMS status A (Vorbertg Folge)  BOS 3 (BKA)  country D (Bayern 2)  location 52  vehicle "
          "7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  follow-up: key 7, location key code "
-         "12 (cut off, no check value)"},
+         "12 (sent without a check value)"},
         {{"alarm", "123"}, "0.000 s  ZVEI1 71123  tones 71R23"},
     };
     for (const Case& c : cases) {
@@ -366,3 +368,53 @@ TEST_F(DecodeCommandTest, HandshakesArePairedInEveryFormat) {
 }
 
 }  // namespace
+
+// --measure judges each figure against its limit: a fault fails exactly its own figure, in
+// JSON and on the text line, and a sound signal fails none.
+TEST_F(DecodeCommandTest, MeasureFailsExactlyTheFiguresOutsideTheirLimits) {
+    struct Case {
+        std::vector<std::string> signal;
+        std::vector<std::string> decodeArgs;
+        // Per message heard, the verdicts that fail.
+        std::vector<std::set<std::string>> fails;
+        const char* failText;  // on the text line, or nullptr when nothing fails
+    };
+    const Case cases[] = {
+        {{"status", "3"}, {}, {{}}, nullptr},
+        {{"status", "3", "--offset", "1"}, {}, {{"bit_rate_pass"}}, "ppm) FAIL, tones"},
+        {{"status", "3", "--offset", "-1"}, {}, {{"bit_rate_pass"}}, "ppm) FAIL"},
+        {{"status", "3", "--twist", "-6"}, {}, {{"twist_pass"}}, "twist -6.0 dB FAIL"},
+        {{"status", "3", "--twist", "6"}, {}, {{"twist_pass"}}, "twist +6.0 dB FAIL"},
+        {{"status", "3", "--twist", "2"}, {}, {{}}, nullptr},
+        {{"status", "3", "--offset", "0.3"}, {}, {{}}, nullptr},
+        // Each standard's sequence is five of its own tones.
+        {{"alarm", "123", "--tones", "CCIR"}, {"--tones", "CCIR"}, {{}}, nullptr},
+        {{"alarm", "123", "--standard", "--siren", "feuer", "--call"}, {}, {{}, {}, {}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& arg : c.signal) name += arg + " ";
+        SCOPED_TRACE(name);
+        const std::string wave = Make(c.signal);
+        std::vector<std::string> args = {"decode", "--measure", "--json"};
+        args.insert(args.end(), c.decodeArgs.begin(), c.decodeArgs.end());
+        std::istringstream lines(RunCli(args, wave).out);
+        std::vector<std::set<std::string>> fails;
+        for (std::string line; std::getline(lines, line);) {
+            const nlohmann::json measure = nlohmann::json::parse(line).at("measure");
+            std::set<std::string> failed;
+            for (const auto& [key, value] : measure.items()) {
+                if (key.ends_with("_pass") && !value.get<bool>()) failed.insert(key);
+            }
+            fails.push_back(failed);
+        }
+        EXPECT_EQ(fails, c.fails);
+        args.erase(args.begin() + 2);
+        const std::string text = RunCli(args, wave).out;
+        if (c.failText) {
+            EXPECT_NE(text.find(c.failText), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("FAIL"), std::string::npos) << text;
+        }
+    }
+}

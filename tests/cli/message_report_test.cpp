@@ -72,7 +72,7 @@ TEST(MessageReport, FollowUp) {
         "0.250 s  FMS status A (Vorbertg TXT)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
         "vehicle 7161  "
         "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
-        "(cut off, no check value)");
+        "(sent without a check value)");
     EXPECT_EQ(JsonLine(FmsMessageJson(clear)),
               "{\"type\":\"fms_status_follow_up\",\"time\":0.25,\"bos\":\"3\",\"bos_name\":\"BKA\","
               "\"country\":\"D\",\"country_name\":\"Bayern 2\",\"location\":\"52\","
@@ -88,7 +88,7 @@ TEST(MessageReport, FollowUp) {
         "0.250 s  FMS status A (Vorbertg TXT)  BOS 3 (BKA)  country D (Bayern 2)  location 52  "
         "vehicle 7161  "
         "\"zum Fahrzeug\"  no flags  check valid  follow-up: key 2, location key code 12 "
-        "(cut off, no check value; too noisy to trust)");
+        "(sent without a check value; too noisy to trust)");
     EXPECT_FALSE(noisy.Valid());
 }
 

@@ -65,7 +65,7 @@ TEST(MultimonFormat, OwnLinesForWhatTheFieldDecoderLinesCannotCarry) {
     EXPECT_EQ(lines.substr(statusLine.size()),
               "Quorvel: 0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  "
               "location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check valid  "
-              "follow-up: key 7, location key code 4F (cut off, no check value)\n");
+              "follow-up: key 7, location key code 4F (sent without a check value)\n");
 
     // A short text whose header was heard but whose text was not: the header line stays.
     FmsMessage text;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "panel/telegram_builders.h"
 #include "receive/fms/fms_decoder.h"
+#include "samples/synthesis/stressed_signals.h"
 #include "tests/support/test_signals.h"
 
 namespace {
@@ -27,10 +29,10 @@ std::vector<std::uint8_t> Silence(double seconds) {
     return std::vector<std::uint8_t>(static_cast<std::size_t>(seconds * kPanelRate), kSilence8Bit);
 }
 
-// Receiver noise as an open squelch lets it through, a third of full scale.
-std::vector<std::uint8_t> Hiss(double seconds) {
-    std::mt19937 engine(5);
-    std::normal_distribution<double> gauss(0.0, 40.0);
+// Receiver noise as an open squelch lets it through, by default a third of full scale.
+std::vector<std::uint8_t> Hiss(double seconds, unsigned seed = 5, double sigma = 40.0) {
+    std::mt19937 engine(seed);
+    std::normal_distribution<double> gauss(0.0, sigma);
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(seconds * kPanelRate));
     for (std::uint8_t& s : samples)
         s = static_cast<std::uint8_t>(std::clamp(128.0 + gauss(engine), 0.0, 255.0));
@@ -84,6 +86,46 @@ TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
                 EXPECT_EQ(Hex(messages[0].header), sent);
             }
         }
+    }
+}
+
+// A sender whose bit clock runs slow or fast, a short bit sync behind receiver noise: little
+// to place the bit clock by. Read one bit early, a status telegram whose last check bit is 0
+// is a valid frame again (3D52EC546DA2 becomes 6AB4C9B8CA55); it must never be reported so.
+TEST(FmsEdgeFaults, SlippedBitClockNeverGivesAValidWrongStatus) {
+    DetachedPanel panel;
+    panel.m_values.m_strKfzHigh = "EC";
+    panel.m_values.m_strKfzLow = "54";
+    BuildStatusTelegram(panel, 6);
+    const std::string sent = FrameHex(panel.m_telegrams, 0);
+    ASSERT_EQ(sent, "3D52EC546DA2");
+    struct Case {
+        double offsetPercent;
+        int bitSyncOnes;
+    };
+    for (const Case c : {Case{-2.0, 6}, Case{-2.0, 8}, Case{-1.5, 6}, Case{2.0, 6}}) {
+        StressSettings stress;
+        stress.offsetPercent = c.offsetPercent;
+        stress.bitSyncOnes = c.bitSyncOnes;
+        const std::vector<std::uint8_t> status =
+            *SynthesizeTelegrams(panel.m_telegrams, 1, false, stress);
+        const std::string name = "offset " + std::to_string(c.offsetPercent) + " %, " +
+                                 std::to_string(c.bitSyncOnes) + " ones";
+        constexpr unsigned kSeeds = 24;
+        unsigned heard = 0;
+        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+            SCOPED_TRACE(name + ", noise seed " + std::to_string(seed));
+            Channel channel;
+            channel.padSeconds = 0.0;
+            for (const FmsMessage& message :
+                 DecodeFms(Record(Join({Hiss(0.3, seed), status, Silence(0.1)}), channel))) {
+                if (!message.Valid()) continue;
+                EXPECT_EQ(Hex(message.header), sent);
+                heard += Hex(message.header) == sent;
+            }
+        }
+        // A start lost in the noise now and then is no fault; the wrong frame valid is.
+        EXPECT_GE(heard, kSeeds - 1) << name;
     }
 }
 
@@ -149,6 +191,18 @@ TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
         EXPECT_EQ(messages[0].Valid(), audibleBits == 12.0);
         if (audibleBits == 12.0) {
             EXPECT_EQ(messages[0].followUpCode, 0x5C);
+        }
+    }
+    // Nor must the receiver noise after a tone that broke off a bit early count as the last
+    // bit, however loud it is.
+    for (unsigned seed = 1; seed <= 32; ++seed) {
+        SCOPED_TRACE("noise seed " + std::to_string(seed));
+        const std::vector<FmsMessage> messages = DecodeAsRecorded(
+            Join({Silence(0.1), FirstBits(followUp, 20.0 + 48.0 + 11.0), Hiss(0.2, seed, 64.0)}));
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
+        for (const FmsMessage& message : messages) {
+            EXPECT_TRUE(!message.Valid() || message.followUpCode == 0x5C);
         }
     }
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <numbers>
 #include <random>
 #include <span>
 #include <string>
@@ -92,6 +97,132 @@ TEST(PocsagBitSlicer, GivesTheSameBitsInAnyChunks) {
         for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
             EXPECT_EQ(pieces.positive[lane], whole.positive[lane]);
             EXPECT_EQ(pieces.endSamples[lane], whole.endSamples[lane]);
+        }
+    }
+}
+
+// The slicer as it reads for one lane, a sample at a time, in plain floats: the lanes must
+// do just this arithmetic, step for step and to the last bit. Each step is a statement of its
+// own, so that every result is rounded to float as the lanes round it.
+class ScalarSlicer {
+public:
+    static constexpr std::size_t kZeroLine = PocsagBitSlicer::kRates;
+
+    explicit ScalarSlicer(double samplesPerSecond) {
+        constexpr double kEdgeGain = 0.05, kMaxRateDeviation = 0.04, kMeanSeconds = 0.5;
+        for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
+            const double step = kPocsagBitRates[lane] / samplesPerSecond;
+            Lane& l = m_lanes[lane];
+            l.smoothing = static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * step));
+            l.bitStep = l.lastBitStep = static_cast<float>(step);
+            l.stepMin = static_cast<float>(step * (1.0 - kMaxRateDeviation));
+            l.stepMax = static_cast<float>(step * (1.0 + kMaxRateDeviation));
+            l.periodGain = static_cast<float>(step * (kEdgeGain * kEdgeGain / 4.0));
+        }
+        m_lanes[kZeroLine].smoothing =
+            static_cast<float>(1.0 - std::exp(-1.0 / (kMeanSeconds * samplesPerSecond)));
+    }
+
+    struct Step {
+        bool bitEnded;
+        bool positive;  // the sum of the bit, as it stood with this sample
+        float bitStep;
+    };
+
+    // One sample into every lane; what happened in the rate lanes.
+    std::array<Step, PocsagBitSlicer::kRates> Take(float sample) {
+        const float zeroLine = m_lanes[kZeroLine].lowPassed;
+        std::array<Step, PocsagBitSlicer::kRates> steps{};
+        for (std::size_t lane = 0; lane <= kZeroLine; ++lane) {
+            Lane& l = m_lanes[lane];
+            const float keep = 1.0f - l.smoothing;
+            const float kept = l.lowPassed * keep;
+            const float added = l.smoothing * sample;
+            l.lowPassed = kept + added;
+            const float previous = l.smoothed;
+            l.smoothed = l.lowPassed - zeroLine;
+            const float product = previous * l.smoothed;
+            const bool edge = !(product >= 0.0f);
+            const float magnitudes = std::fabs(previous) + std::fabs(l.smoothed);
+            const float between =
+                std::fabs(previous) / std::max(magnitudes, std::numeric_limits<float>::min());
+            const float late = between * l.lastBitStep;
+            const float reach = l.phase + late;
+            const bool isLate = reach >= 0.5f;
+            const float edgeGain = 0.05f;
+            float phasePull = edgeGain * reach;
+            phasePull = phasePull - (isLate ? edgeGain : 0.0f);
+            float stepPull = l.periodGain * reach;
+            stepPull = stepPull - (isLate ? l.periodGain : 0.0f);
+            if (!edge) phasePull = stepPull = 0.0f;
+            const float advanced = l.phase + l.bitStep;
+            const float due = advanced - 1.0f;
+            const bool bitEnded = due >= phasePull;
+            const float pulled = advanced - phasePull;
+            l.phase = pulled - (bitEnded ? 1.0f : 0.0f);
+            l.lastBitStep = l.bitStep;
+            const float stepped = l.bitStep - stepPull;
+            l.bitStep = std::min(std::max(stepped, l.stepMin), l.stepMax);
+            l.sum = l.sum + l.smoothed;
+            if (lane < kZeroLine) steps[lane] = {bitEnded, l.sum > 0.0f, l.bitStep};
+            if (bitEnded) l.sum = 0.0f;
+        }
+        return steps;
+    }
+
+private:
+    struct Lane {
+        float smoothing = 0.0f, periodGain = 0.0f, stepMin = 0.0f, stepMax = 0.0f;
+        float lowPassed = 0.0f, smoothed = 0.0f, bitStep = 0.0f, lastBitStep = 0.0f;
+        float phase = 0.0f, sum = 0.0f;
+    };
+    std::array<Lane, kZeroLine + 1> m_lanes{};
+};
+
+// Every lane ends its bits with the samples the plain slicer ends them with, with the same
+// sign and the same clock, at every rate, on signals at each bit rate and on noise alone.
+TEST(PocsagBitSlicer, LanesSliceAsAPlainSlicer) {
+    // Where floats are worked out in wider registers (the x87 of 32-bit Windows), the two
+    // forms round at other steps, and the comparison to the last bit means nothing.
+    if (FLT_EVAL_METHOD != 0) GTEST_SKIP() << "float arithmetic is not rounded step by step";
+    std::mt19937 engine(21);
+    std::normal_distribution<float> noise(0.0f, 0.4f);
+    for (const double samplesPerSecond : {8000.0, 11025.0, 22050.0, 44100.0, 48000.0}) {
+        for (const int bitRate : {0, 512, 1200, 2400}) {
+            SCOPED_TRACE(std::to_string(bitRate) + " bit/s at " + std::to_string(samplesPerSecond) +
+                         " samples/s");
+            std::vector<bool> bits(400);
+            for (std::size_t k = 0; k < bits.size(); ++k) bits[k] = engine() % 2 == 0;
+            std::vector<float> samples =
+                bitRate > 0 ? Nrz(bits, bitRate, samplesPerSecond)
+                            : std::vector<float>(static_cast<std::size_t>(samplesPerSecond / 2));
+            for (float& sample : samples) sample += noise(engine);
+
+            PocsagBitSlicer slicer(samplesPerSecond);
+            ScalarSlicer plain(samplesPerSecond);
+            std::uniform_int_distribution<std::size_t> chunk(1, 2000);
+            std::size_t mismatches = 0, ended = 0;
+            for (std::size_t first = 0; first < samples.size();) {
+                const std::size_t count = std::min(chunk(engine), samples.size() - first);
+                slicer.Slice(std::span<const float>(samples).subspan(first, count));
+                std::array<std::size_t, PocsagBitSlicer::kRates> next{};
+                for (std::size_t n = 0; n < count; ++n) {
+                    const auto steps = plain.Take(samples[first + n]);
+                    for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
+                        const auto lanes = slicer.Bits(lane);
+                        const bool laneEnded = next[lane] < lanes.size() && lanes[next[lane]] == n;
+                        next[lane] += laneEnded ? 1 : 0;
+                        ended += laneEnded ? 1 : 0;
+                        mismatches +=
+                            laneEnded != steps[lane].bitEnded ||
+                            (laneEnded && slicer.PositiveAt(lane, n) != steps[lane].positive) ||
+                            slicer.BitStepAfter(lane, n) != steps[lane].bitStep;
+                    }
+                }
+                first += count;
+            }
+            EXPECT_GT(ended, 0u);
+            EXPECT_EQ(mismatches, 0u);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The installer as a workshop runs it: a silent install puts the panel and the command-line
-// tool into Program Files with a Start-menu entry and an entry under "Apps"; both installed
-// programs work; a silent uninstall leaves nothing of them behind.
+// tool into Program Files (on the PATH) with the readme, a Start-menu entry and an entry under
+// "Apps"; both installed programs work; while the panel runs, neither uninstaller removes
+// anything; afterwards a silent uninstall leaves nothing of them behind.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -41,6 +42,81 @@ bool UninstallKeyExists() {
         return false;
     RegCloseKey(key);
     return true;
+}
+
+// The machine's PATH as the installer keeps it.
+std::wstring MachinePath() {
+    wchar_t value[8192] = {};
+    DWORD size = sizeof value;
+    RegGetValueW(HKEY_LOCAL_MACHINE,
+                 L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", L"Path",
+                 RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value, &size);
+    return value;
+}
+
+struct BoxSearch {
+    DWORD processId;
+    std::wstring fragment;
+    HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<BoxSearch*>(parameter);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (processId != search->processId || std::wstring(className) != L"#32770") return TRUE;
+    const std::wstring text = PanelProcess::WindowText(GetDlgItem(window, 0xFFFF));
+    if (text.find(search->fragment) == std::wstring::npos) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The uninstaller run in place (so that its exit code is its own), not silently: it must ask
+// for the panel to be closed; the answer is Cancel. Its exit code, or -1.
+int UninstallAnsweringCancel(const std::filesystem::path& directory) {
+    std::wstring commandLine =
+        L"\"" + (directory / L"Uninstall.exe").wstring() + L"\" _?=" + directory.wstring();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return -1;
+    }
+    // "Quorvel läuft noch ..." or "Quorvel is still running ...": a silent install leaves
+    // the system's language.
+    BoxSearch search{process.dwProcessId, L"Quorvel", nullptr};
+    const bool asked = WaitUntil([&] {
+        EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    if (asked) PostMessageW(search.found, WM_COMMAND, IDCANCEL, 0);
+    DWORD exitCode = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, kInstallTimeoutMs) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &exitCode);
+    } else {
+        TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return asked ? static_cast<int>(exitCode) : -1;
+}
+
+// The FileVersion of a program's version resource, empty when it has none.
+std::wstring FileVersion(const std::filesystem::path& program) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &handle);
+    std::vector<BYTE> block(size);
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (size == 0 || !GetFileVersionInfoW(program.c_str(), 0, size, block.data()) ||
+        !VerQueryValueW(block.data(), L"\\StringFileInfo\\040704B0\\FileVersion",
+                        reinterpret_cast<void**>(&value), &length)) {
+        return L"";
+    }
+    return std::wstring(value, length > 0 ? length - 1 : 0);
 }
 
 std::filesystem::path KnownFolder(int csidl) {
@@ -139,8 +215,14 @@ TEST(Installer, InstallsRunsAndUninstallsWithoutATrace) {
     EXPECT_EQ(UninstallValue(L"InstallLocation"), directory.wstring());
     EXPECT_EQ(UninstallValue(L"UninstallString"),
               L"\"" + (directory / L"Uninstall.exe").wstring() + L"\"");
-    for (const wchar_t* file : {L"Quorvel.exe", L"quorvel-cli.exe", L"Uninstall.exe"}) {
+    const std::vector<const wchar_t*> installed = {L"Quorvel.exe", L"quorvel-cli.exe", L"README.md",
+                                                   L"Uninstall.exe"};
+    for (const wchar_t* file : installed) {
         EXPECT_TRUE(std::filesystem::exists(directory / file)) << Narrow(file);
+    }
+    EXPECT_NE(MachinePath().find(directory.wstring()), std::wstring::npos) << Narrow(MachinePath());
+    for (const wchar_t* program : {L"Quorvel.exe", L"quorvel-cli.exe"}) {
+        EXPECT_EQ(FileVersion(directory / program), Widen(QUORVEL_VERSION)) << Narrow(program);
     }
     // The Start-menu entry starts the panel where the operator may write TEMP.WAV.
     CoInitialize(nullptr);
@@ -173,6 +255,18 @@ TEST(Installer, InstallsRunsAndUninstallsWithoutATrace) {
         ASSERT_TRUE(panel.Started());
         EXPECT_TRUE(panel.Press(IDC_STATUS_2));
         EXPECT_EQ(ReadFileBytes(work + "/TEMP.WAV"), ReadFileBytes(work + "/reference.wav"));
+
+        // While the panel runs, nothing is removed: the silent uninstaller ends with its
+        // error code, the other one asks to close the panel.
+        constexpr int kExitPanelRunning = 3;
+        EXPECT_EQ(RunToEnd(L"\"" + (directory / L"Uninstall.exe").wstring() + L"\" /S _?=" +
+                           directory.wstring()),
+                  kExitPanelRunning);
+        EXPECT_EQ(UninstallAnsweringCancel(directory), kExitPanelRunning);
+        EXPECT_TRUE(UninstallKeyExists());
+        for (const wchar_t* file : installed) {
+            EXPECT_TRUE(std::filesystem::exists(directory / file)) << Narrow(file);
+        }
     }
 
     UninstallSilently();
@@ -180,4 +274,5 @@ TEST(Installer, InstallsRunsAndUninstallsWithoutATrace) {
     EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(directory); }))
         << "left in Program Files: " << directory.string();
     EXPECT_FALSE(std::filesystem::exists(StartMenuEntry()));
+    EXPECT_EQ(MachinePath().find(directory.wstring()), std::wstring::npos) << Narrow(MachinePath());
 }

@@ -22,6 +22,7 @@ double tone, stress options) to every call. Exit status 0 when every call of eve
 import argparse
 import concurrent.futures
 import json
+import os
 import re
 import subprocess
 import sys
@@ -92,15 +93,27 @@ def compare(name, sent, heard):
     return ok
 
 
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+DEFAULT_CLI = os.path.join(ROOT, "build", "release", "cli", "quorvel-cli")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--cli", default="build/release/cli/quorvel-cli")
+    parser.add_argument("--cli", default=DEFAULT_CLI)
     parser.add_argument("--standards", nargs="*", default=STANDARDS)
     parser.add_argument("--ours", action="store_true", help="also decode with quorvel-cli")
     parser.add_argument("--extra", default="",
                         help='further alarm options, e.g. "--call --siren feuer" (the reference '
                              'then hears each call twice)')
     args = parser.parse_args()
+    if not os.path.exists(args.cli):
+        if args.cli != DEFAULT_CLI:
+            parser.error(f"{args.cli} does not exist")
+        # The default program is the release preset's: built here when it is not there yet.
+        print(f"building {DEFAULT_CLI} (preset release)", file=sys.stderr)
+        for command in (["cmake", "--preset", "release"],
+                        ["cmake", "--build", "--preset", "release", "--target", "quorvel-cli"]):
+            subprocess.run(command, check=True, stdout=subprocess.DEVNULL, cwd=ROOT)
     extra = args.extra.split()
     heard_per_call = 2 if "--call" in extra or "--siren" in extra else 1
 

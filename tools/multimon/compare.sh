@@ -13,6 +13,12 @@ source tools/multimon/recordings.sh
 
 sample=false
 if [ "${1:-}" = --sample ]; then sample=true; shift; fi
+if [ $# -ne 2 ]; then
+    echo "usage: $0 [--sample] QUORVEL_CLI SIGNAL_WRITER" >&2
+    echo "  (both built by the debug preset: build/debug/cli/quorvel-cli and" >&2
+    echo "   build/debug/tests/multimon/signal_writer)" >&2
+    exit 2
+fi
 cli=$1
 writer=$2
 work=$(mktemp -d)

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Checks the bash completion of the quorvel-cli found first in PATH: it offers the commands,
-# each command's options and the listed values of --format.
+# each command's options, the listed values of --format, --tones and --signals, and the
+# capture devices for --device (of a stand-in arecord, so that the machine's do not matter).
 # Usage: tools/package/check-completion.sh COMPLETION_FILE
 #   COMPLETION_FILE  the script, or "installed" for the one bash-completion loads on demand
 set -euo pipefail
 completion=$1
 
-bash --norc --noprofile -s "$completion" <<'EOF_BASH'
+devices=$(mktemp -d)
+trap 'rm -rf "$devices"' EXIT
+printf '%s\n' '#!/bin/sh' 'printf "default\n    Default ALSA device\nnull\n    Discard all samples\n"' \
+    >"$devices/arecord"
+chmod +x "$devices/arecord"
+
+PATH=$devices:$PATH bash --norc --noprofile -s "$completion" <<'EOF_BASH'
 set -u
 source /usr/share/bash-completion/bash_completion
 if [ "$1" = installed ]; then
@@ -42,6 +49,12 @@ offers "--no-bk --no-tki1 --no-tki2" quorvel-cli status 3 --no
 offers "--format" quorvel-cli decode --form
 offers "text json multimon" quorvel-cli decode --format ""
 offers "multimon" quorvel-cli decode --format m
+offers "$(quorvel-cli decode --help | sed -n 's/.*--tones STANDARD:{\([^}]*\)}.*/\1/p' | tr ',' ' ')" \
+    quorvel-cli decode --tones ""
+offers "fms five-tone siren pocsag" quorvel-cli decode --signals ""
+offers "fms,five-tone" quorvel-cli decode --signals fms,f
+offers "siren,fms siren,five-tone siren,pocsag" quorvel-cli decode --signals siren,
+offers "default null" quorvel-cli decode --device ""
 [ "$failures" -eq 0 ] && echo "the completion offers quorvel-cli's commands and options"
 [ "$failures" -eq 0 ]
 EOF_BASH

@@ -1,7 +1,10 @@
 #include "tests/wine/driver/panel_process.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
+#include "res/resource.h"
 #include "tests/wine/driver/polling.h"
 #include "tests/wine/driver/test_paths.h"
 #include "tests/wine/driver/wine_paths.h"
@@ -9,6 +12,9 @@
 namespace {
 
 constexpr UINT kReplyTimeoutMs = 30000;
+constexpr wchar_t kPlaybackFailedCaption[] = L"Wiedergabe fehlgeschlagen";
+// The static control that holds a message box's text.
+constexpr int kMessageBoxTextId = 0xFFFF;
 
 struct WindowSearch {
     DWORD processId;
@@ -164,10 +170,46 @@ bool PanelProcess::Sync() const {
 }
 
 bool PanelProcess::Press(int controlId) const {
-    DWORD_PTR ignored = 0;
-    return SendMessageTimeoutW(m_hPanel, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
-                               reinterpret_cast<LPARAM>(Item(controlId)), SMTO_NORMAL,
-                               kReplyTimeoutMs, &ignored) != 0;
+    // The command runs in the panel's thread while this one watches for the box that a
+    // failed playback shows, which would hold the command until it is closed.
+    // The lamp's picture while a box is up, against the one it ends with (idle, on every
+    // path).
+    const auto lampImage = [this] {
+        DWORD_PTR image = 0;
+        SendMessageTimeoutW(Item(IDC_LAMP), STM_GETIMAGE, IMAGE_BITMAP, 0, SMTO_NORMAL,
+                            kReplyTimeoutMs, &image);
+        return image;
+    };
+    std::atomic<bool> done{false};
+    bool answered = false;
+    std::vector<DWORD_PTR> imagesWithBox;
+    std::thread click([&] {
+        DWORD_PTR ignored = 0;
+        answered = SendMessageTimeoutW(m_hPanel, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
+                                       reinterpret_cast<LPARAM>(Item(controlId)), SMTO_NORMAL,
+                                       kReplyTimeoutMs, &ignored) != 0;
+        done = true;
+    });
+    while (!done) {
+        if (HWND box = FindDialog(kPlaybackFailedCaption); box && IsWindowVisible(box)) {
+            imagesWithBox.push_back(lampImage());
+            m_playbackFailures.push_back({WindowText(GetDlgItem(box, kMessageBoxTextId)), false});
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            while (!done && IsWindow(box)) Sleep(10);
+        }
+        Sleep(10);
+    }
+    click.join();
+    const DWORD_PTR endImage = lampImage();
+    for (std::size_t i = 0; i < imagesWithBox.size(); ++i) {
+        m_playbackFailures[m_playbackFailures.size() - imagesWithBox.size() + i].lampIdle =
+            imagesWithBox[i] == endImage;
+    }
+    return answered;
+}
+
+std::vector<PanelProcess::PlaybackFailure> PanelProcess::TakePlaybackFailures() const {
+    return std::exchange(m_playbackFailures, {});
 }
 
 HWND PanelProcess::FindDialog(const std::wstring& caption) const {

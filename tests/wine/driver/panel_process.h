@@ -44,8 +44,18 @@ public:
     bool Sync() const;
 
     // The click of a key, delivered as its notification; returns when the command has run
-    // (a sound-producing key, after the sound).
+    // (a sound-producing key, after the sound). A box that says the sound could not be
+    // played is read and closed on the way (see TakePlaybackFailures).
     bool Press(int controlId) const;
+
+    // A "Wiedergabe fehlgeschlagen" box seen by Press: its text, and whether the lamp was
+    // idle while it was shown.
+    struct PlaybackFailure {
+        std::wstring text;
+        bool lampIdle;
+    };
+    // The boxes seen since the last call, oldest first.
+    std::vector<PlaybackFailure> TakePlaybackFailures() const;
 
     // A top-level dialog of this process with the caption, other than the panel.
     HWND FindDialog(const std::wstring& caption) const;
@@ -57,6 +67,7 @@ private:
 
     PROCESS_INFORMATION m_process{};
     HWND m_hPanel = nullptr;
+    mutable std::vector<PlaybackFailure> m_playbackFailures;
 };
 
 // Every test's own empty directory under the build tree.

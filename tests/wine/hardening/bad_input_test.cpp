@@ -181,6 +181,8 @@ std::vector<std::string> TruncatedArguments(const Overlong& field, int key) {
     } else {
         arguments = {"status", "2", "--follow-up", field.id == IDC_ORTSTASTE_CODE ? kept : ""};
     }
+    // A five-tone call carries no address: quorvel-cli's alarm takes none.
+    if (key == IDC_ALARM_SHORT) return arguments;
     if (field.id == IDC_ORT) arguments.insert(arguments.end(), {"--location", kept});
     if (field.id == IDC_KFZ_HIGH) arguments.insert(arguments.end(), {"--vehicle", kept + "61"});
     if (field.id == IDC_KFZ_LOW) arguments.insert(arguments.end(), {"--vehicle", "71" + kept});

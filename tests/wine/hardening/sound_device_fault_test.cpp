@@ -1,6 +1,7 @@
 // The sound device missing from the start, or going away while a signal plays: the key
-// must come back, the lamp must end idle, the file is still written in full, and the panel
-// goes on working. The program's sound server is one that it starts and ends itself.
+// must come back, the lamp must end idle, the file is still written in full, the operator is
+// told that nothing went out, and the panel goes on working. The program's sound server is one that
+// it starts and ends itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,7 +30,8 @@ protected:
         ASSERT_TRUE(BringToForeground(m_panel->Panel()));
     }
 
-    // Each kind of key: it comes back with the lamp idle and its file written in full.
+    // Each kind of key: it comes back with the lamp idle and its file written in full, and
+    // says once, after the lamp went back to idle, that its sound was not played and why.
     void ExpectEveryKeyComesBack() {
         const std::pair<int, std::vector<std::string>> keys[] = {
             {IDC_STATUS_2, {"status", "2"}},
@@ -47,6 +49,12 @@ protected:
             EXPECT_TRUE(WaitForLamp(m_panel->Item(IDC_LAMP), LampState::kIdle));
             EXPECT_EQ(ReadFileBytes(m_workDirectory + "/TEMP.WAV"),
                       CliWrites(arguments, m_sideDirectory + "/expected.wav"));
+            const std::vector<PanelProcess::PlaybackFailure> boxes =
+                m_panel->TakePlaybackFailures();
+            ASSERT_EQ(boxes.size(), 1u) << "no word, or more than one, of the failed playback";
+            EXPECT_TRUE(boxes[0].lampIdle) << "the box came before the lamp was idle";
+            EXPECT_NE(boxes[0].text.find(L"the sound device"), std::wstring::npos)
+                << std::string(boxes[0].text.begin(), boxes[0].text.end());
         }
     }
 
@@ -67,6 +75,7 @@ TEST_F(SoundDeviceFault, DeviceVanishesBetweenKeys) {
     ASSERT_TRUE(server.Started()) << "the sound server did not start";
     ASSERT_NO_FATAL_FAILURE(StartPanel());
     ASSERT_TRUE(m_panel->Press(IDC_STATUS_2));
+    EXPECT_TRUE(m_panel->TakePlaybackFailures().empty()) << "a sound that played was reported";
 
     ASSERT_TRUE(server.Stop()) << "the sound server did not end";
     ExpectEveryKeyComesBack();
