@@ -118,7 +118,8 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         "--measure", m_measure,
         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
-        "length and the call's timing, checked against its limits.");
+        "length and the call's timing, checked against its limits; for siren double tones "
+        "each tone's frequency and level, the twist and the duration.");
     CLI::Option* report =
         m_command
             ->add_option("--report", m_reportFile,
@@ -134,6 +135,13 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
+    m_command
+        ->add_option("--pocsag-type", m_pocsagType,
+                     "Read POCSAG messages as the pager is programmed: alpha or numeric; auto "
+                     "(the default) reads a message as text whenever its bits read as printable "
+                     "7-bit text, however the sender ended it, and as digits otherwise.")
+        ->check(CLI::IsMember({"auto", "alpha", "numeric"}))
+        ->type_name("TYPE");
     m_command
         ->add_option("--ack-window", m_ackWindowSeconds,
                      "Pair each FMS telegram with its acknowledgement (the same telegram with "
@@ -171,7 +179,10 @@ int DecodeCommand::Run() {
     if (reporting) m_measure = true;
     StreamingDecoder decoder(source->SamplesPerSecond(),
                              m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard),
-                             m_measure, SignalFamiliesNamed(m_families), reporting);
+                             m_measure, SignalFamiliesNamed(m_families), reporting,
+                             m_pocsagType == "alpha"     ? PocsagTypeChoice::kAlphanumeric
+                             : m_pocsagType == "numeric" ? PocsagTypeChoice::kNumeric
+                                                         : PocsagTypeChoice::kAuto);
     MessagePrinter printer(std::cout, m_format, m_measure, m_ackWindowSeconds);
     HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
                        m_tester, QUORVEL_VERSION});

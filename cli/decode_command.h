@@ -39,5 +39,6 @@ private:
     std::string m_tester;
     std::string m_standard;  // empty: every standard
     std::string m_families;  // all when empty
+    std::string m_pocsagType = "auto";
     double m_ackWindowSeconds = 2.0;
 };

@@ -6,6 +6,10 @@
 
 enum class PocsagMessageType { kNumeric, kAlphanumeric, kToneOnly };
 
+// How a receiver reads the message codewords: as what their bits look like (a pager that
+// shows both), or as what the pager is programmed for.
+enum class PocsagTypeChoice { kAuto, kAlphanumeric, kNumeric };
+
 // One call as a control centre sends it: the pager's RIC (0 to 2097151), the sub-address
 // (function 0 to 3 for A to D), the kind of message and its text in UTF-8 (none for a
 // tone-only call).
@@ -29,6 +33,8 @@ struct PocsagMessage {
     PocsagMessageType type = PocsagMessageType::kToneOnly;
     std::string text;
     std::vector<int> codewordErrors;
+    // The 20 information bits of each message codeword, as received.
+    std::vector<std::uint32_t> information;
     bool complete = true;
 
     bool Valid() const { return complete; }

@@ -5,6 +5,7 @@
 
 #include "receive/fms/fms_decoder.h"
 #include "receive/pocsag/pocsag_decoder.h"
+#include "receive/pocsag/pocsag_message_content.h"
 #include "receive/tones/double_tone_detector.h"
 #include "receive/tones/five_tone_decoder.h"
 
@@ -23,7 +24,9 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 }  // namespace
 
 StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard* standard,
-                                   bool measure, SignalFamilies families, bool plots) {
+                                   bool measure, SignalFamilies families, bool plots,
+                                   PocsagTypeChoice pocsagType)
+    : m_pocsagType(pocsagType) {
     measure = measure || plots;
     const unsigned factor = DecimationFactor(samplesPerSecond);
     if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
@@ -89,7 +92,12 @@ std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
         [&](const DecodedMessage& message) { return StartSeconds(message) >= settled; });
     std::vector<DecodedMessage> ready(m_pending.begin(), firstUnsettled);
     m_pending.erase(m_pending.begin(), firstUnsettled);
-    for (DecodedMessage& message : ready) NoteCallBeforeDoubleTone(message);
+    for (DecodedMessage& message : ready) {
+        NoteCallBeforeDoubleTone(message);
+        auto* pocsag = std::get_if<PocsagMessage>(&message);
+        if (pocsag && m_pocsagType != PocsagTypeChoice::kAuto)
+            ReadPocsagContent(m_pocsagType, *pocsag);
+    }
     return ready;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "air/five_tone_tables.h"
+#include "messages/pocsag_message.h"
 #include "receive/stages/decimator.h"
 #include "receive/stages/decoder_stage.h"
 
@@ -25,10 +26,12 @@ public:
     // `samplesPerSecond` from kMinDecodeRate to kMaxDecodeRate; five-tone calls are listened
     // for in every standard, or only in `standard`; `measure`: the messages carry their
     // measurements (which cost time); only the stages of `families` run; `plots`: the messages
-    // carry their measurements and the data behind a report's plots of them too.
+    // carry their measurements and the data behind a report's plots of them too; POCSAG
+    // messages are read as `pocsagType` chooses.
     explicit StreamingDecoder(std::uint32_t samplesPerSecond,
                               const FiveToneStandard* standard = nullptr, bool measure = false,
-                              SignalFamilies families = {}, bool plots = false);
+                              SignalFamilies families = {}, bool plots = false,
+                              PocsagTypeChoice pocsagType = PocsagTypeChoice::kAuto);
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.
@@ -48,4 +51,5 @@ private:
     std::vector<DecodedMessage> m_pending;  // in order of time
     bool m_ended = false;
     double m_lastCallEndSeconds = -1e9;
+    PocsagTypeChoice m_pocsagType;
 };

@@ -154,6 +154,39 @@ std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>&
     return text;
 }
 
+std::string DecodePocsagDigits(const std::vector<std::uint32_t>& words) {
+    InformationReader reader(words);
+    std::string text;
+    while (reader.BitsLeft() >= kPocsagNumericDigitBits)
+        text += kPocsagNumericCharacters[reader.TakeLsbFirst(kPocsagNumericDigitBits)];
+    return text;
+}
+
+PocsagTextReading ReadPocsagText(const std::vector<std::uint32_t>& words) {
+    InformationReader reader(words);
+    // Every character up to an end printable.
+    bool ended = false;
+    while (reader.BitsLeft() >= kPocsagAlphaCharacterBits) {
+        const std::uint32_t code = reader.TakeLsbFirst(kPocsagAlphaCharacterBits);
+        if (EndsText(code)) {
+            ended = true;
+            break;
+        }
+        if (!IsPrintable(code)) return PocsagTextReading::kNoText;
+    }
+    // After the end only fill: whole characters of NUL or end-of-transmission, and a last
+    // piece that is zeros or the beginning of one of them.
+    bool filled = true;
+    while (filled && reader.BitsLeft() > 0) {
+        const int count =
+            static_cast<int>(std::min<std::size_t>(reader.BitsLeft(), kPocsagAlphaCharacterBits));
+        const std::uint32_t code = reader.TakeLsbFirst(count);
+        filled = code == kNul || code == (kPocsagAlphaFill & ((1u << count) - 1));
+    }
+    if (filled) return PocsagTextReading::kFilled;
+    return ended ? PocsagTextReading::kNoText : PocsagTextReading::kToTheEnd;
+}
+
 std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bool& closed) {
     InformationReader reader(words);
     std::string text;

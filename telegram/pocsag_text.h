@@ -26,10 +26,24 @@ bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>&
 // fill) are removed.
 std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>& words);
 
+// Reads the words as digits, the spare value as '*' and the fill of spaces kept: what the
+// pager would show.
+std::string DecodePocsagDigits(const std::vector<std::uint32_t>& words);
+
 // Reads the words as 7-bit characters up to the first end-of-transmission or NUL
 // character, the German letters in UTF-8. `closed` tells whether the text consisted of
 // printable characters only and was closed by an end-of-transmission character followed by
-// nothing but more of them: the mark of an alphanumeric message. Numeric and alphanumeric
-// messages are not told apart on the air; a numeric message whose bits happen to read so
-// (such as "40201", which is the empty alphanumeric text) cannot be recognised as numeric.
+// nothing but more of them, as this encoder sends it.
 std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bool& closed);
+
+// How the words read as alphanumeric text. Encoders end a text in several ways: with
+// end-of-transmission characters to the end of the words (as this one does), with one and
+// then zero bits or NUL characters, with a NUL and zeros, or with nothing but the zero bits
+// of the last word.
+enum class PocsagTextReading {
+    kFilled,    // printable characters, then an end and nothing but fill: the zero bits and
+                // NUL or end-of-transmission characters that encoders fill with
+    kToTheEnd,  // printable characters to the end, with fewer than 7 bits left that are no fill
+    kNoText,    // a character that is neither printable nor an end, or other bits after the end
+};
+PocsagTextReading ReadPocsagText(const std::vector<std::uint32_t>& words);

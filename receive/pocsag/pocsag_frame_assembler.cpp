@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "air/pocsag_air_format.h"
+#include "receive/pocsag/pocsag_message_content.h"
 #include "telegram/pocsag_codeword.h"
-#include "telegram/pocsag_text.h"
 
 namespace {
 
@@ -27,18 +27,6 @@ constexpr std::size_t kMaxMessageCodewords = 512;
 constexpr int kMaxUncorrectablePerBatch = 1;
 
 int Distance(std::uint32_t a, std::uint32_t b) { return std::popcount(a ^ b); }
-
-PocsagMessageType MessageType(const std::vector<std::uint32_t>& information, std::string& text) {
-    if (information.empty()) return PocsagMessageType::kToneOnly;
-    bool closed = false;
-    text = DecodePocsagAlphanumeric(information, closed);
-    if (closed) return PocsagMessageType::kAlphanumeric;
-    if (std::optional<std::string> digits = DecodePocsagNumeric(information)) {
-        text = *digits;
-        return PocsagMessageType::kNumeric;
-    }
-    return PocsagMessageType::kAlphanumeric;
-}
 
 }  // namespace
 
@@ -133,7 +121,8 @@ void PocsagFrameAssembler::TakeCodeword(std::uint32_t received,
 
 void PocsagFrameAssembler::EndCall(std::vector<PocsagMessage>& messages) {
     if (!m_call) return;
-    m_call->type = MessageType(m_information, m_call->text);
+    m_call->information = std::move(m_information);
+    ReadPocsagContent(PocsagTypeChoice::kAuto, *m_call);
     // After a codeword beyond correction the call waits for the end of its batch, which
     // tells whether the clock held.
     (m_uncorrectable == 0 ? messages : m_inDoubt).push_back(std::move(*m_call));

@@ -98,6 +98,14 @@ TEST(PocsagCommand, DecodePrintsEachCallAsTextAndJson) {
               "{\"type\":\"pocsag\",\"time\":1.188,\"bit_rate\":512,\"inverted\":true,"
               "\"ric\":8,\"function\":\"D\",\"message_type\":\"numeric\",\"text\":\"110\","
               "\"codeword_errors\":[0,0],\"valid\":true}\n");
+
+    // Read as the pager is programmed: the text as digits, the digits as text; no other type.
+    result = RunCli({"decode", "--pocsag-type", "numeric", "a.wav"});
+    EXPECT_NE(result.out.find("RIC 1234567C  numeric \""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("RIC 1234560A  tone-only"), std::string::npos) << result.out;
+    result = RunCli({"decode", "--pocsag-type", "alpha", "b.wav"});
+    EXPECT_NE(result.out.find("RIC 8D  alphanumeric"), std::string::npos) << result.out;
+    EXPECT_EQ(RunCli({"decode", "--pocsag-type", "text", "b.wav"}).exitCode, 2);
 }
 
 TEST(PocsagCommand, DecodeInTheFieldDecodersLines) {

@@ -1,0 +1,128 @@
+// How the receiver reads a message's words: alphanumeric texts however other encoders end
+// them, numeric messages as digits, and as the pager is programmed when told.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "air/pocsag_air_format.h"
+#include "receive/pocsag/pocsag_message_content.h"
+#include "telegram/pocsag_codeword.h"
+#include "telegram/pocsag_text.h"
+#include "tests/pocsag/pocsag_signals.h"
+
+namespace {
+
+using Words = std::vector<std::uint32_t>;
+
+// How encoders end an alphanumeric text: this one fills with end-of-transmission characters;
+// others send one and then zeros, or end with a NUL and zeros, or just stop, the rest of the
+// last word zeros.
+enum class TextEnd { kEotFill, kEotThenZeros, kNulThenZeros, kNothing };
+const char* TextEndName(TextEnd end) {
+    switch (end) {
+        case TextEnd::kEotFill: return "EOT fill";
+        case TextEnd::kEotThenZeros: return "EOT then zeros";
+        case TextEnd::kNulThenZeros: return "NUL then zeros";
+        case TextEnd::kNothing: return "nothing";
+    }
+    return "";
+}
+
+// The words of `utf8` as an encoder that ends the text so sends them: this encoder's
+// characters, then the end of the text that one writes.
+Words OtherEncoderWords(const std::string& utf8, TextEnd end) {
+    Words ours;
+    std::string error;
+    EXPECT_TRUE(EncodePocsagAlphanumeric(utf8, ours, error)) << error;
+    if (end == TextEnd::kEotFill) return ours;
+    std::size_t characters = 0;
+    for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    std::size_t bits = characters * kPocsagAlphaCharacterBits;
+    if (end == TextEnd::kEotThenZeros) bits += kPocsagAlphaCharacterBits;  // keeps the EOT
+    Words words((bits + kPocsagInformationBits - 1) / kPocsagInformationBits +
+                    (end == TextEnd::kNulThenZeros &&
+                     bits % kPocsagInformationBits > kPocsagInformationBits - 7),
+                0u);
+    for (std::size_t b = 0; b < bits; ++b) {
+        const std::size_t word = b / kPocsagInformationBits;
+        const auto shift =
+            static_cast<int>(kPocsagInformationBits - 1 - b % kPocsagInformationBits);
+        words[word] |= ours[word] & (1u << shift);
+    }
+    return words;
+}
+
+// Alarm texts as control centres send them, each ended in every way: read as the text sent.
+TEST(PocsagMessageContent, TextsOfOtherEncodersReadAsText) {
+    const char* texts[] = {"Probealarm",
+                           "Alarm",
+                           "Feuer",
+                           "\xC3\x9C"
+                           "bung",
+                           "Test",
+                           "RD 1 Notfall",
+                           "H1 \xC3\x96lspur",
+                           "B3 Wohnungsbrand Hauptstr. 12",
+                           "F2 Kaminbrand"};
+    for (const char* text : texts) {
+        for (const TextEnd end : {TextEnd::kEotFill, TextEnd::kEotThenZeros, TextEnd::kNulThenZeros,
+                                  TextEnd::kNothing}) {
+            SCOPED_TRACE(std::string(text) + ", " + TextEndName(end));
+            PocsagMessage message;
+            message.information = OtherEncoderWords(text, end);
+            ReadPocsagContent(PocsagTypeChoice::kAuto, message);
+            EXPECT_EQ(message.type, PocsagMessageType::kAlphanumeric);
+            EXPECT_EQ(message.text, text);
+        }
+    }
+}
+
+// Numeric messages, filled with spaces as every encoder does, stay numeric; told what the
+// pager is programmed for, the receiver reads the words so whatever they look like.
+TEST(PocsagMessageContent, NumericMessagesAndTheTypeAsProgrammed) {
+    for (const char* digits :
+         {"0815", "112", "19222", "1234567890", "U-()", "0", "00000", "4711 0815 112"}) {
+        SCOPED_TRACE(digits);
+        PocsagMessage message;
+        std::string error;
+        ASSERT_TRUE(EncodePocsagNumeric(digits, message.information, error)) << error;
+        ReadPocsagContent(PocsagTypeChoice::kAuto, message);
+        EXPECT_EQ(message.type, PocsagMessageType::kNumeric);
+        EXPECT_EQ(message.text, digits);
+        ReadPocsagContent(PocsagTypeChoice::kAlphanumeric, message);
+        EXPECT_EQ(message.type, PocsagMessageType::kAlphanumeric);
+    }
+    PocsagMessage text;
+    text.information = OtherEncoderWords("Probealarm", TextEnd::kNothing);
+    ReadPocsagContent(PocsagTypeChoice::kNumeric, text);
+    EXPECT_EQ(text.type, PocsagMessageType::kNumeric);
+    EXPECT_EQ(text.text, "059(U5 5)03U3 2(6300");
+    PocsagMessage toneOnly;
+    ReadPocsagContent(PocsagTypeChoice::kAlphanumeric, toneOnly);
+    EXPECT_EQ(toneOnly.type, PocsagMessageType::kToneOnly);
+}
+
+// The whole way through the receiver: a call from an encoder that ends its text with zeros.
+TEST(PocsagMessageContent, ReceivedCallOfAnotherEncoder) {
+    PocsagCall call;
+    call.ric = 1234567;
+    call.text = "Probealarm";
+    std::vector<std::uint32_t> codewords = PocsagCodewords({call});
+    const Words words = OtherEncoderWords(call.text, TextEnd::kNothing);
+    std::size_t next = 0;
+    for (std::uint32_t& codeword : codewords) {
+        if (!IsPocsagMessageCodeword(codeword)) continue;
+        codeword =
+            next < words.size() ? MakePocsagMessageCodeword(words[next]) : kPocsagIdleCodeword;
+        ++next;
+    }
+    const std::vector<PocsagMessage> received =
+        ReceivePocsag(PocsagAudio(codewords, 1200, 22050, false), 22050, 4096);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].type, PocsagMessageType::kAlphanumeric);
+    EXPECT_EQ(received[0].text, "Probealarm");
+}
+
+}  // namespace
