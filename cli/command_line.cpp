@@ -6,6 +6,7 @@
 
 #include "cli/command_guide.h"
 #include "cli/decode_command.h"
+#include "cli/device_list.h"
 #include "cli/error_report.h"
 #include "cli/link_commands.h"
 #include "cli/option_values.h"
@@ -21,6 +22,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
         "quorvel-cli"};
     app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
     app.require_subcommand(1);
+    AddListDevicesOption(app);
     SignalCommands signals(app);
     DecodeCommand decode(app);
     PocsagCommand pocsag(app);

@@ -4,30 +4,24 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <map>
-#include <span>
-#include <variant>
-#include <vector>
+#include <memory>
+#include <thread>
 
 #include "cli/command_line.h"
+#include "cli/device_list.h"
 #include "cli/error_report.h"
 #include "cli/five_tone_standard_option.h"
+#include "cli/message_output.h"
+#include "cli/monitor_input.h"
 #include "cli/option_values.h"
 #include "cli/signal_family_option.h"
 #include "cli/terminal.h"
 #include "receive/stages/decoder_audio.h"
-#include "receive/streaming_decoder.h"
-#include "report/decode_format.h"
-#include "report/message_printer.h"
 #include "sound/replacing_file.h"
 #include "sound/source_stop.h"
 
 namespace {
-
-// Samples taken from the input at a time (a source hands over less when no more is there
-// yet): at most 0.19 s at 22050 Hz.
-constexpr std::size_t kReadSamples = 4096;
 
 // The local date and time, as a report gives it.
 std::string LocalTimeNow() {
@@ -65,10 +59,8 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
         ->excludes(named);
 }
 
-// A message is ready at most this long after its transmission ended (150 ms measured, with
-// room to spare); a handshake's window is judged only once every acknowledgement that began
-// in it has had the time to come out of the decoder.
-constexpr double kMessageLatencySeconds = 0.5;
+// Repeats are collapsed over at most a day: longer windows would only hold memory.
+constexpr double kMaxCollapseSeconds = 86400.0;
 
 // Messages that cannot be written are lost: a reader that went away (a closed pipe) ends the
 // decoder as the pipe's signal would, quietly and with its status, even when the signal was
@@ -91,28 +83,59 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "decode",
         "Decode FMS telegrams and short texts, five-tone calls of every standard, "
-        "siren double tones and POCSAG pager calls from recorded audio or a sound device.");
+        "siren double tones and POCSAG pager calls from recorded audio or sound devices.");
     CLI::Option* file = m_command->add_option(
         "FILE", m_input.file,
-        "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, the first channel, 8000 to "
+        "A WAVE file (8, 16, 24 or 32 bit PCM or 32-bit float, any number of channels, 8000 to "
         "192000 Hz), or - for standard input (the default).");
     CLI::Option* raw = m_command->add_flag(
-        "--raw", m_input.raw, "Read raw signed 16-bit little-endian mono samples instead of WAVE.");
+        "--raw", m_input.raw, "Read raw signed 16-bit little-endian samples instead of WAVE.");
     m_command
         ->add_option("--rate", m_input.rawRate,
                      "Samples per second of the raw input (default 22050).")
         ->check(PlainWholeNumber())
         ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
         ->needs(raw);
+    m_command
+        ->add_option("--raw-channels", m_input.rawChannels,
+                     "Interleaved channels of the raw input (default 1).")
+        ->check(PlainWholeNumber())
+        ->check(CLI::Range(std::size_t{1}, kMaxChannels))
+        ->needs(raw);
     m_deviceOption = m_command
-                         ->add_option("--device", m_deviceName,
+                         ->add_option("--device", m_devices,
                                       "Record from a sound device (ALSA capture on Linux, "
                                       "\"default\" when no NAME is given; the wave-in device on "
-                                      "Windows) until Ctrl+C or SIGTERM.")
+                                      "Windows) until Ctrl+C or SIGTERM; may be given several "
+                                      "times. Its messages carry LABEL (the name when none is "
+                                      "given). See --list-devices.")
                          ->expected(0, 1)
-                         ->type_name("[NAME]")
+                         ->allow_extra_args(false)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                         ->type_name("[NAME[=LABEL]]")
                          ->excludes(file)
                          ->excludes(raw);
+    AddListDevicesOption(*m_command);
+    AddChannelOption(*m_command, m_channels);
+    static const std::map<std::string, TimeMode> kTimeModes = {
+        {"stream", TimeMode::kStream}, {"utc", TimeMode::kUtc}, {"local", TimeMode::kLocal}};
+    m_command
+        ->add_option_function<std::string>(
+            "--time", [this](const std::string& name) { m_time = kTimeModes.at(name); },
+            "When each message's first bit or tone was heard: stream (seconds from the start "
+            "of the input, the default for files and pipes), utc or local (the wall clock "
+            "with milliseconds, ISO 8601 with the zone in JSON; local is the default for "
+            "sound devices).")
+        ->check(CLI::IsMember({"stream", "utc", "local"}))
+        ->type_name("stream|utc|local");
+    m_command
+        ->add_option("--collapse", m_collapseSeconds,
+                     "The same call heard again on the same channel within SECONDS (a "
+                     "five-tone call and its repetition, a repeated status or pager call) "
+                     "is one event: printed when first heard, followed by a line with the "
+                     "count once the time is over. 0 (the default) keeps every message.")
+        ->check(CLI::Range(0.0, kMaxCollapseSeconds))
+        ->type_name("SECONDS");
     AddDecodeFormatOptions(*m_command, m_format);
     m_command->add_flag(
         "--measure", m_measure,
@@ -126,8 +149,9 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          "Write a test report of what was heard to FILE: one HTML page with "
                          "every message's measurements (as --measure gives them), their pass or "
                          "fail and their plots, to be opened in a browser and printed on A4. "
-                         "Implies --measure.")
-            ->type_name("FILE");
+                         "Implies --measure. Not with --device.")
+            ->type_name("FILE")
+            ->excludes(m_deviceOption);
     m_command->add_option("--unit", m_unit, "The unit under test, as the report names it.")
         ->needs(report);
     m_command->add_option("--tester", m_tester, "Who tested the unit, as the report names it.")
@@ -151,74 +175,57 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         ->type_name("SECONDS");
 }
 
+DecoderSettings DecodeCommand::Settings(bool plots) const {
+    return {m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard), m_measure,
+            SignalFamiliesNamed(m_families), plots,
+            m_pocsagType == "alpha"     ? PocsagTypeChoice::kAlphanumeric
+            : m_pocsagType == "numeric" ? PocsagTypeChoice::kNumeric
+                                        : PocsagTypeChoice::kAuto};
+}
+
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 int DecodeCommand::Run() {
-    if (m_deviceOption->count() > 0) m_input.device = m_deviceName;
-    if (!m_input.device && m_input.file == "-" && IsTerminal(0)) {
+    if (m_deviceOption->count() == 0 && m_input.file == "-" && IsTerminal(0)) {
         ReportError(
             "reading audio from standard input; end it with Ctrl+D (Ctrl+Z and Enter on "
             "Windows), or give a FILE or --device");
     }
     StopSourcesOnInterrupt();
+    return m_deviceOption->count() > 0 ? RunDevices() : RunFile();
+}
+
+int DecodeCommand::RunFile() {
     std::string error;
-    const std::unique_ptr<SampleSource> source = OpenDecodeInput(m_input, error);
+    const std::unique_ptr<SampleSource> source =
+        OpenDecodeInput(m_input, m_channels ? ChannelUse::kAll : ChannelUse::kFirst, error);
     if (source && (source->SamplesPerSecond() < kMinDecodeRate ||
                    source->SamplesPerSecond() > kMaxDecodeRate)) {
         error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) +
                 " Hz (8000 to 192000)";
     }
+    std::vector<ChannelPick> picks{{1, ""}};
+    if (source && m_channels) picks = PickedChannels(*m_channels, source->Channels(), error);
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
     }
 
-    // Each message is printed and flushed as soon as it is complete, so that a pipeline can
-    // act on it while the input goes on.
     const bool reporting = !m_reportFile.empty();
     if (reporting) m_measure = true;
-    StreamingDecoder decoder(source->SamplesPerSecond(),
-                             m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard),
-                             m_measure, SignalFamiliesNamed(m_families), reporting,
-                             m_pocsagType == "alpha"     ? PocsagTypeChoice::kAlphanumeric
-                             : m_pocsagType == "numeric" ? PocsagTypeChoice::kNumeric
-                                                         : PocsagTypeChoice::kAuto);
-    MessagePrinter printer(std::cout, m_format, m_measure, m_ackWindowSeconds);
+    const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kStream),
+                               m_ackWindowSeconds};
+    StandardOutputSink printer(output);
     HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
                        m_tester, QUORVEL_VERSION});
     if (reporting) printer.ReportTo(&report);
-    std::uint64_t samplesRead = 0;
-    auto streamSeconds = [&] {
-        return static_cast<double>(samplesRead) / source->SamplesPerSecond();
-    };
-    int outputError = 0;
-    // False once a message could not be written; the rest of the input is not worth decoding.
-    auto printReady = [&](bool ended) {
-        errno = 0;
-        for (const DecodedMessage& message : decoder.TakeMessages()) printer.Print(message);
-        if (ended) {
-            printer.Finish(streamSeconds());
-        } else {
-            printer.Advance(streamSeconds() - kMessageLatencySeconds);
-        }
-        if (!std::cout) outputError = errno != 0 ? errno : EIO;
-        return outputError == 0;
-    };
-    std::vector<float> chunk(kReadSamples);
-    bool printing = true;
-    while (printing) {
-        const std::size_t got = source->Read(chunk);
-        if (got == 0) break;
-        decoder.Feed(std::span<const float>(chunk).first(got));
-        samplesRead += got;
-        printing = printReady(false);
-    }
-    if (printing) {
-        decoder.Finish();
-        printReady(true);
-    }
-    if (outputError != 0) return MessagesNotWritten(outputError);
-    const bool anyValid = printer.AnyValid();
+    MessageDispatch dispatch(m_collapseSeconds, {&printer});
+    // A plain decode's lines carry no label; picked channels each carry theirs.
+    ChannelDecoders decoders(
+        *source, picks, m_channels ? ChannelLabels(picks, "", true) : std::vector<std::string>{""},
+        Settings(reporting));
+    decoders.Run(*source, dispatch);
+    if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
 
     if (reporting && !WriteReport(report)) return kExitFailure;
     error = source->Error();
@@ -226,10 +233,59 @@ int DecodeCommand::Run() {
         ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
     }
-    // A device listened until it was stopped; hearing nothing there is no failure.
-    if (m_input.device) return kExitSuccess;
-    if (!anyValid && m_format == DecodeFormat::kText) ReportError("nothing valid decoded");
-    return anyValid ? kExitSuccess : kExitFailure;
+    if (!decoders.AnyValid() && m_format == DecodeFormat::kText)
+        ReportError("nothing valid decoded");
+    return decoders.AnyValid() ? kExitSuccess : kExitFailure;
+}
+
+int DecodeCommand::RunDevices() {
+    const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kLocal),
+                               m_ackWindowSeconds};
+    StandardOutputSink printer(output);
+    MessageDispatch dispatch(m_collapseSeconds, {&printer});
+    const DecoderSettings settings = Settings(false);
+
+    // Every device is opened before any is read, so that a monitor none of whose devices
+    // opens says so and ends; one that fails later, or while others opened, is tried again.
+    struct Opened {
+        DeviceSpec device;
+        std::unique_ptr<SampleSource> source;
+        std::string error;
+    };
+    std::vector<Opened> opened;
+    bool anyOpen = false;
+    for (const std::string& text : m_devices) {
+        Opened entry{ParseDeviceSpec(text), nullptr, ""};
+        entry.source =
+            OpenCaptureSource(entry.device.name, entry.error, DeviceChannelsFor(m_channels));
+        if (entry.source && m_channels)
+            PickedChannels(*m_channels, entry.source->Channels(), entry.error);
+        if (!entry.error.empty()) entry.source.reset();
+        anyOpen = anyOpen || entry.source != nullptr;
+        opened.push_back(std::move(entry));
+    }
+    if (!anyOpen) {
+        for (const Opened& entry : opened)
+            ReportError(DeviceInputName(entry.device) + ": " + entry.error);
+        return kExitFailure;
+    }
+    // The first device is read on this thread, which alone takes the stop signals, so that
+    // a stop cuts its blocked read short as in a plain decode; the others poll for the stop.
+    std::vector<std::thread> threads;
+    {
+        const StopSignalsHeld held;
+        for (std::size_t i = 1; i < opened.size(); ++i) {
+            threads.emplace_back(MonitorDevice, opened[i].device, std::move(opened[i].source),
+                                 opened[i].error, std::cref(m_channels), std::cref(settings),
+                                 std::ref(dispatch));
+        }
+    }
+    MonitorDevice(opened[0].device, std::move(opened[0].source), opened[0].error, m_channels,
+                  settings, dispatch);
+    for (std::thread& thread : threads) thread.join();
+    if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
+    // The devices listened until they were stopped; hearing nothing there is no failure.
+    return kExitSuccess;
 }
 
 bool DecodeCommand::WriteReport(const HtmlReport& report) const {

@@ -2,17 +2,21 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/channel_option.h"
 #include "cli/decode_input.h"
+#include "cli/message_time.h"
+#include "cli/monitor_input.h"
 #include "receive/stages/decoder_audio.h"
 #include "report/decode_format.h"
 #include "report/html_report.h"
 
 // The command decode: reads FMS telegrams and short texts, five-tone calls, siren double tones
-// and POCSAG pager calls out of recorded audio or a sound device and prints one line (or one
-// JSON object) per message.
+// and POCSAG pager calls out of recorded audio or sound devices and prints one line (or one
+// JSON object) per message; as a monitor, from every channel of several devices at once.
 class DecodeCommand {
 public:
     explicit DecodeCommand(CLI::App& app);
@@ -21,17 +25,25 @@ public:
     bool Parsed() const;
 
     // Reads the input, decodes it and prints the messages; returns the exit code: success
-    // when something valid was decoded (from a sound device: when it was stopped), failure
+    // when something valid was decoded (from sound devices: when they were stopped), failure
     // when nothing was or the input cannot be read.
     int Run();
 
 private:
+    int RunFile();
+    int RunDevices();
+    // What each channel's decoder listens for; `plots`: its messages carry what a report plots.
+    DecoderSettings Settings(bool plots) const;
     // Writes the report of what was heard to m_reportFile; false (and said why) when it cannot.
     bool WriteReport(const HtmlReport& report) const;
+
     CLI::App* m_command = nullptr;
-    DecodeInput m_input{"-", false, kRawDefaultRate, std::nullopt};
-    std::string m_deviceName;
+    DecodeInput m_input{"-", false, kRawDefaultRate, 1};
+    std::vector<std::string> m_devices;
     CLI::Option* m_deviceOption = nullptr;
+    std::optional<ChannelSelection> m_channels;
+    std::optional<TimeMode> m_time;
+    double m_collapseSeconds = 0.0;
     DecodeFormat m_format = DecodeFormat::kText;
     bool m_measure = false;
     std::string m_reportFile;  // no report when empty

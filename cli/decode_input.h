@@ -2,21 +2,24 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "sound/sample_source.h"
+#include "sound/sample_sources.h"
 
-// Where decode takes its samples from: a WAVE file or stream, raw samples, or a sound device.
+// Where decode takes its samples from when it reads no sound device: a WAVE file or stream,
+// or raw samples.
 struct DecodeInput {
     std::string file = "-";  // "-" for standard input
     bool raw = false;
     std::uint32_t rawRate = 0;
-    std::optional<std::string> device;  // set for --device; empty for the default device
+    std::size_t rawChannels = 1;
 };
 
-// Opens the input; nullptr with a reason in `error` (without the input's name).
-std::unique_ptr<SampleSource> OpenDecodeInput(const DecodeInput& input, std::string& error);
+// Opens the input with the first or all of its channels; nullptr with a reason in `error`
+// (without the input's name).
+std::unique_ptr<SampleSource> OpenDecodeInput(const DecodeInput& input, ChannelUse use,
+                                              std::string& error);
 
-// The input as errors name it: "standard input", the file, "sound device NAME".
+// The input as errors name it: "standard input" or the file.
 std::string DecodeInputName(const DecodeInput& input);

@@ -82,11 +82,16 @@ void StreamingDecoder::Collect() {
                      });
 }
 
-std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
+double StreamingDecoder::SettledSeconds() const {
     double settled = std::numeric_limits<double>::infinity();
     if (!m_ended) {
         for (const auto& stage : m_stages) settled = std::min(settled, stage->SettledSeconds());
     }
+    return settled;
+}
+
+std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
+    const double settled = SettledSeconds();
     const auto firstUnsettled = std::find_if(
         m_pending.begin(), m_pending.end(),
         [&](const DecodedMessage& message) { return StartSeconds(message) >= settled; });

@@ -38,6 +38,9 @@ public:
     void Finish();
     // The messages ready since the last call, in order of time.
     std::vector<DecodedMessage> TakeMessages();
+    // No message yet to be taken starts before this (seconds from the stream's start);
+    // infinite once the input has ended.
+    double SettledSeconds() const;
 
 private:
     void FeedStages(std::span<const float> samples);

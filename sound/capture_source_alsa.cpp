@@ -1,5 +1,6 @@
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "sound/pcm_encoding.h"
@@ -37,33 +38,36 @@ std::string Reason(const char* what, int code) {
 class AlsaCaptureSource final : public SampleSource {
 public:
     AlsaCaptureSource(snd_pcm_t* pcm, std::uint32_t samplesPerSecond, PcmEncoding encoding,
-                      unsigned channels, snd_pcm_uframes_t periodFrames)
+                      unsigned channels, unsigned kept, snd_pcm_uframes_t periodFrames)
         : m_pcm(pcm),
           m_samplesPerSecond(samplesPerSecond),
           m_encoding(encoding),
           m_channels(channels),
+          m_kept(kept),
           m_periodFrames(periodFrames) {}
     ~AlsaCaptureSource() override { snd_pcm_close(m_pcm); }
     AlsaCaptureSource(const AlsaCaptureSource&) = delete;
     AlsaCaptureSource& operator=(const AlsaCaptureSource&) = delete;
 
     std::uint32_t SamplesPerSecond() const override { return m_samplesPerSecond; }
+    std::size_t Channels() const override { return m_kept; }
 
     // Non-blocking reads of at most one period between short waits, so that a stop ends the
     // wait and each period is handed on as soon as it is in; an overrun is recovered from,
     // losing what the device dropped.
     std::size_t Read(std::span<float> samples) override {
-        if (samples.empty() || !m_error.empty()) return 0;
-        if (samples.size() > m_periodFrames) samples = samples.first(m_periodFrames);
+        const std::size_t room = std::min<std::size_t>(samples.size() / m_kept, m_periodFrames);
+        if (room == 0 || !m_error.empty()) return 0;
         const std::size_t frameBytes = BytesPerSample(m_encoding) * m_channels;
-        m_frames.resize(samples.size() * frameBytes);
+        m_frames.resize(room * frameBytes);
         while (!SourceStopRequested()) {
-            const snd_pcm_sframes_t got = snd_pcm_readi(
-                m_pcm, m_frames.data(), static_cast<snd_pcm_uframes_t>(samples.size()));
+            const snd_pcm_sframes_t got =
+                snd_pcm_readi(m_pcm, m_frames.data(), static_cast<snd_pcm_uframes_t>(room));
             if (got > 0) {
                 const auto frames = static_cast<std::size_t>(got);
-                ConvertFirstChannel(m_frames, m_encoding, m_channels, samples.first(frames));
-                return frames;
+                ConvertChannels(m_frames, m_encoding, m_channels, m_kept,
+                                samples.first(frames * m_kept));
+                return frames * m_kept;
             }
             if (got == -EAGAIN || got == 0) {
                 snd_pcm_wait(m_pcm, kStopPollMilliseconds);
@@ -86,16 +90,36 @@ private:
     std::uint32_t m_samplesPerSecond;
     PcmEncoding m_encoding;
     unsigned m_channels;
+    unsigned m_kept;
     snd_pcm_uframes_t m_periodFrames;
     std::vector<std::uint8_t> m_frames;
     std::string m_error;
 };
 
-// Sets the device's parameters: interleaved frames of the first format it takes, as few
-// channels as it offers, its own rate where that lies in the capture range. Returns 0 or
-// the negative ALSA error.
-int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, unsigned& rate,
-              snd_pcm_uframes_t& periodFrames) {
+// The channels to open for `wanted` (kDeviceChannels: the device's own count, 2 where it takes
+// any number from 1 up, as a plug or a sound server does). Returns 0 or the negative ALSA error.
+int ChooseChannels(snd_pcm_t* pcm, snd_pcm_hw_params_t* params, std::size_t wanted,
+                   unsigned& channels) {
+    if (wanted == 1) {
+        channels = 1;
+        return snd_pcm_hw_params_set_channels_near(pcm, params, &channels);
+    }
+    if (wanted == kDeviceChannels) {
+        unsigned low = 0, high = 0;
+        snd_pcm_hw_params_get_channels_min(params, &low);
+        snd_pcm_hw_params_get_channels_max(params, &high);
+        channels = low == high ? low : std::max(low, 2u);
+    } else {
+        channels = static_cast<unsigned>(wanted);
+    }
+    return snd_pcm_hw_params_set_channels(pcm, params, channels);
+}
+
+// Sets the device's parameters: interleaved frames of the first format it takes, the channels
+// ChooseChannels gives, its own rate where that lies in the capture range. Returns 0 or the
+// negative ALSA error.
+int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, std::size_t wanted, unsigned& channels,
+              unsigned& rate, snd_pcm_uframes_t& periodFrames) {
     snd_pcm_hw_params_t* params = nullptr;
     snd_pcm_hw_params_alloca(&params);
     int result = snd_pcm_hw_params_any(pcm, params);
@@ -111,8 +135,7 @@ int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, uns
         }
     }
     if (result < 0) return result;
-    channels = 1;
-    if ((result = snd_pcm_hw_params_set_channels_near(pcm, params, &channels)) < 0) return result;
+    if ((result = ChooseChannels(pcm, params, wanted, channels)) < 0) return result;
     // No resampling in ALSA's plug layer: the device's rate is taken as it is.
     snd_pcm_hw_params_set_rate_resample(pcm, params, 0);
     unsigned low = kMinCaptureRate, high = kMaxCaptureRate;
@@ -133,7 +156,8 @@ int Configure(snd_pcm_t* pcm, CaptureEncoding& encoding, unsigned& channels, uns
 
 }  // namespace
 
-std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error) {
+std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error,
+                                                std::size_t channels) {
     snd_lib_error_set_handler(IgnoreAlsaMessage);
     const std::string name = device.empty() ? kDefaultDevice : device;
     snd_pcm_t* pcm = nullptr;
@@ -143,12 +167,17 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
         return nullptr;
     }
     CaptureEncoding encoding{};
-    unsigned channels = 0, rate = 0;
+    unsigned opened = 0, rate = 0;
     snd_pcm_uframes_t periodFrames = 0;
-    if ((result = Configure(pcm, encoding, channels, rate, periodFrames)) < 0) {
+    if ((result = Configure(pcm, encoding, channels, opened, rate, periodFrames)) < 0) {
         snd_pcm_close(pcm);
-        error = Reason("cannot record mono or the first channel at 8000 to 48000 Hz", result);
+        const std::string what = channels == 1 ? std::string("mono or the first channel")
+                                 : channels == kDeviceChannels
+                                     ? std::string("its channels")
+                                     : std::to_string(channels) + " channels";
+        error = Reason(("cannot record " + what + " at 8000 to 48000 Hz").c_str(), result);
         return nullptr;
     }
-    return std::make_unique<AlsaCaptureSource>(pcm, rate, encoding.pcm, channels, periodFrames);
+    return std::make_unique<AlsaCaptureSource>(pcm, rate, encoding.pcm, opened,
+                                               channels == 1 ? 1 : opened, periodFrames);
 }

@@ -39,21 +39,25 @@ bool FindDevice(const std::string& name, UINT& device) {
     return false;
 }
 
-WAVEFORMATEX MonoSixteenBit(std::uint32_t rate) {
+WAVEFORMATEX SixteenBit(std::uint32_t rate, WORD channels) {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
+    format.nChannels = channels;
     format.nSamplesPerSec = rate;
     format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = rate * 2;
+    format.nBlockAlign = static_cast<WORD>(2 * channels);
+    format.nAvgBytesPerSec = rate * format.nBlockAlign;
     return format;
 }
 
+// Wave-in devices state only whether they take one or two channels; both are tried for
+// kDeviceChannels, two first.
+constexpr std::size_t kStereo = 2;
+
 class WaveInCaptureSource final : public SampleSource {
 public:
-    WaveInCaptureSource(HWAVEIN wave, HANDLE event, std::uint32_t rate)
-        : m_wave(wave), m_event(event), m_rate(rate) {}
+    WaveInCaptureSource(HWAVEIN wave, HANDLE event, std::uint32_t rate, std::size_t channels)
+        : m_wave(wave), m_event(event), m_rate(rate), m_channels(channels) {}
     ~WaveInCaptureSource() override {
         waveInReset(m_wave);
         for (std::size_t i = 0; i < kBufferCount; ++i) {
@@ -69,7 +73,7 @@ public:
 
     // Queues every buffer and starts recording; false with a reason when the device refuses.
     bool Start(std::string& error) {
-        const std::size_t bytes = m_rate / kBuffersPerSecond * 2;
+        const std::size_t bytes = m_rate / kBuffersPerSecond * FrameBytes();
         for (std::size_t i = 0; i < kBufferCount; ++i) {
             m_buffers[i].assign(bytes, 0);
             m_headers[i] = WAVEHDR{};
@@ -92,6 +96,7 @@ public:
     }
 
     std::uint32_t SamplesPerSecond() const override { return m_rate; }
+    std::size_t Channels() const override { return m_channels; }
 
     // Buffers come back filled in the order they were queued; each is handed out, possibly
     // over several reads, and queued again. The waits are short so that a stop ends them.
@@ -103,14 +108,15 @@ public:
                 WaitForSingleObject(m_event, kStopPollMilliseconds);
             }
             if (SourceStopRequested()) return 0;
-            const std::size_t recorded = header.dwBytesRecorded / 2;
-            const std::size_t count = std::min(samples.size(), recorded - m_taken);
-            ConvertFirstChannel({m_buffers[m_next].data() + 2 * m_taken, 2 * count},
-                                PcmEncoding::kSigned16, 1, samples.first(count));
+            const std::size_t recorded = header.dwBytesRecorded / FrameBytes();
+            const std::size_t count = std::min(samples.size() / m_channels, recorded - m_taken);
+            ConvertChannels(
+                {m_buffers[m_next].data() + FrameBytes() * m_taken, FrameBytes() * count},
+                PcmEncoding::kSigned16, m_channels, m_channels, samples.first(count * m_channels));
             m_taken += count;
             if (m_taken == recorded) Requeue(header);
             // An empty buffer (the device let go of it) is passed over without ending the input.
-            if (count > 0) return count;
+            if (count > 0) return count * m_channels;
         }
         return 0;
     }
@@ -118,6 +124,8 @@ public:
     std::string Error() const override { return m_error; }
 
 private:
+    std::size_t FrameBytes() const { return 2 * m_channels; }
+
     void Requeue(WAVEHDR& header) {
         m_taken = 0;
         header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
@@ -129,6 +137,7 @@ private:
     HWAVEIN m_wave;
     HANDLE m_event;
     std::uint32_t m_rate;
+    std::size_t m_channels;
     std::array<std::vector<std::uint8_t>, kBufferCount> m_buffers;
     std::array<WAVEHDR, kBufferCount> m_headers{};
     std::size_t m_next = 0;
@@ -138,7 +147,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error) {
+std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error,
+                                                std::size_t channels) {
     UINT id = WAVE_MAPPER;
     if (!FindDevice(device, id)) {
         error = device.empty() ? "no wave-in device" : "no wave-in device of that name";
@@ -146,15 +156,21 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
     }
     const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     MMRESULT result = MMSYSERR_ERROR;
-    for (const std::uint32_t rate : kRates) {
-        WAVEFORMATEX format = MonoSixteenBit(rate);
-        HWAVEIN wave = nullptr;
-        result =
-            waveInOpen(&wave, id, &format, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT);
-        if (result == MMSYSERR_NOERROR) {
-            auto source = std::make_unique<WaveInCaptureSource>(wave, event, rate);
-            if (!source->Start(error)) return nullptr;
-            return source;
+    const std::vector<std::size_t> counts = channels == kDeviceChannels
+                                                ? std::vector<std::size_t>{kStereo, 1}
+                                                : std::vector<std::size_t>{channels};
+    for (const std::size_t count : counts) {
+        for (const std::uint32_t rate : kRates) {
+            WAVEFORMATEX format = SixteenBit(rate, static_cast<WORD>(count));
+            HWAVEIN wave = nullptr;
+            result = waveInOpen(&wave, id, &format, reinterpret_cast<DWORD_PTR>(event), 0,
+                                CALLBACK_EVENT);
+            if (result == MMSYSERR_NOERROR) {
+                auto source = std::make_unique<WaveInCaptureSource>(wave, event, rate, count);
+                if (!source->Start(error)) return nullptr;
+                return source;
+            }
+            if (result != WAVERR_BADFORMAT) break;
         }
         if (result != WAVERR_BADFORMAT) break;
     }

@@ -38,11 +38,21 @@ float Sample(const std::uint8_t* p) {
     if constexpr (kEncoding == PcmEncoding::kFloat32) return FloatSample(LittleEndian(p, 4));
 }
 
-// One loop per encoding, so that the choice is made once and not for every sample.
+// One loop per encoding, so that the choice is made once and not for every sample; the
+// first channel alone (the commonest case) has a loop of its own that is vectorised.
 template <PcmEncoding kEncoding>
-void Convert(const std::uint8_t* frames, std::size_t frameBytes, std::span<float> out) {
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = Sample<kEncoding>(frames + i * frameBytes);
+void Convert(const std::uint8_t* frames, std::size_t frameBytes, std::size_t sampleBytes,
+             std::size_t kept, std::span<float> out) {
+    if (kept == 1) {
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = Sample<kEncoding>(frames + i * frameBytes);
+        return;
+    }
+    for (std::size_t frame = 0; frame < out.size() / kept; ++frame) {
+        const std::uint8_t* p = frames + frame * frameBytes;
+        for (std::size_t channel = 0; channel < kept; ++channel)
+            out[frame * kept + channel] = Sample<kEncoding>(p + channel * sampleBytes);
+    }
 }
 
 }  // namespace
@@ -58,19 +68,25 @@ std::size_t BytesPerSample(PcmEncoding encoding) {
     return 1;
 }
 
-void ConvertFirstChannel(std::span<const std::uint8_t> frames, PcmEncoding encoding,
-                         std::size_t channels, std::span<float> out) {
-    const std::size_t frameBytes = BytesPerSample(encoding) * channels;
+void ConvertChannels(std::span<const std::uint8_t> frames, PcmEncoding encoding,
+                     std::size_t channels, std::size_t kept, std::span<float> out) {
+    const std::size_t sampleBytes = BytesPerSample(encoding);
+    const std::size_t frameBytes = sampleBytes * channels;
     switch (encoding) {
         case PcmEncoding::kUnsigned8:
-            return Convert<PcmEncoding::kUnsigned8>(frames.data(), frameBytes, out);
+            return Convert<PcmEncoding::kUnsigned8>(frames.data(), frameBytes, sampleBytes, kept,
+                                                    out);
         case PcmEncoding::kSigned16:
-            return Convert<PcmEncoding::kSigned16>(frames.data(), frameBytes, out);
+            return Convert<PcmEncoding::kSigned16>(frames.data(), frameBytes, sampleBytes, kept,
+                                                   out);
         case PcmEncoding::kSigned24:
-            return Convert<PcmEncoding::kSigned24>(frames.data(), frameBytes, out);
+            return Convert<PcmEncoding::kSigned24>(frames.data(), frameBytes, sampleBytes, kept,
+                                                   out);
         case PcmEncoding::kSigned32:
-            return Convert<PcmEncoding::kSigned32>(frames.data(), frameBytes, out);
+            return Convert<PcmEncoding::kSigned32>(frames.data(), frameBytes, sampleBytes, kept,
+                                                   out);
         case PcmEncoding::kFloat32:
-            return Convert<PcmEncoding::kFloat32>(frames.data(), frameBytes, out);
+            return Convert<PcmEncoding::kFloat32>(frames.data(), frameBytes, sampleBytes, kept,
+                                                  out);
     }
 }

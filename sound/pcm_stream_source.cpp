@@ -13,22 +13,24 @@ constexpr std::size_t kReadBytes = 16384;
 }  // namespace
 
 PcmStreamSource::PcmStreamSource(std::unique_ptr<ByteInput> input, std::uint32_t samplesPerSecond,
-                                 PcmEncoding encoding, std::size_t channels,
+                                 PcmEncoding encoding, std::size_t channels, std::size_t kept,
                                  std::optional<std::uint64_t> byteLimit)
     : m_input(std::move(input)),
       m_samplesPerSecond(samplesPerSecond),
       m_encoding(encoding),
       m_channels(channels),
+      m_kept(kept),
       m_frameBytes(BytesPerSample(encoding) * channels),
       m_bytesLeft(byteLimit),
       m_buffer(std::max(kReadBytes, m_frameBytes)) {}
 
 std::size_t PcmStreamSource::Read(std::span<float> samples) {
-    if (samples.empty()) return 0;
+    const std::size_t frameRoom = samples.size() / m_kept;
+    if (frameRoom == 0) return 0;
     // Only as many bytes as the caller has room for, and whole frames are delivered as soon
     // as they are there: nothing waits in the buffer for more input.
     const std::size_t wanted =
-        std::max(m_frameBytes, std::min(m_buffer.size(), samples.size() * m_frameBytes));
+        std::max(m_frameBytes, std::min(m_buffer.size(), frameRoom * m_frameBytes));
     while (m_buffered < m_frameBytes) {
         std::size_t room = wanted - m_buffered;
         if (m_bytesLeft)
@@ -39,17 +41,19 @@ std::size_t PcmStreamSource::Read(std::span<float> samples) {
         m_buffered += got;
         if (m_bytesLeft) *m_bytesLeft -= got;
     }
-    const std::size_t frames = std::min(samples.size(), m_buffered / m_frameBytes);
+    const std::size_t frames = std::min(frameRoom, m_buffered / m_frameBytes);
     if (frames == 0) return 0;
-    ConvertFirstChannel({m_buffer.data(), frames * m_frameBytes}, m_encoding, m_channels,
-                        samples.first(frames));
+    ConvertChannels({m_buffer.data(), frames * m_frameBytes}, m_encoding, m_channels, m_kept,
+                    samples.first(frames * m_kept));
     m_buffered -= frames * m_frameBytes;
     std::memmove(m_buffer.data(), m_buffer.data() + frames * m_frameBytes, m_buffered);
-    return frames;
+    return frames * m_kept;
 }
 
 std::unique_ptr<SampleSource> OpenRawSource(std::unique_ptr<ByteInput> input,
-                                            std::uint32_t samplesPerSecond) {
+                                            std::uint32_t samplesPerSecond, std::size_t channels,
+                                            ChannelUse use) {
     return std::make_unique<PcmStreamSource>(std::move(input), samplesPerSecond,
-                                             PcmEncoding::kSigned16, 1, std::nullopt);
+                                             PcmEncoding::kSigned16, channels,
+                                             use == ChannelUse::kAll ? channels : 1, std::nullopt);
 }

@@ -9,17 +9,19 @@
 #include "sound/pcm_encoding.h"
 #include "sound/sample_source.h"
 
-// Interleaved PCM frames from a byte input, converted chunk by chunk. A frame split between
-// two reads of the input is kept until its rest arrives; a part frame at the end is dropped.
+// Interleaved PCM frames from a byte input, converted chunk by chunk to their first `kept`
+// channels. A frame split between two reads of the input is kept until its rest arrives; a
+// part frame at the end is dropped.
 class PcmStreamSource final : public SampleSource {
 public:
     // `byteLimit`: the bytes that belong to the samples (a WAVE data chunk), or none for all
     // until the end of the input.
     PcmStreamSource(std::unique_ptr<ByteInput> input, std::uint32_t samplesPerSecond,
-                    PcmEncoding encoding, std::size_t channels,
+                    PcmEncoding encoding, std::size_t channels, std::size_t kept,
                     std::optional<std::uint64_t> byteLimit);
 
     std::uint32_t SamplesPerSecond() const override { return m_samplesPerSecond; }
+    std::size_t Channels() const override { return m_kept; }
     std::size_t Read(std::span<float> samples) override;
     std::string Error() const override { return m_input->Error(); }
 
@@ -28,6 +30,7 @@ private:
     std::uint32_t m_samplesPerSecond;
     PcmEncoding m_encoding;
     std::size_t m_channels;
+    std::size_t m_kept;
     std::size_t m_frameBytes;
     std::optional<std::uint64_t> m_bytesLeft;
     std::vector<std::uint8_t> m_buffer;

@@ -4,15 +4,19 @@
 #include <cstdint>
 #include <span>
 #include <string>
-// A source of mono samples in [-1, 1] (the first channel of several), read chunk by chunk.
+// A source of samples in [-1, 1], read chunk by chunk: mono (the first channel of several),
+// or interleaved frames of several channels where it was opened so.
 class SampleSource {
 public:
     virtual ~SampleSource() = default;
-    // Samples per second of what Read delivers; fixed once the source is open.
+    // Frames per second of what Read delivers; fixed once the source is open.
     virtual std::uint32_t SamplesPerSecond() const = 0;
-    // Fills up to samples.size() samples, blocking until at least one is there or the input has
-    // ended. Returns how many; 0 at the end of the input, when a stop was requested, or on an
-    // error (then Error() says what went wrong).
+    // Samples in each frame Read delivers; fixed once the source is open.
+    virtual std::size_t Channels() const { return 1; }
+    // Fills up to samples.size() samples in whole frames (samples.size() holds one frame or
+    // more), blocking until at least one frame is there or the input has ended. Returns how
+    // many samples; 0 at the end of the input, when a stop was requested, or on an error
+    // (then Error() says what went wrong).
     virtual std::size_t Read(std::span<float> samples) = 0;
     virtual std::string Error() const = 0;
 };

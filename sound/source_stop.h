@@ -12,3 +12,14 @@ bool SourceStopRequested() noexcept;
 // Clears an earlier stop and lets the first Ctrl+C (on POSIX also SIGTERM) request a stop
 // instead of ending the process; a second one ends it the usual way.
 void StopSourcesOnInterrupt();
+
+// While it lives, the stop signals (on POSIX) are held back from the calling thread, and
+// threads it starts meanwhile keep them held: the signal then reaches the one thread left
+// that takes it, whose blocked read it cuts short. Nothing to do on Windows.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld();
+    ~StopSignalsHeld();
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+};

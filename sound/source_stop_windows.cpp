@@ -20,3 +20,6 @@ void StopSourcesOnInterrupt() {
     ClearSourceStop();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
+
+StopSignalsHeld::StopSignalsHeld() = default;
+StopSignalsHeld::~StopSignalsHeld() = default;

@@ -60,7 +60,8 @@ bool LacksPadByte(const OddChunk& odd, const std::array<std::uint8_t, kChunkHead
 
 // Chunks before the data are taken in the order they come; a chunk's body is padded to an
 // even length.
-std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, std::string& error) {
+std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, std::string& error,
+                                             ChannelUse use) {
     std::array<std::uint8_t, 12> riff;
     if (ReadFully(*input, riff) < riff.size() || !HasTag(riff.data(), "RIFF") ||
         !HasTag(riff.data() + 8, "WAVE")) {
@@ -99,8 +100,9 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
                 error = "data chunk before the format chunk";
                 return nullptr;
             }
-            return std::make_unique<PcmStreamSource>(std::move(input), format.samplesPerSecond,
-                                                     encoding, format.channels, size);
+            return std::make_unique<PcmStreamSource>(
+                std::move(input), format.samplesPerSecond, encoding, format.channels,
+                use == ChannelUse::kAll ? format.channels : 1, size);
         } else if ((size & 1u) == 0) {
             if (!Skip(*input, size)) break;
         } else {

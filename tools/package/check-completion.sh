@@ -43,7 +43,7 @@ offers() {
 commands=$(quorvel-cli --help | awk '/^[^ ]/ { inside = ($0 == "Subcommands:"); next } inside && /^  [^ ]/ { print $1 }' | xargs)
 [ -n "$commands" ] || { echo "quorvel-cli lists no commands" >&2; exit 1; }
 offers "$commands" quorvel-cli ""
-offers "--help --version" quorvel-cli --
+offers "--help --version --list-devices" quorvel-cli --
 offers "decode" quorvel-cli dec
 offers "--no-bk --no-tki1 --no-tki2" quorvel-cli status 3 --no
 offers "--format" quorvel-cli decode --form

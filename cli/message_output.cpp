@@ -1,0 +1,143 @@
+#include "cli/message_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <type_traits>
+#include <variant>
+
+#include "report/json_line.h"
+#include "report/multimon_format.h"
+#include "sound/source_stop.h"
+
+namespace {
+
+// The decoder's lines of a message in `format`, as a plain decode prints them.
+std::string DecoderLines(DecodeFormat format, const DecodedMessage& message, bool measure) {
+    return std::visit([&](const auto& typed) { return FormatMessage(format, typed, measure); },
+                      message);
+}
+
+// A text line begins with the time as seconds ("12.345 s  "): that part is given in the
+// chosen form instead.
+std::string WithTime(const std::string& line, const HeardMessage& heard, TimeMode mode) {
+    if (mode == TimeMode::kStream) return line;
+    const std::size_t end = line.find(" s  ");
+    if (end == std::string::npos) return line;
+    return HeardTimeText(heard, mode) + line.substr(end + 2);
+}
+
+std::string CountText(int count) { return "heard " + std::to_string(count) + " times"; }
+
+}  // namespace
+
+const char* FamilyName(const DecodedMessage& message) {
+    return std::visit(
+        [](const auto& typed) {
+            using Message = std::decay_t<decltype(typed)>;
+            if constexpr (std::is_same_v<Message, FmsMessage>) {
+                return "fms";
+            } else if constexpr (std::is_same_v<Message, FiveToneCall>) {
+                return "five-tone";
+            } else if constexpr (std::is_same_v<Message, SirenTone>) {
+                return "siren";
+            } else {
+                return "pocsag";
+            }
+        },
+        message);
+}
+
+std::string HeardTimeText(const HeardMessage& heard, TimeMode mode) {
+    if (mode != TimeMode::kStream) return WallClockText(heard.heardAt, mode);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", heard.streamSeconds);
+    return text;
+}
+
+JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options) {
+    const JsonObject decoded =
+        JsonObject::parse(DecoderLines(DecodeFormat::kJson, heard.message, options.measure));
+    // The label follows the type, so that a reader of the lines sees the channel first.
+    JsonObject json;
+    for (const auto& [key, value] : decoded.items()) {
+        if (key == "time" && options.time != TimeMode::kStream) {
+            json[key] = WallClockIso(heard.heardAt, options.time);
+        } else {
+            json[key] = value;
+        }
+        if (key == "type" && !heard.label.empty()) json["channel"] = heard.label;
+    }
+    if (heard.summary) json["count"] = heard.count;
+    return json;
+}
+
+std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& options) {
+    std::string lines = DecoderLines(options.format, heard.message, options.measure);
+    // A plain decode's lines stay exactly as they have always been.
+    if (heard.label.empty() && options.time == TimeMode::kStream && !heard.summary) return lines;
+    if (options.format == DecodeFormat::kJson) return JsonLine(HeardMessageJson(heard, options));
+    if (heard.summary) {
+        const std::string text = DecoderLines(DecodeFormat::kText, heard.message, false);
+        const std::string line = WithTime(text.substr(0, text.size() - 1), heard, options.time) +
+                                 "  " + CountText(heard.count);
+        lines = options.format == DecodeFormat::kMultimon ? MultimonOwnLine(line) : line + "\n";
+    }
+    std::string result;
+    for (std::size_t begin = 0; begin < lines.size();) {
+        const std::size_t end = lines.find('\n', begin);
+        std::string line = lines.substr(begin, end - begin);
+        if (options.format == DecodeFormat::kText && !heard.summary)
+            line = WithTime(line, heard, options.time);
+        result += (heard.label.empty() ? "" : "[" + heard.label + "] ") + line + "\n";
+        begin = end == std::string::npos ? lines.size() : end + 1;
+    }
+    return result;
+}
+
+namespace {
+
+// A message is ready at most this long after its transmission ended (150 ms measured, with
+// room to spare); a handshake's window is judged only once every acknowledgement that began
+// in it has had the time to come out of the decoder.
+constexpr double kMessageLatencySeconds = 0.5;
+
+bool IsPlain(const HeardMessage& heard, const OutputOptions& options) {
+    return heard.label.empty() && options.time == TimeMode::kStream && !heard.summary;
+}
+
+}  // namespace
+
+StandardOutputSink::StandardOutputSink(const OutputOptions& options)
+    : m_options(options),
+      m_plain(std::cout, options.format, options.measure, options.ackWindowSeconds) {}
+
+void StandardOutputSink::Take(const HeardMessage& heard) {
+    if (m_error != 0) return;
+    errno = 0;
+    if (IsPlain(heard, m_options)) {
+        m_plain.Print(heard.message);
+    } else {
+        std::cout << HeardMessageLines(heard, m_options);
+        std::cout.flush();
+    }
+    Check();
+}
+
+void StandardOutputSink::Progress(const std::string& label, double decodedSeconds, bool ended) {
+    if (m_error != 0 || !label.empty() || m_options.time != TimeMode::kStream) return;
+    errno = 0;
+    if (ended) {
+        m_plain.Finish(decodedSeconds);
+    } else {
+        m_plain.Advance(decodedSeconds - kMessageLatencySeconds);
+    }
+    Check();
+}
+
+void StandardOutputSink::Check() {
+    if (std::cout) return;
+    // The rest of the input is not worth decoding when its messages cannot be written.
+    m_error = errno != 0 ? errno : EIO;
+    RequestSourceStop();
+}

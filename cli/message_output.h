@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "cli/heard_message.h"
+#include "report/decode_format.h"
+#include "report/json_line.h"
+#include "report/message_printer.h"
+
+// How heard messages are written out.
+struct OutputOptions {
+    DecodeFormat format = DecodeFormat::kText;
+    bool measure = false;
+    TimeMode time = TimeMode::kStream;
+    double ackWindowSeconds = 2.0;  // FMS handshakes, paired in a plain decode
+};
+
+// A heard message as one JSON object: the message's own members, its time as the options
+// give it ("time": seconds from the start of the input, or ISO 8601 with the zone), its
+// channel's label ("channel") when it has one, and for a summary its count.
+JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options);
+
+// The lines of a heard message in the options' format, each with its line break: the
+// decoder's lines with the time as the options give it, each line after the label in
+// brackets when there is one.
+std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& options);
+
+// The message's time as a text for people or a log: seconds from the start of the input
+// ("12.345 s") or the wall clock.
+std::string HeardTimeText(const HeardMessage& heard, TimeMode mode);
+
+// Writes each message's lines to standard output and flushes them, so that a pipeline can
+// act on a message while the input goes on. A write that fails stops every input. A plain
+// decode's messages (one unlabelled channel, stream times) go through the message printer,
+// which pairs FMS handshakes; a monitor's are labelled and timed as the options say.
+class StandardOutputSink final : public MessageSink {
+public:
+    explicit StandardOutputSink(const OutputOptions& options);
+    void Take(const HeardMessage& heard) override;
+    void Progress(const std::string& label, double decodedSeconds, bool ended) override;
+    // The errno of the write that failed; 0 while every message was written.
+    int Error() const { return m_error; }
+    // Hands a plain decode's messages and handshakes to `report` as well, as they are printed.
+    void ReportTo(HtmlReport* report) { m_plain.ReportTo(report); }
+
+private:
+    void Check();
+
+    OutputOptions m_options;
+    MessagePrinter m_plain;
+    int m_error = 0;
+};

@@ -1,0 +1,150 @@
+#include "cli/monitor_input.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <variant>
+
+#include "sound/sample_sources.h"
+#include "sound/source_stop.h"
+
+namespace {
+
+// Frames taken from the input at a time (a source hands over less when no more is there
+// yet): at most 0.19 s at 22050 Hz.
+constexpr std::size_t kReadFrames = 4096;
+
+// A device that failed is opened again after this long: soon enough that little traffic is
+// missed once it is back, rarely enough that a missing one costs nothing.
+constexpr std::chrono::seconds kReopenDelay{3};
+
+constexpr char kDefaultDevice[] = "default";
+
+bool IsValid(const DecodedMessage& message) {
+    return std::visit([](const auto& typed) { return typed.Valid(); }, message);
+}
+
+// Waits `delay` unless a stop comes first; false when it did.
+bool WaitUnlessStopped(std::chrono::milliseconds delay) {
+    const auto until = std::chrono::steady_clock::now() + delay;
+    while (std::chrono::steady_clock::now() < until) {
+        if (SourceStopRequested()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMilliseconds));
+    }
+    return !SourceStopRequested();
+}
+
+std::string DeviceLabel(const DeviceSpec& device) {
+    if (!device.label.empty()) return device.label;
+    return device.name.empty() ? kDefaultDevice : device.name;
+}
+
+}  // namespace
+
+ChannelDecoders::ChannelDecoders(const SampleSource& source, const std::vector<ChannelPick>& picks,
+                                 const std::vector<std::string>& labels,
+                                 const DecoderSettings& settings)
+    : m_sourceChannels(source.Channels()),
+      m_framesPerSecond(source.SamplesPerSecond()),
+      m_clock(source.SamplesPerSecond()) {
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+        m_channels.push_back(std::make_unique<Channel>(
+            Channel{picks[i].number - 1,
+                    labels[i],
+                    StreamingDecoder(source.SamplesPerSecond(), settings.standard, settings.measure,
+                                     settings.families, settings.plots, settings.pocsagType),
+                    {}}));
+    }
+}
+
+void ChannelDecoders::Run(SampleSource& source, MessageDispatch& dispatch) {
+    std::vector<float> frames(kReadFrames * m_sourceChannels);
+    while (const std::size_t got = source.Read(frames)) {
+        const std::size_t count = got / m_sourceChannels;
+        m_framesRead += count;
+        m_clock.Read(m_framesRead, WallClock::now());
+        for (const auto& channel : m_channels) {
+            channel->samples.resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                channel->samples[i] = frames[i * m_sourceChannels + channel->index];
+            channel->decoder.Feed(channel->samples);
+            HandOn(*channel, dispatch);
+        }
+    }
+    for (const auto& channel : m_channels) {
+        channel->decoder.Finish();
+        HandOn(*channel, dispatch);
+        dispatch.Ended(channel->label, DecodedSeconds());
+    }
+}
+
+double ChannelDecoders::DecodedSeconds() const {
+    return static_cast<double>(m_framesRead) / m_framesPerSecond;
+}
+
+void ChannelDecoders::HandOn(Channel& channel, MessageDispatch& dispatch) {
+    for (DecodedMessage& message : channel.decoder.TakeMessages()) {
+        m_anyValid = m_anyValid || IsValid(message);
+        const double start = StartSeconds(message);
+        dispatch.Heard({channel.label, std::move(message), start, m_clock.HeardAt(start)});
+    }
+    dispatch.Settled(channel.label, channel.decoder.SettledSeconds(), DecodedSeconds());
+}
+
+std::size_t DeviceChannelsFor(const std::optional<ChannelSelection>& selection) {
+    if (!selection) return 1;
+    if (selection->all) return kDeviceChannels;
+    std::size_t highest = 1;
+    for (const ChannelPick& pick : selection->picks) highest = std::max(highest, pick.number);
+    return highest;
+}
+
+std::vector<std::string> ChannelLabels(const std::vector<ChannelPick>& picks,
+                                       const std::string& inputLabel, bool numbered) {
+    std::vector<std::string> labels;
+    for (const ChannelPick& pick : picks)
+        labels.push_back(ChannelLabel(pick, inputLabel, numbered));
+    return labels;
+}
+
+std::string DeviceInputName(const DeviceSpec& device) {
+    std::string name = "sound device " + (device.name.empty() ? kDefaultDevice : device.name);
+    if (!device.label.empty()) name += " (" + device.label + ")";
+    return name;
+}
+
+void MonitorDevice(const DeviceSpec& device, std::unique_ptr<SampleSource> source,
+                   std::string openError, const std::optional<ChannelSelection>& selection,
+                   const DecoderSettings& settings, MessageDispatch& dispatch) {
+    const std::string name = DeviceInputName(device);
+    const std::string inputLabel = DeviceLabel(device);
+    std::string lastError;
+    std::string error = std::move(openError);
+    while (true) {
+        std::vector<ChannelPick> picks;
+        if (source) {
+            picks = selection ? PickedChannels(*selection, source->Channels(), error)
+                              : std::vector<ChannelPick>{{1, ""}};
+        }
+        if (source && error.empty()) {
+            if (!lastError.empty()) dispatch.Report(name + ": recording again");
+            lastError.clear();
+            // A device's messages always carry its label: a monitor's log names the channel.
+            ChannelDecoders decoders(
+                *source, picks, ChannelLabels(picks, inputLabel, selection.has_value()), settings);
+            decoders.Run(*source, dispatch);
+            if (SourceStopRequested()) return;
+            error = source->Error().empty() ? "the device ended" : source->Error();
+        }
+        source.reset();
+        // A device that stays away is reported once, not at every attempt.
+        if (error != lastError) {
+            dispatch.Report(name + ": " + error + "; trying again every " +
+                            std::to_string(kReopenDelay.count()) + " s");
+        }
+        lastError = error;
+        if (!WaitUnlessStopped(kReopenDelay)) return;
+        error.clear();
+        source = OpenCaptureSource(device.name, error, DeviceChannelsFor(selection));
+    }
+}

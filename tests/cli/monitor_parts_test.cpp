@@ -1,0 +1,152 @@
+// The parts of decode's monitor on their own: the channel list and device names as typed,
+// repeats collapsed, and the wall-clock times that follow the samples.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "cli/channel_option.h"
+#include "cli/message_time.h"
+#include "cli/repeat_collapse.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ChannelSelection, ListsAndLabelsAsTypedAndMistakesRefused) {
+    std::string error;
+    const auto all = ParseChannelSelection("all", error);
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->all);
+
+    const auto list = ParseChannelSelection("2=south,1,4=Wache Nord", error);
+    ASSERT_TRUE(list) << error;
+    ASSERT_EQ(list->picks.size(), 3u);
+    EXPECT_EQ(list->picks[0].number, 2u);
+    EXPECT_EQ(list->picks[0].label, "south");
+    EXPECT_EQ(list->picks[1].label, "");
+    EXPECT_EQ(list->picks[2].label, "Wache Nord");
+
+    struct Refused {
+        const char* text;
+        const char* reason;
+    };
+    for (const Refused& c : {Refused{"0", "not a channel number"}, Refused{"65", "not a channel"},
+                             Refused{"1,,2", "not a channel"}, Refused{"", "not a channel"},
+                             Refused{"1,2,1", "named twice"}, Refused{"-1", "not a channel"},
+                             Refused{"3=", "empty label"}, Refused{"ALL", "not a channel"}}) {
+        SCOPED_TRACE(c.text);
+        error.clear();
+        EXPECT_FALSE(ParseChannelSelection(c.text, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+
+    error.clear();
+    EXPECT_TRUE(PickedChannels(*list, 3, error).empty());
+    EXPECT_EQ(error, "has 3 channels, no channel 4");
+    error.clear();
+    EXPECT_EQ(PickedChannels(*all, 3, error).size(), 3u);
+}
+
+// ALSA's names hold "=" and ":" themselves; a label follows only the last "=" that is not
+// one of a name's keys.
+TEST(DeviceSpec, TheLabelIsSplitOffOnlyWhereItCanBeOne) {
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* label;
+    };
+    for (const Case& c : {Case{"", "", ""}, Case{"default", "default", ""},
+                          Case{"default=Leitstelle", "default", "Leitstelle"},
+                          Case{"hw:1,0=left", "hw:1,0", "left"},
+                          Case{"plughw:CARD=PCH,DEV=0", "plughw:CARD=PCH,DEV=0", ""},
+                          Case{"plughw:CARD=PCH,DEV=0=Funk 2", "plughw:CARD=PCH,DEV=0", "Funk 2"},
+                          Case{"hw:CARD=x", "hw:CARD=x", ""}}) {
+        SCOPED_TRACE(c.text);
+        const DeviceSpec spec = ParseDeviceSpec(c.text);
+        EXPECT_EQ(spec.name, c.name);
+        EXPECT_EQ(spec.label, c.label);
+    }
+    EXPECT_EQ(ChannelLabel({2, ""}, "hw:1", true), "hw:1:2");
+    EXPECT_EQ(ChannelLabel({2, ""}, "hw:1", false), "hw:1");
+    EXPECT_EQ(ChannelLabel({2, ""}, "", true), "2");
+    EXPECT_EQ(ChannelLabel({2, "south"}, "hw:1", true), "south");
+}
+
+HeardMessage Zvei(const std::string& label, double seconds, const std::string& digits) {
+    FiveToneCall call;
+    call.startSeconds = seconds;
+    call.digits = digits;
+    return {label, call, seconds, WallClock::time_point{}};
+}
+
+// A "Standard" call (the call, 0.6 s pause, the call again) is one event, handed on at once;
+// the count follows once the window has closed. Another channel, another call or a hearing
+// after the window are events of their own.
+TEST(RepeatCollapse, ARepeatedCallIsOneEventWithItsCount) {
+    RepeatCollapse collapse(5.0);
+    auto first = collapse.Heard(Zvei("north", 0.6, "71123"));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FALSE(first[0].summary);
+    EXPECT_TRUE(collapse.Heard(Zvei("north", 1.55, "71123")).empty());
+    EXPECT_EQ(collapse.Heard(Zvei("south", 1.6, "71123")).size(), 1u);
+    EXPECT_EQ(collapse.Heard(Zvei("north", 2.0, "71124")).size(), 1u);
+    EXPECT_TRUE(collapse.Settled("north", 6.5).empty());  // 1.55 + 5 s not yet over
+
+    const auto closed = collapse.Settled("north", 6.6);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_TRUE(closed[0].summary);
+    EXPECT_EQ(closed[0].count, 2);
+    EXPECT_EQ(closed[0].streamSeconds, 0.6);
+    // 71124 was heard once: its window closes without a summary.
+    EXPECT_TRUE(collapse.Settled("north", 100.0).empty());
+    EXPECT_EQ(collapse.Heard(Zvei("north", 101.0, "71123")).size(), 1u);
+    // The end of an input settles everything.
+    EXPECT_TRUE(collapse.Settled("south", std::numeric_limits<double>::infinity()).empty());
+}
+
+// The moment a stream's sample was heard is reckoned back from the latest read, so that it
+// follows the wall clock even when the sound card's clock runs apart from it.
+TEST(SampleClock, ReckonsBackFromTheLatestRead) {
+    SampleClock clock(8000);
+    const WallClock::time_point start{std::chrono::seconds(1'800'000'000)};
+    clock.Read(8000, start + 1s);
+    EXPECT_EQ(clock.HeardAt(0.25), start + 250ms);
+    // A day later the card delivered 4 s less than a day (46 ppm slow): the time still
+    // follows the wall clock.
+    clock.Read(8000ull * 86396, start + 86400s);
+    EXPECT_EQ(clock.HeardAt(86395.0), start + 86399s);
+}
+
+#ifndef _WIN32
+TEST(WallClock, TextAndIso8601WithTheZone) {
+    const WallClock::time_point time =
+        WallClock::time_point{std::chrono::seconds(1'798'920'423)} + 250ms;  // 2027-01-02 20:07:03
+    EXPECT_EQ(WallClockText(time, TimeMode::kUtc), "2027-01-02 20:07:03.250Z");
+    EXPECT_EQ(WallClockIso(time, TimeMode::kUtc), "2027-01-02T20:07:03.250Z");
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    struct Zone {
+        const char* tz;
+        const char* text;
+        const char* iso;
+    };
+    for (const Zone& zone :
+         {Zone{"CET-1CEST,M3.5.0,M10.5.0/3", "2027-01-02 21:07:03.250",
+               "2027-01-02T21:07:03.250+01:00"},
+          Zone{"NST3:30", "2027-01-02 16:37:03.250", "2027-01-02T16:37:03.250-03:30"}}) {
+        SCOPED_TRACE(zone.tz);
+        setenv("TZ", zone.tz, 1);
+        tzset();
+        EXPECT_EQ(WallClockText(time, TimeMode::kLocal), zone.text);
+        EXPECT_EQ(WallClockIso(time, TimeMode::kLocal), zone.iso);
+    }
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+#endif
+
+}  // namespace
