@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/decode_input.h"
 #include "messages/decoded_messages.h"
 #include "receive/fms/fms_handshakes.h"
 #include "report/decode_format.h"
@@ -36,7 +35,7 @@ public:
 };
 
 struct LinkSettings {
-    DecodeInput capture;            // the capture device
+    std::string captureDevice;      // empty for the default
     SoundPlayer* player = nullptr;  // keyed already, when a transmitter is keyed
     double leadSeconds = 0.0;       // from the call of the player to the first sample
     DecodeFormat format = DecodeFormat::kText;
