@@ -15,6 +15,9 @@ constexpr std::size_t kCallTones = 5;
 // takes all of these for every standard, from EEA's 40 ms to CCIR's 100 ms.
 constexpr double kMinToneShare = 0.4;
 constexpr double kMaxToneShare = 1.6;
+// How far the median of a call's tones may lie from the standard's tone length, as the log of
+// their ratio: 1.35 either way, where ZVEI's 70 ms lie 1.43 below CCIR's 100 ms.
+constexpr double kMaxTypicalToneMisfit = 0.300;
 // The tones of a call follow one another directly; a longer pause ends the call.
 constexpr double kMaxToneGapSeconds = 0.030;
 // The same call again within this time of the last one's end is its repeat.
@@ -171,6 +174,10 @@ std::vector<FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
         }
         if (!fits) continue;
         const double misfit = TimingMisfit(typicalSeconds, standard.toneSeconds);
+        // The call's typical tone must be about the standard's: a ZVEI call's 70 ms tones
+        // also lie within the limits of each tone of CCIR's 100 ms, and most ZVEI tones lie
+        // within a few hertz of a CCIR tone.
+        if (misfit > kMaxTypicalToneMisfit) continue;
         if (readings.empty() || misfit < bestMisfit - 1e-9) {
             readings.clear();
             bestMisfit = misfit;

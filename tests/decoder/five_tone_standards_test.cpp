@@ -42,6 +42,8 @@ constexpr DigitsCase kDigitsCases[] = {
     {{1, kRepeatTone, 1, kRepeatTone, 1}, "1R1R1", "11111"},
     {{9, 0, kRepeatTone, 9, kRepeatTone}, "90R9R", "90099"},
     {{7, 1, 0, kRepeatTone, 0}, "710R0", "71000"},
+    // ZVEI's 1270, 1530 and 2000 Hz lie within 20 Hz of CCIR's 3, 6 and 0: heard once only.
+    {{3, 5, 8, 3, 5}, "35835", "35835"},
 };
 
 // Every standard through a recorder at 22050 Hz whose clock runs 0.3 % off, with noise at
