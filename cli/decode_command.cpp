@@ -265,6 +265,8 @@ int DecodeCommand::RunFile() {
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
 
     if (reporting && !WriteReport(report)) return kExitFailure;
+    if (const std::string note = source->Note(); !note.empty())
+        ReportError(DecodeInputName(m_input) + ": " + note);
     error = source->Error();
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);

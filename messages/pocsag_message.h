@@ -24,6 +24,13 @@ struct PocsagCall {
 // each of its codewords, the address codeword first. A call whose message broke off at a
 // codeword that could not be corrected is kept with `complete` false and the text read
 // up to there.
+// How firmly the bits of one codeword were heard: the mean and the least of their levels
+// against the zero line, in the input's units (1 is full scale).
+struct PocsagCodewordLevels {
+    float mean = 0.0f;
+    float weakest = 0.0f;
+};
+
 struct PocsagMessage {
     double startSeconds = 0.0;  // start of the address codeword
     int bitRate = 0;
@@ -33,6 +40,7 @@ struct PocsagMessage {
     PocsagMessageType type = PocsagMessageType::kToneOnly;
     std::string text;
     std::vector<int> codewordErrors;
+    std::vector<PocsagCodewordLevels> codewordLevels;  // the same codewords' levels
     // The 20 information bits of each message codeword, as received.
     std::vector<std::uint32_t> information;
     bool complete = true;

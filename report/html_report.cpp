@@ -46,6 +46,7 @@ svg .limit { fill: none; stroke: #0a6d2c; stroke-width: 1; stroke-dasharray: 4 3
 svg .fit { fill: none; stroke: #0a6d2c; stroke-width: 1.6; }
 svg .fit.fail { stroke: #b00020; }
 svg .dot { fill: #1f4e9c; }
+svg .dot-strong { fill: #e08a00; stroke: #7a4b00; stroke-width: 0.6; }
 svg .tone { fill: #1f4e9c; }
 svg .needle { fill: none; stroke: #0a6d2c; stroke-width: 3; }
 svg .needle.fail { stroke: #b00020; }

@@ -389,23 +389,49 @@ ReportBlock PocsagBlock(const PocsagMessage& message, const Json& measured, cons
     const Json& errors = measured.at("codeword_errors");
     int corrected = 0;
     for (const Json& e : errors) corrected += e.get<int>();
+    // The bits' levels: each codeword's mean, and its weakest bit against the call's mean.
+    double meanLevel = 0.0, weakest = 1e9, highest = 0.0;
+    Json levels = Json::array();
+    for (const PocsagCodewordLevels& l : message.codewordLevels) {
+        meanLevel += l.mean;
+        weakest = std::min(weakest, static_cast<double>(l.weakest));
+        highest = std::max(highest, static_cast<double>(l.mean));
+        levels.push_back({{"mean", l.mean}, {"weakest", l.weakest}});
+    }
+    const auto codewords = static_cast<double>(std::max<std::size_t>(errors.size(), 1));
+    meanLevel /= static_cast<double>(std::max<std::size_t>(message.codewordLevels.size(), 1));
     std::vector<FigureRow> rows = {
         {"Bit rate", std::to_string(measured.at("bit_rate").get<int>()) + " bit/s", "",
          std::nullopt},
         {"Codewords", std::to_string(errors.size()), "", std::nullopt},
+        {"Bit level", FixedPlaces(meanLevel, 3) + " of full scale", "", std::nullopt},
+        {"Weakest bit",
+         FixedPlaces(message.codewordLevels.empty() ? 0.0 : 100.0 * weakest / meanLevel, 0) +
+             " % of the mean level",
+         "", std::nullopt},
         {"Bits corrected", std::to_string(corrected), "at most 2 per codeword", message.complete},
     };
     block.pass = message.Valid();
-    SvgChart chart(
-        id + "-corrected", "Bits corrected per codeword (address first)", "codeword", "bits",
-        {-0.5, static_cast<double>(std::max<std::size_t>(errors.size(), 1)) - 0.5}, {0.0, 3.0});
+
+    SvgChart levelChart(id + "-levels", "Bit levels per codeword: mean (bar), weakest (dot)",
+                        "codeword", "full scale", {-0.5, codewords - 0.5},
+                        {0.0, std::max(1.25 * highest, 1e-3)});
+    std::vector<SvgChart::Point> weakestPoints;
+    for (std::size_t i = 0; i < message.codewordLevels.size(); ++i) {
+        const double x = static_cast<double>(i);
+        levelChart.Box({x - 0.35, x + 0.35}, {0.0, message.codewordLevels[i].mean}, "bar");
+        weakestPoints.push_back({x, message.codewordLevels[i].weakest});
+    }
+    levelChart.Dots(weakestPoints, "dot-strong");
+    SvgChart chart(id + "-corrected", "Bits corrected per codeword (address first)", "codeword",
+                   "bits", {-0.5, codewords - 0.5}, {0.0, 3.0});
     chart.ShadeY({2.0, 3.0}, "band-fail");
     for (std::size_t i = 0; i < errors.size(); ++i) {
         const double x = static_cast<double>(i);
         chart.Box({x - 0.35, x + 0.35}, {0.0, std::max(errors[i].get<double>(), 0.04)}, "bar");
     }
-    block.plots = {{"codeword_errors", errors}};
-    block.body = FiguresTable(rows) + Charts({chart.Svg()});
+    block.plots = {{"codeword_errors", errors}, {"bit_levels", levels}};
+    block.body = FiguresTable(rows) + Charts({levelChart.Svg(), chart.Svg()});
     return block;
 }
 

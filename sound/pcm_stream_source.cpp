@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sound/sample_sources.h"
+#include "sound/source_stop.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr std::size_t kReadBytes = 16384;
 
 PcmStreamSource::PcmStreamSource(std::unique_ptr<ByteInput> input, std::uint32_t samplesPerSecond,
                                  PcmEncoding encoding, std::size_t channels, std::size_t kept,
-                                 std::optional<std::uint64_t> byteLimit)
+                                 std::optional<std::uint64_t> byteLimit, std::string note)
     : m_input(std::move(input)),
       m_samplesPerSecond(samplesPerSecond),
       m_encoding(encoding),
@@ -22,6 +23,8 @@ PcmStreamSource::PcmStreamSource(std::unique_ptr<ByteInput> input, std::uint32_t
       m_kept(kept),
       m_frameBytes(BytesPerSample(encoding) * channels),
       m_bytesLeft(byteLimit),
+      m_byteLimit(byteLimit),
+      m_note(std::move(note)),
       m_buffer(std::max(kReadBytes, m_frameBytes)) {}
 
 std::size_t PcmStreamSource::Read(std::span<float> samples) {
@@ -37,7 +40,17 @@ std::size_t PcmStreamSource::Read(std::span<float> samples) {
             room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *m_bytesLeft));
         if (room == 0) break;
         const std::size_t got = m_input->Read({m_buffer.data() + m_buffered, room});
-        if (got == 0) break;
+        if (got == 0) {
+            // A recorder that wrote the header before it knew the length (a stop asked for
+            // ends the input early by design).
+            if (m_bytesLeft && m_note.empty() && m_input->Error().empty() &&
+                !SourceStopRequested()) {
+                m_note = "the WAVE header gives " + std::to_string(*m_byteLimit) +
+                         " bytes of samples, the input ended after " +
+                         std::to_string(*m_byteLimit - *m_bytesLeft) + ": read to its end";
+            }
+            break;
+        }
         m_buffered += got;
         if (m_bytesLeft) *m_bytesLeft -= got;
     }

@@ -19,4 +19,7 @@ public:
     // (then Error() says what went wrong).
     virtual std::size_t Read(std::span<float> samples) = 0;
     virtual std::string Error() const = 0;
+    // Something about the input that is no fault but worth a line once it has ended (a WAVE
+    // header's data size that did not hold); empty when there is nothing to say.
+    virtual std::string Note() const { return {}; }
 };

@@ -100,9 +100,17 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
                 error = "data chunk before the format chunk";
                 return nullptr;
             }
-            return std::make_unique<PcmStreamSource>(
-                std::move(input), format.samplesPerSecond, encoding, format.channels,
-                use == ChannelUse::kAll ? format.channels : 1, size);
+            const std::size_t kept = use == ChannelUse::kAll ? format.channels : 1;
+            // Streaming recorders write 0 before they know the length.
+            if (size == 0) {
+                return std::make_unique<PcmStreamSource>(
+                    std::move(input), format.samplesPerSecond, encoding, format.channels, kept,
+                    std::nullopt,
+                    "the WAVE header gives the data size as 0: the samples were read to the end "
+                    "of the input");
+            }
+            return std::make_unique<PcmStreamSource>(std::move(input), format.samplesPerSecond,
+                                                     encoding, format.channels, kept, size);
         } else if ((size & 1u) == 0) {
             if (!Skip(*input, size)) break;
         } else {

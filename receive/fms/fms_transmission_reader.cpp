@@ -33,6 +33,12 @@ constexpr double kLevelSpreads = 6.0;
 constexpr double kMinFollowUpBitLlr = 5.0;
 // The follow-up: cells 0 to 2 (bits 0 to 11) sound, cells 3 to 11 are silent.
 constexpr int kFollowUpAudibleBits = 4 * static_cast<int>(kAudibleFollowUpCells);
+// Where a transmission ends, the first two bits after its last one tell at once that no
+// further frame (or no further cell of a follow-up) began there: their level falls below this
+// part of the preamble's (the filters smear the last tone to a few hundredths of it into the
+// bit right after), while a bit of the tone in noise at 0 dB stays above it.
+constexpr int kQuietBitsAfterEnd = 2;
+constexpr double kQuietLevel = 0.2;
 
 // The first frame places the line within a quarter bit and 1.5 % (beyond the 1 % of real
 // sound cards); each further frame refines it over all bits so far.
@@ -42,6 +48,9 @@ struct FitLimits {
 };
 FitLimits LimitsForFrame(int index, int bitsSoFar) {
     return index == 0 ? FitLimits{0.25, 0.015} : FitLimits{0.1, 0.3 / bitsSoFar};
+}
+double Reach(BitTiming timing, int bits, FitLimits limits) {
+    return FitBitTimingReach(timing, bits, limits.maxShiftBits, limits.maxLengthChange);
 }
 // The first frame's line once more when the first fit slipped: with the sync word's bits
 // ahead of the frame counted, over a wider range, which covers senders 2 % off.
@@ -96,9 +105,10 @@ bool PreambleWithin(const FskSoftSignal& signal, double position) {
 }  // namespace
 
 FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
-                                             std::size_t firstHeardBit)
+                                             std::size_t firstHeardBit, bool endAtOnce)
     : m_patternCentre(patternCentre),
       m_firstHeardBit(firstHeardBit),
+      m_endAtOnce(endAtOnce),
       m_bits(signal.samplesPerBit * kFmsBitsPerSecond) {
     const double bit = signal.samplesPerBit;
     std::array<double, kFmsPreambleBits.size()> patternCentres{};
@@ -122,27 +132,115 @@ void FmsTransmissionReader::MeasurePreamble(const SampleWindow& samples) {
     m_reliability = MeasureReliability(preambleSoft, m_firstHeardBit);
 }
 
+bool FmsTransmissionReader::Holds(const FskSoftSignal& signal, const SampleWindow& samples,
+                                  double fitReach) const {
+    // One sample more for the interpolation between two values.
+    const double reach = fitReach + 2.0;
+    return reach < static_cast<double>(signal.soft.End()) &&
+           m_bits.Reach(reach, m_timing.samplesPerBit) < static_cast<double>(samples.End());
+}
+
+std::optional<bool> FmsTransmissionReader::QuietAfter(const FskSoftSignal& signal, int bits,
+                                                      bool inputEnded) const {
+    const auto centre = [&](int k) {
+        return m_timing.firstCentre + (bits + k) * m_timing.samplesPerBit;
+    };
+    if (!inputEnded &&
+        centre(kQuietBitsAfterEnd - 1) + 2.0 >= static_cast<double>(signal.level.End()))
+        return std::nullopt;
+    for (int k = 0; k < kQuietBitsAfterEnd; ++k) {
+        if (signal.level.ValueAt(centre(k)) >= kQuietLevel * m_preambleLevel) return false;
+    }
+    return true;
+}
+
 bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, const SampleWindow& samples,
                                     bool inputEnded) {
     while (!m_over && m_index < static_cast<int>(kMaxFrames)) {
+        // A message is complete the moment its last bit is in: that no further frame follows,
+        // or no further cell of a follow-up, shows within a few bits. A measurement waits for
+        // a whole frame more, as the line fitted over it has always served it.
+        if (m_index > 0 && m_endAtOnce) {
+            const std::optional<bool> over = QuietAfter(signal, kFrameBits * m_index, inputEnded);
+            if (!over) return false;
+            if (*over) break;
+        }
+        if (m_index == 1 && m_endAtOnce) {
+            const int heardBits = kFrameBits + kFollowUpAudibleBits;
+            const std::optional<bool> cut = QuietAfter(signal, heardBits, inputEnded);
+            if (!cut) return false;
+            if (*cut) {
+                const FitLimits limits = LimitsForFrame(1, heardBits);
+                if (!inputEnded && !Holds(signal, samples, Reach(m_timing, heardBits, limits)))
+                    return false;
+                if (ReadCutFollowUp(signal, samples)) break;
+            }
+        }
         const int bitsSoFar = kFrameBits * (m_index + 1);
         const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
-        // One sample more for the interpolation between two values.
-        const FitLimits reachLimits = m_index == 0 ? kWideFirstFit : limits;
-        const double reach = FitBitTimingReach(m_timing, bitsSoFar, reachLimits.maxShiftBits,
-                                               reachLimits.maxLengthChange) +
-                             2.0;
-        if (!inputEnded &&
-            (reach >= static_cast<double>(signal.soft.End()) ||
-             m_bits.Reach(reach, m_timing.samplesPerBit) >= static_cast<double>(samples.End()))) {
+        if (!inputEnded && !Holds(signal, samples, Reach(m_timing, bitsSoFar, limits)))
             return false;
-        }
-        if (m_index == 0) MeasurePreamble(samples);
+        if (m_index == 0 && !PlaceFirstFrame(signal, samples, inputEnded)) return false;
         if (!ReadFrame(signal, samples)) m_over = true;
         ++m_index;
     }
     m_over = true;
     return true;
+}
+
+bool FmsTransmissionReader::PlaceFirstFrame(const FskSoftSignal& signal,
+                                            const SampleWindow& samples, bool inputEnded) {
+    MeasurePreamble(samples);
+    const FitLimits limits = LimitsForFrame(0, kFrameBits);
+    const BitTiming fitted = FitBitTiming(signal.soft, m_timing, kFrameBits, limits.maxShiftBits,
+                                          limits.maxLengthChange, TimingSearch::kWholeGrid);
+    if (!SyncWordInPlace(signal, fitted)) {
+        if (!inputEnded && !Holds(signal, samples, Reach(m_timing, kFrameBits, kWideFirstFit)))
+            return false;
+        m_timing =
+            FitBitTiming(signal.soft, m_timing, kFrameBits, kWideFirstFit.maxShiftBits,
+                         kWideFirstFit.maxLengthChange, TimingSearch::kWholeGrid, kSyncWordBits);
+        m_timingFirm = SyncWordInPlace(signal, m_timing);
+    } else {
+        m_timing = fitted;
+    }
+    return true;
+}
+
+bool FmsTransmissionReader::ReadCutFollowUp(const FskSoftSignal& signal,
+                                            const SampleWindow& samples) {
+    const int heardBits = kFrameBits + kFollowUpAudibleBits;
+    const FitLimits limits = LimitsForFrame(1, heardBits);
+    const BitTiming timing = FitBitTiming(signal.soft, m_timing, heardBits, limits.maxShiftBits,
+                                          limits.maxLengthChange, TimingSearch::kCoarseToFine);
+    std::array<double, kFollowUpAudibleBits> centres{};
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        centres[i] =
+            timing.firstCentre + (kFrameBits + static_cast<double>(i)) * timing.samplesPerBit;
+    }
+    if (MeanLevel(signal, centres, 1, centres.size() - 2) < kPresentLevel * m_preambleLevel)
+        return false;
+    m_timing = timing;
+    TakeCutFollowUp(signal, samples, centres);
+    return true;
+}
+
+void FmsTransmissionReader::TakeCutFollowUp(const FskSoftSignal& signal,
+                                            const SampleWindow& samples,
+                                            std::span<const double> centres) {
+    // The tone stops after the last cell: its bits are read in blocks that end there, as the
+    // filters smear the last tone into the silence after it.
+    std::array<float, kFrameBits> softBits{};
+    m_bits.SoftBits(samples, m_timing, kFrameBits, kFrameBits + kFollowUpAudibleBits - 1,
+                    std::span(softBits).first(kFollowUpAudibleBits));
+    const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
+    m_transmission.followUpCut = true;
+    std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells,
+                m_transmission.followUpCells.begin());
+    m_transmission.followUpClear =
+        FollowUpBitsClear(signal, centres.first(kFollowUpAudibleBits),
+                          std::span(softBits).first(kFollowUpAudibleBits));
+    m_end = centres[kFollowUpAudibleBits - 1] + 0.5 * m_timing.samplesPerBit;
 }
 
 // The follow-up's cells have no check value, so each of their bits must be heard (a bit read
@@ -176,18 +274,11 @@ bool FmsTransmissionReader::FollowUpBitsClear(const FskSoftSignal& signal,
 }
 
 bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples) {
-    const double bit = signal.samplesPerBit;
     const int bitsSoFar = kFrameBits * (m_index + 1);
     const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
-    const BitTiming guess = m_timing;
-    m_timing =
-        FitBitTiming(signal.soft, guess, bitsSoFar, limits.maxShiftBits, limits.maxLengthChange,
-                     m_index == 0 ? TimingSearch::kWholeGrid : TimingSearch::kCoarseToFine);
-    if (m_index == 0 && !SyncWordInPlace(signal, m_timing)) {
-        m_timing =
-            FitBitTiming(signal.soft, guess, bitsSoFar, kWideFirstFit.maxShiftBits,
-                         kWideFirstFit.maxLengthChange, TimingSearch::kWholeGrid, kSyncWordBits);
-        m_timingFirm = SyncWordInPlace(signal, m_timing);
+    if (m_index > 0) {
+        m_timing = FitBitTiming(signal.soft, m_timing, bitsSoFar, limits.maxShiftBits,
+                                limits.maxLengthChange, TimingSearch::kCoarseToFine);
     }
     const double frameStart = m_timing.firstCentre + kFrameBits * m_index * m_timing.samplesPerBit;
     std::array<float, kFrameBits> softBits{};
@@ -207,18 +298,7 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
         const double cut =
             MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
         if (audible >= kPresentLevel && cut < kSilentLevel) {
-            // The tone stops after the last cell: its bits are read in blocks that end there,
-            // as the filters smear the last tone into the silence after it.
-            m_bits.SoftBits(samples, m_timing, kFrameBits, kFrameBits + kFollowUpAudibleBits - 1,
-                            std::span(softBits).first(kFollowUpAudibleBits));
-            const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
-            m_transmission.followUpCut = true;
-            std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells,
-                        m_transmission.followUpCells.begin());
-            m_transmission.followUpClear =
-                FollowUpBitsClear(signal, std::span(centres).first(kFollowUpAudibleBits),
-                                  std::span(softBits).first(kFollowUpAudibleBits));
-            m_end = centres[kFollowUpAudibleBits] - 0.5 * bit;
+            TakeCutFollowUp(signal, samples, centres);
             return false;
         }
     }

@@ -17,9 +17,11 @@
 class FmsTransmissionReader {
 public:
     // `patternCentre`: the centre of the first preamble bit; the signal must reach past the
-    // preamble's last bit. The preamble was heard from bit `firstHeardBit` on.
+    // preamble's last bit. The preamble was heard from bit `firstHeardBit` on. `endAtOnce`:
+    // the transmission is over as soon as its tone stops, rather than once a whole frame more
+    // has been looked at.
     FmsTransmissionReader(const FskSoftSignal& signal, double patternCentre,
-                          std::size_t firstHeardBit);
+                          std::size_t firstHeardBit, bool endAtOnce);
 
     // Reads on as far as the signal and the audio `samples` allow; `inputEnded` once nothing
     // more will come. True when the transmission is over.
@@ -33,8 +35,24 @@ public:
     FmsTransmissionSpan Span() const;
 
 private:
-    // Reads frame `m_index`; false when the transmission ends before it.
+    // True when the signal and the audio reach past `fitReach`, as far as a fit of the bit
+    // timing reads, and as far as the blocks read the bits there.
+    bool Holds(const FskSoftSignal& signal, const SampleWindow& samples, double fitReach) const;
+    // Whether the tone has stopped after the first `bits` frame bits; nothing while the
+    // signal does not yet tell.
+    std::optional<bool> QuietAfter(const FskSoftSignal& signal, int bits, bool inputEnded) const;
+    // Fits the line the first frame is read on; false while the signal does not yet reach as
+    // far as a second fit, which a first that slips needs, reads.
+    bool PlaceFirstFrame(const FskSoftSignal& signal, const SampleWindow& samples, bool inputEnded);
+    // Reads frame `m_index` (the first on the line PlaceFirstFrame fitted); false when the
+    // transmission ends before it.
     bool ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples);
+    // Reads frame 1 as a location follow-up whose tone stopped after its audible cells; false
+    // when those cells did not sound either.
+    bool ReadCutFollowUp(const FskSoftSignal& signal, const SampleWindow& samples);
+    // Takes the follow-up's cells, their bits centred at `centres`.
+    void TakeCutFollowUp(const FskSoftSignal& signal, const SampleWindow& samples,
+                         std::span<const double> centres);
     // How firmly the bits are read, from the preamble's, whose values are known.
     void MeasurePreamble(const SampleWindow& samples);
     bool FollowUpBitsClear(const FskSoftSignal& signal, std::span<const double> centres,
@@ -42,6 +60,7 @@ private:
 
     double m_patternCentre;
     std::size_t m_firstHeardBit;
+    bool m_endAtOnce;
     double m_preambleLevel = 0.0;
     BitReliability m_reliability;           // of the blocks, from the preamble
     BitReliability m_singleBitReliability;  // of the discriminator, from the preamble

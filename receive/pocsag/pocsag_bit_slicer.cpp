@@ -153,9 +153,9 @@ void PocsagBitSlicer::Slice(std::span<const float> samples) {
     m_bitCounts = ended;
 }
 
-bool PocsagBitSlicer::Flush(std::size_t lane, bool& positive) {
+bool PocsagBitSlicer::Flush(std::size_t lane, float& level) {
     if (m_phase[lane] <= 0.5f) return false;
-    positive = m_sum[lane] > 0.0f;
+    level = m_sum[lane] * m_bitStep[lane];
     m_phase[lane] = 0.0f;
     m_sum[lane] = 0.0f;
     return true;

@@ -41,10 +41,16 @@ public:
     bool PositiveAt(std::size_t lane, std::size_t sample) const {
         return m_stepsAfter[sample * kPerSample + kSumAt + lane] > 0.0f;
     }
+    // The level of that bit: its mean over the bit, less the zero line (positive above it), in
+    // the input's units.
+    float LevelAt(std::size_t lane, std::size_t sample) const {
+        return m_stepsAfter[sample * kPerSample + kSumAt + lane] *
+               m_stepsAfter[sample * kPerSample + lane];
+    }
 
     // At the end of the recording: true when more than half a bit period has been taken
-    // since the last bit of `lane`, which then counts as a bit of its own.
-    bool Flush(std::size_t lane, bool& positive);
+    // since the last bit of `lane`, which then counts as a bit of its own of this `level`.
+    bool Flush(std::size_t lane, float& level);
 
     // Bits per sample of `lane`, as its clock follows them now.
     double BitStep(std::size_t lane) const { return m_bitStep[lane]; }

@@ -103,6 +103,7 @@ void PocsagFrameAssembler::TakeCodeword(std::uint32_t received,
         }
         m_information.push_back(PocsagInformation(codeword));
         m_call->codewordErrors.push_back(corrected->correctedBits);
+        m_call->codewordLevels.push_back(CodewordLevels());
         return;
     }
     EndCall(messages);
@@ -117,6 +118,11 @@ void PocsagFrameAssembler::TakeCodeword(std::uint32_t received,
     call.ric = ((information >> kPocsagAddressRicShift) << kPocsagFrameBits) | frame;
     call.function = static_cast<int>(information & 3u);
     call.codewordErrors.push_back(corrected->correctedBits);
+    call.codewordLevels.push_back(CodewordLevels());
+}
+
+PocsagCodewordLevels PocsagFrameAssembler::CodewordLevels() const {
+    return {m_levels.mean / static_cast<float>(kPocsagCodewordBits), m_levels.weakest};
 }
 
 void PocsagFrameAssembler::EndCall(std::vector<PocsagMessage>& messages) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,18 +20,24 @@ class PocsagFrameAssembler {
 public:
     explicit PocsagFrameAssembler(int bitRate);
 
-    // Takes the next bit (`positive`: above the zero line); `startSeconds()` tells when it
-    // began, and is asked only where that is needed. Outside a transmission most bits are
-    // noise: they are shifted in and checked against the sync codeword here, inline.
+    // Takes the next bit (`level`: its level against the zero line, positive above it);
+    // `startSeconds()` tells when it began, and is asked only where that is needed. Outside a
+    // transmission most bits are noise: they are shifted in and checked against the sync
+    // codeword here, inline.
     template <typename StartSeconds>
-    void Take(bool positive, StartSeconds startSeconds, std::vector<PocsagMessage>& messages) {
+    void Take(float level, StartSeconds startSeconds, std::vector<PocsagMessage>& messages) {
         // Logic 0 is the positive level unless the transmission is inverted.
-        m_recent = (m_recent << 1) | (positive ? 0u : 1u);
+        m_recent = (m_recent << 1) | (level > 0.0f ? 0u : 1u);
         if (!m_inTransmission) {
             if (NearSync(static_cast<std::uint32_t>(m_recent))) LookForSync();
             return;
         }
-        if (m_bitsInCodeword == 0) m_codewordStart = startSeconds();
+        if (m_bitsInCodeword == 0) {
+            m_codewordStart = startSeconds();
+            m_levels = {0.0f, std::abs(level)};
+        }
+        m_levels.mean += std::abs(level);
+        m_levels.weakest = std::min(m_levels.weakest, std::abs(level));
         TakeInTransmission(messages);
     }
 
@@ -59,10 +67,13 @@ private:
     void EndCall(std::vector<PocsagMessage>& messages);
     void CloseBatch(std::vector<PocsagMessage>& messages);
     void LoseBatch();
+    // The levels of the codeword just completed.
+    PocsagCodewordLevels CodewordLevels() const;
 
     int m_bitRate;
     std::uint64_t m_recent = 0;  // the last 64 bits taken, the newest in bit 0
     double m_codewordStart = 0.0;
+    PocsagCodewordLevels m_levels;  // of the codeword in progress, its levels summed in `mean`
     bool m_inTransmission = false;
     std::uint32_t m_polarity = 0;  // all ones when logic 1 is the positive level
     int m_bitsInCodeword = 0;

@@ -18,7 +18,7 @@ void PocsagReceiver::Feed(std::span<const float> samples) {
                     static_cast<double>(m_sampleCount + sample + 1) / m_samplesPerSecond;
                 return end - 1.0 / (m_slicer.BitStepAfter(lane, sample) * m_samplesPerSecond);
             };
-            m_assemblers[lane].Take(m_slicer.PositiveAt(lane, sample), startSeconds, m_messages);
+            m_assemblers[lane].Take(m_slicer.LevelAt(lane, sample), startSeconds, m_messages);
         }
     }
     m_sampleCount += samples.size();
@@ -27,12 +27,12 @@ void PocsagReceiver::Feed(std::span<const float> samples) {
 void PocsagReceiver::Finish() {
     const double now = static_cast<double>(m_sampleCount) / m_samplesPerSecond;
     for (std::size_t lane = 0; lane < m_assemblers.size(); ++lane) {
-        bool positive = false;
-        if (m_slicer.Flush(lane, positive)) {
+        float level = 0.0f;
+        if (m_slicer.Flush(lane, level)) {
             const auto startSeconds = [&] {
                 return now - 0.5 / (m_slicer.BitStep(lane) * m_samplesPerSecond);
             };
-            m_assemblers[lane].Take(positive, startSeconds, m_messages);
+            m_assemblers[lane].Take(level, startSeconds, m_messages);
         }
         m_assemblers[lane].Finish(m_messages);
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,7 +23,9 @@ class DecodeCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("quorvel-decode-" +
+                // Test runs of other checkouts may share the directory: a random part
+                // keeps their files apart.
+                ("quorvel-decode-" + std::to_string(std::random_device{}()) + "-" +
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(m_dir);
     }

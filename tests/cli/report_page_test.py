@@ -258,7 +258,7 @@ def good_recording(work):
                 "five_tone": {"strip"} | ({"pause", "repeat"} if "pause_ms" in line.get("measure", {})
                                           else {"sequence"}),
                 "siren": {"window-0", "window-1", "duration"},
-                "pocsag": {"corrected"},
+                "pocsag": {"levels", "corrected"},
                 "fms_handshake": {"timeline"}}[family(line)]
         check(charts == want, f"good: block {n} draws {sorted(charts)}, not {sorted(want)}")
         check(not page.failing_rows[f"m{n}"], f"good: block {n} fails {page.failing_rows[f'm{n}']}")

@@ -138,6 +138,48 @@ TEST(StreamingDecoder, EachMessageWithin150MillisecondsOfItsEnd) {
     }
 }
 
+// The FMS stage alone: out once a few bits of silence follow the last bit heard, within
+// 5 ms of audio, not only once a frame's worth more has come.
+TEST(StreamingDecoder, FmsMessageOutWithin5MillisecondsOfAudioAfterItsLastBit) {
+    constexpr double kRate = 22050.0;
+    constexpr double kPad = 0.2;
+    // A follow-up sounds up to the end of its third cell; the silence after it is part of it.
+    constexpr double kFollowUpSoundingSamples = 735 + 1764 + 3 * 147;
+    struct Case {
+        const char* name;
+        int followUp;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{"Status", 0, ""}, Case{"StatusWithFollowUp", 1, ""}, Case{"ShortText", 0, "Ende"}}) {
+        SCOPED_TRACE(c.name);
+        DetachedPanel panel;
+        panel.m_values.m_bOrtstaste = c.followUp;
+        panel.m_values.m_strKurztext = c.text;
+        const std::vector<std::uint8_t> signal =
+            c.text.empty() ? StatusSamples(panel, 2) : ShortTextSamples(panel);
+        const double sounding =
+            (c.followUp ? kFollowUpSoundingSamples : static_cast<double>(signal.size())) / 44100.0;
+        Channel channel;
+        channel.samplesPerSecond = kRate;
+        channel.padSeconds = kPad;
+        const DecoderAudio audio = Record(signal, channel);
+        FmsDecoder decoder(kRate, false);
+        std::vector<DecodedMessage> messages;
+        std::size_t fed = 0;
+        const std::span<const float> samples(audio.samples);
+        while (messages.empty() && fed < samples.size()) {
+            const std::size_t count = std::min<std::size_t>(11, samples.size() - fed);
+            decoder.Feed(samples.subspan(fed, count));
+            fed += count;
+            decoder.TakeMessages(messages);
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(std::get<FmsMessage>(messages[0]).Valid());
+        EXPECT_LE(static_cast<double>(fed) / kRate, kPad + sounding + 0.005);
+    }
+}
+
 TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
     for (const double rate : {96000.0, 192000.0}) {
         SCOPED_TRACE(rate);

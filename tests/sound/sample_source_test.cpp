@@ -272,6 +272,26 @@ TEST(WaveSource, TheDataChunkIsWhereAndAsLongAsItsHeaderSays) {
     source = OpenWaveSource(OpenMemoryInput(open, 64), error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
+    EXPECT_NE(source->Note().find("4294967295 bytes"), std::string::npos) << source->Note();
+}
+
+// A streaming recorder writes the header before it knows the length, with a data size of 0:
+// the samples after it are read to the end of the input, and the source says so.
+TEST(WaveSource, ADataSizeOfZeroIsReadToTheEndOfTheInput) {
+    const Bytes data = {0x00, 0x40, 0x00, 0xC0};
+    Bytes file = WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", {}}});
+    file.insert(file.end(), data.begin(), data.end());
+    std::string error;
+    const std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(file, 3), error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
+    EXPECT_NE(source->Note().find("data size as 0"), std::string::npos) << source->Note();
+
+    const Bytes whole = WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", data}});
+    const std::unique_ptr<SampleSource> exact = OpenWaveSource(OpenMemoryInput(whole), error);
+    ASSERT_TRUE(exact) << error;
+    ReadAll(*exact, 16);
+    EXPECT_EQ(exact->Note(), "");
 }
 
 TEST(RawSource, SignedSixteenBitLittleEndianAtTheGivenRate) {
