@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "air/sample_format.h"
 #include "panel/alarm_commands.h"
@@ -59,6 +61,31 @@ void WriteAlarm(benchmark::State& state) {
     SetAirTimeRatio(state, static_cast<double>(kAlarmSamples) / kSamplesPerSecond);
 }
 BENCHMARK(WriteAlarm);
+
+// The floor for the two above: their files' bytes written to the same place in one write.
+// Rendering and writing a signal should take at most twice as long.
+constexpr std::size_t kWaveHeaderBytes = 44;
+void WriteBytesInOneWrite(benchmark::State& state, std::size_t bytes) {
+    const std::vector<char> contents(bytes, '\x80');
+    const std::string fileName = WriteOnly().fileName;
+    for (auto _ : state) {
+        std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+        file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        file.close();
+        benchmark::DoNotOptimize(file.good());
+    }
+}
+void WriteBytesOfLongestShortText(benchmark::State& state) {
+    DetachedPanel owner;
+    owner.m_values.m_strKurztext = std::string(99, 'Q');
+    const int frames = BuildShortTextTelegrams(owner) + 1;
+    WriteBytesInOneWrite(state, kWaveHeaderBytes + TelegramSampleCount(frames));
+}
+BENCHMARK(WriteBytesOfLongestShortText);
+void WriteBytesOfAlarm(benchmark::State& state) {
+    WriteBytesInOneWrite(state, kWaveHeaderBytes + kAlarmSamples);
+}
+BENCHMARK(WriteBytesOfAlarm);
 
 }  // namespace
 

@@ -149,9 +149,8 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          "Write a test report of what was heard to FILE: one HTML page with "
                          "every message's measurements (as --measure gives them), their pass or "
                          "fail and their plots, to be opened in a browser and printed on A4. "
-                         "Implies --measure. Not with --device.")
-            ->type_name("FILE")
-            ->excludes(m_deviceOption);
+                         "Implies --measure. From sound devices, written once they are stopped.")
+            ->type_name("FILE");
     m_command->add_option("--unit", m_unit, "The unit under test, as the report names it.")
         ->needs(report);
     m_command->add_option("--tester", m_tester, "Who tested the unit, as the report names it.")
@@ -241,11 +240,13 @@ int DecodeCommand::RunFile() {
 }
 
 int DecodeCommand::RunDevices() {
+    const bool reporting = !m_reportFile.empty();
+    if (reporting) m_measure = true;
     const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kLocal),
                                m_ackWindowSeconds};
     StandardOutputSink printer(output);
     MessageDispatch dispatch(m_collapseSeconds, {&printer});
-    const DecoderSettings settings = Settings(false);
+    const DecoderSettings settings = Settings(reporting);
 
     // Every device is opened before any is read, so that a monitor none of whose devices
     // opens says so and ends; one that fails later, or while others opened, is tried again.
@@ -271,6 +272,15 @@ int DecodeCommand::RunDevices() {
             ReportError(DeviceInputName(entry.device) + ": " + entry.error);
         return kExitFailure;
     }
+    // The report names every device listened to with its rate.
+    std::string inputs;
+    for (const Opened& entry : opened) {
+        inputs += (inputs.empty() ? "" : ", ") + DeviceInputName(entry.device) +
+                  (entry.source ? " at " + std::to_string(entry.source->SamplesPerSecond()) + " Hz"
+                                : " (not opened)");
+    }
+    HtmlReport report({LocalTimeNow(), inputs, 0, m_unit, m_tester, QUORVEL_VERSION});
+    if (reporting) printer.ReportTo(&report);
     // The first device is read on this thread, which alone takes the stop signals, so that
     // a stop cuts its blocked read short as in a plain decode; the others poll for the stop.
     std::vector<std::thread> threads;
@@ -286,6 +296,7 @@ int DecodeCommand::RunDevices() {
                   settings, dispatch);
     for (std::thread& thread : threads) thread.join();
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
+    if (reporting && !WriteReport(report)) return kExitFailure;
     // The devices listened until they were stopped; hearing nothing there is no failure.
     return kExitSuccess;
 }

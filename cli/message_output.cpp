@@ -120,6 +120,16 @@ void StandardOutputSink::Take(const HeardMessage& heard) {
     } else {
         std::cout << HeardMessageLines(heard, m_options);
         std::cout.flush();
+        // A monitor's message goes to the report as its JSON line gives it, with its label
+        // and time; a summary of collapsed messages is no message of its own.
+        if (m_report && !heard.summary) {
+            OutputOptions text = m_options;
+            text.format = DecodeFormat::kText;
+            text.measure = false;
+            std::string line = HeardMessageLines(heard, text);
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            m_report->Add(heard.message, line, JsonLine(HeardMessageJson(heard, m_options)));
+        }
     }
     Check();
 }

@@ -40,13 +40,18 @@ public:
     void Progress(const std::string& label, double decodedSeconds, bool ended) override;
     // The errno of the write that failed; 0 while every message was written.
     int Error() const { return m_error; }
-    // Hands a plain decode's messages and handshakes to `report` as well, as they are printed.
-    void ReportTo(HtmlReport* report) { m_plain.ReportTo(report); }
+    // Hands the messages (and a plain decode's handshakes) to `report` as well, as they are
+    // printed.
+    void ReportTo(HtmlReport* report) {
+        m_report = report;
+        m_plain.ReportTo(report);
+    }
 
 private:
     void Check();
 
     OutputOptions m_options;
     MessagePrinter m_plain;
+    HtmlReport* m_report = nullptr;
     int m_error = 0;
 };

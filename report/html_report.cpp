@@ -139,8 +139,9 @@ std::string HtmlReport::Page() const {
         EscapeMarkup(h.createdAt) +
         "</td></tr>"
         "<tr><th>Input</th><td>" +
-        EscapeMarkup(h.input) + ", " + std::to_string(h.samplesPerSecond) +
-        " Hz</td></tr>"
+        EscapeMarkup(h.input) +
+        (h.samplesPerSecond ? ", " + std::to_string(h.samplesPerSecond) + " Hz" : "") +
+        "</td></tr>"
         "<tr><th>Unit under test</th><td>" +
         EscapeMarkup(h.unit) +
         "</td></tr>"

@@ -11,7 +11,7 @@
 struct ReportHeader {
     std::string createdAt;
     std::string input;
-    std::uint32_t samplesPerSecond = 0;
+    std::uint32_t samplesPerSecond = 0;  // 0 when `input` names its own rates
     std::string unit;
     std::string tester;
     std::string version;

@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <string>
+
 #include "sound/sound_player.h"
 #include "sound/wave_file_reader.h"
 #include "sound/wave_in_error.h"
@@ -30,13 +32,23 @@ public:
     // Synchronous: PlaySound returns when the sound has ended. It plays the written bytes
     // from memory (SND_MEMORY), without suppressing the default sound, so the platform's
     // default sound may stand in when they cannot be played. PlaySound takes no deadline
-    // and tells no reason; the device is asked for one after a failure only. (Asking
-    // waveOutGetNumDevs costs Wine a few heap bytes on every call, which a shift of key
-    // presses without a device would add up.)
+    // and tells no reason; the device is asked for one after a failure only, and at most
+    // once in kReasonLifetimeMs: asking the device costs Wine a few heap bytes on every call,
+    // which a shift of key presses without a device would add up.
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
         if (PlaySoundA(reinterpret_cast<LPCSTR>(waveFile.data()), nullptr, SND_MEMORY)) return {};
-        return PlaybackResult::Failed(DeviceReason(waveFile));
+        const DWORD now = GetTickCount();
+        if (m_reason.empty() || now - m_reasonAskedAt > kReasonLifetimeMs) {
+            m_reason = DeviceReason(waveFile);
+            m_reasonAskedAt = now;
+        }
+        return PlaybackResult::Failed(m_reason);
     }
+
+private:
+    static constexpr DWORD kReasonLifetimeMs = 10000;
+    std::string m_reason;
+    DWORD m_reasonAskedAt = 0;
 };
 
 }  // namespace
@@ -44,4 +56,18 @@ public:
 SoundPlayer& SystemSoundPlayer() {
     static WinmmSoundPlayer player;
     return player;
+}
+
+std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error) {
+    // PlaySound knows only the system's default output.
+    if (!device.empty() && device != "default") {
+        error = "a playback device other than the default cannot be chosen on Windows";
+        return nullptr;
+    }
+    return std::make_unique<WinmmSoundPlayer>();
+}
+
+std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device,
+                                                          std::string& error) {
+    return OpenSoundPlayer(device, error);
 }
