@@ -8,6 +8,7 @@
 #include "cli/decode_command.h"
 #include "cli/device_list.h"
 #include "cli/error_report.h"
+#include "cli/link_commands.h"
 #include "cli/option_values.h"
 #include "cli/pocsag_command.h"
 #include "cli/signal_commands.h"
@@ -25,6 +26,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     SignalCommands signals(app);
     DecodeCommand decode(app);
     PocsagCommand pocsag(app);
+    LinkCommands link(app);
 
     // Every command tells the version too, whatever else is missing.
     for (CLI::App* command : app.get_subcommands({})) {
@@ -50,5 +52,6 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (signals.Parsed()) return signals.Run();
     if (decode.Parsed()) return decode.Run();
     if (pocsag.Parsed()) return pocsag.Run();
+    if (link.Parsed()) return link.Run();
     return kExitSuccess;
 }

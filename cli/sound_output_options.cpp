@@ -19,6 +19,11 @@ void SoundOutputOptions::AddTo(CLI::App* command) {
         "Write FILE instead of TEMP.WAV and play nothing unless --play is given; - writes the "
         "WAVE bytes to standard output.");
     command->add_flag("--play", m_play, "Play the file given with -o as well.");
+    command
+        ->add_option("--play-device", m_playDevice,
+                     "Play on this device: an ALSA device name on Linux (default \"default\"); "
+                     "only the default output on Windows.")
+        ->type_name("NAME");
     m_keying.AddTo(command);
 }
 
@@ -43,6 +48,10 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output, std:
     } else if (m_play) {
         error = "--play goes with -o";
         return false;
+    }
+    if (output.player && command->count("--play-device") > 0) {
+        m_devicePlayer = OpenSoundPlayer(m_playDevice, error);
+        output.player = m_devicePlayer.get();
     }
     if (output.player) output.player = m_keying.Wrap(*output.player, error);
     return error.empty();

@@ -21,6 +21,8 @@ public:
     bool Fill(const CLI::App* command, SoundOutput& output, std::string& error);
 
 private:
+    std::string m_playDevice;
+    std::unique_ptr<SoundPlayer> m_devicePlayer;
     KeyingOptions m_keying;
     std::string m_outputFile;
     bool m_play = false;

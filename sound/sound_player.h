@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,3 +28,14 @@ public:
 
 // The player of this build: PlaySound on Windows, ALSA's "default" device on Linux.
 SoundPlayer& SystemSoundPlayer();
+
+// A player on the playback device `device` (empty: the default): an ALSA device name on
+// Linux; only the default on Windows. Null with the reason in `error` when it cannot be had.
+std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error);
+
+// The same for a process that records at the same time: it plays on the calling thread, with
+// no process of its own, since the sound server's client library refuses to work in a child
+// forked from a process that already uses it; a device that stops taking samples then holds
+// the caller.
+std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device,
+                                                          std::string& error);

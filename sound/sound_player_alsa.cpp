@@ -46,11 +46,12 @@ int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
     return 0;
 }
 
-// Plays on ALSA's "default" device and blocks until the device has drained. Returns the
+// Plays on the ALSA device `device` and blocks until the device has drained. Returns the
 // reason of a failure, empty when the sound was played.
-std::string PlayOnDevice(const WaveContent& wave, snd_pcm_format_t format) {
+std::string PlayOnDevice(const WaveContent& wave, snd_pcm_format_t format,
+                         const std::string& device) {
     snd_pcm_t* pcm = nullptr;
-    int error = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+    int error = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     if (error < 0) return std::string("cannot open the sound device: ") + snd_strerror(error);
     error = snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, wave.channels,
                                wave.samplesPerSecond, 1, kLatencyMicroseconds);
@@ -77,7 +78,9 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 // nothing waits on a device after the tool has gone.
 class AlsaSoundPlayer final : public SoundPlayer {
 public:
-    AlsaSoundPlayer() { snd_lib_error_set_handler(IgnoreAlsaMessage); }
+    explicit AlsaSoundPlayer(std::string device) : m_device(std::move(device)) {
+        snd_lib_error_set_handler(IgnoreAlsaMessage);
+    }
 
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
         WaveContent wave;
@@ -108,7 +111,7 @@ public:
             // The caller may have ended between the fork and the binding.
             if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != caller) _exit(1);
             close(channel[0]);
-            const std::string reason = PlayOnDevice(wave, format);
+            const std::string reason = PlayOnDevice(wave, format, m_device);
             if (!reason.empty() && write(channel[1], reason.data(), reason.size()) < 0) _exit(1);
             _exit(reason.empty() ? 0 : 1);
         }
@@ -120,6 +123,8 @@ public:
     }
 
 private:
+    std::string m_device;
+
     static PlaybackResult AwaitChild(pid_t child, int fromChild, double deadlineSeconds) {
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -157,6 +162,40 @@ private:
 }  // namespace
 
 SoundPlayer& SystemSoundPlayer() {
-    static AlsaSoundPlayer player;
+    static AlsaSoundPlayer player("default");
     return player;
+}
+
+std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string&) {
+    return std::make_unique<AlsaSoundPlayer>(device.empty() ? "default" : device);
+}
+
+namespace {
+
+class InProcessAlsaPlayer final : public SoundPlayer {
+public:
+    explicit InProcessAlsaPlayer(std::string device) : m_device(std::move(device)) {
+        snd_lib_error_set_handler(IgnoreAlsaMessage);
+    }
+    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
+        WaveContent wave;
+        std::string error;
+        if (!ParseWaveFile(waveFile, wave, error)) return PlaybackResult::Failed(error);
+        const snd_pcm_format_t format = AlsaFormat(wave.bitsPerSample);
+        if (format == SND_PCM_FORMAT_UNKNOWN) {
+            return PlaybackResult::Failed(std::to_string(wave.bitsPerSample) +
+                                          "-bit samples are not supported");
+        }
+        const std::string reason = PlayOnDevice(wave, format, m_device);
+        return reason.empty() ? PlaybackResult{} : PlaybackResult::Failed(reason);
+    }
+
+private:
+    std::string m_device;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device, std::string&) {
+    return std::make_unique<InProcessAlsaPlayer>(device.empty() ? "default" : device);
 }

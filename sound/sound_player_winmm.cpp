@@ -57,3 +57,17 @@ SoundPlayer& SystemSoundPlayer() {
     static WinmmSoundPlayer player;
     return player;
 }
+
+std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error) {
+    // PlaySound knows only the system's default output.
+    if (!device.empty() && device != "default") {
+        error = "a playback device other than the default cannot be chosen on Windows";
+        return nullptr;
+    }
+    return std::make_unique<WinmmSoundPlayer>();
+}
+
+std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device,
+                                                          std::string& error) {
+    return OpenSoundPlayer(device, error);
+}

@@ -9,7 +9,7 @@ set -euo pipefail
 native_packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libasound2-dev alsa-utils
-    libhamlib-utils
+    libhamlib-utils pulseaudio libasound2-plugins
     sox
     clang libclang-rt-14-dev clang-format
     python3 python3-numpy

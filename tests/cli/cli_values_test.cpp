@@ -210,7 +210,9 @@ TEST_F(CommandLineValues, EachMistakeIsNamed) {
     for (const char* option : {"--vehicle", "--location", "--no-bk", "--to-vehicle"}) {
         cases.push_back({{"alarm", "123", option, "1"},
                          std::string(option) + " does nothing for alarm (it is an option of " +
-                             (std::string(option) == "--to-vehicle" ? "status" : "status, text") +
+                             (std::string(option) == "--to-vehicle" ? "status"
+                              : std::string(option) == "--no-bk"    ? "status, text"
+                                                                    : "status, text, vehicle") +
                              ") (see quorvel-cli alarm --help)"});
     }
     for (const char* value : {"-1", "0", "no", "2", "false", ""}) {

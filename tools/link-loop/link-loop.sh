@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# station and vehicle against each other over two null sinks of a private sound server, as a
+# bench would run them: the station plays into "to_vehicle" and records "to_station"'s
+# monitor, the vehicle the other way round, each through ALSA's pulse plugin.
+# Sends HANDSHAKES statuses from the vehicle (each must be acknowledged and paired on both
+# sides), then one status against a station that answers nothing (its repeats must be seen
+# and their intervals match the settings). Prints the acknowledgement delays, the loop's own
+# latency (a telegram's end to the end of its copy heard back through the other sink) and
+# the repeats' intervals; exits 1 when a handshake was lost.
+# Usage: tools/link-loop/link-loop.sh QUORVEL_CLI [HANDSHAKES [ACK_DELAY_MS]]
+set -euo pipefail
+cli=$1
+count=${2:-3}
+delay=${3:-100}
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_RUNTIME_DIR=$work/xdg HOME=$work
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export PULSE_SERVER=unix:$work/pulse.sock
+pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --use-pid-file=no \
+    --disallow-exit -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" \
+    -L "module-null-sink sink_name=to_vehicle norewinds=1" \
+    -L "module-null-sink sink_name=to_station norewinds=1" >"$work/pulse.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -S "$work/pulse.sock" ] && break; sleep 0.05; done
+cat >"$work/asound.conf" <<CONF
+</usr/share/alsa/alsa.conf>
+pcm.station_out { type pulse; device to_vehicle }
+pcm.station_in { type pulse; device to_station.monitor }
+pcm.vehicle_out { type pulse; device to_station }
+pcm.vehicle_in { type pulse; device to_vehicle.monitor }
+CONF
+export ALSA_CONFIG_PATH=$work/asound.conf
+
+# run_pair NAME STATION_ARGS VEHICLE_ARGS SECONDS_BETWEEN STATUSES...
+run_pair() {
+    local name=$1 station_args=$2 vehicle_args=$3 gap=$4
+    shift 4
+    mkfifo "$work/$name.in"
+    # shellcheck disable=SC2086
+    "$cli" station --device station_in --play-device station_out --ack-delay "$delay" \
+        $station_args >"$work/$name.station" 2>&1 &
+    local station=$!
+    pids+=("$station")
+    # shellcheck disable=SC2086
+    "$cli" vehicle --device vehicle_in --play-device vehicle_out --ack-delay "$delay" \
+        $vehicle_args <"$work/$name.in" >"$work/$name.vehicle" 2>&1 &
+    local vehicle=$!
+    pids+=("$vehicle")
+    exec 3>"$work/$name.in"
+    sleep 1
+    for status in "$@"; do
+        echo "$status" >&3
+        sleep "$gap"
+    done
+    exec 3>&-
+    kill -INT "$station" "$vehicle"
+    wait "$station" "$vehicle" || true
+}
+
+statuses=()
+for i in $(seq "$count"); do statuses+=("$(printf '%X' $((1 + i % 9)))"); done
+run_pair acked "" "" 0.8 "${statuses[@]}"
+
+failures=0
+vehicle_acks=$(grep -c '^status .* acknowledged after' "$work/acked.vehicle" || true)
+station_pairs=$(grep -c 'FMS handshake .* acknowledged after' "$work/acked.station" || true)
+echo "handshakes sent $count, acknowledged at the vehicle $vehicle_acks, paired at the station $station_pairs"
+[ "$vehicle_acks" -eq "$count" ] && [ "$station_pairs" -eq "$count" ] || failures=$((failures + 1))
+# The delays the vehicle measured, from its telegram's end to the acknowledgement's start.
+grep -o '^status .* acknowledged after [0-9]* ms' "$work/acked.vehicle" | awk '{print $5}' |
+    sort -n | awk -v asked="$delay" '{d[NR]=$1; s+=$1} END {if (NR) printf \
+    "acknowledgement delay (asked %d ms): min %d, median %d, max %d, mean %.1f ms\n", \
+    asked, d[1], d[int((NR+1)/2)], d[NR], s/NR}'
+
+# Against a station that answers nothing: the first sending and --retries repeats.
+run_pair unanswered "--ack none" "--retries 2 --ack-timeout 0.3 --retry-interval 0.8" 4.5 3
+repeats=$(grep -c 'FMS status 3 .*zur Leitstelle' "$work/unanswered.station" || true)
+echo "against --ack none: the station heard $repeats sendings (1 and 2 repeats expected)"
+grep -o 'intervals [0-9., s]*' "$work/unanswered.station" | tail -1 || true
+grep -q 'status 3 not acknowledged after 3 attempts' "$work/unanswered.vehicle" ||
+    failures=$((failures + 1))
+[ "$repeats" -eq 3 ] || failures=$((failures + 1))
+if [ "$failures" -gt 0 ]; then
+    for f in "$work"/*.station "$work"/*.vehicle; do echo "== $f"; head -40 "$f"; done >&2
+    exit 1
+fi
