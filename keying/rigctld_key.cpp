@@ -6,6 +6,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 using SocketHandle = SOCKET;
+// Winsock counts lengths in int, POSIX in size_t and socklen_t.
+using SendLength = int;
+using AddressLength = int;
 constexpr int kSendFlags = 0;
 int CloseSocket(SocketHandle socket) { return closesocket(socket); }
 int PollSocket(SocketHandle socket, int milliseconds) {
@@ -21,6 +24,8 @@ std::string SocketErrorText() { return "socket error " + std::to_string(WSAGetLa
 
 #include <cerrno>
 using SocketHandle = int;
+using SendLength = std::size_t;
+using AddressLength = socklen_t;
 // A daemon that went away must give an error here, not end the tool by SIGPIPE.
 constexpr int kSendFlags = MSG_NOSIGNAL;
 int CloseSocket(SocketHandle socket) { return close(socket); }
@@ -40,8 +45,8 @@ constexpr char kRelease[] = "T 0\n";
 bool SendAll(SocketHandle socket, const std::string& text) {
     std::size_t sent = 0;
     while (sent < text.size()) {
-        const auto got =
-            send(socket, text.data() + sent, static_cast<int>(text.size() - sent), kSendFlags);
+        const auto got = send(socket, text.data() + sent,
+                              static_cast<SendLength>(text.size() - sent), kSendFlags);
         if (got <= 0) return false;
         sent += static_cast<std::size_t>(got);
     }
@@ -82,7 +87,8 @@ std::unique_ptr<RigctldKey> RigctldKey::Connect(const std::string& host, const s
         const SocketHandle socket =
             ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
         if (socket == static_cast<SocketHandle>(-1)) continue;
-        if (connect(socket, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0) {
+        if (connect(socket, address->ai_addr, static_cast<AddressLength>(address->ai_addrlen)) ==
+            0) {
             freeaddrinfo(found);
             error.clear();
             return std::unique_ptr<RigctldKey>(

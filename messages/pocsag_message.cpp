@@ -14,3 +14,9 @@ const char* PocsagTypeName(PocsagMessageType type) {
     }
     return "tone-only";
 }
+
+int PocsagMessage::CorrectedBits() const {
+    int bits = 0;
+    for (const int errors : codewordErrors) bits += errors;
+    return bits;
+}

@@ -44,8 +44,14 @@ struct PocsagMessage {
     // The 20 information bits of each message codeword, as received.
     std::vector<std::uint32_t> information;
     bool complete = true;
+    // Read, but in doubt: its address needed two corrections and none of its codewords came
+    // clean, or the transmission broke off right after it, where its message may have gone on.
+    // A quarter of all 32-bit words lie within two bits of a codeword, so noise read in a
+    // transmission gives such calls.
+    bool doubtful = false;
 
-    bool Valid() const { return complete; }
+    bool Valid() const { return complete && !doubtful; }
+    int CorrectedBits() const;
 };
 
 // "A" to "D".

@@ -1,7 +1,6 @@
 #include "report/pocsag_report.h"
 
 #include <cstdio>
-#include <numeric>
 
 #include "air/code_page_1252.h"
 #include "report/figure_text.h"
@@ -50,24 +49,29 @@ std::string DescribePocsagMessage(const PocsagMessage& message) {
         line += " " + QuotedText(Utf8ToCp1252(message.text).value_or(message.text));
     }
     if (message.inverted) line += "  inverted";
-    const int corrected =
-        std::accumulate(message.codewordErrors.begin(), message.codewordErrors.end(), 0);
+    const int corrected = message.CorrectedBits();
     if (corrected > 0) line += "  corrected " + Counted(corrected, "bit", "bits");
-    if (!message.complete) line += "  INCOMPLETE: broken off at a codeword beyond correction";
+    if (!message.complete) {
+        line += "  INCOMPLETE: broken off at a codeword beyond correction";
+    } else if (message.doubtful) {
+        line += "  NOT VALID: in doubt after its corrections, or cut short";
+    }
     return line;
 }
 
 JsonObject PocsagMessageJson(const PocsagMessage& message) {
-    return {{"type", "pocsag"},
-            {"time", Rounded(message.startSeconds, 3)},
-            {"bit_rate", message.bitRate},
-            {"inverted", message.inverted},
-            {"ric", message.ric},
-            {"function", std::string(1, PocsagFunctionLetter(message.function))},
-            {"message_type", PocsagTypeName(message.type)},
-            {"text", message.text},
-            {"codeword_errors", message.codewordErrors},
-            {"valid", message.complete}};
+    JsonObject json = {{"type", "pocsag"},
+                       {"time", Rounded(message.startSeconds, 3)},
+                       {"bit_rate", message.bitRate},
+                       {"inverted", message.inverted},
+                       {"ric", message.ric},
+                       {"function", std::string(1, PocsagFunctionLetter(message.function))},
+                       {"message_type", PocsagTypeName(message.type)},
+                       {"text", message.text},
+                       {"codeword_errors", message.codewordErrors}};
+    if (message.doubtful) json["doubtful"] = true;
+    json["valid"] = message.Valid();
+    return json;
 }
 
 std::string PocsagMultimonLine(const PocsagMessage& message) {

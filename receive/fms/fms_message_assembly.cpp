@@ -1,5 +1,6 @@
 #include "receive/fms/fms_message_assembly.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "receive/fms/fsk_discriminator.h"
@@ -32,6 +33,20 @@ bool CountMatches(const HeardFrame& first, std::size_t heard) {
 bool CountOpen(const HeardFrame& first, std::size_t heard) {
     const std::optional<std::size_t> base = SmallerCount(first);
     return base && heard == *base && *base + 8 <= kMaxTextFrames;
+}
+
+// The count slot leaves n open between two values 8 apart, so a chain may go on behind the
+// smaller; frames heard there that all fail their checks are no text telegrams of a longer
+// text but what followed the text (a five-tone call right behind it, read as frames), and
+// the text is the one the smaller number gives.
+void DropFramesBeyondTheCount(std::vector<HeardFrame>& textFrames) {
+    const std::optional<std::size_t> base = SmallerCount(textFrames[0]);
+    if (!base || *base == 0 || textFrames.size() <= *base) return;
+    const auto beyond = textFrames.begin() + static_cast<std::ptrdiff_t>(*base);
+    if (std::none_of(beyond, textFrames.end(),
+                     [](const HeardFrame& frame) { return frame.checkValid; })) {
+        textFrames.erase(beyond, textFrames.end());
+    }
 }
 
 // Slots 1 to 4n - 1 hold the text and then the space fill. The text is 4n - 4 to 4n - 1
@@ -108,6 +123,7 @@ std::vector<FmsMessage> AssembleFmsMessages(const HeardTransmission& transmissio
         // out of noise must get right before it counts.
         for (HeardFrame& frame : message.textFrames)
             frame.checkValid = frame.checkValid && IsTextFrame(frame);
+        DropFramesBeyondTheCount(message.textFrames);
         message.countMatches = CountMatches(message.textFrames[0], message.textFrames.size());
         message.countOpen = CountOpen(message.textFrames[0], message.textFrames.size());
         message.text = ReassembleText(message.textFrames);

@@ -1,5 +1,6 @@
 #include "receive/pocsag/pocsag_frame_assembler.h"
 
+#include <algorithm>
 #include <bit>
 #include <iterator>
 
@@ -25,6 +26,8 @@ constexpr std::size_t kMaxMessageCodewords = 512;
 // about a quarter of random words lie within 2 bits of a codeword: taken for addresses,
 // they would be calls never sent.
 constexpr int kMaxUncorrectablePerBatch = 1;
+// The most bits a codeword's correction mends.
+constexpr int kMostCorrectedBits = 2;
 
 int Distance(std::uint32_t a, std::uint32_t b) { return std::popcount(a ^ b); }
 
@@ -61,6 +64,7 @@ void PocsagFrameAssembler::TakeInTransmission(std::vector<PocsagMessage>& messag
         CloseBatch(messages);
         m_place = 0;
     } else {
+        if (m_call) m_call->doubtful = true;
         Finish(messages);
     }
 }
@@ -127,6 +131,10 @@ PocsagCodewordLevels PocsagFrameAssembler::CodewordLevels() const {
 
 void PocsagFrameAssembler::EndCall(std::vector<PocsagMessage>& messages) {
     if (!m_call) return;
+    const std::vector<int>& errors = m_call->codewordErrors;
+    if (errors.front() >= kMostCorrectedBits &&
+        std::find(errors.begin() + 1, errors.end(), 0) == errors.end())
+        m_call->doubtful = true;
     m_call->information = std::move(m_information);
     ReadPocsagContent(PocsagTypeChoice::kAuto, *m_call);
     // After a codeword beyond correction the call waits for the end of its batch, which

@@ -63,12 +63,36 @@ TEST(ShortTextFill, AtMostThreeTrailingSpacesAreFill) {
 
 // A text telegram counts only with 0xA and 0xE in positions 8 and 9, check value or not.
 TEST(ShortTextFrames, WrongFixedPositionsMakeTheFrameInvalid) {
-    HeardTransmission transmission = Chain(2, 0, 1);
+    HeardTransmission transmission = Chain(4, 0, 1);
     transmission.frames.push_back(HeardCleanly({1, 2, 3, 4, 5, 6, 7, 8, 0xA, 0xF}));
     const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].textFrames[1].checkValid);
     EXPECT_FALSE(messages[0].Valid());
+}
+
+// The count slot of a 3-byte text fits 1 and 9 text telegrams; a five-tone call right behind
+// the text reads as frames that fail their checks, and the text stays the one it holds.
+TEST(ShortTextCount, FailedFramesBeyondTheSmallerCountAreNotTheText) {
+    for (const std::size_t extra : {1u, 4u, 8u}) {
+        SCOPED_TRACE(extra);
+        HeardTransmission transmission = Chain(2, 0, 1);
+        for (std::size_t i = 0; i < extra; ++i) {
+            HeardFrame noise = TextFrame(0x4, 0x4, "def");
+            noise.nibbles[10] ^= 1;
+            noise.checkHolds = noise.checkValid = false;
+            transmission.frames.push_back(noise);
+        }
+        const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].textFrames.size(), 1u);
+        EXPECT_EQ(messages[0].text, "abc");
+        EXPECT_TRUE(messages[0].Valid());
+    }
+    // One of them valid: they may be the telegrams of a text 8 longer, and stay.
+    HeardTransmission longer = Chain(2, 0, 9);
+    longer.frames[3].checkValid = longer.frames[3].checkHolds = false;
+    EXPECT_EQ(AssembleFmsMessages(longer)[0].textFrames.size(), 9u);
 }
 
 TEST(FollowUp, CellsGiveKeyAndCode) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -189,6 +190,64 @@ TEST(PocsagReceiver, RejectsWhatItCannotCorrect) {
     // Three wrong bits in the only sync codeword: nothing is taken for a transmission.
     messages = ReceivePocsag(AudioWithErrors(codewords, 0, threeBits), 8000, 700);
     EXPECT_TRUE(messages.empty());
+}
+
+// Noise read in a transmission corrects to a call a quarter of the time, most often as a
+// tone-only call whose address needed two corrections, or cuts a call short where the
+// transmission breaks off. Such calls are handed out, but as not valid.
+TEST(PocsagReceiver, CallsInDoubtAreNotValid) {
+    const std::vector<PocsagCall> calls{{1234561, 2, Type::kAlphanumeric, "Probealarm"},
+                                        {2000003, 1, Type::kToneOnly, ""}};
+    const std::vector<std::uint32_t> codewords = PocsagCodewords(calls);
+    const auto at = [&](std::uint32_t codeword) {
+        return static_cast<std::size_t>(std::find(codewords.begin(), codewords.end(), codeword) -
+                                        codewords.begin());
+    };
+    const std::size_t first = at(MakePocsagAddressCodeword(1234561, 2));
+    const std::size_t second = at(MakePocsagAddressCodeword(2000003, 1));
+    ASSERT_LT(second, codewords.size());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::size_t, std::uint32_t>> errors;  // codeword, bits flipped
+        bool firstValid;
+        bool secondValid;
+    };
+    const std::uint32_t oneBit = 0x00010000, twoBits = 0x40000002;
+    const Case cases[] = {
+        {"clean", {}, true, true},
+        {"tone-only address one bit wrong", {{second, oneBit}}, true, true},
+        {"tone-only address two bits wrong", {{second, twoBits}}, true, false},
+        {"address two bits wrong, message clean", {{first, twoBits}}, true, true},
+        {"address two bits wrong, no message codeword clean",
+         {{first, twoBits},
+          {first + 1, oneBit},
+          {first + 2, oneBit},
+          {first + 3, twoBits},
+          {first + 4, oneBit}},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> sent = codewords;
+        for (const auto& [index, bits] : c.errors) sent[index] ^= bits;
+        const std::vector<PocsagMessage> messages =
+            ReceivePocsag(PocsagAudio(sent, 1200, 8000, false), 8000, 512);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].Valid(), c.firstValid);
+        EXPECT_EQ(messages[1].Valid(), c.secondValid);
+        EXPECT_TRUE(messages[0].complete);
+    }
+
+    // A call whose message runs into the next batch, whose sync codeword is lost: the
+    // transmission breaks off there, and the call with it.
+    std::vector<std::uint32_t> longCall = PocsagCodewords({kControlCentreCalls[0]});
+    ASSERT_GT(longCall.size(), kPocsagCodewordsPerBatch + 2);
+    longCall[kPocsagCodewordsPerBatch + 1] ^= 0x80000101;
+    const std::vector<PocsagMessage> cut =
+        ReceivePocsag(PocsagAudio(longCall, 1200, 8000, false), 8000, 512);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_FALSE(cut[0].Valid());
 }
 
 // Words read after the bit clock has slipped are noise, and a quarter of them lie within
