@@ -14,6 +14,9 @@
 #include "cli/five_tone_standard_option.h"
 #include "cli/message_output.h"
 #include "cli/monitor_input.h"
+#ifdef QUORVEL_MQTT
+#include "cli/mqtt_sink.h"
+#endif
 #include "cli/option_values.h"
 #include "cli/signal_family_option.h"
 #include "cli/terminal.h"
@@ -155,6 +158,37 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         ->needs(report);
     m_command->add_option("--tester", m_tester, "Who tested the unit, as the report names it.")
         ->needs(report);
+#ifdef QUORVEL_MQTT
+    CLI::Option* mqtt =
+        m_command
+            ->add_option("--mqtt", m_mqttUrl,
+                         "Publish each message's JSON with QoS 1 to the broker at URL "
+                         "(mqtt://HOST[:PORT]/PREFIX, mqtts:// for TLS) under "
+                         "PREFIX/LABEL/FAMILY, in the order heard; while the broker is away "
+                         "the messages wait in memory.")
+            ->type_name("URL");
+    m_command
+        ->add_option("--mqtt-auth", m_mqttAuth,
+                     "The broker's user (first line) and password (second line) from FILE.")
+        ->check(CLI::ExistingFile)
+        ->type_name("FILE")
+        ->needs(mqtt);
+    m_command
+        ->add_option("--mqtt-ca", m_mqttCa,
+                     "Check the broker's certificate against the authority in FILE instead of "
+                     "the system's.")
+        ->check(CLI::ExistingFile)
+        ->type_name("FILE")
+        ->needs(mqtt);
+    m_command
+        ->add_option("--mqtt-queue", m_mqttQueue,
+                     "Messages kept while the broker is away (default 10000); beyond, the "
+                     "oldest are dropped and their count published once it is back.")
+        ->check(PlainWholeNumber())
+        ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}))
+        ->type_name("N")
+        ->needs(mqtt);
+#endif
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
@@ -218,12 +252,15 @@ int DecodeCommand::RunFile() {
     HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
                        m_tester, QUORVEL_VERSION});
     if (reporting) printer.ReportTo(&report);
-    MessageDispatch dispatch(m_collapseSeconds, {&printer});
+    std::vector<MessageSink*> sinks{&printer};
+    if (!StartSinks(output, sinks)) return kExitFailure;
+    MessageDispatch dispatch(m_collapseSeconds, sinks);
     // A plain decode's lines carry no label; picked channels each carry theirs.
     ChannelDecoders decoders(
         *source, picks, m_channels ? ChannelLabels(picks, "", true) : std::vector<std::string>{""},
         Settings(reporting));
     decoders.Run(*source, dispatch);
+    StopSinks();
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
 
     if (reporting && !WriteReport(report)) return kExitFailure;
@@ -245,7 +282,9 @@ int DecodeCommand::RunDevices() {
     const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kLocal),
                                m_ackWindowSeconds};
     StandardOutputSink printer(output);
-    MessageDispatch dispatch(m_collapseSeconds, {&printer});
+    std::vector<MessageSink*> sinks{&printer};
+    if (!StartSinks(output, sinks)) return kExitFailure;
+    MessageDispatch dispatch(m_collapseSeconds, sinks);
     const DecoderSettings settings = Settings(reporting);
 
     // Every device is opened before any is read, so that a monitor none of whose devices
@@ -295,6 +334,7 @@ int DecodeCommand::RunDevices() {
     MonitorDevice(opened[0].device, std::move(opened[0].source), opened[0].error, m_channels,
                   settings, dispatch);
     for (std::thread& thread : threads) thread.join();
+    StopSinks();
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
     if (reporting && !WriteReport(report)) return kExitFailure;
     // The devices listened until they were stopped; hearing nothing there is no failure.
@@ -311,4 +351,32 @@ bool DecodeCommand::WriteReport(const HtmlReport& report) const {
         return false;
     }
     return true;
+}
+
+bool DecodeCommand::StartSinks(const OutputOptions& output, std::vector<MessageSink*>& sinks) {
+#ifdef QUORVEL_MQTT
+    if (!m_mqttUrl.empty()) {
+        std::string error;
+        const std::optional<MqttTarget> target = ParseMqttUrl(m_mqttUrl, error);
+        auto mqtt = std::make_unique<MqttSink>(output);
+        if (!target || !mqtt->Start({*target, m_mqttAuth, m_mqttCa, m_mqttQueue}, error)) {
+            ReportError("--mqtt " + m_mqttUrl + ": " + error);
+            return false;
+        }
+        sinks.push_back(mqtt.get());
+        m_mqtt = std::move(mqtt);
+    }
+#else
+    (void)output;
+    (void)sinks;
+#endif
+    return true;
+}
+
+void DecodeCommand::StopSinks() {
+#ifdef QUORVEL_MQTT
+    // What waits for the broker gets a few seconds to go out at the end of a file or a stop.
+    constexpr double kMqttDrainSeconds = 5.0;
+    if (m_mqtt) static_cast<MqttSink&>(*m_mqtt).Stop(kMqttDrainSeconds);
+#endif
 }

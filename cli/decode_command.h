@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/channel_option.h"
 #include "cli/decode_input.h"
+#include "cli/message_output.h"
 #include "cli/message_time.h"
 #include "cli/monitor_input.h"
 #include "receive/stages/decoder_audio.h"
@@ -32,6 +34,11 @@ public:
 private:
     int RunFile();
     int RunDevices();
+    // The sinks besides standard output, as the options ask; false (and said why) when one
+    // cannot start.
+    bool StartSinks(const OutputOptions& output, std::vector<MessageSink*>& sinks);
+    // Lets the sinks finish what they hold.
+    void StopSinks();
     // What each channel's decoder listens for; `plots`: its messages carry what a report plots.
     DecoderSettings Settings(bool plots) const;
     // Writes the report of what was heard to m_reportFile; false (and said why) when it cannot.
@@ -53,4 +60,9 @@ private:
     std::string m_families;  // all when empty
     std::string m_pocsagType = "auto";
     double m_ackWindowSeconds = 2.0;
+    std::unique_ptr<MessageSink> m_mqtt;
+    std::string m_mqttUrl;  // none when empty
+    std::string m_mqttAuth;
+    std::string m_mqttCa;
+    std::size_t m_mqttQueue = 10000;
 };

@@ -116,7 +116,14 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
 
 void WaveFileWriter::Append(const std::uint8_t* samples, std::size_t count) {
     if (!m_open || m_error != 0 || count == 0) return;
-    Put(samples, count);
+    // A pipe gets each piece as it is made; a file gets its samples in one write at Close,
+    // as a file is only put in place once whole anyway (a write per piece cost more than
+    // making the samples).
+    if (m_toStandardOutput) {
+        Put(samples, count);
+    } else {
+        m_contents.insert(m_contents.end(), samples, samples + count);
+    }
     m_appendedLength += count;
 }
 
@@ -129,6 +136,10 @@ bool WaveFileWriter::Close() {
         if (std::fflush(stdout) != 0) Fail(errno);
     } else {
         // An incomplete file is discarded rather than put in place.
+        const std::size_t samples = m_contents.size() - kWaveHeaderBytes;
+        if (m_error == 0 && !m_file->Write(m_contents.data() + kWaveHeaderBytes, samples)) {
+            Fail(m_file->Error());
+        }
         if (m_error == 0 && !m_file->Commit()) Fail(m_file->Error());
         m_file.reset();
     }

@@ -32,7 +32,8 @@ public:
     // when the file cannot be created, or its header cannot be written.
     bool Open(std::uint32_t dataLength);
 
-    // Appends `count` sample bytes as they are.
+    // Appends `count` sample bytes as they are: at once to standard output, to a file when
+    // it is closed.
     void Append(const std::uint8_t* samples, std::size_t count);
 
     // Closes the file and puts it in place. Returns true only when every byte reached the
@@ -41,7 +42,7 @@ public:
     // stand in for the earlier, whole one.
     bool Close();
 
-    // Every byte written since Open, header first.
+    // Every byte appended since Open, header first.
     const std::vector<std::uint8_t>& Contents() const { return m_contents; }
 
     // errno of the first failure, 0 when there was none.

@@ -10,6 +10,7 @@ native_packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libasound2-dev alsa-utils
     libhamlib-utils pulseaudio libasound2-plugins
+    libmosquitto-dev mosquitto mosquitto-clients openssl
     sox
     clang libclang-rt-14-dev clang-format
     python3 python3-numpy
