@@ -135,14 +135,19 @@ TEST_F(RigctldKeyingTest, KeyedWhileEachSoundPlays) {
         EXPECT_EQ(cli->Wait(20s), 0) << cli->ErrorOutput();
         std::this_thread::sleep_for(50ms);
         const std::vector<Stretch> stretches = StopWatching();
-        ASSERT_EQ(stretches.size(), 2u * c.transmissions + 1);
+        // Released before and after; between two sounds of one call the key is off for a
+        // moment only, which a reading every 10 ms may not catch.
+        ASSERT_GE(stretches.size(), 3u);
+        EXPECT_LE(stretches.size(), 2u * c.transmissions + 1);
+        EXPECT_FALSE(stretches.front().keyed);
+        EXPECT_FALSE(stretches.back().keyed);
+        double keyedSeconds = 0.0;
         for (std::size_t i = 0; i < stretches.size(); ++i) {
             EXPECT_EQ(stretches[i].keyed, i % 2 == 1) << i;
-            // The lead and the tail, less a reading's interval at either end.
-            if (stretches[i].keyed) {
-                EXPECT_GE(stretches[i].seconds, 0.55) << i;
-            }
+            if (stretches[i].keyed) keyedSeconds += stretches[i].seconds;
         }
+        // The lead and the tail of each sound, less a reading's interval at either end.
+        EXPECT_GE(keyedSeconds, 0.55 * c.transmissions);
         EXPECT_FALSE(Keyed());
     }
 }
