@@ -7,6 +7,7 @@
 #include "cli/error_report.h"
 #include "cli/option_values.h"
 #include "samples/pocsag_baseband.h"
+#include "samples/synthesis/signal_finish.h"
 #include "samples/synthesis/stressed_pocsag.h"
 #include "sound/wave_file_writer.h"
 #include "telegram/pocsag_transmission.h"
@@ -114,7 +115,9 @@ int PocsagCommand::Run() {
         if (m_sweep.GivenTo(m_command) && !m_sweep.Check(m_command, error))
             return ReportUsageError(error, "pocsag");
         const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
-        if (!m_stress.Fit(m_command, swept, {true, false, false}, error))
+        if (!m_stress.Fit(m_command, swept,
+                          {true, false, false, kPanelFskSteps, sample_headroom::Waveform::kSquare},
+                          error))
             return ReportUsageError(error, "pocsag");
         const SweepOption::MakeSignal make = [&](const StressSettings& stress,
                                                  std::string& reason) {

@@ -26,8 +26,8 @@ constexpr std::array<StressOptionRow, 8> kRows = {{
      "Upper tone against lower in dB: 1800 against 1200 Hz in FSK, the second tone against "
      "675 Hz in a siren double tone."},
     {"snr", "DB", -10.0, 60.0, false, [](StressSettings& s, double v) { s.snrDb = v; },
-     "Add white noise this many dB below the signal's power (held to the 8-bit limits: below about "
-     "15 dB, lower the level too)."},
+     "Add white noise this many dB below the signal's power; refused when 8-bit samples cannot "
+     "carry it or it would clip more than 0.1 % of the samples."},
     {"snr-seed", "SEED", 0.0, kMaxSeed, true,
      [](StressSettings& s, double v) { s.noiseSeed = Seed(v); }, "Seed of the noise (default 1)."},
     {"flip-bits", "N", 0.0, kMaxFlippedBits, true,
@@ -90,6 +90,12 @@ bool StressOptions::Fit(const CLI::App* command, const std::string& swept,
     if (!signal.twoTones && given("twist")) {
         error = "--twist needs two tones: FMS, or a siren double tone (--siren)";
         return false;
+    }
+    // A swept value is checked by the sweep's own limits; a fixed one here.
+    if (swept != "level" && swept != "snr") {
+        error = sample_headroom::Refusal(signal.waveform, m_settings.levelDbfs,
+                                         signal.defaultPeakSteps, m_settings.snrDb);
+        if (!error.empty()) return false;
     }
     return true;
 }

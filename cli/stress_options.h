@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "samples/synthesis/sample_headroom.h"
 #include "samples/synthesis/stress_settings.h"
 
 // One option of a receiver test: its name, range, whether it takes whole numbers only, and
@@ -29,13 +30,16 @@ public:
 
     // What a signal has for the options to act on.
     struct SignalTraits {
-        bool dataBits;  // bits a flip may hit: FMS frames, POCSAG codewords
-        bool bitSync;   // FMS bit sync ahead of the frame sync
-        bool twoTones;  // FSK tones, or a siren double tone
+        bool dataBits;            // bits a flip may hit: FMS frames, POCSAG codewords
+        bool bitSync;             // FMS bit sync ahead of the frame sync
+        bool twoTones;            // FSK tones, or a siren double tone
+        double defaultPeakSteps;  // the peak without --level
+        sample_headroom::Waveform waveform;
     };
 
     // Checks that the options given fit the signal; `swept` names an option a sweep steps
-    // (empty: none). Returns false with the reason in `error`.
+    // (empty: none), and that the level and noise given fit the samples. Returns false with
+    // the reason in `error`.
     bool Fit(const CLI::App* command, const std::string& swept, const SignalTraits& signal,
              std::string& error) const;
 

@@ -2,6 +2,7 @@
 #include "cli/signal_commands.h"
 #include "panel/alarm_commands.h"
 #include "panel/panel_commands.h"
+#include "samples/synthesis/signal_finish.h"
 #include "samples/synthesis/stressed_signals.h"
 #include "sound/wave_file_writer.h"
 
@@ -28,14 +29,21 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
             BuildToneDigits(owner, digits);
         }
         const FiveToneCallPlan plan = m_alarm.Plan(digits);
-        if (!m_stress.Fit(command, swept, {false, false, plan.siren != nullptr}, error))
+        if (!m_stress.Fit(command, swept,
+                          {false, false, plan.siren != nullptr, kPanelToneSteps,
+                           plan.siren ? sample_headroom::Waveform::kSirenCall
+                                      : sample_headroom::Waveform::kSine},
+                          error))
             return false;
         make = [plan](const StressSettings& stress, std::string&) {
             return std::optional<std::vector<std::uint8_t>>(SynthesizeFiveToneCall(plan, stress));
         };
         plays = m_standard ? 2 : 1;
     } else {
-        if (!m_stress.Fit(command, swept, {true, true, true}, error)) return false;
+        if (!m_stress.Fit(command, swept,
+                          {true, true, true, kPanelFskSteps, sample_headroom::Waveform::kSine},
+                          error))
+            return false;
         const TelegramPlan plan = BuildFmsTelegrams(owner, status);
         const TelegramBuffer telegrams = owner.m_telegrams;
         make = [plan, telegrams](const StressSettings& stress, std::string& reason) {

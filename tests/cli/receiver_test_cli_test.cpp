@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -81,10 +82,28 @@ TEST_F(ReceiverTestCli, OptionsMeasuredOnTheFile) {
     EXPECT_EQ(std::vector<int>(bits.begin() + 30, bits.end()),
               (std::vector<int>{0, 0, 0, 1, 1, 0, 1, 0}));
     // Seeds repeat: the same noise and the same flips for the same seeds.
-    EXPECT_EQ(Made({"text", "A", "--snr", "9", "--snr-seed", "42"}),
-              Made({"text", "A", "--snr", "9", "--snr-seed", "42"}));
+    EXPECT_EQ(Made({"text", "A", "--snr", "9", "--snr-seed", "42", "--level", "-6"}),
+              Made({"text", "A", "--snr", "9", "--snr-seed", "42", "--level", "-6"}));
     EXPECT_NE(Made({"text", "A", "--flip-bits", "3", "--flip-seed", "1"}),
               Made({"text", "A", "--flip-bits", "3", "--flip-seed", "2"}));
+}
+
+// At the limits that the refusals name, the signal is there and hardly clips.
+TEST_F(ReceiverTestCli, LimitsOfTheSamplesAreCarried) {
+    const std::vector<std::uint8_t> faint = Made({"status", "2", "--level", "-42"});
+    EXPECT_NEAR(PeakDbfs(Centred(faint, 0, faint.size())), -42.0, 0.1);
+    const std::vector<std::vector<std::string>> noisy = {
+        {"pocsag", "1234", "--rate", "1200", "--snr", "20", "--level", "-2.3"},
+        {"text", "ABC", "--snr", "20", "--level", "-1.3"},
+        {"text", "A", "--snr", "29.8", "--level", "-20"},
+        {"alarm", "--siren", "feuer", "--snr", "10", "--level", "-2.9"}};
+    for (const std::vector<std::string>& args : noisy) {
+        const std::vector<std::uint8_t> samples = Made(args);
+        const auto held = std::count_if(samples.begin(), samples.end(),
+                                        [](std::uint8_t x) { return x == 0 || x == 255; });
+        EXPECT_LE(static_cast<double>(held), 0.002 * static_cast<double>(samples.size()) + 2.0)
+            << args[0] << " " << args[args.size() - 3];
+    }
 }
 
 TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
@@ -122,6 +141,14 @@ TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
         {{"status", "2", "--sweep-pause", "1"}, "--sweep-pause", "--sweep"},
         {{"alarm", "--sweep", "flip-bits=0:2:1"}, "--flip-bits", "FMS"},
         {{"status", "2", "--sweep", "flip-bits=40:50:5"}, "--flip-bits 50", "48 bits"},
+        // Levels and noise that 8-bit samples cannot carry, each with its limit.
+        {{"status", "2", "--level", "-42.5"}, "--level", "-42.1 dBFS"},
+        {{"alarm", "--level", "-60"}, "--level", "-42.1 dBFS"},
+        {{"text", "A", "--snr", "40", "--level", "-20"}, "--snr", "29.9 dB"},
+        {{"pocsag", "1234", "--rate", "1200", "--snr", "40", "--level", "-20"}, "--snr", "32.9 dB"},
+        {{"status", "2", "--snr", "20"}, "clip 2.8 %", "--level -1.3"},
+        {{"pocsag", "1234", "--rate", "1200", "--snr", "20"}, "clip 25.3 %", "--level -2.3"},
+        {{"alarm", "--siren", "feuer", "--snr", "10"}, "clip 0.8 %", "--level -2.9"},
         {{"alarm", "--siren", "feuer", "--sweep", "level=-50:-1:0.5", "--sweep-pause", "10"},
          "--sweep",
          "10 minutes"},
