@@ -2,7 +2,12 @@
 
 #include "receive/whole_recording.h"
 
-DecodedSignals DecodeSignals(const DecoderAudio& audio) {
-    const std::vector<DecodedMessage> messages = DecodeWholeRecording(audio);
-    return DecodedSignals{MessagesOf<FmsMessage>(messages), MessagesOf<FiveToneCall>(messages)};
+namespace quorvel::receive {
+
+messages::DecodedSignals DecodeSignals(const stages::DecoderAudio& audio) {
+    const std::vector<messages::DecodedMessage> messages = DecodeWholeRecording(audio);
+    return messages::DecodedSignals{MessagesOf<messages::FmsMessage>(messages),
+                                    MessagesOf<messages::FiveToneCall>(messages)};
 }
+
+}  // namespace quorvel::receive

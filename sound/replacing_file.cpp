@@ -24,6 +24,8 @@
 #include <unistd.h>
 #endif
 
+namespace quorvel::sound {
+
 namespace {
 
 // How a target is written: replaced by a finished part, written through as it is (a device,
@@ -572,3 +574,5 @@ std::string FileErrorText(int error) {
 void RemoveFileBeingReplaced() {
     if (g_replacing) RemoveFile(g_fileBeingReplaced);
 }
+
+}  // namespace quorvel::sound

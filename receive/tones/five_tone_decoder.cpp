@@ -6,6 +6,8 @@
 #include "receive/tones/five_tone_measurement.h"
 #include "receive/whole_recording.h"
 
+namespace quorvel::receive::tones {
+
 namespace {
 
 constexpr std::size_t kCallTones = 5;
@@ -25,13 +27,14 @@ constexpr double kRepeatWithinSeconds = 1.5;
 
 // The reading of the five set tones in a standard: the digit of each, a repeat tone resolved
 // to the digit it repeats.
-FiveToneReading Read(const FiveToneStandard& standard, const ToneDigits& tones) {
-    FiveToneReading reading;
+messages::FiveToneReading Read(const air::FiveToneStandard& standard,
+                               const air::ToneDigits& tones) {
+    messages::FiveToneReading reading;
     reading.standard = &standard;
     reading.tones = tones;
     char previous = '?';
     for (const std::int32_t tone : tones) {
-        const char digit = tone == kRepeatTone ? previous : static_cast<char>('0' + tone);
+        const char digit = tone == air::kRepeatTone ? previous : static_cast<char>('0' + tone);
         reading.digits.push_back(digit);
         previous = digit;
     }
@@ -98,7 +101,7 @@ void FiveToneDecoder::Finish() {
     FinishSequence();
 }
 
-void FiveToneDecoder::TakeMessages(std::vector<DecodedMessage>& messages) {
+void FiveToneDecoder::TakeMessages(std::vector<messages::DecodedMessage>& messages) {
     messages.insert(messages.end(), m_calls.begin(), m_calls.end());
     m_calls.clear();
 }
@@ -133,9 +136,9 @@ void FiveToneDecoder::AddRun(const ToneRun& run) {
 
 void FiveToneDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
-        std::vector<FiveToneReading> readings = ReadingsThatFit();
+        std::vector<messages::FiveToneReading> readings = ReadingsThatFit();
         if (!readings.empty()) {
-            FiveToneCall call;
+            messages::FiveToneCall call;
             call.startSeconds = BlockStartSeconds(m_sequence.front().firstBlock);
             call.standard = readings.front().standard;
             call.tones = readings.front().tones;
@@ -151,7 +154,7 @@ void FiveToneDecoder::FinishSequence() {
 // The standards of the set that hold all five tones and whose tone length each tone's run
 // fits; of these the ones whose tone length lies nearest the runs' (CCIR's 100 ms against
 // EEA's 40 ms), and of those the ones that do not begin with their repeat tone, if any do.
-std::vector<FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
+std::vector<messages::FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
     std::array<double, kCallTones> runSeconds{};
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const ToneRun& run = m_sequence[i];
@@ -161,11 +164,11 @@ std::vector<FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
     std::sort(sorted.begin(), sorted.end());
     const double typicalSeconds = sorted[kCallTones / 2];
 
-    std::vector<FiveToneReading> readings;
+    std::vector<messages::FiveToneReading> readings;
     double bestMisfit = 0.0;
     for (std::size_t s = 0; s < m_set.Standards().size(); ++s) {
-        const FiveToneStandard& standard = *m_set.Standards()[s];
-        ToneDigits tones{};
+        const air::FiveToneStandard& standard = *m_set.Standards()[s];
+        air::ToneDigits tones{};
         bool fits = true;
         for (std::size_t i = 0; i < kCallTones && fits; ++i) {
             tones[i] = m_set.ToneIn(s, m_sequence[i].tone);
@@ -186,26 +189,27 @@ std::vector<FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
         }
         readings.push_back(Read(standard, tones));
     }
-    const auto beginsWithRepeat = [](const FiveToneReading& r) {
-        return r.tones[0] == kRepeatTone;
+    const auto beginsWithRepeat = [](const messages::FiveToneReading& r) {
+        return r.tones[0] == air::kRepeatTone;
     };
     if (!std::all_of(readings.begin(), readings.end(), beginsWithRepeat))
         std::erase_if(readings, beginsWithRepeat);
     return readings;
 }
 
-FiveToneMeasurement FiveToneDecoder::Measure() {
+messages::FiveToneMeasurement FiveToneDecoder::Measure() {
     const auto hop = static_cast<double>(m_classifier.HopSamples());
     const double halfBlock = 0.5 * static_cast<double>(m_classifier.BlockSamples());
     std::array<ToneExtent, kCallTones> extents{};
-    ToneDigits tones{};
+    air::ToneDigits tones{};
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const ToneRun& run = m_sequence[i];
         extents[i] = {static_cast<double>(m_set.Hertz()[static_cast<std::size_t>(run.tone)]),
                       run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
         tones[i] = run.tone;
     }
-    FiveToneMeasurement measurement = MeasureFiveToneCall(m_samples, m_samplesPerSecond, extents);
+    messages::FiveToneMeasurement measurement =
+        MeasureFiveToneCall(m_samples, m_samplesPerSecond, extents);
     // A call sent again after its pause, as "Standard" does: the pause between the two.
     const double pause = measurement.startSeconds - m_lastCallEnd;
     if (m_lastCallTones == tones && pause < kRepeatWithinSeconds) {
@@ -229,7 +233,9 @@ double FiveToneDecoder::GapSeconds(int firstBlock) const {
            m_classifier.BlockSeconds();
 }
 
-std::vector<FiveToneCall> DecodeFiveTone(const DecoderAudio& audio,
-                                         const FiveToneStandard* standard) {
-    return MessagesOf<FiveToneCall>(DecodeWholeRecording(audio, standard));
+std::vector<messages::FiveToneCall> DecodeFiveTone(const stages::DecoderAudio& audio,
+                                                   const air::FiveToneStandard* standard) {
+    return MessagesOf<messages::FiveToneCall>(DecodeWholeRecording(audio, standard));
 }
+
+}  // namespace quorvel::receive::tones

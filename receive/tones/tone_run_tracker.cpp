@@ -1,5 +1,7 @@
 #include "receive/tones/tone_run_tracker.h"
 
+namespace quorvel::receive::tones {
+
 namespace {
 
 constexpr int kMinFragmentBlocks = 2;
@@ -56,3 +58,5 @@ void ToneRunTracker::CloseFragment() {
     if (m_run) m_done.push_back(*m_run);
     m_run = fragment;
 }
+
+}  // namespace quorvel::receive::tones

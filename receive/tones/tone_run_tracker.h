@@ -5,6 +5,8 @@
 
 #include "receive/tones/tone_block_classifier.h"
 
+namespace quorvel::receive::tones {
+
 // A stretch of blocks that carry one tone.
 struct ToneRun {
     int tone;
@@ -59,3 +61,5 @@ private:
     std::optional<ToneRun> m_run;       // the run that a later fragment may still extend
     std::vector<ToneRun> m_done;
 };
+
+}  // namespace quorvel::receive::tones
