@@ -136,7 +136,17 @@ std::string RigctldKey::Set(bool keyed) {
 }
 
 void RigctldKey::ReleaseInHaste() noexcept {
-    send(static_cast<SocketHandle>(m_socket), kRelease, sizeof kRelease - 1, kSendFlags);
+    const auto socket = static_cast<SocketHandle>(m_socket);
+    if (send(socket, kRelease, sizeof kRelease - 1, kSendFlags) <= 0) return;
+    // The daemon works on a connection after its peer has gone, so the tool waits for the
+    // answer before it ends: the transmitter is off once the tool is gone. poll and recv are
+    // safe in a signal handler; the answer itself is not judged here.
+    char answer[16];
+    for (bool answered = false; !answered && PollSocket(socket, kAnswerMilliseconds) > 0;) {
+        const auto got = recv(socket, answer, sizeof answer, 0);
+        if (got <= 0) return;
+        answered = answer[got - 1] == '\n';
+    }
 }
 
 std::string RigctldKey::Name() const { return m_name; }
