@@ -6,6 +6,8 @@
 #include "samples/synthesis/sample_headroom.h"
 #include "samples/synthesis/stress_settings.h"
 
+namespace quorvel::cli {
+
 // One option of a receiver test: its name, range, whether it takes whole numbers only, and
 // where its value goes.
 struct StressOptionRow {
@@ -14,7 +16,7 @@ struct StressOptionRow {
     double lowest;
     double highest;
     bool whole;
-    void (*set)(StressSettings& settings, double value);
+    void (*set)(samples::synthesis::StressSettings& settings, double value);
     const char* help;  // the range is added to it
 };
 
@@ -34,7 +36,7 @@ public:
         bool bitSync;             // FMS bit sync ahead of the frame sync
         bool twoTones;            // FSK tones, or a siren double tone
         double defaultPeakSteps;  // the peak without --level
-        sample_headroom::Waveform waveform;
+        samples::synthesis::sample_headroom::Waveform waveform;
     };
 
     // Checks that the options given fit the signal; `swept` names an option a sweep steps
@@ -43,11 +45,13 @@ public:
     bool Fit(const CLI::App* command, const std::string& swept, const SignalTraits& signal,
              std::string& error) const;
 
-    const StressSettings& Settings() const { return m_settings; }
+    const samples::synthesis::StressSettings& Settings() const { return m_settings; }
 
     // The row of the option `name` (without dashes), or nullptr.
     static const StressOptionRow* Find(const std::string& name);
 
 private:
-    StressSettings m_settings;
+    samples::synthesis::StressSettings m_settings;
 };
+
+}  // namespace quorvel::cli

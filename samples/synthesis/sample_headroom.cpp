@@ -6,7 +6,7 @@
 
 #include "samples/synthesis/signal_finish.h"
 
-namespace sample_headroom {
+namespace quorvel::samples::synthesis::sample_headroom {
 namespace {
 
 // A rounded value beyond these distances from the zero line 128 is held at 0 or 255.
@@ -104,4 +104,4 @@ std::string Refusal(Waveform waveform, const std::optional<double>& levelDbfs,
     return "";
 }
 
-}  // namespace sample_headroom
+}  // namespace quorvel::samples::synthesis::sample_headroom

@@ -8,7 +8,7 @@
 // step is at most a few isolated steps per cycle, and rounding to whole steps is itself noise
 // of a twelfth of a step squared, which sets how far below a tone added noise can lie.
 // Added noise is held to the limits 0 .. 255, so noise loud enough to clip is refused too.
-namespace sample_headroom {
+namespace quorvel::samples::synthesis::sample_headroom {
 
 // Most samples a receiver test may clip: one in a thousand.
 inline constexpr double kMostClippedFraction = 0.001;
@@ -33,4 +33,4 @@ double ClippedFraction(Waveform waveform, double peakSteps, double snrDb);
 std::string Refusal(Waveform waveform, const std::optional<double>& levelDbfs,
                     double defaultPeakSteps, const std::optional<double>& snrDb);
 
-}  // namespace sample_headroom
+}  // namespace quorvel::samples::synthesis::sample_headroom

@@ -10,6 +10,8 @@
 #include "tests/support/signal_analysis.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -337,3 +339,5 @@ TEST_F(ReceiverTestCli, ReferenceDecoderHearsEveryStandard) {
 }
 
 }  // namespace
+
+}  // namespace quorvel
