@@ -61,7 +61,9 @@ double HighestLevelFor(Waveform waveform, double snrDb) {
 
 }  // namespace
 
-double LowestLevelDbfs() { return LevelDbfs(1.0); }
+double LowestLevelDbfs(Waveform waveform) {
+    return LevelDbfs(waveform == Waveform::kSquare ? 0.5 : 1.0);
+}
 
 double HighestSnrDb(Waveform waveform, double peakSteps) {
     // The signal's power against the rounding's twelfth of a step squared.
@@ -85,9 +87,9 @@ std::string Refusal(Waveform waveform, const std::optional<double>& levelDbfs,
                     double defaultPeakSteps, const std::optional<double>& snrDb) {
     const double peak = PeakSteps(levelDbfs, defaultPeakSteps);
     const std::string level = Decibels(LevelDbfs(peak));
-    if (levelDbfs && *levelDbfs < LowestLevelDbfs()) {
-        return "--level " + level + " is below " + Decibels(LowestLevelDbfs()) +
-               " dBFS, the lowest level 8-bit samples carry (a peak of one step)";
+    if (levelDbfs && *levelDbfs < LowestLevelDbfs(waveform)) {
+        return "--level " + level + " is below " + Decibels(LowestLevelDbfs(waveform)) +
+               " dBFS, the lowest level 8-bit samples carry";
     }
     if (!snrDb) return "";
     if (*snrDb > HighestSnrDb(waveform, peak)) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// What 8-bit samples can carry of a tone at a given peak: a level whose peak is less than one
-// step is at most a few isolated steps per cycle, and rounding to whole steps is itself noise
+// What 8-bit samples can carry of a signal at a given peak: a tone whose peak is less than
+// one step is at most a few isolated steps per cycle, and rounding to whole steps is itself noise
 // of a twelfth of a step squared, which sets how far below a tone added noise can lie.
 // Added noise is held to the limits 0 .. 255, so noise loud enough to clip is refused too.
 namespace quorvel::samples::synthesis::sample_headroom {
@@ -18,8 +18,9 @@ inline constexpr double kMostClippedFraction = 0.001;
 // noise lower than the call's tones need.
 enum class Waveform { kSine, kSquare, kSirenCall };
 
-// Lowest peak level in dBFS that 8-bit samples carry: a peak of one step.
-double LowestLevelDbfs();
+// Lowest peak level in dBFS that 8-bit samples carry: a tone's peak of one step, or half a
+// step for a square wave, which sits at its peak and so rounds to one step throughout.
+double LowestLevelDbfs(Waveform waveform);
 
 // Highest signal-to-noise ratio in dB that 8-bit samples carry for `waveform` at `peakSteps`.
 double HighestSnrDb(Waveform waveform, double peakSteps);

@@ -146,6 +146,7 @@ TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
         // Levels and noise that 8-bit samples cannot carry, each with its limit.
         {{"status", "2", "--level", "-42.5"}, "--level", "-42.1 dBFS"},
         {{"alarm", "--level", "-60"}, "--level", "-42.1 dBFS"},
+        {{"pocsag", "1234", "--rate", "1200", "--level", "-48.5"}, "--level", "-48.1 dBFS"},
         {{"text", "A", "--snr", "40", "--level", "-20"}, "--snr", "29.9 dB"},
         {{"pocsag", "1234", "--rate", "1200", "--snr", "40", "--level", "-20"}, "--snr", "32.9 dB"},
         {{"status", "2", "--snr", "20"}, "clip 2.8 %", "--level -1.3"},

@@ -99,9 +99,9 @@ TEST_F(PocsagStressCli, SnrSetsTheNoisePowerFromTheSeed) {
         for (std::size_t n = 0; n < noise.size(); ++n) noise[n] = noisy[n] - clean[n];
         EXPECT_NEAR(10.0 * std::log10(MeanSquare(clean) / MeanSquare(noise)), snr, 0.2) << snr;
     }
-    const std::vector<std::uint8_t> seed1 = Made({"--snr", "20"});
-    EXPECT_EQ(Made({"--snr", "20", "--snr-seed", "1"}), seed1);
-    EXPECT_NE(Made({"--snr", "20", "--snr-seed", "2"}), seed1);
+    const std::vector<std::uint8_t> seed1 = Made({"--level", "-6", "--snr", "20"});
+    EXPECT_EQ(Made({"--level", "-6", "--snr", "20", "--snr-seed", "1"}), seed1);
+    EXPECT_NE(Made({"--level", "-6", "--snr", "20", "--snr-seed", "2"}), seed1);
 }
 
 // The flipped bits are found by comparing with the nominal signal; the decoder corrects those
