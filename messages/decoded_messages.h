@@ -174,12 +174,6 @@ struct SirenTone {
     bool Valid() const;
 };
 
-// Everything found in one recording, each list in order of time.
-struct DecodedSignals {
-    std::vector<FmsMessage> fmsMessages;
-    std::vector<FiveToneCall> fiveToneCalls;
-};
-
 // Anything a stage reports, with its start time.
 using DecodedMessage = std::variant<FmsMessage, FiveToneCall, SirenTone, PocsagMessage>;
 double StartSeconds(const DecodedMessage& message);

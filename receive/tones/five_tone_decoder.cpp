@@ -81,7 +81,7 @@ void FiveToneDecoder::Forget() {
     const auto hop = static_cast<std::int64_t>(m_classifier.HopSamples());
     std::int64_t keep = m_nextBlock;
     if (m_measure && m_sequence.size() <= kCallTones) {
-        const int first =
+        const std::int64_t first =
             m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
         keep = std::min(keep, first * hop - static_cast<std::int64_t>(m_classifier.BlockSamples()));
     }
@@ -107,7 +107,7 @@ void FiveToneDecoder::TakeMessages(std::vector<messages::DecodedMessage>& messag
 }
 
 double FiveToneDecoder::SettledSeconds() const {
-    const int first =
+    const std::int64_t first =
         m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
     return BlockStartSeconds(first);
 }
@@ -124,7 +124,8 @@ void FiveToneDecoder::TakeRuns() {
 }
 
 void FiveToneDecoder::AddRun(const ToneRun& run) {
-    const double seconds = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
+    const double seconds =
+        static_cast<double>(run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
     if (seconds < kMinToneShare * m_set.ShortestToneSeconds()) return;
     if (seconds > kMaxToneShare * m_set.LongestToneSeconds()) {
         FinishSequence();
@@ -158,7 +159,8 @@ std::vector<messages::FiveToneReading> FiveToneDecoder::ReadingsThatFit() const 
     std::array<double, kCallTones> runSeconds{};
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const ToneRun& run = m_sequence[i];
-        runSeconds[i] = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
+        runSeconds[i] =
+            static_cast<double>(run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
     }
     std::array<double, kCallTones> sorted = runSeconds;
     std::sort(sorted.begin(), sorted.end());
@@ -205,7 +207,8 @@ messages::FiveToneMeasurement FiveToneDecoder::Measure() {
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const ToneRun& run = m_sequence[i];
         extents[i] = {static_cast<double>(m_set.Hertz()[static_cast<std::size_t>(run.tone)]),
-                      run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
+                      static_cast<double>(run.firstBlock) * hop + halfBlock,
+                      static_cast<double>(run.lastBlock) * hop + halfBlock};
         tones[i] = run.tone;
     }
     messages::FiveToneMeasurement measurement =
@@ -223,13 +226,16 @@ messages::FiveToneMeasurement FiveToneDecoder::Measure() {
 
 // A block carries the tone once the tone fills about half of it, unless the tone is there
 // from the recording's first sample on.
-double FiveToneDecoder::BlockStartSeconds(int block) const {
-    return block == 0 ? 0.0 : block * m_classifier.HopSeconds() + 0.5 * m_classifier.BlockSeconds();
+double FiveToneDecoder::BlockStartSeconds(std::int64_t block) const {
+    return block == 0 ? 0.0
+                      : static_cast<double>(block) * m_classifier.HopSeconds() +
+                            0.5 * m_classifier.BlockSeconds();
 }
 
 // The silence between the last tone of the call so far and a tone from `firstBlock` on.
-double FiveToneDecoder::GapSeconds(int firstBlock) const {
-    return (firstBlock - m_sequence.back().lastBlock) * m_classifier.HopSeconds() -
+double FiveToneDecoder::GapSeconds(std::int64_t firstBlock) const {
+    return static_cast<double>(firstBlock - m_sequence.back().lastBlock) *
+               m_classifier.HopSeconds() -
            m_classifier.BlockSeconds();
 }
 

@@ -37,8 +37,8 @@ private:
     std::vector<messages::FiveToneReading> ReadingsThatFit() const;
     messages::FiveToneMeasurement Measure();
     void Forget();
-    double BlockStartSeconds(int block) const;
-    double GapSeconds(int firstBlock) const;
+    double BlockStartSeconds(std::int64_t block) const;
+    double GapSeconds(std::int64_t firstBlock) const;
 
     double m_samplesPerSecond;
     bool m_measure;

@@ -10,7 +10,7 @@ constexpr int kMaxJoinGapBlocks = 4;
 }  // namespace
 
 void ToneRunTracker::Add(int label) {
-    const int block = m_blocks++;
+    const std::int64_t block = m_blocks++;
     m_lastLabel = label;
     if (m_fragment && m_fragment->tone == label && m_fragment->lastBlock == block - 1) {
         m_fragment->lastBlock = block;
@@ -39,7 +39,7 @@ void ToneRunTracker::TakeRuns(std::vector<ToneRun>& runs) {
     m_done.clear();
 }
 
-int ToneRunTracker::EarliestOpenBlock() const {
+std::int64_t ToneRunTracker::EarliestOpenBlock() const {
     if (m_run) return m_run->firstBlock;
     if (m_fragment) return m_fragment->firstBlock;
     return m_blocks;
