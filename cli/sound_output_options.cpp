@@ -57,6 +57,12 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output, std:
     return error.empty();
 }
 
+SoundPlayer* SoundOutputOptions::PlayerBesideCapture(std::string& error) {
+    m_devicePlayer =
+        OpenSoundPlayerBesideCapture(m_playDevice.empty() ? "default" : m_playDevice, error);
+    return m_devicePlayer ? m_keying.Wrap(*m_devicePlayer, error) : nullptr;
+}
+
 int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {
     if (result.fileError != 0) {
         ReportError("cannot write " + output.fileName + ": " + FileErrorText(result.fileError));
