@@ -2,6 +2,8 @@
 
 #include "air/five_tone_tables.h"
 
+namespace quorvel::air {
+
 // A five-tone call as a transmitter puts it on the air: the transmitter keys up (silence in
 // the audio), sends the sequence, pauses, sends it again, then the double tone when sirens
 // are called, and holds the carrier a little after the last tone.
@@ -24,3 +26,5 @@ constexpr CallTimingLimit CallSequenceLimit(const FiveToneStandard& standard) {
     return {5 * standard.toneSeconds, 0.010};
 }
 inline constexpr CallTimingLimit kCallPauseLimit{kCallPauseSeconds, 0.060};
+
+}  // namespace quorvel::air

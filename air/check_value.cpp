@@ -1,5 +1,7 @@
 #include "air/check_value.h"
 
+namespace quorvel::air {
+
 namespace {
 
 // The FMS check polynomial x^7 + x^6 + x^2 + 1 without its x^7 term.
@@ -43,3 +45,5 @@ void StoreCheckNibbles(std::span<std::uint8_t, 12> frame) {
     frame[10] = static_cast<std::uint8_t>(k >> 4);
     frame[11] = static_cast<std::uint8_t>(k & 0xF);
 }
+
+}  // namespace quorvel::air

@@ -5,6 +5,8 @@
 
 #include "air/utf8_code_points.h"
 
+namespace quorvel::air {
+
 namespace {
 
 // Code points of the bytes 0x80 to 0x9F; the rest of the code page equals Latin-1. Zero
@@ -64,3 +66,5 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
     for (const char c : cp1252) AppendUtf8(out, CodePointOf(static_cast<unsigned char>(c)));
     return out;
 }
+
+}  // namespace quorvel::air

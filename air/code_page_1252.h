@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quorvel::air {
+
 // The panel holds its texts in the Windows code page 1252, one byte per character. These
 // convert between it and UTF-8 for the command line and for decoded text.
 
@@ -26,3 +28,5 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 control characters of the same value, and
 // those convert back, so every byte the panel can hold can be given on the command line.
 std::string Cp1252ToUtf8(std::string_view cp1252);
+
+}  // namespace quorvel::air

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace quorvel::air {
+
 // The ZVEI five-tone call as both the generator and the receiver know it.
 
 // A five-tone call: tone indexes 0 to 9 for the digits, 10 for the repeat tone, in sending
@@ -59,3 +61,5 @@ constexpr void ApplyRepeatTones(ToneDigits& digits) {
         if (digits[p] == digits[p - 1]) digits[p] = kRepeatTone;
     }
 }
+
+}  // namespace quorvel::air

@@ -6,6 +6,8 @@
 
 #include "air/tolerance_band.h"
 
+namespace quorvel::air {
+
 // The FMS signal on the air, as both the modulator and the receiver know it: frames of twelve
 // nibbles sent bit 0 first as continuous-phase FSK at 1200 bit/s behind a fixed preamble.
 
@@ -57,3 +59,5 @@ inline constexpr ToleranceBand kFmsBitRateBand{kFmsBitsPerSecond, 0.005 * kFmsBi
 inline constexpr ToleranceBand kFmsMarkBand{kFmsMarkHertz, 0.01 * kFmsMarkHertz};
 inline constexpr ToleranceBand kFmsSpaceBand{kFmsSpaceHertz, 0.01 * kFmsSpaceHertz};
 inline constexpr ToleranceBand kFmsTwistBand{0.0, 3.0};
+
+}  // namespace quorvel::air

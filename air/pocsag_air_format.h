@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quorvel::air {
+
 // The facts of the POCSAG paging code, shared by the sender and the receiver.
 //
 // A transmission is a preamble of alternating bits, then batches: the sync codeword and
@@ -75,3 +77,5 @@ inline constexpr std::array<PocsagGermanLetter, 7> kPocsagGermanLetters{{
     {U'\u00FC', 0x7D},  // ü in place of }
     {U'\u00DF', 0x7E},  // ß in place of ~
 }};
+
+}  // namespace quorvel::air

@@ -4,6 +4,8 @@
 
 #include "air/tolerance_band.h"
 
+namespace quorvel::air {
+
 // The double tones that follow a five-tone call to siren controllers: 675 Hz together with
 // a second tone that names what the sirens sound, two sines of equal level added.
 inline constexpr double kSirenBaseHertz = 675.0;
@@ -39,3 +41,5 @@ inline constexpr double kSirenToneToleranceSeconds = 0.25;
 inline constexpr ToleranceBand kSirenToneBand{kSirenToneSeconds, kSirenToneToleranceSeconds};
 inline constexpr double kSirenResponseSeconds = 2.0;
 inline constexpr double kSirenResponseToleranceSeconds = 0.5;
+
+}  // namespace quorvel::air

@@ -7,6 +7,8 @@
 
 #include "air/fms_air_format.h"
 
+namespace quorvel::air {
+
 // FMS telegrams are laid out as nibble cells: one unsigned byte per nibble, of which only
 // the low four bits are sent and enter the check value.
 inline constexpr std::size_t kFrameCells = kFmsFrameNibbles;
@@ -29,3 +31,5 @@ inline ConstTelegramFrame FrameAt(const TelegramBuffer& buffer, int frame) {
     return ConstTelegramFrame(buffer.data() + kFrameCells * static_cast<std::size_t>(frame),
                               kFrameCells);
 }
+
+}  // namespace quorvel::air

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace quorvel::air {
+
 // What a sender is held to when it is tested: a figure within `tolerance` of `nominal`.
 struct ToleranceBand {
     double nominal;
@@ -10,3 +12,5 @@ struct ToleranceBand {
         return measured >= Lowest() && measured <= Highest();
     }
 };
+
+}  // namespace quorvel::air

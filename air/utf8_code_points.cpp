@@ -1,5 +1,7 @@
 #include "air/utf8_code_points.h"
 
+namespace quorvel::air {
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -45,3 +47,5 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& i) {
     i += static_cast<std::size_t>(continuation) + 1;
     return c;
 }
+
+}  // namespace quorvel::air

@@ -44,11 +44,12 @@ void SetAudioRate(benchmark::State& state) {
 
 void BM_StreamingDecoder(benchmark::State& state) {
     const auto rate = static_cast<std::uint32_t>(state.range(0));
-    const SignalFamilies families =
-        state.range(1) == 0 ? SignalFamilies{} : SignalFamilies{true, true, false, false};
+    const quorvel::receive::SignalFamilies families =
+        state.range(1) == 0 ? quorvel::receive::SignalFamilies{}
+                            : quorvel::receive::SignalFamilies{true, true, false, false};
     const std::vector<float> samples = Recording(rate);
     for (auto _ : state) {
-        StreamingDecoder decoder(rate, nullptr, false, families);
+        quorvel::receive::StreamingDecoder decoder(rate, nullptr, false, families);
         const std::span<const float> all(samples);
         for (std::size_t first = 0; first < all.size(); first += kChunk) {
             decoder.Feed(all.subspan(first, std::min(kChunk, all.size() - first)));
@@ -74,7 +75,7 @@ void BM_Decimator(benchmark::State& state) {
     const std::vector<float> samples = Recording(kStageRate * factor);
     std::vector<float> output;
     for (auto _ : state) {
-        Decimator decimator(factor);
+        quorvel::receive::stages::Decimator decimator(factor);
         const std::span<const float> all(samples);
         for (std::size_t first = 0; first < all.size(); first += kChunk) {
             output.clear();
@@ -90,8 +91,8 @@ BENCHMARK(BM_Decimator)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 void BM_FskDiscriminator(benchmark::State& state) {
     const std::vector<float> samples = Recording(kStageRate);
     for (auto _ : state) {
-        FskDiscriminator discriminator(kStageRate);
-        FskSoftSignal signal;
+        quorvel::receive::fms::FskDiscriminator discriminator(kStageRate);
+        quorvel::receive::fms::FskSoftSignal signal;
         const std::span<const float> all(samples);
         for (std::size_t first = 0; first < all.size(); first += kChunk) {
             discriminator.Feed(all.subspan(first, std::min(kChunk, all.size() - first)), signal);

@@ -34,7 +34,7 @@ std::vector<float> NoiseWithTones() {
 void BM_PocsagReceiver(benchmark::State& state) {
     const std::vector<float> samples = NoiseWithTones();
     for (auto _ : state) {
-        PocsagReceiver receiver(kSamplesPerSecond);
+        quorvel::receive::pocsag::PocsagReceiver receiver(kSamplesPerSecond);
         const std::span<const float> all(samples);
         for (std::size_t first = 0; first < all.size(); first += kChunk) {
             receiver.Feed(all.subspan(first, std::min(kChunk, all.size() - first)));

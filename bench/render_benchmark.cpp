@@ -26,8 +26,8 @@ std::filesystem::path ScratchDirectory() {
                                                         : std::filesystem::temp_directory_path();
 }
 
-SoundOutput WriteOnly() {
-    SoundOutput output;
+quorvel::sound::SoundOutput WriteOnly() {
+    quorvel::sound::SoundOutput output;
     output.fileName = (ScratchDirectory() / "quorvel-benchmark.wav").string();
     output.player = nullptr;
     return output;
@@ -40,25 +40,28 @@ void SetAirTimeRatio(benchmark::State& state, double airSeconds) {
 
 // The largest telegram: a 99-character short text, 26 frames, 46599 samples.
 void RenderLongestShortText(benchmark::State& state) {
-    DetachedPanel owner;
+    quorvel::panel::DetachedPanel owner;
     owner.m_values.m_strKurztext = std::string(99, 'Q');
-    const int frames = BuildShortTextTelegrams(owner) + 1;
-    const SoundOutput output = WriteOnly();
-    SoundResult result;
+    const int frames = quorvel::panel::BuildShortTextTelegrams(owner) + 1;
+    const quorvel::sound::SoundOutput output = WriteOnly();
+    quorvel::sound::SoundResult result;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RenderTelegrams(owner, frames, false, output, result));
+        benchmark::DoNotOptimize(
+            quorvel::panel::RenderTelegrams(owner, frames, false, output, result));
     }
-    SetAirTimeRatio(state, static_cast<double>(TelegramSampleCount(frames)) / kSamplesPerSecond);
+    SetAirTimeRatio(state, static_cast<double>(quorvel::samples::TelegramSampleCount(frames)) /
+                               quorvel::air::kSamplesPerSecond);
 }
 BENCHMARK(RenderLongestShortText);
 
 // The five-tone call: one second of samples, written in 18 pieces.
 void WriteAlarm(benchmark::State& state) {
-    DetachedPanel owner;
+    quorvel::panel::DetachedPanel owner;
     owner.m_values.m_strAlarmNumber = "123";
-    const SoundOutput output = WriteOnly();
-    for (auto _ : state) benchmark::DoNotOptimize(OnAlarmShort(owner, output));
-    SetAirTimeRatio(state, static_cast<double>(kAlarmSamples) / kSamplesPerSecond);
+    const quorvel::sound::SoundOutput output = WriteOnly();
+    for (auto _ : state) benchmark::DoNotOptimize(quorvel::panel::OnAlarmShort(owner, output));
+    SetAirTimeRatio(state, static_cast<double>(quorvel::samples::kAlarmSamples) /
+                               quorvel::air::kSamplesPerSecond);
 }
 BENCHMARK(WriteAlarm);
 
@@ -76,14 +79,14 @@ void WriteBytesInOneWrite(benchmark::State& state, std::size_t bytes) {
     }
 }
 void WriteBytesOfLongestShortText(benchmark::State& state) {
-    DetachedPanel owner;
+    quorvel::panel::DetachedPanel owner;
     owner.m_values.m_strKurztext = std::string(99, 'Q');
-    const int frames = BuildShortTextTelegrams(owner) + 1;
-    WriteBytesInOneWrite(state, kWaveHeaderBytes + TelegramSampleCount(frames));
+    const int frames = quorvel::panel::BuildShortTextTelegrams(owner) + 1;
+    WriteBytesInOneWrite(state, kWaveHeaderBytes + quorvel::samples::TelegramSampleCount(frames));
 }
 BENCHMARK(WriteBytesOfLongestShortText);
 void WriteBytesOfAlarm(benchmark::State& state) {
-    WriteBytesInOneWrite(state, kWaveHeaderBytes + kAlarmSamples);
+    WriteBytesInOneWrite(state, kWaveHeaderBytes + quorvel::samples::kAlarmSamples);
 }
 BENCHMARK(WriteBytesOfAlarm);
 

@@ -44,7 +44,8 @@ void ReadMinute(benchmark::State& state, std::uint16_t channels, std::uint32_t r
     std::vector<float> chunk(kChunkSamples);
     for (auto _ : state) {
         std::string error;
-        std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(file), error);
+        std::unique_ptr<quorvel::sound::SampleSource> source =
+            quorvel::sound::OpenWaveSource(quorvel::sound::OpenMemoryInput(file), error);
         std::size_t total = 0;
         while (const std::size_t got = source->Read(chunk)) total += got;
         benchmark::DoNotOptimize(total);

@@ -11,6 +11,8 @@
 #include "receive/tones/double_tone_detector.h"
 #include "receive/tones/tone_block_classifier.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr double kStageRate = 11025.0;
@@ -25,7 +27,7 @@ std::vector<float> NoiseWithTones(double seconds) {
         const double t = static_cast<double>(n) / kStageRate;
         const auto slot = static_cast<std::size_t>(t / 0.3);
         const bool sounding = std::fmod(t, 0.3) < 0.07;
-        const double hertz = kZvei1ToneHertz[slot % kToneCount];
+        const double hertz = air::kZvei1ToneHertz[slot % air::kToneCount];
         const double tone = std::sin(2.0 * std::numbers::pi * hertz * t) +
                             (slot % 4 == 0 ? std::sin(2.0 * std::numbers::pi * 675.0 * t) : 0.0);
         samples[n] = noise(engine) + (sounding ? 0.3f * static_cast<float>(tone) : 0.0f);
@@ -35,7 +37,7 @@ std::vector<float> NoiseWithTones(double seconds) {
 
 void BM_ToneBlockClassify(benchmark::State& state) {
     const std::vector<float> samples = NoiseWithTones(10.0);
-    ToneBlockClassifier classifier(kStageRate, kZvei1Standard.toneHertz);
+    receive::tones::ToneBlockClassifier classifier(kStageRate, air::kZvei1Standard.toneHertz);
     const std::size_t blocks =
         (samples.size() - classifier.BlockSamples()) / classifier.HopSamples();
     std::size_t block = 0;
@@ -51,12 +53,12 @@ BENCHMARK(BM_ToneBlockClassify);
 void BM_DoubleToneDetector(benchmark::State& state) {
     const std::vector<float> samples = NoiseWithTones(60.0);
     for (auto _ : state) {
-        DoubleToneDetector detector(kStageRate);
+        receive::tones::DoubleToneDetector detector(kStageRate);
         for (std::size_t first = 0; first < samples.size(); first += kChunk)
             detector.Feed(
                 std::span(samples).subspan(first, std::min(kChunk, samples.size() - first)));
         detector.Finish();
-        std::vector<DecodedMessage> messages;
+        std::vector<messages::DecodedMessage> messages;
         detector.TakeMessages(messages);
         benchmark::DoNotOptimize(messages);
     }
@@ -65,3 +67,5 @@ void BM_DoubleToneDetector(benchmark::State& state) {
 BENCHMARK(BM_DoubleToneDetector)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace quorvel

@@ -4,18 +4,20 @@
 
 #include "cli/five_tone_standard_option.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 constexpr std::size_t kWholeCallDigits = 5;
 
 std::vector<std::string> SirenNames() {
     std::vector<std::string> names;
-    for (const SirenKind& kind : kSirenKinds) names.emplace_back(kind.name);
+    for (const air::SirenKind& kind : air::kSirenKinds) names.emplace_back(kind.name);
     return names;
 }
 
-const SirenKind* SirenNamed(const std::string& name) {
-    for (const SirenKind& kind : kSirenKinds) {
+const air::SirenKind* SirenNamed(const std::string& name) {
+    for (const air::SirenKind& kind : air::kSirenKinds) {
         if (name == kind.name) return &kind;
     }
     return nullptr;
@@ -39,8 +41,8 @@ bool AlarmOptions::PanelCall() const {
     return m_standard == "ZVEI1" && m_siren.empty() && !m_onAir;
 }
 
-FiveToneCallPlan AlarmOptions::Plan(const ToneDigits& digits) const {
-    FiveToneCallPlan plan;
+samples::synthesis::FiveToneCallPlan AlarmOptions::Plan(const air::ToneDigits& digits) const {
+    samples::synthesis::FiveToneCallPlan plan;
     plan.standard = &FiveToneStandardNamed(m_standard);
     plan.digits = digits;
     plan.onAir = m_onAir;
@@ -48,13 +50,15 @@ FiveToneCallPlan AlarmOptions::Plan(const ToneDigits& digits) const {
     return plan;
 }
 
-std::optional<ToneDigits> AlarmOptions::WholeCallDigits(const std::string& number) {
+std::optional<air::ToneDigits> AlarmOptions::WholeCallDigits(const std::string& number) {
     if (number.size() != kWholeCallDigits) return std::nullopt;
-    ToneDigits digits{};
+    air::ToneDigits digits{};
     for (std::size_t p = 0; p < kWholeCallDigits; ++p) {
         if (number[p] < '0' || number[p] > '9') return std::nullopt;
         digits[p] = number[p] - '0';
     }
-    ApplyRepeatTones(digits);
+    air::ApplyRepeatTones(digits);
     return digits;
 }
+
+}  // namespace quorvel::cli

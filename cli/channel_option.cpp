@@ -4,6 +4,8 @@
 
 #include "cli/option_values.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 constexpr char kAll[] = "all";
@@ -107,3 +109,5 @@ std::string ChannelLabel(const ChannelPick& pick, const std::string& inputLabel,
     if (inputLabel.empty()) return number;
     return numbered ? inputLabel + ":" + number : inputLabel;
 }
+
+}  // namespace quorvel::cli

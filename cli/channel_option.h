@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::cli {
+
 // One channel to decode: its number in the input (1 for the first) and the label it was
 // given, if any.
 struct ChannelPick {
@@ -43,3 +45,5 @@ DeviceSpec ParseDeviceSpec(const std::string& text);
 // name, empty for a file) followed by ":" and the number when `numbered` (channels were
 // picked), or the number alone for a file.
 std::string ChannelLabel(const ChannelPick& pick, const std::string& inputLabel, bool numbered);
+
+}  // namespace quorvel::cli

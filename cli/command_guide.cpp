@@ -5,6 +5,8 @@
 
 #include "cli/option_values.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 // A word this many edits from a command name or fewer is taken for a slip of the fingers.
@@ -115,3 +117,5 @@ void CommandGuide::CheckOptions(const CLI::App& app, const CLI::App& command,
         if (equals == std::string::npos && valueFollows) ++i;
     }
 }
+
+}  // namespace quorvel::cli

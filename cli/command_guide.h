@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::cli {
+
 // What CLI11 cannot tell a user well, read from the arguments before they are parsed: which
 // command they are for (so that a hint names its own help), a command word that names no
 // command (with the nearest one), an option that only other commands take, a flag given a
@@ -30,3 +32,5 @@ private:
 // The name of the command nearest to `word` among `app`'s commands (the fewest letters
 // changed, inserted or removed), empty when none is near enough to be meant.
 std::string NearestCommand(const CLI::App& app, const std::string& word);
+
+}  // namespace quorvel::cli

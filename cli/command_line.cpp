@@ -13,6 +13,8 @@
 #include "cli/pocsag_command.h"
 #include "cli/signal_commands.h"
 
+namespace quorvel::cli {
+
 int RunCommandLine(const std::vector<std::string>& args) {
     CLI::App app{
         "Quorvel: makes and decodes FMS status telegrams and short texts, five-tone calls "
@@ -55,3 +57,5 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (link.Parsed()) return link.Run();
     return kExitSuccess;
 }
+
+}  // namespace quorvel::cli

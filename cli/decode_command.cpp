@@ -24,6 +24,8 @@
 #include "sound/replacing_file.h"
 #include "sound/source_stop.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 // The local date and time, as a report gives it.
@@ -41,11 +43,11 @@ std::string LocalTimeNow() {
 }
 
 // Adds --format NAME and its short form --json to `command`.
-void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
-    static const std::map<std::string, DecodeFormat> kNames = {
-        {"text", DecodeFormat::kText},
-        {"json", DecodeFormat::kJson},
-        {"multimon", DecodeFormat::kMultimon}};
+void AddDecodeFormatOptions(CLI::App& command, report::DecodeFormat& format) {
+    static const std::map<std::string, report::DecodeFormat> kNames = {
+        {"text", report::DecodeFormat::kText},
+        {"json", report::DecodeFormat::kJson},
+        {"multimon", report::DecodeFormat::kMultimon}};
     CLI::Option* named =
         command
             .add_option_function<std::string>(
@@ -58,7 +60,8 @@ void AddDecodeFormatOptions(CLI::App& command, DecodeFormat& format) {
             ->type_name("FORMAT");
     command
         .add_flag_callback(
-            "--json", [&format] { format = DecodeFormat::kJson; }, "Short for --format json.")
+            "--json", [&format] { format = report::DecodeFormat::kJson; },
+            "Short for --format json.")
         ->excludes(named);
 }
 
@@ -97,7 +100,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         ->add_option("--rate", m_input.rawRate,
                      "Samples per second of the raw input (default 22050).")
         ->check(PlainWholeNumber())
-        ->check(CLI::Range(kMinDecodeRate, kMaxDecodeRate))
+        ->check(CLI::Range(receive::stages::kMinDecodeRate, receive::stages::kMaxDecodeRate))
         ->needs(raw);
     m_command
         ->add_option("--raw-channels", m_input.rawChannels,
@@ -211,9 +214,9 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
 DecoderSettings DecodeCommand::Settings(bool plots) const {
     return {m_standard.empty() ? nullptr : &FiveToneStandardNamed(m_standard), m_measure,
             SignalFamiliesNamed(m_families), plots,
-            m_pocsagType == "alpha"     ? PocsagTypeChoice::kAlphanumeric
-            : m_pocsagType == "numeric" ? PocsagTypeChoice::kNumeric
-                                        : PocsagTypeChoice::kAuto};
+            m_pocsagType == "alpha"     ? messages::PocsagTypeChoice::kAlphanumeric
+            : m_pocsagType == "numeric" ? messages::PocsagTypeChoice::kNumeric
+                                        : messages::PocsagTypeChoice::kAuto};
 }
 
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
@@ -224,16 +227,16 @@ int DecodeCommand::Run() {
             "reading audio from standard input; end it with Ctrl+D (Ctrl+Z and Enter on "
             "Windows), or give a FILE or --device");
     }
-    StopSourcesOnInterrupt();
+    sound::StopSourcesOnInterrupt();
     return m_deviceOption->count() > 0 ? RunDevices() : RunFile();
 }
 
 int DecodeCommand::RunFile() {
     std::string error;
-    const std::unique_ptr<SampleSource> source =
-        OpenDecodeInput(m_input, m_channels ? ChannelUse::kAll : ChannelUse::kFirst, error);
-    if (source && (source->SamplesPerSecond() < kMinDecodeRate ||
-                   source->SamplesPerSecond() > kMaxDecodeRate)) {
+    const std::unique_ptr<sound::SampleSource> source = OpenDecodeInput(
+        m_input, m_channels ? sound::ChannelUse::kAll : sound::ChannelUse::kFirst, error);
+    if (source && (source->SamplesPerSecond() < receive::stages::kMinDecodeRate ||
+                   source->SamplesPerSecond() > receive::stages::kMaxDecodeRate)) {
         error = "unsupported sample rate " + std::to_string(source->SamplesPerSecond()) +
                 " Hz (8000 to 192000)";
     }
@@ -249,8 +252,8 @@ int DecodeCommand::RunFile() {
     const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kStream),
                                m_ackWindowSeconds};
     StandardOutputSink printer(output);
-    HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(), m_unit,
-                       m_tester, QUORVEL_VERSION});
+    report::HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(),
+                               m_unit, m_tester, QUORVEL_VERSION});
     if (reporting) printer.ReportTo(&report);
     std::vector<MessageSink*> sinks{&printer};
     if (!StartSinks(output, sinks)) return kExitFailure;
@@ -271,7 +274,7 @@ int DecodeCommand::RunFile() {
         ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
     }
-    if (!decoders.AnyValid() && m_format == DecodeFormat::kText)
+    if (!decoders.AnyValid() && m_format == report::DecodeFormat::kText)
         ReportError("nothing valid decoded");
     return decoders.AnyValid() ? kExitSuccess : kExitFailure;
 }
@@ -291,7 +294,7 @@ int DecodeCommand::RunDevices() {
     // opens says so and ends; one that fails later, or while others opened, is tried again.
     struct Opened {
         DeviceSpec device;
-        std::unique_ptr<SampleSource> source;
+        std::unique_ptr<sound::SampleSource> source;
         std::string error;
     };
     std::vector<Opened> opened;
@@ -299,7 +302,7 @@ int DecodeCommand::RunDevices() {
     for (const std::string& text : m_devices) {
         Opened entry{ParseDeviceSpec(text), nullptr, ""};
         entry.source =
-            OpenCaptureSource(entry.device.name, entry.error, DeviceChannelsFor(m_channels));
+            sound::OpenCaptureSource(entry.device.name, entry.error, DeviceChannelsFor(m_channels));
         if (entry.source && m_channels)
             PickedChannels(*m_channels, entry.source->Channels(), entry.error);
         if (!entry.error.empty()) entry.source.reset();
@@ -318,13 +321,13 @@ int DecodeCommand::RunDevices() {
                   (entry.source ? " at " + std::to_string(entry.source->SamplesPerSecond()) + " Hz"
                                 : " (not opened)");
     }
-    HtmlReport report({LocalTimeNow(), inputs, 0, m_unit, m_tester, QUORVEL_VERSION});
+    report::HtmlReport report({LocalTimeNow(), inputs, 0, m_unit, m_tester, QUORVEL_VERSION});
     if (reporting) printer.ReportTo(&report);
     // The first device is read on this thread, which alone takes the stop signals, so that
     // a stop cuts its blocked read short as in a plain decode; the others poll for the stop.
     std::vector<std::thread> threads;
     {
-        const StopSignalsHeld held;
+        const sound::StopSignalsHeld held;
         for (std::size_t i = 1; i < opened.size(); ++i) {
             threads.emplace_back(MonitorDevice, opened[i].device, std::move(opened[i].source),
                                  opened[i].error, std::cref(m_channels), std::cref(settings),
@@ -341,9 +344,9 @@ int DecodeCommand::RunDevices() {
     return kExitSuccess;
 }
 
-bool DecodeCommand::WriteReport(const HtmlReport& report) const {
+bool DecodeCommand::WriteReport(const report::HtmlReport& report) const {
     const std::string page = report.Page();
-    ReplacingFile file(m_reportFile);
+    sound::ReplacingFile file(m_reportFile);
     if (!file.Create() ||
         !file.Write(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()) ||
         !file.Commit()) {
@@ -380,3 +383,5 @@ void DecodeCommand::StopSinks() {
     if (m_mqtt) static_cast<MqttSink&>(*m_mqtt).Stop(kMqttDrainSeconds);
 #endif
 }
+
+}  // namespace quorvel::cli

@@ -16,6 +16,8 @@
 #include "report/decode_format.h"
 #include "report/html_report.h"
 
+namespace quorvel::cli {
+
 // The command decode: reads FMS telegrams and short texts, five-tone calls, siren double tones
 // and POCSAG pager calls out of recorded audio or sound devices and prints one line (or one
 // JSON object) per message; as a monitor, from every channel of several devices at once.
@@ -42,16 +44,16 @@ private:
     // What each channel's decoder listens for; `plots`: its messages carry what a report plots.
     DecoderSettings Settings(bool plots) const;
     // Writes the report of what was heard to m_reportFile; false (and said why) when it cannot.
-    bool WriteReport(const HtmlReport& report) const;
+    bool WriteReport(const report::HtmlReport& report) const;
 
     CLI::App* m_command = nullptr;
-    DecodeInput m_input{"-", false, kRawDefaultRate, 1};
+    DecodeInput m_input{"-", false, receive::stages::kRawDefaultRate, 1};
     std::vector<std::string> m_devices;
     CLI::Option* m_deviceOption = nullptr;
     std::optional<ChannelSelection> m_channels;
     std::optional<TimeMode> m_time;
     double m_collapseSeconds = 0.0;
-    DecodeFormat m_format = DecodeFormat::kText;
+    report::DecodeFormat m_format = report::DecodeFormat::kText;
     bool m_measure = false;
     std::string m_reportFile;  // no report when empty
     std::string m_unit;
@@ -66,3 +68,5 @@ private:
     std::string m_mqttCa;
     std::size_t m_mqttQueue = 10000;
 };
+
+}  // namespace quorvel::cli

@@ -1,20 +1,26 @@
 #include "cli/decode_input.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 constexpr char kStandardInput[] = "-";
 
 }  // namespace
 
-std::unique_ptr<SampleSource> OpenDecodeInput(const DecodeInput& input, ChannelUse use,
-                                              std::string& error) {
-    std::unique_ptr<ByteInput> bytes =
-        input.file == kStandardInput ? OpenStandardInput() : OpenFileInput(input.file, error);
+std::unique_ptr<sound::SampleSource> OpenDecodeInput(const DecodeInput& input,
+                                                     sound::ChannelUse use, std::string& error) {
+    std::unique_ptr<sound::ByteInput> bytes = input.file == kStandardInput
+                                                  ? sound::OpenStandardInput()
+                                                  : sound::OpenFileInput(input.file, error);
     if (!bytes) return nullptr;
-    if (input.raw) return OpenRawSource(std::move(bytes), input.rawRate, input.rawChannels, use);
-    return OpenWaveSource(std::move(bytes), error, use);
+    if (input.raw)
+        return sound::OpenRawSource(std::move(bytes), input.rawRate, input.rawChannels, use);
+    return sound::OpenWaveSource(std::move(bytes), error, use);
 }
 
 std::string DecodeInputName(const DecodeInput& input) {
     return input.file == kStandardInput ? "standard input" : input.file;
 }
+
+}  // namespace quorvel::cli

@@ -7,6 +7,8 @@
 #include "sound/sample_source.h"
 #include "sound/sample_sources.h"
 
+namespace quorvel::cli {
+
 // Where decode takes its samples from when it reads no sound device: a WAVE file or stream,
 // or raw samples.
 struct DecodeInput {
@@ -18,8 +20,10 @@ struct DecodeInput {
 
 // Opens the input with the first or all of its channels; nullptr with a reason in `error`
 // (without the input's name).
-std::unique_ptr<SampleSource> OpenDecodeInput(const DecodeInput& input, ChannelUse use,
-                                              std::string& error);
+std::unique_ptr<sound::SampleSource> OpenDecodeInput(const DecodeInput& input,
+                                                     sound::ChannelUse use, std::string& error);
 
 // The input as errors name it: "standard input" or the file.
 std::string DecodeInputName(const DecodeInput& input);
+
+}  // namespace quorvel::cli

@@ -5,6 +5,8 @@
 #include "cli/command_line.h"
 #include "report/line_escape.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 // A line stays readable however long the input it quotes: CLI11's own messages repeat
@@ -21,8 +23,8 @@ std::string CutToReadableLength(const std::string& text) {
 }
 
 void WriteErrorLine(const std::string& message, const std::string& hint) {
-    std::cerr << "quorvel-cli: " << CutToReadableLength(EscapeControlCharacters(message)) << hint
-              << "\n";
+    std::cerr << "quorvel-cli: " << CutToReadableLength(report::EscapeControlCharacters(message))
+              << hint << "\n";
 }
 
 }  // namespace
@@ -34,3 +36,5 @@ int ReportUsageError(const std::string& message, const std::string& command) {
                    " (see quorvel-cli " + (command.empty() ? "" : command + " ") + "--help)");
     return kExitUsage;
 }
+
+}  // namespace quorvel::cli

@@ -5,13 +5,15 @@
 #include "cli/message_time.h"
 #include "receive/stages/decoder_stage.h"
 
+namespace quorvel::cli {
+
 // A message as the monitor hands it on: what was decoded, on which channel, and when its
 // first bit or tone was heard. With repeats collapsed, a message heard again within the
 // window is not handed on itself; once the window has closed, a summary of the first with
 // the count follows.
 struct HeardMessage {
     std::string label;  // the channel's label; empty for the one channel of a plain decode
-    DecodedMessage message;
+    messages::DecodedMessage message;
     double streamSeconds = 0.0;  // the start, from the start of its input
     WallClock::time_point heardAt{};
     int count = 1;         // for a summary: how often it was heard in all
@@ -32,4 +34,6 @@ public:
 
 // The family a message belongs to, as topics and environment variables name it: "fms",
 // "five-tone", "siren", "pocsag".
-const char* FamilyName(const DecodedMessage& message);
+const char* FamilyName(const messages::DecodedMessage& message);
+
+}  // namespace quorvel::cli

@@ -13,6 +13,8 @@
 #include "report/decode_format.h"
 #include "sound/sound_player.h"
 
+namespace quorvel::cli {
+
 using LinkClock = std::chrono::steady_clock;
 
 class LinkSession;
@@ -24,8 +26,8 @@ public:
     virtual ~LinkRole() = default;
     // An FMS message heard from the other side (never one of our own transmissions), with
     // its part in the handshakes and the moment its sound ended.
-    virtual void OnHeard(LinkSession& session, const FmsMessage& message, FmsHandshakeRole role,
-                         LinkClock::time_point ended) = 0;
+    virtual void OnHeard(LinkSession& session, const messages::FmsMessage& message,
+                         receive::fms::FmsHandshakeRole role, LinkClock::time_point ended) = 0;
     // A line typed on standard input.
     virtual void OnLine(LinkSession& session, const std::string& line) = 0;
     // Called every few milliseconds, for what is due.
@@ -35,10 +37,10 @@ public:
 };
 
 struct LinkSettings {
-    std::string captureDevice;      // empty for the default
-    SoundPlayer* player = nullptr;  // keyed already, when a transmitter is keyed
-    double leadSeconds = 0.0;       // from the call of the player to the first sample
-    DecodeFormat format = DecodeFormat::kText;
+    std::string captureDevice;             // empty for the default
+    sound::SoundPlayer* player = nullptr;  // keyed already, when a transmitter is keyed
+    double leadSeconds = 0.0;              // from the call of the player to the first sample
+    report::DecodeFormat format = report::DecodeFormat::kText;
     double ackWindowSeconds = 2.0;
     double busyWaitSeconds = 5.0;
 };
@@ -70,7 +72,8 @@ private:
         std::vector<std::uint8_t> waveFile;
         LinkClock::time_point at;
         SentHandler sent;
-        std::vector<FmsMessage> telegrams;  // as decoded from the file, times from its start
+        std::vector<messages::FmsMessage>
+            telegrams;  // as decoded from the file, times from its start
     };
     struct Outcome {
         Transmission transmission;
@@ -81,7 +84,7 @@ private:
 
     void Transmit();
     void TakeOutcomes(LinkRole& role);
-    bool OwnEcho(const FmsMessage& message);
+    bool OwnEcho(const messages::FmsMessage& message);
 
     LinkSettings m_settings;
     LinkClock::time_point m_streamStart;
@@ -92,5 +95,7 @@ private:
     LinkClock::time_point m_quietSince;
     bool m_stopping = false;
     // Telegrams we sent that may still be heard back, until the moment given.
-    std::vector<std::pair<FrameNibbles, LinkClock::time_point>> m_ownTelegrams;
+    std::vector<std::pair<telegram::FrameNibbles, LinkClock::time_point>> m_ownTelegrams;
 };
+
+}  // namespace quorvel::cli

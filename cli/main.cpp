@@ -33,12 +33,12 @@ std::vector<std::string> Utf8Arguments() {
 
 int main() {
     SetConsoleOutputCP(CP_UTF8);
-    RemovePartialFileOnInterrupt();
-    return RunCommandLine(Utf8Arguments());
+    quorvel::cli::RemovePartialFileOnInterrupt();
+    return quorvel::cli::RunCommandLine(Utf8Arguments());
 }
 #else
 int main(int argc, char** argv) {
-    RemovePartialFileOnInterrupt();
-    return RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    quorvel::cli::RemovePartialFileOnInterrupt();
+    return quorvel::cli::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 }
 #endif

@@ -4,6 +4,8 @@
 
 #include "cli/error_report.h"
 
+namespace quorvel::cli {
+
 MessageDispatch::MessageDispatch(double collapseSeconds, std::vector<MessageSink*> sinks)
     : m_sinks(std::move(sinks)) {
     if (collapseSeconds > 0) m_collapse.emplace(collapseSeconds);
@@ -42,3 +44,5 @@ void MessageDispatch::Hand(const std::vector<HeardMessage>& messages) {
     for (const HeardMessage& heard : messages)
         for (MessageSink* sink : m_sinks) sink->Take(heard);
 }
+
+}  // namespace quorvel::cli

@@ -8,6 +8,8 @@
 #include "cli/heard_message.h"
 #include "cli/repeat_collapse.h"
 
+namespace quorvel::cli {
+
 // Hands every heard message, from any input's thread, to each sink in turn, one message at a
 // time, with repeats collapsed when asked for; reports of the inputs go to standard error
 // between the messages.
@@ -33,3 +35,5 @@ private:
     std::optional<RepeatCollapse> m_collapse;
     std::vector<MessageSink*> m_sinks;
 };
+
+}  // namespace quorvel::cli

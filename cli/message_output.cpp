@@ -10,12 +10,15 @@
 #include "report/multimon_format.h"
 #include "sound/source_stop.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 // The decoder's lines of a message in `format`, as a plain decode prints them.
-std::string DecoderLines(DecodeFormat format, const DecodedMessage& message, bool measure) {
-    return std::visit([&](const auto& typed) { return FormatMessage(format, typed, measure); },
-                      message);
+std::string DecoderLines(report::DecodeFormat format, const messages::DecodedMessage& message,
+                         bool measure) {
+    return std::visit(
+        [&](const auto& typed) { return report::FormatMessage(format, typed, measure); }, message);
 }
 
 // A text line begins with the time as seconds ("12.345 s  "): that part is given in the
@@ -31,15 +34,15 @@ std::string CountText(int count) { return "heard " + std::to_string(count) + " t
 
 }  // namespace
 
-const char* FamilyName(const DecodedMessage& message) {
+const char* FamilyName(const messages::DecodedMessage& message) {
     return std::visit(
         [](const auto& typed) {
             using Message = std::decay_t<decltype(typed)>;
-            if constexpr (std::is_same_v<Message, FmsMessage>) {
+            if constexpr (std::is_same_v<Message, messages::FmsMessage>) {
                 return "fms";
-            } else if constexpr (std::is_same_v<Message, FiveToneCall>) {
+            } else if constexpr (std::is_same_v<Message, messages::FiveToneCall>) {
                 return "five-tone";
-            } else if constexpr (std::is_same_v<Message, SirenTone>) {
+            } else if constexpr (std::is_same_v<Message, messages::SirenTone>) {
                 return "siren";
             } else {
                 return "pocsag";
@@ -55,11 +58,11 @@ std::string HeardTimeText(const HeardMessage& heard, TimeMode mode) {
     return text;
 }
 
-JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options) {
-    const JsonObject decoded =
-        JsonObject::parse(DecoderLines(DecodeFormat::kJson, heard.message, options.measure));
+report::JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options) {
+    const report::JsonObject decoded = report::JsonObject::parse(
+        DecoderLines(report::DecodeFormat::kJson, heard.message, options.measure));
     // The label follows the type, so that a reader of the lines sees the channel first.
-    JsonObject json;
+    report::JsonObject json;
     for (const auto& [key, value] : decoded.items()) {
         if (key == "time" && options.time != TimeMode::kStream) {
             json[key] = WallClockIso(heard.heardAt, options.time);
@@ -76,18 +79,20 @@ std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& op
     std::string lines = DecoderLines(options.format, heard.message, options.measure);
     // A plain decode's lines stay exactly as they have always been.
     if (heard.label.empty() && options.time == TimeMode::kStream && !heard.summary) return lines;
-    if (options.format == DecodeFormat::kJson) return JsonLine(HeardMessageJson(heard, options));
+    if (options.format == report::DecodeFormat::kJson)
+        return report::JsonLine(HeardMessageJson(heard, options));
     if (heard.summary) {
-        const std::string text = DecoderLines(DecodeFormat::kText, heard.message, false);
+        const std::string text = DecoderLines(report::DecodeFormat::kText, heard.message, false);
         const std::string line = WithTime(text.substr(0, text.size() - 1), heard, options.time) +
                                  "  " + CountText(heard.count);
-        lines = options.format == DecodeFormat::kMultimon ? MultimonOwnLine(line) : line + "\n";
+        lines = options.format == report::DecodeFormat::kMultimon ? report::MultimonOwnLine(line)
+                                                                  : line + "\n";
     }
     std::string result;
     for (std::size_t begin = 0; begin < lines.size();) {
         const std::size_t end = lines.find('\n', begin);
         std::string line = lines.substr(begin, end - begin);
-        if (options.format == DecodeFormat::kText && !heard.summary)
+        if (options.format == report::DecodeFormat::kText && !heard.summary)
             line = WithTime(line, heard, options.time);
         result += (heard.label.empty() ? "" : "[" + heard.label + "] ") + line + "\n";
         begin = end == std::string::npos ? lines.size() : end + 1;
@@ -124,11 +129,12 @@ void StandardOutputSink::Take(const HeardMessage& heard) {
         // and time; a summary of collapsed messages is no message of its own.
         if (m_report && !heard.summary) {
             OutputOptions text = m_options;
-            text.format = DecodeFormat::kText;
+            text.format = report::DecodeFormat::kText;
             text.measure = false;
             std::string line = HeardMessageLines(heard, text);
             while (!line.empty() && line.back() == '\n') line.pop_back();
-            m_report->Add(heard.message, line, JsonLine(HeardMessageJson(heard, m_options)));
+            m_report->Add(heard.message, line,
+                          report::JsonLine(HeardMessageJson(heard, m_options)));
         }
     }
     Check();
@@ -149,5 +155,7 @@ void StandardOutputSink::Check() {
     if (std::cout) return;
     // The rest of the input is not worth decoding when its messages cannot be written.
     m_error = errno != 0 ? errno : EIO;
-    RequestSourceStop();
+    sound::RequestSourceStop();
 }
+
+}  // namespace quorvel::cli

@@ -7,9 +7,11 @@
 #include "report/json_line.h"
 #include "report/message_printer.h"
 
+namespace quorvel::cli {
+
 // How heard messages are written out.
 struct OutputOptions {
-    DecodeFormat format = DecodeFormat::kText;
+    report::DecodeFormat format = report::DecodeFormat::kText;
     bool measure = false;
     TimeMode time = TimeMode::kStream;
     double ackWindowSeconds = 2.0;  // FMS handshakes, paired in a plain decode
@@ -18,7 +20,7 @@ struct OutputOptions {
 // A heard message as one JSON object: the message's own members, its time as the options
 // give it ("time": seconds from the start of the input, or ISO 8601 with the zone), its
 // channel's label ("channel") when it has one, and for a summary its count.
-JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options);
+report::JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options);
 
 // The lines of a heard message in the options' format, each with its line break: the
 // decoder's lines with the time as the options give it, each line after the label in
@@ -42,7 +44,7 @@ public:
     int Error() const { return m_error; }
     // Hands the messages (and a plain decode's handshakes) to `report` as well, as they are
     // printed.
-    void ReportTo(HtmlReport* report) {
+    void ReportTo(report::HtmlReport* report) {
         m_report = report;
         m_plain.ReportTo(report);
     }
@@ -51,7 +53,9 @@ private:
     void Check();
 
     OutputOptions m_options;
-    MessagePrinter m_plain;
-    HtmlReport* m_report = nullptr;
+    report::MessagePrinter m_plain;
+    report::HtmlReport* m_report = nullptr;
     int m_error = 0;
 };
+
+}  // namespace quorvel::cli

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace quorvel::cli {
+
 void SampleClock::Read(std::uint64_t frames, WallClock::time_point now) {
     m_frames = frames;
     m_at = now;
@@ -80,3 +82,5 @@ std::string WallClockText(WallClock::time_point time, TimeMode mode) {
 std::string WallClockIso(WallClock::time_point time, TimeMode mode) {
     return Format(Split(time, mode), 'T', true, mode);
 }
+
+}  // namespace quorvel::cli

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorvel::cli {
+
 // How decode gives a message's time: seconds from the start of the input, or the wall
 // clock in UTC or in the local time zone, with milliseconds.
 enum class TimeMode { kStream, kUtc, kLocal };
@@ -33,3 +35,5 @@ std::string WallClockText(WallClock::time_point time, TimeMode mode);
 // ISO 8601 with milliseconds and the zone: "2027-01-02T21:07:03.250+01:00", or ending in
 // "Z" in UTC.
 std::string WallClockIso(WallClock::time_point time, TimeMode mode);
+
+}  // namespace quorvel::cli

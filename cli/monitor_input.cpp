@@ -8,6 +8,8 @@
 #include "sound/sample_sources.h"
 #include "sound/source_stop.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 // Frames taken from the input at a time (a source hands over less when no more is there
@@ -20,7 +22,7 @@ constexpr std::chrono::seconds kReopenDelay{3};
 
 constexpr char kDefaultDevice[] = "default";
 
-bool IsValid(const DecodedMessage& message) {
+bool IsValid(const messages::DecodedMessage& message) {
     return std::visit([](const auto& typed) { return typed.Valid(); }, message);
 }
 
@@ -28,10 +30,10 @@ bool IsValid(const DecodedMessage& message) {
 bool WaitUnlessStopped(std::chrono::milliseconds delay) {
     const auto until = std::chrono::steady_clock::now() + delay;
     while (std::chrono::steady_clock::now() < until) {
-        if (SourceStopRequested()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMilliseconds));
+        if (sound::SourceStopRequested()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(sound::kStopPollMilliseconds));
     }
-    return !SourceStopRequested();
+    return !sound::SourceStopRequested();
 }
 
 std::string DeviceLabel(const DeviceSpec& device) {
@@ -41,7 +43,8 @@ std::string DeviceLabel(const DeviceSpec& device) {
 
 }  // namespace
 
-ChannelDecoders::ChannelDecoders(const SampleSource& source, const std::vector<ChannelPick>& picks,
+ChannelDecoders::ChannelDecoders(const sound::SampleSource& source,
+                                 const std::vector<ChannelPick>& picks,
                                  const std::vector<std::string>& labels,
                                  const DecoderSettings& settings)
     : m_sourceChannels(source.Channels()),
@@ -51,13 +54,14 @@ ChannelDecoders::ChannelDecoders(const SampleSource& source, const std::vector<C
         m_channels.push_back(std::make_unique<Channel>(
             Channel{picks[i].number - 1,
                     labels[i],
-                    StreamingDecoder(source.SamplesPerSecond(), settings.standard, settings.measure,
-                                     settings.families, settings.plots, settings.pocsagType),
+                    receive::StreamingDecoder(source.SamplesPerSecond(), settings.standard,
+                                              settings.measure, settings.families, settings.plots,
+                                              settings.pocsagType),
                     {}}));
     }
 }
 
-void ChannelDecoders::Run(SampleSource& source, MessageDispatch& dispatch) {
+void ChannelDecoders::Run(sound::SampleSource& source, MessageDispatch& dispatch) {
     std::vector<float> frames(kReadFrames * m_sourceChannels);
     while (const std::size_t got = source.Read(frames)) {
         const std::size_t count = got / m_sourceChannels;
@@ -83,9 +87,9 @@ double ChannelDecoders::DecodedSeconds() const {
 }
 
 void ChannelDecoders::HandOn(Channel& channel, MessageDispatch& dispatch) {
-    for (DecodedMessage& message : channel.decoder.TakeMessages()) {
+    for (messages::DecodedMessage& message : channel.decoder.TakeMessages()) {
         m_anyValid = m_anyValid || IsValid(message);
-        const double start = StartSeconds(message);
+        const double start = messages::StartSeconds(message);
         dispatch.Heard({channel.label, std::move(message), start, m_clock.HeardAt(start)});
     }
     dispatch.Settled(channel.label, channel.decoder.SettledSeconds(), DecodedSeconds());
@@ -93,7 +97,7 @@ void ChannelDecoders::HandOn(Channel& channel, MessageDispatch& dispatch) {
 
 std::size_t DeviceChannelsFor(const std::optional<ChannelSelection>& selection) {
     if (!selection) return 1;
-    if (selection->all) return kDeviceChannels;
+    if (selection->all) return sound::kDeviceChannels;
     std::size_t highest = 1;
     for (const ChannelPick& pick : selection->picks) highest = std::max(highest, pick.number);
     return highest;
@@ -113,7 +117,7 @@ std::string DeviceInputName(const DeviceSpec& device) {
     return name;
 }
 
-void MonitorDevice(const DeviceSpec& device, std::unique_ptr<SampleSource> source,
+void MonitorDevice(const DeviceSpec& device, std::unique_ptr<sound::SampleSource> source,
                    std::string openError, const std::optional<ChannelSelection>& selection,
                    const DecoderSettings& settings, MessageDispatch& dispatch) {
     const std::string name = DeviceInputName(device);
@@ -133,7 +137,7 @@ void MonitorDevice(const DeviceSpec& device, std::unique_ptr<SampleSource> sourc
             ChannelDecoders decoders(
                 *source, picks, ChannelLabels(picks, inputLabel, selection.has_value()), settings);
             decoders.Run(*source, dispatch);
-            if (SourceStopRequested()) return;
+            if (sound::SourceStopRequested()) return;
             error = source->Error().empty() ? "the device ended" : source->Error();
         }
         source.reset();
@@ -145,6 +149,8 @@ void MonitorDevice(const DeviceSpec& device, std::unique_ptr<SampleSource> sourc
         lastError = error;
         if (!WaitUnlessStopped(kReopenDelay)) return;
         error.clear();
-        source = OpenCaptureSource(device.name, error, DeviceChannelsFor(selection));
+        source = sound::OpenCaptureSource(device.name, error, DeviceChannelsFor(selection));
     }
 }
+
+}  // namespace quorvel::cli

@@ -12,13 +12,15 @@
 #include "receive/streaming_decoder.h"
 #include "sound/sample_source.h"
 
+namespace quorvel::cli {
+
 // What every channel's decoder listens for.
 struct DecoderSettings {
-    const FiveToneStandard* standard = nullptr;  // every standard
+    const air::FiveToneStandard* standard = nullptr;  // every standard
     bool measure = false;
-    SignalFamilies families;
+    receive::SignalFamilies families;
     bool plots = false;  // the messages carry what a report plots
-    PocsagTypeChoice pocsagType = PocsagTypeChoice::kAuto;
+    messages::PocsagTypeChoice pocsagType = messages::PocsagTypeChoice::kAuto;
 };
 
 // The channels of one input, each with a decoder of its own: takes the input's interleaved
@@ -27,12 +29,12 @@ struct DecoderSettings {
 class ChannelDecoders {
 public:
     // `picks` name channels of the `channels` the source delivers; `labels` go with them.
-    ChannelDecoders(const SampleSource& source, const std::vector<ChannelPick>& picks,
+    ChannelDecoders(const sound::SampleSource& source, const std::vector<ChannelPick>& picks,
                     const std::vector<std::string>& labels, const DecoderSettings& settings);
 
     // Reads the source to its end (or a stop, or an error), handing on each message as soon
     // as it is complete.
-    void Run(SampleSource& source, MessageDispatch& dispatch);
+    void Run(sound::SampleSource& source, MessageDispatch& dispatch);
     // True when any message heard so far was valid.
     bool AnyValid() const { return m_anyValid; }
 
@@ -40,7 +42,7 @@ private:
     struct Channel {
         std::size_t index;  // in the source's frames
         std::string label;
-        StreamingDecoder decoder;
+        receive::StreamingDecoder decoder;
         std::vector<float> samples;
     };
     void HandOn(Channel& channel, MessageDispatch& dispatch);
@@ -64,9 +66,11 @@ std::vector<std::string> ChannelLabels(const std::vector<ChannelPick>& picks,
 // Records from a device until a stop is requested, as a monitor does: a device that fails or
 // disappears is reported with its label and opened again every few seconds. `source` is the
 // device as first opened, or nullptr when that failed with `openError`.
-void MonitorDevice(const DeviceSpec& device, std::unique_ptr<SampleSource> source,
+void MonitorDevice(const DeviceSpec& device, std::unique_ptr<sound::SampleSource> source,
                    std::string openError, const std::optional<ChannelSelection>& selection,
                    const DecoderSettings& settings, MessageDispatch& dispatch);
 
 // The device as errors name it: "sound device NAME", with its label when it has one.
 std::string DeviceInputName(const DeviceSpec& device);
+
+}  // namespace quorvel::cli

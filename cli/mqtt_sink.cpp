@@ -8,6 +8,8 @@
 #include "cli/error_report.h"
 #include "report/json_line.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 constexpr int kMqttPort = 1883;
@@ -137,7 +139,7 @@ bool MqttSink::Start(const MqttSettings& settings, std::string& error) {
 void MqttSink::Take(const HeardMessage& heard) {
     Outgoing outgoing{Prefixed(m_settings.target.prefix,
                                TopicLevel(heard.label) + "/" + FamilyName(heard.message)),
-                      JsonLine(HeardMessageJson(heard, m_options))};
+                      report::JsonLine(HeardMessageJson(heard, m_options))};
     outgoing.payload.pop_back();  // the line break
     const std::lock_guard lock(m_mutex);
     // The oldest waiting message makes room; the one in flight is the broker's already.
@@ -171,10 +173,10 @@ void MqttSink::OnConnect(mosquitto*, void* self, int result) {
     if (sink->m_dropped > 0) {
         ReportError("MQTT broker " + sink->m_settings.target.host + " back: " +
                     std::to_string(sink->m_dropped) + " messages were dropped while it was away");
-        JsonObject dropped;
+        report::JsonObject dropped;
         dropped["type"] = "dropped";
         dropped["count"] = sink->m_dropped;
-        std::string payload = JsonLine(dropped);
+        std::string payload = report::JsonLine(dropped);
         payload.pop_back();
         // After the one in flight, ahead of those that waited.
         sink->m_queue.insert(sink->m_queue.begin() + (sink->m_inFlight ? 1 : 0),
@@ -212,3 +214,5 @@ void MqttSink::Stop(double seconds) {
                     std::to_string(m_queue.size()) + " messages not published");
     }
 }
+
+}  // namespace quorvel::cli

@@ -12,6 +12,8 @@
 
 struct mosquitto;
 
+namespace quorvel::cli {
+
 // Where --mqtt publishes: mqtt://HOST[:PORT]/PREFIX, or mqtts:// for TLS.
 struct MqttTarget {
     bool tls = false;
@@ -71,3 +73,5 @@ private:
 
 // The topic level of a label: MQTT's wildcards and level separator become "_".
 std::string TopicLevel(const std::string& label);
+
+}  // namespace quorvel::cli

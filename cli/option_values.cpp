@@ -5,6 +5,8 @@
 
 #include "air/code_page_1252.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 // Long enough to recognise what was typed, short enough for one line.
@@ -64,9 +66,9 @@ bool ToDecimalDigitsField(const std::string& value, std::size_t maxDigits, const
 
 bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, std::string& field,
                  std::string& error) {
-    Cp1252Conversion converted = ConvertUtf8ToCp1252(utf8);
+    air::Cp1252Conversion converted = air::ConvertUtf8ToCp1252(utf8);
     switch (converted.failure) {
-        case Cp1252Conversion::Failure::kMalformedUtf8: {
+        case air::Cp1252Conversion::Failure::kMalformedUtf8: {
             char where[64];
             std::snprintf(where, sizeof where, " (byte 0x%02X at offset %zu)",
                           static_cast<unsigned char>(utf8[converted.failureOffset]),
@@ -74,7 +76,7 @@ bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, s
             error = std::string(what) + " is not valid UTF-8" + where;
             return false;
         }
-        case Cp1252Conversion::Failure::kNotInCodePage: {
+        case air::Cp1252Conversion::Failure::kNotInCodePage: {
             std::size_t end = converted.failureOffset + 1;
             while (end < utf8.size() && IsUtf8Continuation(utf8[end])) ++end;
             error = std::string(what) + " holds \"" +
@@ -82,7 +84,7 @@ bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, s
                     CodePointName(converted.codePoint) + "), which code page 1252 cannot represent";
             return false;
         }
-        case Cp1252Conversion::Failure::kNone: break;
+        case air::Cp1252Conversion::Failure::kNone: break;
     }
     if (converted.text.size() > limit) {
         error = std::string(what) + " takes at most " + std::to_string(limit) +
@@ -117,3 +119,5 @@ std::vector<std::string> SplitShortOptionValues(std::vector<std::string> args) {
     }
     return split;
 }
+
+}  // namespace quorvel::cli

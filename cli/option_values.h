@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace quorvel::cli {
+
 // The command line takes a value only as it can be sent as typed; anything else is a usage
 // error that names the option and the value. (The panel's fields stay as lenient as ever:
 // these checks are the command line's own.)
@@ -30,3 +32,5 @@ CLI::Validator PlainWholeNumber();
 
 // "-o=FILE" names the file FILE, as "--output=FILE" does; CLI11 would take "=FILE".
 std::vector<std::string> SplitShortOptionValues(std::vector<std::string> args);
+
+}  // namespace quorvel::cli

@@ -7,6 +7,8 @@
 #include <iomanip>
 #include <sstream>
 
+namespace quorvel::cli {
+
 namespace {
 
 bool AllDigits(const std::string& text, std::size_t from, std::size_t to) {
@@ -71,3 +73,5 @@ CLI::Validator PlainDecimalIn(double lowest, double highest) {
 CLI::Validator PlainWholeNumberIn(double lowest, double highest) {
     return Checked(lowest, highest, true);
 }
+
+}  // namespace quorvel::cli

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+namespace quorvel::cli {
+
 // Validators for option values written as plain decimal numbers ("-2.5", "12"), with the
 // range checked; anything else (hex, exponents, "inf", "nan", blanks) is refused, naming the
 // value. CLI11 adds the option's name to the message.
@@ -21,3 +23,5 @@ std::size_t DecimalPlaces(const std::string& text);
 
 // "LOWEST to HIGHEST", as the messages and the help show a range.
 std::string RangeText(double lowest, double highest);
+
+}  // namespace quorvel::cli

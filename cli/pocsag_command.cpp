@@ -11,6 +11,8 @@
 #include "sound/wave_file_writer.h"
 #include "telegram/pocsag_transmission.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 // The lowest output rate keeps more than three samples per bit at 2400 bit/s; the highest
@@ -21,14 +23,14 @@ constexpr std::size_t kMaxRicDigits = 7;
 constexpr char kTextSeparator = '=';
 
 // "RIC" or "RIC" and a sub-address letter A to D (A when none is given).
-bool ParseAddress(const std::string& entry, PocsagCall& call, std::string& error) {
+bool ParseAddress(const std::string& entry, messages::PocsagCall& call, std::string& error) {
     std::size_t digits = 0;
     while (digits < entry.size() && entry[digits] >= '0' && entry[digits] <= '9') ++digits;
     const std::string rest = entry.substr(digits);
     const bool letterOk = rest.empty() || (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'D');
     if (digits == 0 || digits > kMaxRicDigits || !letterOk ||
-        std::stoul(entry.substr(0, digits)) > kPocsagMaxRic) {
-        error = QuoteInput(entry) + " is no RIC from 0 to " + std::to_string(kPocsagMaxRic) +
+        std::stoul(entry.substr(0, digits)) > air::kPocsagMaxRic) {
+        error = QuoteInput(entry) + " is no RIC from 0 to " + std::to_string(air::kPocsagMaxRic) +
                 " with an optional sub-address A to D";
         return false;
     }
@@ -86,28 +88,31 @@ PocsagCommand::PocsagCommand(CLI::App& app) {
 bool PocsagCommand::Parsed() const { return m_command->parsed(); }
 
 int PocsagCommand::Run() {
-    const PocsagMessageType messageType = m_toneOnly  ? PocsagMessageType::kToneOnly
-                                          : m_numeric ? PocsagMessageType::kNumeric
-                                                      : PocsagMessageType::kAlphanumeric;
+    const messages::PocsagMessageType messageType =
+        m_toneOnly  ? messages::PocsagMessageType::kToneOnly
+        : m_numeric ? messages::PocsagMessageType::kNumeric
+                    : messages::PocsagMessageType::kAlphanumeric;
     std::string error;
-    std::vector<PocsagCall> calls(1);
+    std::vector<messages::PocsagCall> calls(1);
     if (!ParseAddress(m_address, calls[0], error)) return ReportUsageError(error, "pocsag");
     calls[0].type = messageType;
     calls[0].text = m_text;
     for (const std::string& entry : m_nextCalls) {
         const std::size_t separator = entry.find(kTextSeparator);
-        PocsagCall& call = calls.emplace_back();
+        messages::PocsagCall& call = calls.emplace_back();
         if (!ParseAddress(entry.substr(0, separator), call, error)) {
             return ReportUsageError("--next: " + error, "pocsag");
         }
-        call.type = separator == std::string::npos ? PocsagMessageType::kToneOnly : messageType;
+        call.type =
+            separator == std::string::npos ? messages::PocsagMessageType::kToneOnly : messageType;
         if (separator != std::string::npos) call.text = entry.substr(separator + 1);
     }
 
     std::vector<std::uint32_t> codewords;
-    if (!BuildPocsagTransmission(calls, codewords, error)) return ReportUsageError(error, "pocsag");
-    const PocsagBaseband baseband{m_bitRate, m_samplesPerSecond, m_invert};
-    SoundOutput output;
+    if (!telegram::BuildPocsagTransmission(calls, codewords, error))
+        return ReportUsageError(error, "pocsag");
+    const samples::PocsagBaseband baseband{m_bitRate, m_samplesPerSecond, m_invert};
+    sound::SoundOutput output;
     if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error, "pocsag");
     std::optional<std::vector<std::uint8_t>> samples;
     if (m_stress.GivenTo(m_command) || m_sweep.GivenTo(m_command)) {
@@ -116,23 +121,27 @@ int PocsagCommand::Run() {
         const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
         if (!m_stress.Fit(m_command, swept, {true, false, false}, error))
             return ReportUsageError(error, "pocsag");
-        const SweepOption::MakeSignal make = [&](const StressSettings& stress,
+        const SweepOption::MakeSignal make = [&](const samples::synthesis::StressSettings& stress,
                                                  std::string& reason) {
-            return SynthesizePocsagBaseband(codewords, baseband, stress, reason);
+            return samples::synthesis::SynthesizePocsagBaseband(codewords, baseband, stress,
+                                                                reason);
         };
         samples = m_sweep.MakeOnceOrSwept(m_command, m_stress.Settings(), make, output.fileName,
                                           m_samplesPerSecond, error);
         if (!samples) return ReportUsageError(error, "pocsag");
     } else {
-        samples = RenderPocsagBaseband(codewords, baseband);
+        samples = samples::RenderPocsagBaseband(codewords, baseband);
         if (!samples) return ReportUsageError("the calls are too long for a WAVE file", "pocsag");
     }
 
-    SoundResult result;
+    sound::SoundResult result;
     std::vector<std::uint8_t> written;
-    if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
-                      result.fileError, &written, m_samplesPerSecond)) {
-        result.playback = PlaySoundFile(output, written);
+    if (sound::WriteWaveFile(output.fileName, samples->data(),
+                             static_cast<std::uint32_t>(samples->size()), result.fileError,
+                             &written, m_samplesPerSecond)) {
+        result.playback = sound::PlaySoundFile(output, written);
     }
     return ReportSoundOutcome(output, result);
 }
+
+}  // namespace quorvel::cli

@@ -9,6 +9,8 @@
 #include "cli/stress_options.h"
 #include "cli/sweep_option.h"
 
+namespace quorvel::cli {
+
 // The command pocsag: one or several pager calls in one POCSAG transmission, as NRZ
 // baseband audio for a transmitter's data input.
 class PocsagCommand {
@@ -36,3 +38,5 @@ private:
     StressOptions m_stress;
     SweepOption m_sweep;
 };
+
+}  // namespace quorvel::cli

@@ -7,6 +7,8 @@
 #include "report/message_report.h"
 #include "report/pocsag_report.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 // A report line without its leading time ("12.345 s  ").
@@ -17,20 +19,20 @@ std::string WithoutTime(const std::string& line) {
 
 }  // namespace
 
-std::string RepeatKey(const DecodedMessage& message) {
+std::string RepeatKey(const messages::DecodedMessage& message) {
     return std::visit(
         [](const auto& typed) -> std::string {
             using Message = std::decay_t<decltype(typed)>;
             // The report line names everything a message carries; a siren's also its length,
             // which differs from one sounding to the next.
-            if constexpr (std::is_same_v<Message, FmsMessage>) {
-                return "fms " + WithoutTime(DescribeFmsMessage(typed));
-            } else if constexpr (std::is_same_v<Message, FiveToneCall>) {
+            if constexpr (std::is_same_v<Message, messages::FmsMessage>) {
+                return "fms " + WithoutTime(report::DescribeFmsMessage(typed));
+            } else if constexpr (std::is_same_v<Message, messages::FiveToneCall>) {
                 return std::string("five-tone ") + typed.standard->name + " " + typed.digits;
-            } else if constexpr (std::is_same_v<Message, SirenTone>) {
+            } else if constexpr (std::is_same_v<Message, messages::SirenTone>) {
                 return std::string("siren ") + typed.kind->name;
             } else {
-                return "pocsag " + WithoutTime(DescribePocsagMessage(typed));
+                return "pocsag " + WithoutTime(report::DescribePocsagMessage(typed));
             }
         },
         message);
@@ -69,3 +71,5 @@ std::vector<HeardMessage> RepeatCollapse::Settled(const std::string& label, doub
     });
     return out;
 }
+
+}  // namespace quorvel::cli

@@ -6,6 +6,8 @@
 
 #include "cli/heard_message.h"
 
+namespace quorvel::cli {
+
 // Collapses repeats for alarm systems: the same call heard again on the same channel within
 // `windowSeconds` of its last hearing (a five-tone call and its repetition, a pager call
 // sent twice, a vehicle's repeated status) is held back; once the window has closed, a
@@ -33,4 +35,6 @@ private:
 
 // What makes two messages the same call: their family and what they carry, not when or
 // how well they were heard.
-std::string RepeatKey(const DecodedMessage& message);
+std::string RepeatKey(const messages::DecodedMessage& message);
+
+}  // namespace quorvel::cli

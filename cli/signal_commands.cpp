@@ -13,20 +13,22 @@
 #include "panel/parse_hex_field.h"
 #include "panel/telegram_builders.h"
 
+namespace quorvel::cli {
+
 namespace {
 
-constexpr std::size_t kVehicleMaxChars = 2 * kKfzHalfMaxChars;
+constexpr std::size_t kVehicleMaxChars = 2 * panel::kKfzHalfMaxChars;
 
 // A key is one hex digit, read as the panel reads its hex fields.
 std::optional<int> HexKeyValue(const std::string& key) {
     if (key.size() != 1 || !std::isxdigit(static_cast<unsigned char>(key[0]))) return std::nullopt;
-    return static_cast<int>(ParseHexField(key));
+    return static_cast<int>(panel::ParseHexField(key));
 }
 
 }  // namespace
 
 std::string SignalCommands::DefaultVehicle() {
-    const PanelValues defaults;
+    const panel::PanelValues defaults;
     return defaults.m_strKfzHigh + defaults.m_strKfzLow;
 }
 
@@ -77,7 +79,7 @@ SignalCommands::SignalCommands(CLI::App& app) {
 void SignalCommands::AddAddressOptions(CLI::App* command, bool statusFlags) {
     command->add_option(
         "--location", m_location,
-        "Location code, 1 or 2 hex digits (default " + PanelValues{}.m_strOrt + ").");
+        "Location code, 1 or 2 hex digits (default " + panel::PanelValues{}.m_strOrt + ").");
     command->add_option("--vehicle", m_vehicle,
                         "Vehicle number, 1 to 4 hex digits (default " + DefaultVehicle() + ").");
     if (statusFlags) {
@@ -90,9 +92,9 @@ void SignalCommands::AddAddressOptions(CLI::App* command, bool statusFlags) {
         command->add_flag("--no-tki2", m_noTki2, "Clear the flag TKI2.");
     }
     command->add_option("--bos", m_bos,
-                        "BOS code, one hex digit (default " + PanelValues{}.m_strBos + ").");
+                        "BOS code, one hex digit (default " + panel::PanelValues{}.m_strBos + ").");
     command->add_option("--country", m_country,
-                        "Country code, one hex digit (default " + PanelValues{}.m_strLand +
+                        "Country code, one hex digit (default " + panel::PanelValues{}.m_strLand +
                             "); a location follow-up carries it too.");
 }
 
@@ -102,11 +104,12 @@ void SignalCommands::AddOutputOptions(CLI::App* command) {
     m_sweep.AddTo(command);
 }
 
-TelegramPlan SignalCommands::BuildFmsTelegrams(PanelOwner& owner, std::optional<int> status) const {
+panel::TelegramPlan SignalCommands::BuildFmsTelegrams(panel::PanelOwner& owner,
+                                                      std::optional<int> status) const {
     owner.RefreshPanelValues();
-    const TelegramPlan plan =
-        status ? BuildStatusKeyTelegrams(owner, *status) : BuildShortTextChain(owner);
-    StoreAddressCodes(owner);
+    const panel::TelegramPlan plan =
+        status ? panel::BuildStatusKeyTelegrams(owner, *status) : panel::BuildShortTextChain(owner);
+    panel::StoreAddressCodes(owner);
     return plan;
 }
 
@@ -119,23 +122,27 @@ CLI::App* SignalCommands::ParsedCommand() const {
 
 bool SignalCommands::Parsed() const { return ParsedCommand() != nullptr; }
 
-bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) const {
+bool SignalCommands::FillPanelValues(panel::PanelValues& values, std::string& error) const {
     std::string vehicle;
-    if (!ToHexNumberField(m_bos, kBosMaxChars, false, "--bos", values.m_strBos, error) ||
-        !ToHexNumberField(m_country, kLandMaxChars, false, "--country", values.m_strLand, error) ||
-        !ToHexNumberField(m_location, kOrtMaxChars, false, "--location", values.m_strOrt, error) ||
+    if (!ToHexNumberField(m_bos, panel::kBosMaxChars, false, "--bos", values.m_strBos, error) ||
+        !ToHexNumberField(m_country, panel::kLandMaxChars, false, "--country", values.m_strLand,
+                          error) ||
+        !ToHexNumberField(m_location, panel::kOrtMaxChars, false, "--location", values.m_strOrt,
+                          error) ||
         !ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle", vehicle, error) ||
-        !ToHexNumberField(m_followUpCode, kOrtstasteCodeMaxChars, true, "--follow-up",
+        !ToHexNumberField(m_followUpCode, panel::kOrtstasteCodeMaxChars, true, "--follow-up",
                           values.m_strOrtstasteCode, error) ||
         (!AlarmOptions::WholeCallDigits(m_alarmNumber) &&
-         !ToDecimalDigitsField(m_alarmNumber, kAlarmNumberMaxChars, "the alarm number",
+         !ToDecimalDigitsField(m_alarmNumber, panel::kAlarmNumberMaxChars, "the alarm number",
                                "five digits for a whole call", values.m_strAlarmNumber, error)) ||
-        !ToFieldText(m_text, kKurztextMaxChars, "the short text", values.m_strKurztext, error)) {
+        !ToFieldText(m_text, panel::kKurztextMaxChars, "the short text", values.m_strKurztext,
+                     error)) {
         return false;
     }
     // The panel shows the vehicle number as two fields of two characters each.
-    values.m_strKfzHigh = vehicle.substr(0, kKfzHalfMaxChars);
-    values.m_strKfzLow = vehicle.size() > kKfzHalfMaxChars ? vehicle.substr(kKfzHalfMaxChars) : "";
+    values.m_strKfzHigh = vehicle.substr(0, panel::kKfzHalfMaxChars);
+    values.m_strKfzLow =
+        vehicle.size() > panel::kKfzHalfMaxChars ? vehicle.substr(panel::kKfzHalfMaxChars) : "";
     values.m_bOrtstaste =
         m_statusCommand->parsed() && m_statusCommand->count("--follow-up") > 0 ? 1 : 0;
     values.m_bBK = m_noBk ? 0 : 1;
@@ -144,7 +151,7 @@ bool SignalCommands::FillPanelValues(PanelValues& values, std::string& error) co
     return true;
 }
 
-int SignalCommands::SendAwaitingAck(PanelOwner& owner, int status) {
+int SignalCommands::SendAwaitingAck(panel::PanelOwner& owner, int status) {
     const std::string command = m_statusCommand->get_name();
     for (const char* alone : {"--output", "--play", "--follow-up", "--to-vehicle"}) {
         if (m_statusCommand->count(alone) > 0)
@@ -152,10 +159,10 @@ int SignalCommands::SendAwaitingAck(PanelOwner& owner, int status) {
     }
     if (Synthesized()) return ReportUsageError("--await-ack sends the plain telegram", command);
     BuildFmsTelegrams(owner, status);
-    FrameNibbles frame{};
+    telegram::FrameNibbles frame{};
     std::copy_n(owner.m_telegrams.begin(), frame.size(), frame.begin());
     std::string error;
-    SoundPlayer* player = m_soundOutput.PlayerBesideCapture(error);
+    sound::SoundPlayer* player = m_soundOutput.PlayerBesideCapture(error);
     if (!player) return ReportUsageError(error, command);
     return SendAwaitingAcknowledgement(frame, m_captureDevice, player, m_soundOutput.LeadSeconds(),
                                        m_retry);
@@ -163,7 +170,7 @@ int SignalCommands::SendAwaitingAck(PanelOwner& owner, int status) {
 
 int SignalCommands::Run() {
     const std::string command = ParsedCommand()->get_name();
-    DetachedPanel owner;
+    panel::DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
     if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error, command);
@@ -183,24 +190,26 @@ int SignalCommands::Run() {
             return ReportUsageError(std::string(listening) + " goes with --await-ack", command);
     }
 
-    SoundOutput output;
+    sound::SoundOutput output;
     if (!m_soundOutput.Fill(ParsedCommand(), output, error))
         return ReportUsageError(error, command);
 
-    SoundResult result;
+    sound::SoundResult result;
     if (Synthesized()) {
         if (!SendSynthesized(owner, status, output, result, error))
             return ReportUsageError(error, command);
     } else if (status || m_textCommand->parsed()) {
-        result = SendTelegrams(owner, BuildFmsTelegrams(owner, status), output);
-    } else if (const std::optional<ToneDigits> whole =
+        result = panel::SendTelegrams(owner, BuildFmsTelegrams(owner, status), output);
+    } else if (const std::optional<air::ToneDigits> whole =
                    AlarmOptions::WholeCallDigits(m_alarmNumber)) {
-        result = SendToneDigits(*whole, output, m_standard ? 2 : 1);
+        result = panel::SendToneDigits(*whole, output, m_standard ? 2 : 1);
     } else if (m_standard) {
-        result = OnAlarmStandard(owner, output);
+        result = panel::OnAlarmStandard(owner, output);
     } else {
-        result = OnAlarmShort(owner, output);
+        result = panel::OnAlarmShort(owner, output);
     }
 
     return ReportSoundOutcome(output, result);
 }
+
+}  // namespace quorvel::cli

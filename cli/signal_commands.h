@@ -13,6 +13,8 @@
 #include "panel/panel_owner.h"
 #include "panel/panel_values.h"
 
+namespace quorvel::cli {
+
 // The commands status, text and alarm: the panel's keys, with the panel's fields as options.
 class SignalCommands {
 public:
@@ -34,20 +36,22 @@ private:
     // -o, --play, the receiver-test options and --sweep.
     void AddOutputOptions(CLI::App* command);
     // Builds the FMS telegrams of `status` (or of the short text) with the address given.
-    TelegramPlan BuildFmsTelegrams(PanelOwner& owner, std::optional<int> status) const;
+    panel::TelegramPlan BuildFmsTelegrams(panel::PanelOwner& owner,
+                                          std::optional<int> status) const;
     // status --await-ack: sends the status as a vehicle does, repeating it until it is
     // acknowledged; returns the exit code.
-    int SendAwaitingAck(PanelOwner& owner, int status);
+    int SendAwaitingAck(panel::PanelOwner& owner, int status);
     CLI::App* ParsedCommand() const;
-    bool FillPanelValues(PanelValues& values, std::string& error) const;
+    bool FillPanelValues(panel::PanelValues& values, std::string& error) const;
     // True when the signal is to be made by the parametric synthesis rather than the panel's
     // exact path: a receiver-test option, a sweep, or an alarm the panel cannot send.
     bool Synthesized() const;
     // Makes the signal that way, writes it and plays it, recording failures in `result`.
     // Returns false with the reason in `error` when the options do not fit the signal.
     // Defined in synthesized_signal_command.cpp.
-    bool SendSynthesized(PanelOwner& owner, std::optional<int> status, const SoundOutput& output,
-                         SoundResult& result, std::string& error);
+    bool SendSynthesized(panel::PanelOwner& owner, std::optional<int> status,
+                         const sound::SoundOutput& output, sound::SoundResult& result,
+                         std::string& error);
 
     CLI::App* m_statusCommand = nullptr;
     CLI::App* m_textCommand = nullptr;
@@ -59,9 +63,9 @@ private:
     bool m_standard = false;
 
     // The panel's start-up entries.
-    std::string m_bos = PanelValues{}.m_strBos;
-    std::string m_country = PanelValues{}.m_strLand;
-    std::string m_location = PanelValues{}.m_strOrt;
+    std::string m_bos = panel::PanelValues{}.m_strBos;
+    std::string m_country = panel::PanelValues{}.m_strLand;
+    std::string m_location = panel::PanelValues{}.m_strOrt;
     std::string m_vehicle = DefaultVehicle();
     bool m_toVehicle = false;
     bool m_noBk = false;
@@ -77,3 +81,5 @@ private:
     SweepOption m_sweep;
     AlarmOptions m_alarm;
 };
+
+}  // namespace quorvel::cli

@@ -5,17 +5,19 @@
 #include <sstream>
 #include <vector>
 
+namespace quorvel::cli {
+
 namespace {
 
 struct FamilyName {
     const char* name;
-    bool SignalFamilies::*listens;
+    bool receive::SignalFamilies::*listens;
 };
 constexpr std::array<FamilyName, 4> kFamilyNames = {{
-    {"fms", &SignalFamilies::fms},
-    {"five-tone", &SignalFamilies::fiveTone},
-    {"siren", &SignalFamilies::siren},
-    {"pocsag", &SignalFamilies::pocsag},
+    {"fms", &receive::SignalFamilies::fms},
+    {"five-tone", &receive::SignalFamilies::fiveTone},
+    {"siren", &receive::SignalFamilies::siren},
+    {"pocsag", &receive::SignalFamilies::pocsag},
 }};
 
 std::vector<std::string> NamesOf(const std::string& list) {
@@ -58,9 +60,11 @@ void AddSignalFamilyOption(CLI::App* command, std::string& list) {
         ->type_name("LIST");
 }
 
-SignalFamilies SignalFamiliesNamed(const std::string& list) {
+receive::SignalFamilies SignalFamiliesNamed(const std::string& list) {
     if (list.empty()) return {};
-    SignalFamilies families{false, false, false, false};
+    receive::SignalFamilies families{false, false, false, false};
     for (const std::string& name : NamesOf(list)) families.*FamilyNamed(name)->listens = true;
     return families;
 }
+
+}  // namespace quorvel::cli

@@ -7,6 +7,8 @@
 #include "cli/terminal.h"
 #include "sound/replacing_file.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 constexpr char kStandardOutput[] = "-";
@@ -27,7 +29,8 @@ void SoundOutputOptions::AddTo(CLI::App* command) {
     m_keying.AddTo(command);
 }
 
-bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output, std::string& error) {
+bool SoundOutputOptions::Fill(const CLI::App* command, sound::SoundOutput& output,
+                              std::string& error) {
     if (command->count("--output") > 0) {
         if (m_outputFile.empty()) {
             error = "-o needs a file name";
@@ -50,25 +53,26 @@ bool SoundOutputOptions::Fill(const CLI::App* command, SoundOutput& output, std:
         return false;
     }
     if (output.player && command->count("--play-device") > 0) {
-        m_devicePlayer = OpenSoundPlayer(m_playDevice, error);
+        m_devicePlayer = sound::OpenSoundPlayer(m_playDevice, error);
         output.player = m_devicePlayer.get();
     }
     if (output.player) output.player = m_keying.Wrap(*output.player, error);
     return error.empty();
 }
 
-SoundPlayer* SoundOutputOptions::PlayerBesideCapture(std::string& error) {
+sound::SoundPlayer* SoundOutputOptions::PlayerBesideCapture(std::string& error) {
     m_devicePlayer =
-        OpenSoundPlayerBesideCapture(m_playDevice.empty() ? "default" : m_playDevice, error);
+        sound::OpenSoundPlayerBesideCapture(m_playDevice.empty() ? "default" : m_playDevice, error);
     return m_devicePlayer ? m_keying.Wrap(*m_devicePlayer, error) : nullptr;
 }
 
-int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {
+int ReportSoundOutcome(const sound::SoundOutput& output, const sound::SoundResult& result) {
     if (result.fileError != 0) {
-        ReportError("cannot write " + output.fileName + ": " + FileErrorText(result.fileError));
+        ReportError("cannot write " + output.fileName + ": " +
+                    sound::FileErrorText(result.fileError));
         return kExitFailure;
     }
-    if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) {
+    if (result.playback.outcome == sound::PlaybackResult::Outcome::kTimedOut) {
         ReportError("playback of " + output.fileName + " timed out: " + result.playback.reason);
         return kExitFailure;
     }
@@ -78,3 +82,5 @@ int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result) {
     }
     return kExitSuccess;
 }
+
+}  // namespace quorvel::cli

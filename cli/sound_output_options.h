@@ -6,6 +6,8 @@
 #include "cli/keying_options.h"
 #include "sound/sound_output.h"
 
+namespace quorvel::cli {
+
 // The options -o and --play that every command making a signal has, the keying of a
 // transmitter while it plays, and the report of how writing and playing went.
 class SoundOutputOptions {
@@ -18,21 +20,23 @@ public:
     // default, or FILE and played only with --play. Returns false with a reason in `error`
     // for an empty name, --play with standard output, --play without -o or a --ptt that
     // names no key.
-    bool Fill(const CLI::App* command, SoundOutput& output, std::string& error);
+    bool Fill(const CLI::App* command, sound::SoundOutput& output, std::string& error);
 
     // For a command that listens while it plays: a player on the --play-device (or the
     // default) that plays in this process, keyed as the options say. Null with the reason in
     // `error` when it cannot be opened.
-    SoundPlayer* PlayerBesideCapture(std::string& error);
+    sound::SoundPlayer* PlayerBesideCapture(std::string& error);
     double LeadSeconds() const { return m_keying.LeadSeconds(); }
 
 private:
     std::string m_playDevice;
-    std::unique_ptr<SoundPlayer> m_devicePlayer;
+    std::unique_ptr<sound::SoundPlayer> m_devicePlayer;
     KeyingOptions m_keying;
     std::string m_outputFile;
     bool m_play = false;
 };
 
 // Reports a failed write or playback of the signal sent to `output`; returns the exit code.
-int ReportSoundOutcome(const SoundOutput& output, const SoundResult& result);
+int ReportSoundOutcome(const sound::SoundOutput& output, const sound::SoundResult& result);
+
+}  // namespace quorvel::cli

@@ -6,6 +6,8 @@
 
 #include "cli/plain_number.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 constexpr double kMaxSeed = std::numeric_limits<std::uint32_t>::max();
@@ -16,28 +18,32 @@ int Whole(double value) { return static_cast<int>(std::lround(value)); }
 std::uint32_t Seed(double value) { return static_cast<std::uint32_t>(std::llround(value)); }
 
 constexpr std::array<StressOptionRow, 8> kRows = {{
-    {"level", "DBFS", -60.0, 0.0, false, [](StressSettings& s, double v) { s.levelDbfs = v; },
+    {"level", "DBFS", -60.0, 0.0, false,
+     [](samples::synthesis::StressSettings& s, double v) { s.levelDbfs = v; },
      "Peak level in dBFS (default: the panel's levels)."},
     {"offset", "PERCENT", -10.0, 10.0, false,
-     [](StressSettings& s, double v) { s.offsetPercent = v; },
+     [](samples::synthesis::StressSettings& s, double v) { s.offsetPercent = v; },
      "FMS or POCSAG bit rate, or five-tone and double-tone frequencies, this many percent above "
      "nominal."},
-    {"twist", "DB", -20.0, 20.0, false, [](StressSettings& s, double v) { s.twistDb = v; },
+    {"twist", "DB", -20.0, 20.0, false,
+     [](samples::synthesis::StressSettings& s, double v) { s.twistDb = v; },
      "Upper tone against lower in dB: 1800 against 1200 Hz in FSK, the second tone against "
      "675 Hz in a siren double tone."},
-    {"snr", "DB", -10.0, 60.0, false, [](StressSettings& s, double v) { s.snrDb = v; },
+    {"snr", "DB", -10.0, 60.0, false,
+     [](samples::synthesis::StressSettings& s, double v) { s.snrDb = v; },
      "Add white noise this many dB below the signal's power (held to the 8-bit limits: below about "
      "15 dB, lower the level too)."},
     {"snr-seed", "SEED", 0.0, kMaxSeed, true,
-     [](StressSettings& s, double v) { s.noiseSeed = Seed(v); }, "Seed of the noise (default 1)."},
+     [](samples::synthesis::StressSettings& s, double v) { s.noiseSeed = Seed(v); },
+     "Seed of the noise (default 1)."},
     {"flip-bits", "N", 0.0, kMaxFlippedBits, true,
-     [](StressSettings& s, double v) { s.flippedBits = Whole(v); },
+     [](samples::synthesis::StressSettings& s, double v) { s.flippedBits = Whole(v); },
      "Invert this many bits of the FMS frames or POCSAG codewords at random positions."},
     {"flip-seed", "SEED", 0.0, kMaxSeed, true,
-     [](StressSettings& s, double v) { s.flipSeed = Seed(v); },
+     [](samples::synthesis::StressSettings& s, double v) { s.flipSeed = Seed(v); },
      "Seed of the flipped positions (default 1)."},
     {"sync-ones", "N", 0.0, 64.0, true,
-     [](StressSettings& s, double v) { s.bitSyncOnes = Whole(v); },
+     [](samples::synthesis::StressSettings& s, double v) { s.bitSyncOnes = Whole(v); },
      "Ones of FMS bit sync ahead of the frame sync (default 12)."},
 }};
 
@@ -93,3 +99,5 @@ bool StressOptions::Fit(const CLI::App* command, const std::string& swept,
     }
     return true;
 }
+
+}  // namespace quorvel::cli

@@ -5,6 +5,8 @@
 
 #include "samples/synthesis/stress_settings.h"
 
+namespace quorvel::cli {
+
 // One option of a receiver test: its name, range, whether it takes whole numbers only, and
 // where its value goes.
 struct StressOptionRow {
@@ -13,7 +15,7 @@ struct StressOptionRow {
     double lowest;
     double highest;
     bool whole;
-    void (*set)(StressSettings& settings, double value);
+    void (*set)(samples::synthesis::StressSettings& settings, double value);
     const char* help;  // the range is added to it
 };
 
@@ -39,11 +41,13 @@ public:
     bool Fit(const CLI::App* command, const std::string& swept, const SignalTraits& signal,
              std::string& error) const;
 
-    const StressSettings& Settings() const { return m_settings; }
+    const samples::synthesis::StressSettings& Settings() const { return m_settings; }
 
     // The row of the option `name` (without dashes), or nullptr.
     static const StressOptionRow* Find(const std::string& name);
 
 private:
-    StressSettings m_settings;
+    samples::synthesis::StressSettings m_settings;
 };
+
+}  // namespace quorvel::cli

@@ -9,6 +9,8 @@
 #include "cli/plain_number.h"
 #include "cli/stress_options.h"
 
+namespace quorvel::cli {
+
 namespace {
 
 constexpr std::size_t kMaxSteps = 100;
@@ -118,17 +120,15 @@ std::string SweepOption::Decimal(double value) const {
     return text.str();
 }
 
-std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& base,
-                                                          const MakeSignal& make,
-                                                          std::uint32_t samplesPerSecond,
-                                                          std::ostream& table,
-                                                          std::string& error) const {
+std::optional<std::vector<std::uint8_t>> SweepOption::Run(
+    const samples::synthesis::StressSettings& base, const MakeSignal& make,
+    std::uint32_t samplesPerSecond, std::ostream& table, std::string& error) const {
     const StressOptionRow* row = StressOptions::Find(m_name);
     const std::size_t pauseSamples =
         static_cast<std::size_t>(std::llround(m_pauseSeconds * samplesPerSecond));
     std::vector<std::uint8_t> samples;
     for (std::size_t k = 0; k < m_values.size(); ++k) {
-        StressSettings settings = base;
+        samples::synthesis::StressSettings settings = base;
         row->set(settings, m_values[k]);
         const std::optional<std::vector<std::uint8_t>> signal = make(settings, error);
         if (!signal) return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& 
         const double start = static_cast<double>(samples.size()) / samplesPerSecond;
         samples.insert(samples.end(), signal->begin(), signal->end());
         const double end = static_cast<double>(samples.size()) / samplesPerSecond;
-        samples.insert(samples.end(), pauseSamples, kZeroLine);
+        samples.insert(samples.end(), pauseSamples, air::kZeroLine);
         table << "step " << std::setw(3) << k + 1 << "  --" << m_name << " " << std::setw(6)
               << Decimal(m_values[k]) << "  " << Seconds(start) << " s to " << Seconds(end)
               << " s\n";
@@ -150,7 +150,7 @@ std::optional<std::vector<std::uint8_t>> SweepOption::Run(const StressSettings& 
 }
 
 std::optional<std::vector<std::uint8_t>> SweepOption::MakeOnceOrSwept(
-    const CLI::App* command, const StressSettings& base, const MakeSignal& make,
+    const CLI::App* command, const samples::synthesis::StressSettings& base, const MakeSignal& make,
     const std::string& fileName, std::uint32_t samplesPerSecond, std::string& error) const {
     if (!GivenTo(command)) return make(base, error);
     std::ostringstream table;
@@ -159,3 +159,5 @@ std::optional<std::vector<std::uint8_t>> SweepOption::MakeOnceOrSwept(
     if (samples) (fileName == "-" ? std::cerr : std::cout) << table.str() << std::flush;
     return samples;
 }
+
+}  // namespace quorvel::cli

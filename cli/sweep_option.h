@@ -10,6 +10,8 @@
 
 #include "samples/synthesis/stress_settings.h"
 
+namespace quorvel::cli {
+
 // --sweep: one file with the same signal again and again, one stress option stepped from
 // one value to another, each step followed by a pause; and a table of where each step is.
 class SweepOption {
@@ -25,13 +27,14 @@ public:
 
     // A signal for one set of stress settings; nothing, with the reason in the string, when
     // the settings do not fit it.
-    using MakeSignal = std::function<std::optional<std::vector<std::uint8_t>>(const StressSettings&,
-                                                                              std::string&)>;
+    using MakeSignal = std::function<std::optional<std::vector<std::uint8_t>>(
+        const samples::synthesis::StressSettings&, std::string&)>;
 
     // Every step's signal and pause, one after the other, from `base` with the swept value
     // set; the table of steps goes to `table`. Returns nothing, with the reason in `error`,
     // when a step's signal cannot be made or the file would last more than ten minutes.
-    std::optional<std::vector<std::uint8_t>> Run(const StressSettings& base, const MakeSignal& make,
+    std::optional<std::vector<std::uint8_t>> Run(const samples::synthesis::StressSettings& base,
+                                                 const MakeSignal& make,
                                                  std::uint32_t samplesPerSecond,
                                                  std::ostream& table, std::string& error) const;
 
@@ -39,8 +42,9 @@ public:
     // with the table printed: on standard output, or on standard error when the WAVE bytes
     // go to standard output (`fileName` "-").
     std::optional<std::vector<std::uint8_t>> MakeOnceOrSwept(
-        const CLI::App* command, const StressSettings& base, const MakeSignal& make,
-        const std::string& fileName, std::uint32_t samplesPerSecond, std::string& error) const;
+        const CLI::App* command, const samples::synthesis::StressSettings& base,
+        const MakeSignal& make, const std::string& fileName, std::uint32_t samplesPerSecond,
+        std::string& error) const;
 
     // The name of the swept option without dashes, once checked.
     const std::string& Name() const { return m_name; }
@@ -56,3 +60,5 @@ private:
     std::vector<double> m_values;
     std::size_t m_decimals = 0;
 };
+
+}  // namespace quorvel::cli

@@ -5,14 +5,16 @@
 #include "samples/synthesis/stressed_signals.h"
 #include "sound/wave_file_writer.h"
 
+namespace quorvel::cli {
+
 bool SignalCommands::Synthesized() const {
     const CLI::App* command = ParsedCommand();
     if (m_stress.GivenTo(command) || m_sweep.GivenTo(command)) return true;
     return command == m_alarmCommand && !m_alarm.PanelCall();
 }
 
-bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> status,
-                                     const SoundOutput& output, SoundResult& result,
+bool SignalCommands::SendSynthesized(panel::PanelOwner& owner, std::optional<int> status,
+                                     const sound::SoundOutput& output, sound::SoundResult& result,
                                      std::string& error) {
     const CLI::App* command = ParsedCommand();
     if (m_sweep.GivenTo(command) && !m_sweep.Check(command, error)) return false;
@@ -21,31 +23,35 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
     SweepOption::MakeSignal make;
     int plays = 1;
     if (command == m_alarmCommand) {
-        ToneDigits digits{};
-        if (const std::optional<ToneDigits> whole = AlarmOptions::WholeCallDigits(m_alarmNumber)) {
+        air::ToneDigits digits{};
+        if (const std::optional<air::ToneDigits> whole =
+                AlarmOptions::WholeCallDigits(m_alarmNumber)) {
             digits = *whole;
         } else {
-            BuildToneDigits(owner, digits);
+            panel::BuildToneDigits(owner, digits);
         }
-        const FiveToneCallPlan plan = m_alarm.Plan(digits);
+        const samples::synthesis::FiveToneCallPlan plan = m_alarm.Plan(digits);
         if (!m_stress.Fit(command, swept, {false, false, plan.siren != nullptr}, error))
             return false;
-        make = [plan](const StressSettings& stress, std::string&) {
-            return std::optional<std::vector<std::uint8_t>>(SynthesizeFiveToneCall(plan, stress));
+        make = [plan](const samples::synthesis::StressSettings& stress, std::string&) {
+            return std::optional<std::vector<std::uint8_t>>(
+                samples::synthesis::SynthesizeFiveToneCall(plan, stress));
         };
         plays = m_standard ? 2 : 1;
     } else {
         if (!m_stress.Fit(command, swept, {true, true, true}, error)) return false;
-        const TelegramPlan plan = BuildFmsTelegrams(owner, status);
-        const TelegramBuffer telegrams = owner.m_telegrams;
-        make = [plan, telegrams](const StressSettings& stress, std::string& reason) {
+        const panel::TelegramPlan plan = BuildFmsTelegrams(owner, status);
+        const air::TelegramBuffer telegrams = owner.m_telegrams;
+        make = [plan, telegrams](const samples::synthesis::StressSettings& stress,
+                                 std::string& reason) {
             std::optional<std::vector<std::uint8_t>> samples =
-                SynthesizeTelegrams(telegrams, plan.frameCount, plan.locationFollowUp, stress);
+                samples::synthesis::SynthesizeTelegrams(telegrams, plan.frameCount,
+                                                        plan.locationFollowUp, stress);
             if (!samples) {
                 reason = "--flip-bits " + std::to_string(stress.flippedBits) +
                          " is more than the frames' " +
-                         std::to_string(
-                             SoundingFrameBits(telegrams, plan.frameCount, plan.locationFollowUp)) +
+                         std::to_string(samples::synthesis::SoundingFrameBits(
+                             telegrams, plan.frameCount, plan.locationFollowUp)) +
                          " bits";
             }
             return samples;
@@ -53,12 +59,15 @@ bool SignalCommands::SendSynthesized(PanelOwner& owner, std::optional<int> statu
     }
 
     const std::optional<std::vector<std::uint8_t>> samples = m_sweep.MakeOnceOrSwept(
-        command, m_stress.Settings(), make, output.fileName, kSamplesPerSecond, error);
+        command, m_stress.Settings(), make, output.fileName, air::kSamplesPerSecond, error);
     if (!samples) return false;
     std::vector<std::uint8_t> file;
-    if (WriteWaveFile(output.fileName, samples->data(), static_cast<std::uint32_t>(samples->size()),
-                      result.fileError, &file)) {
-        PlaySoundFileTimes(output, file, plays, result);
+    if (sound::WriteWaveFile(output.fileName, samples->data(),
+                             static_cast<std::uint32_t>(samples->size()), result.fileError,
+                             &file)) {
+        sound::PlaySoundFileTimes(output, file, plays, result);
     }
     return true;
 }
+
+}  // namespace quorvel::cli

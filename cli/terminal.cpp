@@ -6,6 +6,8 @@
 #include <unistd.h>
 #endif
 
+namespace quorvel::cli {
+
 bool IsTerminal(int descriptor) {
 #ifdef _WIN32
     return _isatty(descriptor) != 0;
@@ -13,3 +15,5 @@ bool IsTerminal(int descriptor) {
     return isatty(descriptor) != 0;
 #endif
 }
+
+}  // namespace quorvel::cli

@@ -41,12 +41,12 @@ public:
         setenv("ALSA_CONFIG_PATH", alsaConfig.c_str(), 1);
 
         const int emptyInput = open("/dev/null", O_RDONLY);
-        RequireProperty(emptyInput >= 0 && dup2(emptyInput, STDIN_FILENO) == STDIN_FILENO,
-                        "standard input is empty");
+        quorvel::RequireProperty(emptyInput >= 0 && dup2(emptyInput, STDIN_FILENO) == STDIN_FILENO,
+                                 "standard input is empty");
         close(emptyInput);
         const int output = memfd_create("quorvel-cli standard output", 0);
-        RequireProperty(output >= 0 && dup2(output, STDOUT_FILENO) == STDOUT_FILENO,
-                        "standard output is captured");
+        quorvel::RequireProperty(output >= 0 && dup2(output, STDOUT_FILENO) == STDOUT_FILENO,
+                                 "standard output is captured");
         close(output);
     }
 
@@ -54,8 +54,9 @@ public:
 
     void ResetStandardOutput() const {
         std::fflush(stdout);
-        RequireProperty(ftruncate(STDOUT_FILENO, 0) == 0 && lseek(STDOUT_FILENO, 0, SEEK_SET) == 0,
-                        "standard output is reset");
+        quorvel::RequireProperty(
+            ftruncate(STDOUT_FILENO, 0) == 0 && lseek(STDOUT_FILENO, 0, SEEK_SET) == 0,
+            "standard output is reset");
     }
 
     std::vector<std::uint8_t> StandardOutput() const {
@@ -63,13 +64,13 @@ public:
         std::fflush(stdout);
         const off_t size = lseek(STDOUT_FILENO, 0, SEEK_END);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        RequireProperty(pread(STDOUT_FILENO, bytes.data(), bytes.size(), 0) == size,
-                        "standard output is read back");
+        quorvel::RequireProperty(pread(STDOUT_FILENO, bytes.data(), bytes.size(), 0) == size,
+                                 "standard output is read back");
         return bytes;
     }
 
 private:
-    ScratchDirectory m_root;
+    quorvel::ScratchDirectory m_root;
     std::filesystem::path m_work;
 };
 
@@ -102,8 +103,9 @@ bool AsksForParametricSignal(const std::vector<std::string>& args) {
 }
 
 void RequireSignalFile(const std::vector<std::uint8_t>& bytes, bool parametric) {
-    const std::uint32_t dataLength = RequireWholeSoundFile(bytes);
-    RequireProperty(parametric || IsSignalLength(dataLength), "a signal's data length");
+    const std::uint32_t dataLength = quorvel::RequireWholeSoundFile(bytes);
+    quorvel::RequireProperty(parametric || quorvel::IsSignalLength(dataLength),
+                             "a signal's data length");
 }
 
 }  // namespace
@@ -116,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (arg.find('/') != std::string::npos) return 0;
     }
 
-    EmptyDirectory(session.WorkDirectory());
+    quorvel::EmptyDirectory(session.WorkDirectory());
     session.ResetStandardOutput();
     std::ostringstream errors;
     std::streambuf* const standardError = std::cerr.rdbuf(errors.rdbuf());
@@ -124,23 +126,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // corpus and the artifacts, stay relative to where it was started.
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(session.WorkDirectory());
-    const int exitCode = RunCommandLine(args);
+    const int exitCode = quorvel::cli::RunCommandLine(args);
     std::filesystem::current_path(started);
     std::cerr.rdbuf(standardError);
 
-    RequireProperty(exitCode == kExitSuccess || exitCode == kExitFailure || exitCode == kExitUsage,
-                    "exit code 0, 1 or 2");
+    quorvel::RequireProperty(exitCode == quorvel::cli::kExitSuccess ||
+                                 exitCode == quorvel::cli::kExitFailure ||
+                                 exitCode == quorvel::cli::kExitUsage,
+                             "exit code 0, 1 or 2");
     const std::string message = errors.str();
-    RequireProperty(exitCode != kExitSuccess || message.empty(),
-                    "success says nothing on standard error");
-    if (exitCode == kExitUsage) {
-        RequireProperty(message.rfind(kUsagePrefix, 0) == 0 && !message.empty() &&
-                            message.find('\n') == message.size() - 1,
-                        "a usage error is one line on standard error");
+    quorvel::RequireProperty(exitCode != quorvel::cli::kExitSuccess || message.empty(),
+                             "success says nothing on standard error");
+    if (exitCode == quorvel::cli::kExitUsage) {
+        quorvel::RequireProperty(message.rfind(kUsagePrefix, 0) == 0 && !message.empty() &&
+                                     message.find('\n') == message.size() - 1,
+                                 "a usage error is one line on standard error");
     }
     const bool parametric = AsksForParametricSignal(args);
     for (const auto& entry : std::filesystem::directory_iterator(session.WorkDirectory())) {
-        RequireSignalFile(ReadFileBytes(entry.path()), parametric);
+        RequireSignalFile(quorvel::ReadFileBytes(entry.path()), parametric);
     }
     const std::vector<std::uint8_t> output = session.StandardOutput();
     if (StartsWithRiff(output)) RequireSignalFile(output, parametric);

@@ -58,61 +58,67 @@ bool AllFinite(const nlohmann::json& value) {
 }
 
 void RequireJson(const std::string& json) {
-    RequireProperty(IsValidUtf8(json), "a JSON report is UTF-8");
-    RequireProperty(std::none_of(json.begin(), json.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
-                    "a JSON report holds no raw control character");
+    quorvel::RequireProperty(IsValidUtf8(json), "a JSON report is UTF-8");
+    quorvel::RequireProperty(
+        std::none_of(json.begin(), json.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+        "a JSON report holds no raw control character");
     const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
-    RequireProperty(!parsed.is_discarded(), "a JSON report parses");
-    RequireProperty(parsed.is_object(), "a JSON report is one object");
-    RequireProperty(AllFinite(parsed), "every figure of a JSON report is finite");
+    quorvel::RequireProperty(!parsed.is_discarded(), "a JSON report parses");
+    quorvel::RequireProperty(parsed.is_object(), "a JSON report is one object");
+    quorvel::RequireProperty(AllFinite(parsed), "every figure of a JSON report is finite");
 }
 
-void RequireHeardFrame(const HeardFrame& frame) {
-    RequireProperty(std::all_of(frame.nibbles.begin(), frame.nibbles.end(),
-                                [](std::uint8_t nibble) { return nibble <= 0xF; }),
-                    "a heard frame holds nibbles");
-    RequireProperty(frame.checkHolds == FrameCheckHolds(frame.nibbles),
-                    "the check verdict agrees with the check nibbles");
-    RequireProperty(frame.checkHolds || !frame.checkValid, "a valid frame's check holds");
+void RequireHeardFrame(const quorvel::messages::HeardFrame& frame) {
+    quorvel::RequireProperty(std::all_of(frame.nibbles.begin(), frame.nibbles.end(),
+                                         [](std::uint8_t nibble) { return nibble <= 0xF; }),
+                             "a heard frame holds nibbles");
+    quorvel::RequireProperty(frame.checkHolds == quorvel::FrameCheckHolds(frame.nibbles),
+                             "the check verdict agrees with the check nibbles");
+    quorvel::RequireProperty(frame.checkHolds || !frame.checkValid, "a valid frame's check holds");
 }
 
-void RequireContent(const FmsMessage& message) {
+void RequireContent(const quorvel::messages::FmsMessage& message) {
     RequireHeardFrame(message.header);
-    for (const HeardFrame& frame : message.textFrames) RequireHeardFrame(frame);
+    for (const quorvel::messages::HeardFrame& frame : message.textFrames) RequireHeardFrame(frame);
 }
 
-void RequireContent(const FiveToneCall& call) {
-    RequireProperty(std::all_of(call.tones.begin(), call.tones.end(),
-                                [](std::int32_t tone) { return tone >= 0 && tone <= kRepeatTone; }),
-                    "tone indexes 0 to 10");
+void RequireContent(const quorvel::messages::FiveToneCall& call) {
+    quorvel::RequireProperty(std::all_of(call.tones.begin(), call.tones.end(),
+                                         [](std::int32_t tone) {
+                                             return tone >= 0 && tone <= quorvel::air::kRepeatTone;
+                                         }),
+                             "tone indexes 0 to 10");
 }
 
-void RequireContent(const SirenTone&) {}
-void RequireContent(const PocsagMessage&) {}
+void RequireContent(const quorvel::messages::SirenTone&) {}
+void RequireContent(const quorvel::messages::PocsagMessage&) {}
 
 // The message's lines in every format, as decode prints them.
 template <typename Message>
 void RequireLines(const Message& message, bool measure) {
-    for (const DecodeFormat format :
-         {DecodeFormat::kText, DecodeFormat::kJson, DecodeFormat::kMultimon}) {
-        const std::string lines = FormatMessage(format, message, measure);
-        RequireProperty(!lines.empty() && lines.back() == '\n', "whole lines");
-        RequireProperty(lines.find('\r') == std::string::npos, "no carriage return");
+    for (const quorvel::report::DecodeFormat format :
+         {quorvel::report::DecodeFormat::kText, quorvel::report::DecodeFormat::kJson,
+          quorvel::report::DecodeFormat::kMultimon}) {
+        const std::string lines = quorvel::report::FormatMessage(format, message, measure);
+        quorvel::RequireProperty(!lines.empty() && lines.back() == '\n', "whole lines");
+        quorvel::RequireProperty(lines.find('\r') == std::string::npos, "no carriage return");
         const auto breaks = std::count(lines.begin(), lines.end(), '\n');
-        if (format == DecodeFormat::kMultimon) continue;
-        RequireProperty(breaks == 1, "one line per message");
-        if (format == DecodeFormat::kJson) RequireJson(lines.substr(0, lines.size() - 1));
+        if (format == quorvel::report::DecodeFormat::kMultimon) continue;
+        quorvel::RequireProperty(breaks == 1, "one line per message");
+        if (format == quorvel::report::DecodeFormat::kJson)
+            RequireJson(lines.substr(0, lines.size() - 1));
     }
 }
 
 // Checks what the decoder has ready; `previous` is the start of the last message checked.
-void CheckMessages(StreamingDecoder& decoder, double duration, bool measure, double& previous) {
-    for (const DecodedMessage& message : decoder.TakeMessages()) {
-        const double start = StartSeconds(message);
-        RequireProperty(std::isfinite(start) && start >= 0.0 && start <= duration,
-                        "a message starts within what was fed");
-        RequireProperty(start >= previous, "messages in order of time");
+void CheckMessages(quorvel::receive::StreamingDecoder& decoder, double duration, bool measure,
+                   double& previous) {
+    for (const quorvel::messages::DecodedMessage& message : decoder.TakeMessages()) {
+        const double start = quorvel::messages::StartSeconds(message);
+        quorvel::RequireProperty(std::isfinite(start) && start >= 0.0 && start <= duration,
+                                 "a message starts within what was fed");
+        quorvel::RequireProperty(start >= previous, "messages in order of time");
         previous = start;
         std::visit(
             [&](const auto& typed) {
@@ -135,18 +141,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::vector<std::uint8_t> input = data.ConsumeRemainingBytes<std::uint8_t>();
 
     std::string error;
-    const std::unique_ptr<SampleSource> source =
-        raw ? OpenRawSource(OpenMemoryInput(std::move(input)), rate)
-            : OpenWaveSource(OpenMemoryInput(std::move(input)), error);
+    const std::unique_ptr<quorvel::sound::SampleSource> source =
+        raw ? quorvel::sound::OpenRawSource(quorvel::sound::OpenMemoryInput(std::move(input)), rate)
+            : quorvel::sound::OpenWaveSource(quorvel::sound::OpenMemoryInput(std::move(input)),
+                                             error);
     if (!source) {
-        RequireProperty(!error.empty(), "a refused recording has a reason");
+        quorvel::RequireProperty(!error.empty(), "a refused recording has a reason");
         return 0;
     }
     // decode refuses other rates before it decodes.
     const std::uint32_t samplesPerSecond = source->SamplesPerSecond();
-    if (samplesPerSecond < kMinDecodeRate || samplesPerSecond > kMaxDecodeRate) return 0;
+    if (samplesPerSecond < quorvel::receive::stages::kMinDecodeRate ||
+        samplesPerSecond > quorvel::receive::stages::kMaxDecodeRate)
+        return 0;
 
-    StreamingDecoder decoder(samplesPerSecond, nullptr, measure);
+    quorvel::receive::StreamingDecoder decoder(samplesPerSecond, nullptr, measure);
     std::vector<float> chunk(4096);
     std::size_t fed = 0;
     double previous = 0.0;

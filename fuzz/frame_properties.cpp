@@ -2,6 +2,8 @@
 
 #include "air/check_value.h"
 
+namespace quorvel {
+
 namespace {
 
 // x^7 + x^6 + x^2 + 1 with its x^7 term.
@@ -16,7 +18,7 @@ int SlotBit(std::span<const std::uint8_t, 12> frame, int slot) {
 }  // namespace
 
 bool FrameCheckHolds(std::span<const std::uint8_t, 12> frame) {
-    const std::uint8_t k = ComputeCheckValue(frame);
+    const std::uint8_t k = air::ComputeCheckValue(frame);
     if (frame[10] != (k >> 4) || frame[11] != (k & 0xF) || frame[11] > 7) return false;
 
     // Long division: shift the slots in, first slot first, and subtract the generator
@@ -36,3 +38,5 @@ std::uint8_t FirstFieldNibble(std::uint32_t value) {
 std::uint8_t SecondFieldNibble(std::uint32_t value) {
     return static_cast<std::uint8_t>(value & 0xF);
 }
+
+}  // namespace quorvel

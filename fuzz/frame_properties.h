@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+namespace quorvel {
+
 // True when a built frame is correct on the air: positions 10 and 11 hold the check nibbles
 // of positions 0 to 9 as ComputeCheckValue gives them, position 11 is at most 7 (slot 47 is
 // always 0), and the first 47 bit slots, read as a polynomial with the first slot of
@@ -14,3 +16,5 @@ bool FrameCheckHolds(std::span<const std::uint8_t, 12> frame);
 // parsed value.
 std::uint8_t FirstFieldNibble(std::uint32_t value);
 std::uint8_t SecondFieldNibble(std::uint32_t value);
+
+}  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "fuzz/fuzzing_owner.h"
 
+namespace quorvel {
+
 namespace {
 
 // Long enough for overlong pastes into the two-character fields and for texts of several
@@ -17,8 +19,8 @@ int FuzzingOwner::RefreshPanelValues() {
 
 void FuzzingOwner::SetBusyLamp(int on) { m_lampCalls.push_back(on); }
 
-PanelValues ConsumePanelValues(FuzzedDataProvider& data) {
-    PanelValues values;
+panel::PanelValues ConsumePanelValues(FuzzedDataProvider& data) {
+    panel::PanelValues values;
     values.m_strBos = data.ConsumeRandomLengthString(kMaxFieldBytes);
     values.m_strLand = data.ConsumeRandomLengthString(kMaxFieldBytes);
     values.m_strOrt = data.ConsumeRandomLengthString(kMaxFieldBytes);
@@ -41,7 +43,7 @@ void ConsumeOwnerState(FuzzedDataProvider& data, FuzzingOwner& owner) {
     owner.m_controls = ConsumePanelValues(data);
     // Until the refresh the values differ from the controls, so that a builder reading them
     // unrefreshed builds another frame.
-    PanelValues& stale = owner.m_values;
+    panel::PanelValues& stale = owner.m_values;
     for (std::string* text :
          {&stale.m_strOrt, &stale.m_strKfzHigh, &stale.m_strKfzLow, &stale.m_strOrtstasteCode,
           &stale.m_strLand, &stale.m_strAlarmNumber}) {
@@ -53,3 +55,5 @@ void ConsumeOwnerState(FuzzedDataProvider& data, FuzzingOwner& owner) {
     stale.m_bTKI1 = !owner.m_controls.m_bTKI1;
     stale.m_bTKI2 = !owner.m_controls.m_bTKI2;
 }
+
+}  // namespace quorvel

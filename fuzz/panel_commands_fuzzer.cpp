@@ -27,12 +27,13 @@ enum class Key { kStatus, kShortText, kAlarmShort, kAlarmStandard, kMaxValue = k
 
 std::filesystem::path SoundFile();
 
-class InspectingPlayer final : public SoundPlayer {
+class InspectingPlayer final : public quorvel::sound::SoundPlayer {
 public:
-    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
-        RequireProperty(RequireWholeSoundFile(waveFile) == m_expectedLength,
-                        "the played file holds the signal's length");
-        RequireProperty(ReadFileBytes(SoundFile()) == waveFile, "what is played is the file");
+    quorvel::sound::PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
+        quorvel::RequireProperty(quorvel::RequireWholeSoundFile(waveFile) == m_expectedLength,
+                                 "the played file holds the signal's length");
+        quorvel::RequireProperty(quorvel::ReadFileBytes(SoundFile()) == waveFile,
+                                 "what is played is the file");
         m_lastFile = waveFile;
         ++m_plays;
         return {};
@@ -44,65 +45,70 @@ public:
 };
 
 std::uint32_t ShortTextLength(const std::string& text) {
-    const std::size_t sent = std::min<std::size_t>(text.size(), kKurztextMaxChars);
-    return TelegramSampleCount(static_cast<int>(sent / 4) + 2);
+    const std::size_t sent = std::min<std::size_t>(text.size(), quorvel::panel::kKurztextMaxChars);
+    return quorvel::samples::TelegramSampleCount(static_cast<int>(sent / 4) + 2);
 }
 
 // The five tones and then 650 ms at the zero line; every tone starts at 128.
 void RequireAlarmShape(const std::vector<std::uint8_t>& file) {
     for (int tone = 0; tone < 5; ++tone) {
-        RequireProperty(
-            file[kWaveHeaderBytes + static_cast<std::size_t>(tone * kToneSamples)] == 128,
+        quorvel::RequireProperty(
+            file[quorvel::sound::kWaveHeaderBytes +
+                 static_cast<std::size_t>(tone * quorvel::samples::kToneSamples)] == 128,
             "every tone starts at the zero line");
     }
-    RequireProperty(std::all_of(file.begin() + kWaveHeaderBytes + 5 * kToneSamples, file.end(),
-                                [](std::uint8_t sample) { return sample == 128; }),
-                    "the call ends in silence");
+    quorvel::RequireProperty(
+        std::all_of(
+            file.begin() + quorvel::sound::kWaveHeaderBytes + 5 * quorvel::samples::kToneSamples,
+            file.end(), [](std::uint8_t sample) { return sample == 128; }),
+        "the call ends in silence");
 }
 
 std::filesystem::path SoundFile() {
-    static const ScratchDirectory directory("panel_commands_fuzzer");
+    static const quorvel::ScratchDirectory directory("panel_commands_fuzzer");
     return directory.Path() / "TEMP.WAV";
 }
 
-void PressKey(FuzzedDataProvider& data, FuzzingOwner& owner) {
+void PressKey(FuzzedDataProvider& data, quorvel::FuzzingOwner& owner) {
     const auto key = data.ConsumeEnum<Key>();
     const auto status = data.ConsumeIntegralInRange<int>(0, 15);
-    ConsumeOwnerState(data, owner);
+    quorvel::ConsumeOwnerState(data, owner);
     owner.m_lampCalls.clear();
 
     InspectingPlayer player;
-    SoundOutput output;
+    quorvel::sound::SoundOutput output;
     output.fileName = SoundFile().string();
     output.player = &player;
-    const PanelValues& entries = owner.m_controls;
+    const quorvel::panel::PanelValues& entries = owner.m_controls;
 
     int expectedPlays = 1;
-    SoundResult result;
+    quorvel::sound::SoundResult result;
     switch (key) {
         case Key::kStatus:
-            player.m_expectedLength = TelegramSampleCount(entries.m_bOrtstaste != 0 ? 2 : 1);
-            result = SendStatus(owner, status, output);
+            player.m_expectedLength =
+                quorvel::samples::TelegramSampleCount(entries.m_bOrtstaste != 0 ? 2 : 1);
+            result = quorvel::panel::SendStatus(owner, status, output);
             break;
         case Key::kShortText:
             player.m_expectedLength = ShortTextLength(entries.m_strKurztext);
-            result = SendShortText(owner, output);
+            result = quorvel::panel::SendShortText(owner, output);
             break;
         case Key::kAlarmShort:
-            player.m_expectedLength = kAlarmSamples;
-            result = OnAlarmShort(owner, output);
+            player.m_expectedLength = quorvel::samples::kAlarmSamples;
+            result = quorvel::panel::OnAlarmShort(owner, output);
             break;
         case Key::kAlarmStandard:
-            player.m_expectedLength = kAlarmSamples;
+            player.m_expectedLength = quorvel::samples::kAlarmSamples;
             expectedPlays = 2;
-            result = OnAlarmStandard(owner, output);
+            result = quorvel::panel::OnAlarmStandard(owner, output);
             break;
     }
-    RequireProperty(result.fileError == 0 && result.playback.Played(), "the signal was written");
-    RequireProperty(player.m_plays == expectedPlays, "played once, or twice for Standard");
-    RequireProperty(owner.m_lampCalls.size() == 2 && owner.m_lampCalls.front() == 1 &&
-                        owner.m_lampCalls.back() == 0,
-                    "lamp on first, off last");
+    quorvel::RequireProperty(result.fileError == 0 && result.playback.Played(),
+                             "the signal was written");
+    quorvel::RequireProperty(player.m_plays == expectedPlays, "played once, or twice for Standard");
+    quorvel::RequireProperty(owner.m_lampCalls.size() == 2 && owner.m_lampCalls.front() == 1 &&
+                                 owner.m_lampCalls.back() == 0,
+                             "lamp on first, off last");
     if (key == Key::kAlarmShort || key == Key::kAlarmStandard) RequireAlarmShape(player.m_lastFile);
 }
 
@@ -112,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FuzzedDataProvider data(bytes, size);
     // One panel for a few key presses in a row: the telegram buffer keeps what the keys
     // before left in it, and each file replaces a file of another length.
-    FuzzingOwner owner;
+    quorvel::FuzzingOwner owner;
     for (int press = 0; press < kMaxKeyPresses && data.remaining_bytes() > 0; ++press) {
         PressKey(data, owner);
     }

@@ -32,6 +32,7 @@ std::uint32_t Strtoul32(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);
-    RequireProperty(ParseHexField(text) == Strtoul32(text), "ParseHexField reads as strtoul does");
+    quorvel::RequireProperty(quorvel::panel::ParseHexField(text) == Strtoul32(text),
+                             "ParseHexField reads as strtoul does");
     return 0;
 }

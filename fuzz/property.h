@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace quorvel {
+
 // Stops the run when a property of the code under test does not hold, so that libFuzzer
 // keeps the input that broke it.
 inline void RequireProperty(bool holds, const char* property) {
@@ -10,3 +12,5 @@ inline void RequireProperty(bool holds, const char* property) {
     std::fprintf(stderr, "property violated: %s\n", property);
     std::abort();
 }
+
+}  // namespace quorvel

@@ -8,6 +8,8 @@
 
 #include "fuzz/property.h"
 
+namespace quorvel {
+
 ScratchDirectory::ScratchDirectory(const char* target)
     : m_path(std::filesystem::temp_directory_path() /
              (std::string(target) + "." + std::to_string(getpid()))) {
@@ -31,3 +33,5 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
                                      std::istreambuf_iterator<char>());
 }
+
+}  // namespace quorvel

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace quorvel {
+
 // A fresh directory under the system's temporary directory for the files that one fuzzing
 // process writes, named after the target and the process so that parallel runs stay apart.
 // Removed when the process ends normally; after a crash it stays, as evidence.
@@ -25,3 +27,5 @@ void EmptyDirectory(const std::filesystem::path& directory);
 
 // The whole file; empty when it cannot be read.
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+
+}  // namespace quorvel

@@ -16,37 +16,39 @@
 namespace {
 
 void CheckParsedContent(const std::vector<std::uint8_t>& bytes) {
-    WaveContent content;
+    quorvel::sound::WaveContent content;
     std::string error;
-    if (!ParseWaveFile(bytes, content, error)) {
-        RequireProperty(!error.empty(), "a rejected file has a reason");
+    if (!quorvel::sound::ParseWaveFile(bytes, content, error)) {
+        quorvel::RequireProperty(!error.empty(), "a rejected file has a reason");
         return;
     }
-    RequireProperty(content.channels > 0 && content.samplesPerSecond > 0 &&
-                        content.bitsPerSample > 0 && content.bitsPerSample % 8 == 0,
-                    "a PCM format the player can describe");
-    RequireProperty(content.data.size() + kWaveHeaderBytes <= bytes.size(),
-                    "the data lies behind the headers, within the file");
+    quorvel::RequireProperty(content.channels > 0 && content.samplesPerSecond > 0 &&
+                                 content.bitsPerSample > 0 && content.bitsPerSample % 8 == 0,
+                             "a PCM format the player can describe");
+    quorvel::RequireProperty(content.data.size() + quorvel::sound::kWaveHeaderBytes <= bytes.size(),
+                             "the data lies behind the headers, within the file");
 }
 
 void CheckWriterRoundTrip(const std::vector<std::uint8_t>& samples) {
-    static const ScratchDirectory directory("wave_file_reader_fuzzer");
+    static const quorvel::ScratchDirectory directory("wave_file_reader_fuzzer");
     const std::string fileName = (directory.Path() / "TEMP.WAV").string();
     int error = 0;
-    RequireProperty(WriteWaveFile(fileName, samples.data(),
-                                  static_cast<std::uint32_t>(samples.size()), error) &&
-                        error == 0,
-                    "the writer writes any samples");
-    RequireProperty(RequireWholeSoundFile(ReadFileBytes(fileName)) == samples.size(),
-                    "the header declares the samples written");
+    quorvel::RequireProperty(
+        quorvel::sound::WriteWaveFile(fileName, samples.data(),
+                                      static_cast<std::uint32_t>(samples.size()), error) &&
+            error == 0,
+        "the writer writes any samples");
+    quorvel::RequireProperty(
+        quorvel::RequireWholeSoundFile(quorvel::ReadFileBytes(fileName)) == samples.size(),
+        "the header declares the samples written");
 
-    WaveContent content;
+    quorvel::sound::WaveContent content;
     std::string reason;
-    RequireProperty(ReadWaveFile(fileName, content, reason),
-                    "the reader reads what the writer wrote");
-    RequireProperty(content.channels == 1 && content.samplesPerSecond == 44100 &&
-                        content.bitsPerSample == 8 && content.data == samples,
-                    "the samples read back unchanged");
+    quorvel::RequireProperty(quorvel::sound::ReadWaveFile(fileName, content, reason),
+                             "the reader reads what the writer wrote");
+    quorvel::RequireProperty(content.channels == 1 && content.samplesPerSecond == 44100 &&
+                                 content.bitsPerSample == 8 && content.data == samples,
+                             "the samples read back unchanged");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<float> ReadAll(SampleSource& source, std::size_t chunk) {
+std::vector<float> ReadAll(quorvel::sound::SampleSource& source, std::size_t chunk) {
     std::vector<float> all, buffer(chunk);
     while (const std::size_t got = source.Read(buffer)) {
         all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
@@ -30,27 +30,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::vector<std::uint8_t> stream(bytes + 1, bytes + size);
 
     std::string error;
-    std::unique_ptr<SampleSource> whole = OpenWaveSource(OpenMemoryInput(stream), error);
+    std::unique_ptr<quorvel::sound::SampleSource> whole =
+        quorvel::sound::OpenWaveSource(quorvel::sound::OpenMemoryInput(stream), error);
     if (!whole) {
-        RequireProperty(!error.empty(), "a refused stream has a reason");
-        RequireProperty(!OpenWaveSource(OpenMemoryInput(stream, piece), error),
-                        "pieces do not change whether a stream is taken");
+        quorvel::RequireProperty(!error.empty(), "a refused stream has a reason");
+        quorvel::RequireProperty(
+            !quorvel::sound::OpenWaveSource(quorvel::sound::OpenMemoryInput(stream, piece), error),
+            "pieces do not change whether a stream is taken");
         return 0;
     }
-    RequireProperty(whole->SamplesPerSecond() > 0, "a rate to read at");
+    quorvel::RequireProperty(whole->SamplesPerSecond() > 0, "a rate to read at");
     const std::vector<float> samples = ReadAll(*whole, 4096);
     for (const float sample : samples) {
-        RequireProperty(sample >= -1.0f && sample <= 1.0f, "samples within full scale");
+        quorvel::RequireProperty(sample >= -1.0f && sample <= 1.0f, "samples within full scale");
     }
-    std::unique_ptr<SampleSource> pieces = OpenWaveSource(OpenMemoryInput(stream, piece), error);
-    RequireProperty(pieces && ReadAll(*pieces, chunk) == samples,
-                    "the same samples, however the stream arrives");
+    std::unique_ptr<quorvel::sound::SampleSource> pieces =
+        quorvel::sound::OpenWaveSource(quorvel::sound::OpenMemoryInput(stream, piece), error);
+    quorvel::RequireProperty(pieces && ReadAll(*pieces, chunk) == samples,
+                             "the same samples, however the stream arrives");
 
-    WaveContent content;
-    if (ParseWaveFile(stream, content, error) && content.bitsPerSample <= 32) {
+    quorvel::sound::WaveContent content;
+    if (quorvel::sound::ParseWaveFile(stream, content, error) && content.bitsPerSample <= 32) {
         const std::size_t frameBytes = std::size_t{content.channels} * content.bitsPerSample / 8;
-        RequireProperty(samples.size() == content.data.size() / frameBytes,
-                        "as many frames as the whole-file reader finds");
+        quorvel::RequireProperty(samples.size() == content.data.size() / frameBytes,
+                                 "as many frames as the whole-file reader finds");
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <thread>
 
+namespace quorvel {
+
 namespace {
 
 // The key of the transmission on the air, for the handlers that end the process.
@@ -27,10 +29,10 @@ void ReleaseKeyedTransmitterInHaste() noexcept {
     if (TransmitterKey* key = g_keyOnAir.load()) key->ReleaseInHaste();
 }
 
-KeyedPlayer::KeyedPlayer(SoundPlayer& player, TransmitterKeySpec spec, KeyingTimes times)
+KeyedPlayer::KeyedPlayer(sound::SoundPlayer& player, TransmitterKeySpec spec, KeyingTimes times)
     : m_player(player), m_spec(std::move(spec)), m_times(times) {}
 
-KeyedPlayer::KeyedPlayer(SoundPlayer& player, std::unique_ptr<TransmitterKey> key,
+KeyedPlayer::KeyedPlayer(sound::SoundPlayer& player, std::unique_ptr<TransmitterKey> key,
                          KeyingTimes times)
     : m_player(player), m_key(std::move(key)), m_times(times) {}
 
@@ -46,20 +48,20 @@ std::string KeyedPlayer::ReleaseOnce() {
     return m_key->Set(false);
 }
 
-PlaybackResult KeyedPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
+sound::PlaybackResult KeyedPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_limitReached = false;
     m_releaseError.clear();
     if (!m_key) {
         std::string error;
         m_key = OpenTransmitterKey(m_spec, error);
-        if (!m_key) return PlaybackResult::Failed("cannot key the transmitter: " + error);
+        if (!m_key) return sound::PlaybackResult::Failed("cannot key the transmitter: " + error);
     }
     if (const std::string failed = m_key->Set(true); !failed.empty()) {
         // A key that failed half way may still hold the line: release it all the same.
         m_key->Set(false);
-        return PlaybackResult::Failed("cannot key the transmitter through " + m_key->Name() + ": " +
-                                      failed);
+        return sound::PlaybackResult::Failed("cannot key the transmitter through " + m_key->Name() +
+                                             ": " + failed);
     }
     m_keyed = true;
     g_keyOnAir.store(m_key.get());
@@ -75,7 +77,7 @@ PlaybackResult KeyedPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
         }
     });
 
-    PlaybackResult result;
+    sound::PlaybackResult result;
     if (Hold(lock, m_times.leadSeconds)) {
         lock.unlock();
         result = m_player.Play(waveFile);
@@ -90,12 +92,14 @@ PlaybackResult KeyedPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
     lock.lock();
 
     if (!m_releaseError.empty()) {
-        return PlaybackResult::Failed("the transmitter keyed through " + m_key->Name() +
-                                      " could not be released: " + m_releaseError);
+        return sound::PlaybackResult::Failed("the transmitter keyed through " + m_key->Name() +
+                                             " could not be released: " + m_releaseError);
     }
     if (m_limitReached) {
-        return PlaybackResult::Failed("the transmitter was keyed for --ptt-max " +
-                                      Seconds(m_times.maxSeconds) + " s and released");
+        return sound::PlaybackResult::Failed("the transmitter was keyed for --ptt-max " +
+                                             Seconds(m_times.maxSeconds) + " s and released");
     }
     return result;
 }
+
+}  // namespace quorvel

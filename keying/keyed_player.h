@@ -6,6 +6,8 @@
 #include "keying/transmitter_key.h"
 #include "sound/sound_player.h"
 
+namespace quorvel {
+
 // How a transmitter is keyed around each sound.
 struct KeyingTimes {
     double leadSeconds = 0.2;   // keyed before the first sample: the transmitter's lead-in
@@ -18,24 +20,24 @@ struct KeyingTimes {
 // waits the tail and releases. The transmitter is released on every way out: the end of the
 // sound, a failed or timed-out playback, the key-down limit, and (through
 // ReleaseKeyedTransmitterInHaste) a signal that ends the process.
-class KeyedPlayer final : public SoundPlayer {
+class KeyedPlayer final : public sound::SoundPlayer {
 public:
-    KeyedPlayer(SoundPlayer& player, TransmitterKeySpec spec, KeyingTimes times);
+    KeyedPlayer(sound::SoundPlayer& player, TransmitterKeySpec spec, KeyingTimes times);
     // With a key already open.
-    KeyedPlayer(SoundPlayer& player, std::unique_ptr<TransmitterKey> key, KeyingTimes times);
+    KeyedPlayer(sound::SoundPlayer& player, std::unique_ptr<TransmitterKey> key, KeyingTimes times);
 
     // Failed when the key cannot be opened or the transmitter keyed (then nothing is
     // played), when the key-down
     // limit was reached, or when it cannot be released (the reason names the key); else the
     // playback's own result.
-    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override;
+    sound::PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override;
 
 private:
     // Waits `seconds` or until the key-down limit releases the transmitter; false then.
     bool Hold(std::unique_lock<std::mutex>& lock, double seconds);
     std::string ReleaseOnce();
 
-    SoundPlayer& m_player;
+    sound::SoundPlayer& m_player;
     TransmitterKeySpec m_spec;
     std::unique_ptr<TransmitterKey> m_key;
     KeyingTimes m_times;
@@ -49,3 +51,5 @@ private:
 // Releases the transmitter keyed at the moment, if any: for the handlers of SIGINT, SIGTERM
 // and the console's Ctrl+C, which end the process. Async-signal-safe.
 void ReleaseKeyedTransmitterInHaste() noexcept;
+
+}  // namespace quorvel

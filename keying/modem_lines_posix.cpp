@@ -8,6 +8,8 @@
 
 #include "keying/serial_key.h"
 
+namespace quorvel {
+
 namespace {
 
 int LineBit(ModemLines::Line line) {
@@ -45,3 +47,5 @@ std::unique_ptr<ModemLines> OpenModemLines(const std::string& port, std::string&
     }
     return std::make_unique<PosixModemLines>(fd);
 }
+
+}  // namespace quorvel

@@ -4,6 +4,8 @@
 
 #include "keying/serial_key.h"
 
+namespace quorvel {
+
 namespace {
 
 std::string LastErrorText() {
@@ -51,3 +53,5 @@ std::unique_ptr<ModemLines> OpenModemLines(const std::string& port, std::string&
     }
     return std::make_unique<WindowsModemLines>(handle);
 }
+
+}  // namespace quorvel

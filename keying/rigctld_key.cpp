@@ -36,6 +36,8 @@ int PollSocket(SocketHandle socket, int milliseconds) {
 std::string SocketErrorText() { return std::strerror(errno); }
 #endif
 
+namespace quorvel {
+
 namespace {
 
 // The daemon answers at once; a radio behind it may take a moment over CAT.
@@ -150,3 +152,5 @@ void RigctldKey::ReleaseInHaste() noexcept {
 std::string RigctldKey::Name() const { return m_name; }
 
 std::string RigctldKey::State(std::string& error) { return Ask("t\n", error); }
+
+}  // namespace quorvel

@@ -6,6 +6,8 @@
 
 #include "keying/transmitter_key.h"
 
+namespace quorvel {
+
 // Keys a transmitter through the radio control daemon rigctld over TCP: "T 1" keys, "T 0"
 // releases, each answered "RPRT 0" when done; "t" asks for the state. The daemon in turn keys
 // a CAT radio, a CM108 sound-card interface, a GPIO or a serial line.
@@ -34,3 +36,5 @@ private:
     std::intptr_t m_socket;
     std::string m_name;
 };
+
+}  // namespace quorvel

@@ -5,6 +5,8 @@
 
 #include "keying/transmitter_key.h"
 
+namespace quorvel {
+
 // A serial port's modem control lines, as the platform sets them: termios ioctls on Linux,
 // EscapeCommFunction on Windows.
 class ModemLines {
@@ -37,3 +39,5 @@ private:
     ModemLines::Line m_line;
     bool m_inverted;
 };
+
+}  // namespace quorvel

@@ -5,6 +5,8 @@
 #include "keying/rigctld_key.h"
 #include "keying/serial_key.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr char kDefaultRigctldHost[] = "127.0.0.1";
@@ -101,3 +103,5 @@ std::unique_ptr<TransmitterKey> OpenTransmitterKey(const TransmitterKeySpec& spe
     }
     return nullptr;
 }
+
+}  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+namespace quorvel {
+
 // The seam to whatever keys the transmitter: a serial port's modem line, the network daemon
 // of a radio control library, or nothing (VOX, or a radio keyed by its data input).
 class TransmitterKey {
@@ -43,3 +45,5 @@ bool ParseTransmitterKeySpec(const std::string& text, TransmitterKeySpec& spec, 
 // port or daemon that cannot be reached.
 std::unique_ptr<TransmitterKey> OpenTransmitterKey(const TransmitterKeySpec& spec,
                                                    std::string& error);
+
+}  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quorvel::messages {
+
 bool FmsMessage::Valid() const {
     if (!header.checkValid) return false;
     if (kind == FmsMessageKind::kStatusWithFollowUp) return followUpClear;
@@ -11,18 +13,20 @@ bool FmsMessage::Valid() const {
                                        [](const HeardFrame& frame) { return frame.checkValid; });
 }
 
-bool FiveToneCall::Valid() const { return tones[0] != kRepeatTone; }
+bool FiveToneCall::Valid() const { return tones[0] != air::kRepeatTone; }
 
 bool SirenTone::TonesWithinTolerance() const {
-    return std::fabs(base.hertz - kSirenBaseHertz) <= kSirenBaseToleranceHertz &&
+    return std::fabs(base.hertz - air::kSirenBaseHertz) <= air::kSirenBaseToleranceHertz &&
            std::fabs(upper.hertz - kind->upperHertz) <= kind->upperToleranceHertz;
 }
 
 bool SirenTone::Valid() const {
     return TonesWithinTolerance() &&
-           durationSeconds >= kSirenResponseSeconds - kSirenResponseToleranceSeconds;
+           durationSeconds >= air::kSirenResponseSeconds - air::kSirenResponseToleranceSeconds;
 }
 
 double StartSeconds(const DecodedMessage& message) {
     return std::visit([](const auto& typed) { return typed.startSeconds; }, message);
 }
+
+}  // namespace quorvel::messages

@@ -13,12 +13,14 @@
 #include "air/telegram_buffer.h"
 #include "messages/pocsag_message.h"
 
+namespace quorvel::messages {
+
 // One FMS frame as it was heard: positions 0 to 11, whether its check value holds
 // (positions 10 and 11 equal the check value over positions 0 to 9, slot 47 included), and
 // whether it is valid: the check value holds and the bits were heard clearly enough that no
 // other frame would explain the sound nearly as well.
 struct HeardFrame {
-    std::array<std::uint8_t, kFrameCells> nibbles{};
+    std::array<std::uint8_t, air::kFrameCells> nibbles{};
     bool checkHolds = false;
     bool checkValid = false;
 };
@@ -112,8 +114,8 @@ struct FiveToneMeasurement {
 // How the tones of a five-tone call read in one standard: the tone indexes (kRepeatTone for the
 // repeat tone) and the five digits with each repeat tone resolved to the digit it repeats.
 struct FiveToneReading {
-    const FiveToneStandard* standard = &kZvei1Standard;
-    ToneDigits tones{};
+    const air::FiveToneStandard* standard = &air::kZvei1Standard;
+    air::ToneDigits tones{};
     std::string digits;
 };
 
@@ -122,8 +124,8 @@ struct FiveToneReading {
 // and ZVEI-3 share their digits, and DZVEI reads the same tones as other digits.
 struct FiveToneCall {
     double startSeconds = 0.0;
-    const FiveToneStandard* standard = &kZvei1Standard;
-    ToneDigits tones{};
+    const air::FiveToneStandard* standard = &air::kZvei1Standard;
+    air::ToneDigits tones{};
     std::string digits;
     std::vector<FiveToneReading> alsoFits;
     FiveToneMeasurement measurement;
@@ -155,7 +157,7 @@ struct SirenToneFigures {
 struct SirenTone {
     double startSeconds = 0.0;
     double durationSeconds = 0.0;
-    const SirenKind* kind = &kSirenKinds[0];
+    const air::SirenKind* kind = &air::kSirenKinds[0];
     SirenPlotData plots;     // when asked for
     SirenToneFigures base;   // the 675 Hz tone
     SirenToneFigures upper;  // the kind's second tone
@@ -172,12 +174,8 @@ struct SirenTone {
     bool Valid() const;
 };
 
-// Everything found in one recording, each list in order of time.
-struct DecodedSignals {
-    std::vector<FmsMessage> fmsMessages;
-    std::vector<FiveToneCall> fiveToneCalls;
-};
-
 // Anything a stage reports, with its start time.
 using DecodedMessage = std::variant<FmsMessage, FiveToneCall, SirenTone, PocsagMessage>;
 double StartSeconds(const DecodedMessage& message);
+
+}  // namespace quorvel::messages

@@ -2,8 +2,10 @@
 
 #include "air/pocsag_air_format.h"
 
+namespace quorvel::messages {
+
 char PocsagFunctionLetter(int function) {
-    return kPocsagFunctionLetters[static_cast<std::size_t>(function) & 3u];
+    return air::kPocsagFunctionLetters[static_cast<std::size_t>(function) & 3u];
 }
 
 const char* PocsagTypeName(PocsagMessageType type) {
@@ -20,3 +22,5 @@ int PocsagMessage::CorrectedBits() const {
     for (const int errors : codewordErrors) bits += errors;
     return bits;
 }
+
+}  // namespace quorvel::messages

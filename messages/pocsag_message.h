@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::messages {
+
 enum class PocsagMessageType { kNumeric, kAlphanumeric, kToneOnly };
 
 // How a receiver reads the message codewords: as what their bits look like (a pager that
@@ -58,3 +60,5 @@ struct PocsagMessage {
 char PocsagFunctionLetter(int function);
 // "numeric", "alphanumeric", "tone-only".
 const char* PocsagTypeName(PocsagMessageType type);
+
+}  // namespace quorvel::messages

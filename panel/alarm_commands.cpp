@@ -5,6 +5,8 @@
 
 #include "samples/five_tone_alarm.h"
 
+namespace quorvel::panel {
+
 namespace {
 
 constexpr std::int32_t kLeadingDigits[2] = {7, 1};
@@ -17,38 +19,41 @@ std::int32_t DecimalDigit(const std::string& text, std::size_t index) {
 
 enum class Repeats { kOnce = 1, kTwice = 2 };
 
-SoundResult SendAlarm(PanelOwner& owner, const SoundOutput& output, Repeats repeats) {
+sound::SoundResult SendAlarm(PanelOwner& owner, const sound::SoundOutput& output, Repeats repeats) {
     owner.SetBusyLamp(1);
-    ToneDigits digits{};
+    air::ToneDigits digits{};
     BuildToneDigits(owner, digits);
-    const SoundResult result = SendToneDigits(digits, output, static_cast<int>(repeats));
+    const sound::SoundResult result = SendToneDigits(digits, output, static_cast<int>(repeats));
     owner.SetBusyLamp(0);
     return result;
 }
 
 }  // namespace
 
-void BuildToneDigits(PanelOwner& owner, ToneDigits& digits) {
+void BuildToneDigits(PanelOwner& owner, air::ToneDigits& digits) {
     owner.RefreshPanelValues();
     const std::string& number = owner.m_values.m_strAlarmNumber;
     digits = {kLeadingDigits[0], kLeadingDigits[1], DecimalDigit(number, 0),
               DecimalDigit(number, 1), DecimalDigit(number, 2)};
-    ApplyRepeatTones(digits);
+    air::ApplyRepeatTones(digits);
 }
 
-SoundResult SendToneDigits(const ToneDigits& digits, const SoundOutput& output, int plays) {
-    SoundResult result;
+sound::SoundResult SendToneDigits(const air::ToneDigits& digits, const sound::SoundOutput& output,
+                                  int plays) {
+    sound::SoundResult result;
     std::vector<std::uint8_t> written;
-    if (WriteFiveToneCall(digits, output.fileName, result.fileError, written)) {
-        PlaySoundFileTimes(output, written, plays, result);
+    if (samples::WriteFiveToneCall(digits, output.fileName, result.fileError, written)) {
+        sound::PlaySoundFileTimes(output, written, plays, result);
     }
     return result;
 }
 
-SoundResult OnAlarmShort(PanelOwner& owner, const SoundOutput& output) {
+sound::SoundResult OnAlarmShort(PanelOwner& owner, const sound::SoundOutput& output) {
     return SendAlarm(owner, output, Repeats::kOnce);
 }
 
-SoundResult OnAlarmStandard(PanelOwner& owner, const SoundOutput& output) {
+sound::SoundResult OnAlarmStandard(PanelOwner& owner, const sound::SoundOutput& output) {
     return SendAlarm(owner, output, Repeats::kTwice);
 }
+
+}  // namespace quorvel::panel

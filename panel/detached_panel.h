@@ -2,6 +2,8 @@
 
 #include "panel/panel_owner.h"
 
+namespace quorvel::panel {
+
 // The panel without a window, for the command-line tool, the tests and the benchmark: the
 // values are set directly before a command runs, so a refresh has nothing to copy, and
 // there is no lamp to switch.
@@ -10,3 +12,5 @@ public:
     int RefreshPanelValues() override { return 1; }
     void SetBusyLamp(int) override {}
 };
+
+}  // namespace quorvel::panel

@@ -3,6 +3,8 @@
 #include "air/telegram_buffer.h"
 #include "panel/panel_values.h"
 
+namespace quorvel::panel {
+
 // What the signal code sees of the operator panel: the bound values, the direction flag,
 // the telegram buffer and the panel's two operations. The Windows dialog implements it;
 // so do the command-line tool and the tests.
@@ -21,5 +23,7 @@ public:
     PanelValues m_values;
     // 0 = "zur Leitstelle" (vehicle to control centre), 1 = "zum Fahrzeug".
     int m_bToVehicle = 0;
-    TelegramBuffer m_telegrams{};
+    air::TelegramBuffer m_telegrams{};
 };
+
+}  // namespace quorvel::panel

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace quorvel::panel {
+
 // The thirteen values bound to the operator panel's fields, in the order of the field
 // exchange. Texts hold 8-bit characters of code page 1252, one byte per character; check
 // states are 0 (clear) or 1 (ticked). The initialisers are the panel's start-up defaults.
@@ -33,3 +35,5 @@ inline constexpr int kOrtstasteCodeMaxChars = 2;
 inline constexpr int kKurztextMaxChars = 99;
 inline constexpr int kAlarmPrefixMaxChars = 2;
 inline constexpr int kAlarmNumberMaxChars = 3;
+
+}  // namespace quorvel::panel

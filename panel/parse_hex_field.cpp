@@ -1,5 +1,7 @@
 #include "panel/parse_hex_field.h"
 
+namespace quorvel::panel {
+
 namespace {
 
 bool IsFieldSpace(char c) {
@@ -41,3 +43,5 @@ std::uint32_t ParseHexField(std::string_view text) {
     if (overflow) return 0xFFFFFFFFu;
     return negative ? 0u - value : value;
 }
+
+}  // namespace quorvel::panel

@@ -6,6 +6,8 @@
 #include "air/check_value.h"
 #include "panel/parse_hex_field.h"
 
+namespace quorvel::panel {
+
 namespace {
 
 constexpr std::uint8_t kBosCode = 0x3;
@@ -21,7 +23,7 @@ void StoreFieldNibbles(std::string_view text, std::uint8_t& first, std::uint8_t&
 
 // Slot j of the text telegrams: frame 1 + j / 4, positions 2 (j % 4) and 2 (j % 4) + 1,
 // low nibble first.
-void StoreSlot(TelegramBuffer& cells, int slot, std::uint8_t code) {
+void StoreSlot(air::TelegramBuffer& cells, int slot, std::uint8_t code) {
     const auto cell = static_cast<std::size_t>(12 * (1 + slot / 4) + 2 * (slot % 4));
     cells[cell] = static_cast<std::uint8_t>(code & 0xF);
     cells[cell + 1] = static_cast<std::uint8_t>(code >> 4);
@@ -32,7 +34,7 @@ void StoreSlot(TelegramBuffer& cells, int slot, std::uint8_t code) {
 int BuildStatusTelegram(PanelOwner& owner, std::uint8_t status) {
     owner.RefreshPanelValues();
     const PanelValues& values = owner.m_values;
-    TelegramFrame frame = FrameAt(owner.m_telegrams, 0);
+    air::TelegramFrame frame = air::FrameAt(owner.m_telegrams, 0);
 
     frame[0] = kBosCode;
     frame[1] = kCountryCode;
@@ -41,37 +43,37 @@ int BuildStatusTelegram(PanelOwner& owner, std::uint8_t status) {
     StoreFieldNibbles(values.m_strKfzLow, frame[6], frame[7]);
     frame[8] = status;
     frame[9] = static_cast<std::uint8_t>(
-        (values.m_bBK ? kFlagBk : 0) | (owner.m_bToVehicle ? kFlagToVehicle : 0) |
-        (values.m_bTKI1 ? kFlagTki1 : 0) | (values.m_bTKI2 ? kFlagTki2 : 0));
-    StoreCheckNibbles(frame);
+        (values.m_bBK ? air::kFlagBk : 0) | (owner.m_bToVehicle ? air::kFlagToVehicle : 0) |
+        (values.m_bTKI1 ? air::kFlagTki1 : 0) | (values.m_bTKI2 ? air::kFlagTki2 : 0));
+    air::StoreCheckNibbles(frame);
     return 1;
 }
 
 int StoreAddressCodes(PanelOwner& owner) {
-    TelegramFrame frame = FrameAt(owner.m_telegrams, 0);
+    air::TelegramFrame frame = air::FrameAt(owner.m_telegrams, 0);
     frame[0] = static_cast<std::uint8_t>(ParseHexField(owner.m_values.m_strBos) & 0xF);
     frame[1] = static_cast<std::uint8_t>(ParseHexField(owner.m_values.m_strLand) & 0xF);
-    StoreCheckNibbles(frame);
+    air::StoreCheckNibbles(frame);
     return 1;
 }
 
 int BuildLocationTelegram(PanelOwner& owner, std::uint8_t status) {
     owner.RefreshPanelValues();
     const PanelValues& values = owner.m_values;
-    TelegramFrame frame = FrameAt(owner.m_telegrams, 1);
+    air::TelegramFrame frame = air::FrameAt(owner.m_telegrams, 1);
 
     frame[0] = status;
     StoreFieldNibbles(values.m_strOrtstasteCode, frame[1], frame[2]);
     frame[3] = static_cast<std::uint8_t>(ParseHexField(values.m_strLand) & 0xF);
     std::fill(frame.begin() + 4, frame.begin() + 10, std::uint8_t{4});
-    StoreCheckNibbles(frame);
+    air::StoreCheckNibbles(frame);
     return 1;
 }
 
 int BuildShortTextTelegrams(PanelOwner& owner) {
-    BuildStatusTelegram(owner, kStatusShortTextOrFollowUp);
-    TelegramBuffer& cells = owner.m_telegrams;
-    cells[9] = static_cast<std::uint8_t>(cells[9] | kShortTextFlags);
+    BuildStatusTelegram(owner, air::kStatusShortTextOrFollowUp);
+    air::TelegramBuffer& cells = owner.m_telegrams;
+    cells[9] = static_cast<std::uint8_t>(cells[9] | air::kShortTextFlags);
 
     // The panel admits 99 bytes, which fill the 26 frames the buffer holds; anything longer
     // would run past it.
@@ -91,12 +93,14 @@ int BuildShortTextTelegrams(PanelOwner& owner) {
     cells[13] = static_cast<std::uint8_t>(n >> 4);
 
     for (int k = 0; k <= n; ++k) {
-        TelegramFrame frame = FrameAt(cells, k);
+        air::TelegramFrame frame = air::FrameAt(cells, k);
         if (k >= 1) {
-            frame[8] = kStatusShortTextOrFollowUp;
-            frame[9] = kTextFrameFlags;
+            frame[8] = air::kStatusShortTextOrFollowUp;
+            frame[9] = air::kTextFrameFlags;
         }
-        StoreCheckNibbles(frame);
+        air::StoreCheckNibbles(frame);
     }
     return n;
 }
+
+}  // namespace quorvel::panel

@@ -4,6 +4,8 @@
 
 #include "panel/panel_owner.h"
 
+namespace quorvel::panel {
+
 // Builds the status telegram in frame 0 of owner.m_telegrams: BOS 3, country D, location
 // and vehicle from the panel fields, `status` (0 to 15) in position 8, the flags BK,
 // direction, TKI1 and TKI2 in position 9, and the check nibbles. Refreshes the panel values
@@ -25,3 +27,5 @@ int BuildLocationTelegram(PanelOwner& owner, std::uint8_t status);
 // frames 1 to n carrying the count slot, the text bytes and space fill. A text longer than
 // 99 bytes is cut to its first 99 bytes. Writes cells 0 to 12n + 11 only; returns n (1 to 25).
 int BuildShortTextTelegrams(PanelOwner& owner);
+
+}  // namespace quorvel::panel

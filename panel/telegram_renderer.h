@@ -3,6 +3,8 @@
 #include "panel/panel_owner.h"
 #include "sound/sound_output.h"
 
+namespace quorvel::panel {
+
 // Switches the busy lamp on, modulates frames 0 to frameCount - 1 (1 to 26) of the owner's
 // telegram buffer, writes them to output.fileName and plays the file, then switches the lamp
 // off. With `locationFollowUp`, cells 3 to 11 of frame 1 are sent as silence. Returns 1 when
@@ -10,4 +12,6 @@
 // written completely; then nothing is played. The lamp ends idle on every path. `result`
 // receives what went wrong.
 int RenderTelegrams(PanelOwner& owner, int frameCount, bool locationFollowUp,
-                    const SoundOutput& output, SoundResult& result);
+                    const sound::SoundOutput& output, sound::SoundResult& result);
+
+}  // namespace quorvel::panel

@@ -9,6 +9,8 @@
 #include "receive/tones/double_tone_detector.h"
 #include "receive/tones/five_tone_decoder.h"
 
+namespace quorvel::receive {
+
 namespace {
 
 // The stages need at least 8000 samples per second (the FSK correlators, for the 1800 Hz tone
@@ -23,24 +25,27 @@ unsigned DecimationFactor(std::uint32_t samplesPerSecond) {
 
 }  // namespace
 
-StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond, const FiveToneStandard* standard,
-                                   bool measure, SignalFamilies families, bool plots,
-                                   PocsagTypeChoice pocsagType)
+StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond,
+                                   const air::FiveToneStandard* standard, bool measure,
+                                   SignalFamilies families, bool plots,
+                                   messages::PocsagTypeChoice pocsagType)
     : m_pocsagType(pocsagType) {
     measure = measure || plots;
     const unsigned factor = DecimationFactor(samplesPerSecond);
-    if (factor > 1) m_decimator = std::make_unique<Decimator>(factor);
+    if (factor > 1) m_decimator = std::make_unique<stages::Decimator>(factor);
     const double stageRate = static_cast<double>(samplesPerSecond) / factor;
-    if (families.fms) m_stages.push_back(std::make_unique<FmsDecoder>(stageRate, measure, plots));
+    if (families.fms)
+        m_stages.push_back(std::make_unique<fms::FmsDecoder>(stageRate, measure, plots));
     if (families.fiveTone) {
-        std::vector<FiveToneSet> sets =
-            standard ? std::vector{FiveToneSet({standard})} : FiveToneSet::Every();
-        for (FiveToneSet& set : sets)
+        std::vector<tones::FiveToneSet> sets =
+            standard ? std::vector{tones::FiveToneSet({standard})} : tones::FiveToneSet::Every();
+        for (tones::FiveToneSet& set : sets)
             m_stages.push_back(
-                std::make_unique<FiveToneDecoder>(stageRate, measure, std::move(set)));
+                std::make_unique<tones::FiveToneDecoder>(stageRate, measure, std::move(set)));
     }
-    if (families.siren) m_stages.push_back(std::make_unique<DoubleToneDetector>(stageRate, plots));
-    if (families.pocsag) m_stages.push_back(std::make_unique<PocsagDecoder>(stageRate));
+    if (families.siren)
+        m_stages.push_back(std::make_unique<tones::DoubleToneDetector>(stageRate, plots));
+    if (families.pocsag) m_stages.push_back(std::make_unique<pocsag::PocsagDecoder>(stageRate));
 }
 
 void StreamingDecoder::Feed(std::span<const float> samples) {
@@ -77,8 +82,8 @@ void StreamingDecoder::Collect() {
     if (m_pending.size() == before) return;
     // Each stage's own messages come in order; a stable sort keeps that for equal times.
     std::stable_sort(m_pending.begin(), m_pending.end(),
-                     [](const DecodedMessage& a, const DecodedMessage& b) {
-                         return StartSeconds(a) < StartSeconds(b);
+                     [](const messages::DecodedMessage& a, const messages::DecodedMessage& b) {
+                         return messages::StartSeconds(a) < messages::StartSeconds(b);
                      });
 }
 
@@ -90,18 +95,19 @@ double StreamingDecoder::SettledSeconds() const {
     return settled;
 }
 
-std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
+std::vector<messages::DecodedMessage> StreamingDecoder::TakeMessages() {
     const double settled = SettledSeconds();
-    const auto firstUnsettled = std::find_if(
-        m_pending.begin(), m_pending.end(),
-        [&](const DecodedMessage& message) { return StartSeconds(message) >= settled; });
-    std::vector<DecodedMessage> ready(m_pending.begin(), firstUnsettled);
+    const auto firstUnsettled = std::find_if(m_pending.begin(), m_pending.end(),
+                                             [&](const messages::DecodedMessage& message) {
+                                                 return messages::StartSeconds(message) >= settled;
+                                             });
+    std::vector<messages::DecodedMessage> ready(m_pending.begin(), firstUnsettled);
     m_pending.erase(m_pending.begin(), firstUnsettled);
-    for (DecodedMessage& message : ready) {
+    for (messages::DecodedMessage& message : ready) {
         NoteCallBeforeDoubleTone(message);
-        auto* pocsag = std::get_if<PocsagMessage>(&message);
-        if (pocsag && m_pocsagType != PocsagTypeChoice::kAuto)
-            ReadPocsagContent(m_pocsagType, *pocsag);
+        auto* pocsag = std::get_if<messages::PocsagMessage>(&message);
+        if (pocsag && m_pocsagType != messages::PocsagTypeChoice::kAuto)
+            pocsag::ReadPocsagContent(m_pocsagType, *pocsag);
     }
     return ready;
 }
@@ -110,13 +116,13 @@ std::vector<DecodedMessage> StreamingDecoder::TakeMessages() {
 // that begins within this time of a five-tone call's end follows that call.
 constexpr double kDoubleToneAfterCallSeconds = 1.0;
 
-void StreamingDecoder::NoteCallBeforeDoubleTone(DecodedMessage& message) {
-    if (const auto* call = std::get_if<FiveToneCall>(&message)) {
-        const FiveToneMeasurement& m = call->measurement;
+void StreamingDecoder::NoteCallBeforeDoubleTone(messages::DecodedMessage& message) {
+    if (const auto* call = std::get_if<messages::FiveToneCall>(&message)) {
+        const messages::FiveToneMeasurement& m = call->measurement;
         m_lastCallEndSeconds = m.sequenceSeconds > 0.0
                                    ? m.startSeconds + m.sequenceSeconds
                                    : call->startSeconds + 5 * call->standard->toneSeconds;
-    } else if (auto* tone = std::get_if<SirenTone>(&message)) {
+    } else if (auto* tone = std::get_if<messages::SirenTone>(&message)) {
         const double after = tone->startSeconds - m_lastCallEndSeconds;
         if (after > -kDoubleToneAfterCallSeconds && after < kDoubleToneAfterCallSeconds) {
             tone->afterCall = true;
@@ -124,3 +130,5 @@ void StreamingDecoder::NoteCallBeforeDoubleTone(DecodedMessage& message) {
         }
     }
 }
+
+}  // namespace quorvel::receive

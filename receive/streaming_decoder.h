@@ -10,6 +10,8 @@
 #include "receive/stages/decimator.h"
 #include "receive/stages/decoder_stage.h"
 
+namespace quorvel::receive {
+
 // The signal families a decoder listens for.
 struct SignalFamilies {
     bool fms = true;
@@ -28,16 +30,16 @@ public:
     // measurements (which cost time); only the stages of `families` run; `plots`: the messages
     // carry their measurements and the data behind a report's plots of them too; POCSAG
     // messages are read as `pocsagType` chooses.
-    explicit StreamingDecoder(std::uint32_t samplesPerSecond,
-                              const FiveToneStandard* standard = nullptr, bool measure = false,
-                              SignalFamilies families = {}, bool plots = false,
-                              PocsagTypeChoice pocsagType = PocsagTypeChoice::kAuto);
+    explicit StreamingDecoder(
+        std::uint32_t samplesPerSecond, const air::FiveToneStandard* standard = nullptr,
+        bool measure = false, SignalFamilies families = {}, bool plots = false,
+        messages::PocsagTypeChoice pocsagType = messages::PocsagTypeChoice::kAuto);
 
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.
     void Finish();
     // The messages ready since the last call, in order of time.
-    std::vector<DecodedMessage> TakeMessages();
+    std::vector<messages::DecodedMessage> TakeMessages();
     // No message yet to be taken starts before this (seconds from the stream's start);
     // infinite once the input has ended.
     double SettledSeconds() const;
@@ -46,13 +48,15 @@ private:
     void FeedStages(std::span<const float> samples);
     void Collect();
     // Notes in a siren double tone how long after the five-tone call before it it began.
-    void NoteCallBeforeDoubleTone(DecodedMessage& message);
+    void NoteCallBeforeDoubleTone(messages::DecodedMessage& message);
 
-    std::unique_ptr<Decimator> m_decimator;  // only above what the stages need
+    std::unique_ptr<stages::Decimator> m_decimator;  // only above what the stages need
     std::vector<float> m_decimated;
-    std::vector<std::unique_ptr<DecoderStage>> m_stages;
-    std::vector<DecodedMessage> m_pending;  // in order of time
+    std::vector<std::unique_ptr<stages::DecoderStage>> m_stages;
+    std::vector<messages::DecodedMessage> m_pending;  // in order of time
     bool m_ended = false;
     double m_lastCallEndSeconds = -1e9;
-    PocsagTypeChoice m_pocsagType;
+    messages::PocsagTypeChoice m_pocsagType;
 };
+
+}  // namespace quorvel::receive

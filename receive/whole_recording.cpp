@@ -7,6 +7,8 @@
 
 #include "receive/streaming_decoder.h"
 
+namespace quorvel::receive {
+
 namespace {
 
 // The chunk size in which whole recordings are fed, about what a sound card delivers at once.
@@ -14,9 +16,10 @@ constexpr std::size_t kChunkSamples = 4096;
 
 }  // namespace
 
-std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio,
-                                                 const FiveToneStandard* standard) {
-    if (!(audio.samplesPerSecond >= kMinDecodeRate && audio.samplesPerSecond <= kMaxDecodeRate))
+std::vector<messages::DecodedMessage> DecodeWholeRecording(const stages::DecoderAudio& audio,
+                                                           const air::FiveToneStandard* standard) {
+    if (!(audio.samplesPerSecond >= stages::kMinDecodeRate &&
+          audio.samplesPerSecond <= stages::kMaxDecodeRate))
         return {};
     StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond), standard, true);
     const std::span<const float> samples(audio.samples);
@@ -26,3 +29,5 @@ std::vector<DecodedMessage> DecodeWholeRecording(const DecoderAudio& audio,
     decoder.Finish();
     return decoder.TakeMessages();
 }
+
+}  // namespace quorvel::receive

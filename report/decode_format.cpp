@@ -5,25 +5,29 @@
 #include "report/multimon_format.h"
 #include "report/pocsag_report.h"
 
+namespace quorvel::report {
+
 namespace {
 
 // A message's measurement, for the messages that have one.
-std::string MeasurementText(const FmsMessage& message) {
+std::string MeasurementText(const messages::FmsMessage& message) {
     return DescribeMeasurement(message.measurement);
 }
-std::string MeasurementText(const FiveToneCall& call) { return DescribeMeasurement(call); }
-std::string MeasurementText(const SirenTone& tone) { return DescribeMeasurement(tone); }
+std::string MeasurementText(const messages::FiveToneCall& call) {
+    return DescribeMeasurement(call);
+}
+std::string MeasurementText(const messages::SirenTone& tone) { return DescribeMeasurement(tone); }
 template <typename Message>
 std::string MeasurementText(const Message&) {
     return {};
 }
-void AddMeasurementJson(JsonObject& json, const FmsMessage& message) {
+void AddMeasurementJson(JsonObject& json, const messages::FmsMessage& message) {
     json["measure"] = MeasurementJson(message.measurement);
 }
-void AddMeasurementJson(JsonObject& json, const FiveToneCall& call) {
+void AddMeasurementJson(JsonObject& json, const messages::FiveToneCall& call) {
     json["measure"] = MeasurementJson(call);
 }
-void AddMeasurementJson(JsonObject& json, const SirenTone& tone) {
+void AddMeasurementJson(JsonObject& json, const messages::SirenTone& tone) {
     json["measure"] = MeasurementJson(tone);
 }
 template <typename Message>
@@ -37,16 +41,18 @@ struct MessageForms {
     std::string (*multimon)(const Message&);
 };
 
-std::string SirenMultimonLine(const SirenTone& tone) {
+std::string SirenMultimonLine(const messages::SirenTone& tone) {
     return MultimonOwnLine(DescribeSirenTone(tone));
 }
 
-constexpr MessageForms<FmsMessage> kFmsForms{DescribeFmsMessage, FmsMessageJson, MultimonFmsLines};
-constexpr MessageForms<FiveToneCall> kFiveToneForms{DescribeFiveToneCall, FiveToneCallJson,
-                                                    MultimonFiveToneLine};
-constexpr MessageForms<SirenTone> kSirenForms{DescribeSirenTone, SirenToneJson, SirenMultimonLine};
-constexpr MessageForms<PocsagMessage> kPocsagForms{DescribePocsagMessage, PocsagMessageJson,
-                                                   PocsagMultimonLine};
+constexpr MessageForms<messages::FmsMessage> kFmsForms{DescribeFmsMessage, FmsMessageJson,
+                                                       MultimonFmsLines};
+constexpr MessageForms<messages::FiveToneCall> kFiveToneForms{
+    DescribeFiveToneCall, FiveToneCallJson, MultimonFiveToneLine};
+constexpr MessageForms<messages::SirenTone> kSirenForms{DescribeSirenTone, SirenToneJson,
+                                                        SirenMultimonLine};
+constexpr MessageForms<messages::PocsagMessage> kPocsagForms{DescribePocsagMessage,
+                                                             PocsagMessageJson, PocsagMultimonLine};
 
 template <typename Message>
 std::string Lines(const MessageForms<Message>& forms, DecodeFormat format, const Message& message,
@@ -71,18 +77,21 @@ std::string Lines(const MessageForms<Message>& forms, DecodeFormat format, const
 
 }  // namespace
 
-std::string FormatMessage(DecodeFormat format, const FmsMessage& message, bool measure) {
+std::string FormatMessage(DecodeFormat format, const messages::FmsMessage& message, bool measure) {
     return Lines(kFmsForms, format, message, measure);
 }
 
-std::string FormatMessage(DecodeFormat format, const FiveToneCall& call, bool measure) {
+std::string FormatMessage(DecodeFormat format, const messages::FiveToneCall& call, bool measure) {
     return Lines(kFiveToneForms, format, call, measure);
 }
 
-std::string FormatMessage(DecodeFormat format, const SirenTone& tone, bool measure) {
+std::string FormatMessage(DecodeFormat format, const messages::SirenTone& tone, bool measure) {
     return Lines(kSirenForms, format, tone, measure);
 }
 
-std::string FormatMessage(DecodeFormat format, const PocsagMessage& message, bool measure) {
+std::string FormatMessage(DecodeFormat format, const messages::PocsagMessage& message,
+                          bool measure) {
     return Lines(kPocsagForms, format, message, measure);
 }
+
+}  // namespace quorvel::report

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace quorvel::report {
+
 std::string Counted(long long count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
@@ -24,3 +26,5 @@ std::string FixedFigure(const char* format, double value) {
 std::string FixedPlaces(double value, int decimals) {
     return FixedFigure(("%." + std::to_string(decimals) + "f").c_str(), value);
 }
+
+}  // namespace quorvel::report

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace quorvel::report {
+
 // How the reports write their figures: counts with the word in the number it needs, and
 // fixed-point figures that never show a negative zero.
 
@@ -14,3 +16,5 @@ std::string FixedFigure(const char* format, double value);
 
 // `value` to `decimals` places, as FixedFigure writes it.
 std::string FixedPlaces(double value, int decimals);
+
+}  // namespace quorvel::report

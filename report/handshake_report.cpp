@@ -5,6 +5,8 @@
 
 #include "report/fms_names.h"
 
+namespace quorvel::report {
+
 namespace {
 
 std::string Format(const char* format, double value) {
@@ -17,7 +19,7 @@ std::string Seconds(double seconds) { return Format("%.3f", seconds); }
 
 long Milliseconds(double seconds) { return std::lround(1000.0 * seconds); }
 
-std::string Hex(const FrameNibbles& frame, std::size_t first, std::size_t count) {
+std::string Hex(const telegram::FrameNibbles& frame, std::size_t first, std::size_t count) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     for (std::size_t i = first; i < first + count; ++i) text += kDigits[frame[i] & 0xF];
@@ -32,8 +34,9 @@ std::string DescribeRepeat(int repeat) {
     return repeat > 0 ? "  repeat " + std::to_string(repeat) : "";
 }
 
-std::string DescribeFmsHandshake(const FmsHandshake& handshake, double ackWindowSeconds) {
-    const FrameNibbles& frame = handshake.telegram;
+std::string DescribeFmsHandshake(const receive::fms::FmsHandshake& handshake,
+                                 double ackWindowSeconds) {
+    const telegram::FrameNibbles& frame = handshake.telegram;
     std::string line = Seconds(handshake.resolvedSeconds) + " s  FMS handshake  status " +
                        Hex(frame, 8, 1) + " (" +
                        std::string(StatusName(frame[8], handshake.ToVehicle())) + ")  BOS " +
@@ -63,8 +66,8 @@ std::string DescribeFmsHandshake(const FmsHandshake& handshake, double ackWindow
     return line;
 }
 
-JsonObject FmsHandshakeJson(const FmsHandshake& handshake, double ackWindowSeconds) {
-    const FrameNibbles& frame = handshake.telegram;
+JsonObject FmsHandshakeJson(const receive::fms::FmsHandshake& handshake, double ackWindowSeconds) {
+    const telegram::FrameNibbles& frame = handshake.telegram;
     JsonObject json = {
         {"type", "fms_handshake"},
         {"time", RoundedSeconds(handshake.resolvedSeconds)},
@@ -75,7 +78,7 @@ JsonObject FmsHandshakeJson(const FmsHandshake& handshake, double ackWindowSecon
         {"location", Hex(frame, 2, 2)},
         {"vehicle", Hex(frame, 4, 4)},
         {"direction", handshake.ToVehicle() ? "to_vehicle" : "to_control_centre"},
-        {"frame", Hex(frame, 0, kFrameCells)},
+        {"frame", Hex(frame, 0, air::kFrameCells)},
         {"acknowledged", handshake.acknowledged},
     };
     if (handshake.acknowledged) {
@@ -97,3 +100,5 @@ JsonObject FmsHandshakeJson(const FmsHandshake& handshake, double ackWindowSecon
     json["repeat_intervals_s"] = intervals;
     return json;
 }
+
+}  // namespace quorvel::report

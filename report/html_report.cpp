@@ -3,6 +3,8 @@
 #include "report/figure_text.h"
 #include "report/svg_chart.h"
 
+namespace quorvel::report {
+
 namespace {
 
 // For screen and print alike; on paper, each block keeps together on its page and the charts
@@ -76,14 +78,14 @@ std::string ScriptSafe(std::string json) {
 
 HtmlReport::HtmlReport(ReportHeader header) : m_header(std::move(header)) {}
 
-void HtmlReport::Add(const DecodedMessage& message, const std::string& line,
+void HtmlReport::Add(const messages::DecodedMessage& message, const std::string& line,
                      const std::string& jsonLine) {
     JsonObject measured = JsonObject::parse(jsonLine);
     ReportBlock block = BuildReportBlock(message, measured, line, NextId());
     m_entries.push_back({std::move(block), std::move(measured)});
 }
 
-void HtmlReport::Add(const FmsHandshake& handshake, const std::string& line,
+void HtmlReport::Add(const receive::fms::FmsHandshake& handshake, const std::string& line,
                      const std::string& jsonLine) {
     // A telegram that went unanswered and was not sent again was no exchange: its own block
     // says all there is.
@@ -153,3 +155,5 @@ std::string HtmlReport::Page() const {
     for (std::size_t i = 0; i < m_entries.size(); ++i) page += Block(i);
     return page + "</body></html>\n";
 }
+
+}  // namespace quorvel::report

@@ -6,6 +6,8 @@
 
 #include "report/report_blocks.h"
 
+namespace quorvel::report {
+
 // What a report says about the session as a whole: when it was made, what was listened to
 // and at what rate, the unit under test and who tested it, and which Quorvel made it.
 struct ReportHeader {
@@ -27,10 +29,12 @@ public:
 
     // Adds a message as decode heard it: `line` as it prints it for people, `jsonLine` as
     // decode --measure --json prints it.
-    void Add(const DecodedMessage& message, const std::string& line, const std::string& jsonLine);
+    void Add(const messages::DecodedMessage& message, const std::string& line,
+             const std::string& jsonLine);
     // The same for a handshake of FMS telegrams, as decode prints it once it is resolved: an
     // acknowledged telegram, or one sent again; a telegram that went unanswered once is left out.
-    void Add(const FmsHandshake& handshake, const std::string& line, const std::string& jsonLine);
+    void Add(const receive::fms::FmsHandshake& handshake, const std::string& line,
+             const std::string& jsonLine);
 
     std::string Page() const;
 
@@ -46,3 +50,5 @@ private:
     ReportHeader m_header;
     std::vector<Entry> m_entries;
 };
+
+}  // namespace quorvel::report

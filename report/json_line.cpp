@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+namespace quorvel::report {
+
 double Rounded(double value, int decimals) {
     if (!std::isfinite(value)) return value;
     // Through the decimal text rather than by scaling, which would round twice.
@@ -20,3 +22,5 @@ double Rounded(double value, int decimals) {
 std::string JsonLine(const JsonObject& object) {
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
+
+}  // namespace quorvel::report

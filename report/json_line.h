@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+namespace quorvel::report {
+
 // A JSON object whose members keep the order they were added in, as decode has always
 // printed them.
 using JsonObject = nlohmann::ordered_json;
@@ -14,3 +16,5 @@ double Rounded(double value, int decimals);
 // `object` as one line with its line break: UTF-8 left as it is, control characters escaped,
 // bytes that are not UTF-8 replaced by U+FFFD.
 std::string JsonLine(const JsonObject& object);
+
+}  // namespace quorvel::report

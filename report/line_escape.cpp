@@ -4,6 +4,8 @@
 
 #include "air/code_page_1252.h"
 
+namespace quorvel::report {
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -68,5 +70,7 @@ std::string Escape(const std::string& utf8, const EscapeRules& rules) {
 std::string EscapeControlCharacters(const std::string& utf8) { return Escape(utf8, kErrorLine); }
 
 std::string QuotedText(const std::string& cp1252) {
-    return "\"" + Escape(Cp1252ToUtf8(cp1252), kQuotedLine) + "\"";
+    return "\"" + Escape(air::Cp1252ToUtf8(cp1252), kQuotedLine) + "\"";
 }
+
+}  // namespace quorvel::report

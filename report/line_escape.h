@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace quorvel::report {
+
 // Texts from outside (arguments, decoded short texts) printed so that one message is always
 // one line. The two uses differ only in which characters count as escapes and how they
 // are spelt; one routine serves them all.
@@ -13,3 +15,5 @@ std::string EscapeControlCharacters(const std::string& utf8);
 // and control characters (the C0 set, DEL and the five bytes the code page leaves
 // undefined, which become C1 controls) as C escapes; \r, \n and \t by their letters.
 std::string QuotedText(const std::string& cp1252);
+
+}  // namespace quorvel::report

@@ -6,6 +6,8 @@
 #include "report/json_line.h"
 #include "report/multimon_format.h"
 
+namespace quorvel::report {
+
 namespace {
 
 // A repeat's count goes on its message's own line: before the closing brace of its JSON
@@ -34,9 +36,9 @@ MessagePrinter::MessagePrinter(std::ostream& out, DecodeFormat format, bool meas
       m_ackWindowSeconds(ackWindowSeconds),
       m_pairing(ackWindowSeconds) {}
 
-FmsHandshakeRole MessagePrinter::Print(const DecodedMessage& message) {
-    FmsHandshakeRole role;
-    if (const FmsMessage* fms = std::get_if<FmsMessage>(&message)) {
+receive::fms::FmsHandshakeRole MessagePrinter::Print(const messages::DecodedMessage& message) {
+    receive::fms::FmsHandshakeRole role;
+    if (const messages::FmsMessage* fms = std::get_if<messages::FmsMessage>(&message)) {
         PrintHandshakes(m_pairing.TakeResolved(fms->startSeconds));
         role = m_pairing.Take(*fms);
     }
@@ -59,8 +61,8 @@ FmsHandshakeRole MessagePrinter::Print(const DecodedMessage& message) {
     }
     m_anyValid = m_anyValid || std::visit([](const auto& typed) { return typed.Valid(); }, message);
     // An acknowledgement, or a repeat within the window, resolves a handshake at once.
-    if (role.kind != FmsHandshakeRole::Kind::kNone) {
-        PrintHandshakes(m_pairing.TakeResolved(StartSeconds(message)));
+    if (role.kind != receive::fms::FmsHandshakeRole::Kind::kNone) {
+        PrintHandshakes(m_pairing.TakeResolved(messages::StartSeconds(message)));
     }
     m_out.flush();
     return role;
@@ -76,8 +78,8 @@ void MessagePrinter::Finish(double endSeconds) {
     m_out.flush();
 }
 
-void MessagePrinter::PrintHandshakes(const std::vector<FmsHandshake>& handshakes) {
-    for (const FmsHandshake& handshake : handshakes) {
+void MessagePrinter::PrintHandshakes(const std::vector<receive::fms::FmsHandshake>& handshakes) {
+    for (const receive::fms::FmsHandshake& handshake : handshakes) {
         if (m_report) {
             m_report->Add(handshake, DescribeFmsHandshake(handshake, m_ackWindowSeconds),
                           JsonLine(FmsHandshakeJson(handshake, m_ackWindowSeconds)));
@@ -95,3 +97,5 @@ void MessagePrinter::PrintHandshakes(const std::vector<FmsHandshake>& handshakes
         }
     }
 }
+
+}  // namespace quorvel::report

@@ -7,6 +7,8 @@
 #include "report/decode_format.h"
 #include "report/html_report.h"
 
+namespace quorvel::report {
+
 // Prints decoded messages as decode does, each as soon as it is taken, and pairs the FMS
 // telegrams into handshakes: a repeat says so on its own line, and each handshake gets a line
 // of its own once resolved (at its acknowledgement, or when its window has passed).
@@ -15,7 +17,7 @@ public:
     MessagePrinter(std::ostream& out, DecodeFormat format, bool measure, double ackWindowSeconds);
 
     // The next message in order of time; returns its part in the handshakes.
-    FmsHandshakeRole Print(const DecodedMessage& message);
+    receive::fms::FmsHandshakeRole Print(const messages::DecodedMessage& message);
     // Prints the handshakes whose window has passed by `nowSeconds` of the stream.
     void Advance(double nowSeconds);
     // The input has ended at `endSeconds`: prints the handshakes it resolved.
@@ -28,13 +30,15 @@ public:
     bool AnyValid() const { return m_anyValid; }
 
 private:
-    void PrintHandshakes(const std::vector<FmsHandshake>& handshakes);
+    void PrintHandshakes(const std::vector<receive::fms::FmsHandshake>& handshakes);
 
     std::ostream& m_out;
     DecodeFormat m_format;
     bool m_measure;
     double m_ackWindowSeconds;
-    FmsHandshakePairing m_pairing;
+    receive::fms::FmsHandshakePairing m_pairing;
     bool m_anyValid = false;
     HtmlReport* m_report = nullptr;
 };
+
+}  // namespace quorvel::report

@@ -6,6 +6,8 @@
 #include "report/fms_names.h"
 #include "report/message_report.h"
 
+namespace quorvel::report {
+
 namespace {
 
 constexpr char kLowerHexDigits[] = "0123456789abcdef";
@@ -29,17 +31,17 @@ std::string CodeAndName(std::uint8_t code, std::string_view name) {
 }
 
 // The 48 bits of the frame as one number, position 0 in the lowest nibble.
-std::string FrameNumber(const HeardFrame& frame) {
+std::string FrameNumber(const messages::HeardFrame& frame) {
     std::string text;
-    for (std::size_t i = kFrameCells; i-- > 0;) text += LowerHex(frame.nibbles[i]);
+    for (std::size_t i = air::kFrameCells; i-- > 0;) text += LowerHex(frame.nibbles[i]);
     return text;
 }
 
-std::string FmsLine(const HeardFrame& frame) {
+std::string FmsLine(const messages::HeardFrame& frame) {
     const auto& n = frame.nibbles;
-    const bool toVehicle = (n[9] & kFlagToVehicle) != 0;
-    const auto tactical =
-        static_cast<std::uint8_t>(((n[9] & kFlagTki1) ? 1 : 0) | ((n[9] & kFlagTki2) ? 2 : 0));
+    const bool toVehicle = (n[9] & air::kFlagToVehicle) != 0;
+    const auto tactical = static_cast<std::uint8_t>(((n[9] & air::kFlagTki1) ? 1 : 0) |
+                                                    ((n[9] & air::kFlagTki2) ? 2 : 0));
     const int location = n[2] * 16 + n[3];
     char locationText[16];
     std::snprintf(locationText, sizeof locationText, "0x%2x=%03d", static_cast<unsigned>(location),
@@ -57,10 +59,10 @@ std::string FmsLine(const HeardFrame& frame) {
 
 }  // namespace
 
-std::string MultimonFmsLines(const FmsMessage& message) {
+std::string MultimonFmsLines(const messages::FmsMessage& message) {
     std::string lines;
     if (message.header.checkValid) lines += FmsLine(message.header);
-    if (message.kind != FmsMessageKind::kStatus || !message.Valid()) {
+    if (message.kind != messages::FmsMessageKind::kStatus || !message.Valid()) {
         lines += MultimonOwnLine(DescribeFmsMessage(message));
     }
     return lines;
@@ -68,10 +70,12 @@ std::string MultimonFmsLines(const FmsMessage& message) {
 
 std::string MultimonOwnLine(const std::string& text) { return kOwnLinePrefix + text + "\n"; }
 
-std::string MultimonFiveToneLine(const FiveToneCall& call) {
+std::string MultimonFiveToneLine(const messages::FiveToneCall& call) {
     std::string line = std::string(call.standard->name) + ": ";
     for (const std::int32_t tone : call.tones) {
-        line += tone == kRepeatTone ? 'E' : static_cast<char>('0' + tone);
+        line += tone == air::kRepeatTone ? 'E' : static_cast<char>('0' + tone);
     }
     return line + "\n";
 }
+
+}  // namespace quorvel::report

@@ -4,6 +4,8 @@
 
 #include "messages/decoded_messages.h"
 
+namespace quorvel::report {
+
 // Lines as the field's decoder multimon-ng 1.2.0 prints them, for pipelines that parse its
 // FMS and ZVEI1 lines by column, each line with its line break:
 // - a status telegram or header whose check value holds and was heard clearly gives
@@ -14,6 +16,8 @@
 // - a five-tone call gives its standard's name ("ZVEI1: ", "CCIR: ", ...) and its tones, E
 //   for the repeat tone;
 // - a siren double tone, which it does not decode, gives a line of Quorvel's own.
-std::string MultimonFmsLines(const FmsMessage& message);
-std::string MultimonFiveToneLine(const FiveToneCall& call);
+std::string MultimonFmsLines(const messages::FmsMessage& message);
+std::string MultimonFiveToneLine(const messages::FiveToneCall& call);
 std::string MultimonOwnLine(const std::string& text);
+
+}  // namespace quorvel::report

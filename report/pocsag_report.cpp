@@ -6,6 +6,8 @@
 #include "report/figure_text.h"
 #include "report/line_escape.h"
 
+namespace quorvel::report {
+
 namespace {
 
 std::string Seconds(double seconds) {
@@ -14,8 +16,8 @@ std::string Seconds(double seconds) {
     return text;
 }
 
-std::string Address(const PocsagMessage& message) {
-    return std::to_string(message.ric) + PocsagFunctionLetter(message.function);
+std::string Address(const messages::PocsagMessage& message) {
+    return std::to_string(message.ric) + messages::PocsagFunctionLetter(message.function);
 }
 
 constexpr const char* kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
@@ -40,13 +42,13 @@ std::string NamedControls(const std::string& utf8) {
 
 }  // namespace
 
-std::string DescribePocsagMessage(const PocsagMessage& message) {
+std::string DescribePocsagMessage(const messages::PocsagMessage& message) {
     std::string line = Seconds(message.startSeconds) + " s  POCSAG " +
                        std::to_string(message.bitRate) + "  RIC " + Address(message) + "  " +
-                       PocsagTypeName(message.type);
+                       messages::PocsagTypeName(message.type);
     // Every character a POCSAG text can carry is in code page 1252.
-    if (message.type != PocsagMessageType::kToneOnly) {
-        line += " " + QuotedText(Utf8ToCp1252(message.text).value_or(message.text));
+    if (message.type != messages::PocsagMessageType::kToneOnly) {
+        line += " " + QuotedText(air::Utf8ToCp1252(message.text).value_or(message.text));
     }
     if (message.inverted) line += "  inverted";
     const int corrected = message.CorrectedBits();
@@ -59,33 +61,36 @@ std::string DescribePocsagMessage(const PocsagMessage& message) {
     return line;
 }
 
-JsonObject PocsagMessageJson(const PocsagMessage& message) {
-    JsonObject json = {{"type", "pocsag"},
-                       {"time", Rounded(message.startSeconds, 3)},
-                       {"bit_rate", message.bitRate},
-                       {"inverted", message.inverted},
-                       {"ric", message.ric},
-                       {"function", std::string(1, PocsagFunctionLetter(message.function))},
-                       {"message_type", PocsagTypeName(message.type)},
-                       {"text", message.text},
-                       {"codeword_errors", message.codewordErrors}};
+JsonObject PocsagMessageJson(const messages::PocsagMessage& message) {
+    JsonObject json = {
+        {"type", "pocsag"},
+        {"time", Rounded(message.startSeconds, 3)},
+        {"bit_rate", message.bitRate},
+        {"inverted", message.inverted},
+        {"ric", message.ric},
+        {"function", std::string(1, messages::PocsagFunctionLetter(message.function))},
+        {"message_type", messages::PocsagTypeName(message.type)},
+        {"text", message.text},
+        {"codeword_errors", message.codewordErrors}};
     if (message.doubtful) json["doubtful"] = true;
     json["valid"] = message.Valid();
     return json;
 }
 
-std::string PocsagMultimonLine(const PocsagMessage& message) {
+std::string PocsagMultimonLine(const messages::PocsagMessage& message) {
     if (!message.Valid()) return "Quorvel: " + DescribePocsagMessage(message) + "\n";
     char head[64];
     std::snprintf(head, sizeof head, "POCSAG%d: Address: %7u  Function: %d ", message.bitRate,
                   static_cast<unsigned>(message.ric), message.function);
     std::string line = head;
     switch (message.type) {
-        case PocsagMessageType::kNumeric: line += " Numeric: " + message.text; break;
-        case PocsagMessageType::kAlphanumeric:
+        case messages::PocsagMessageType::kNumeric: line += " Numeric: " + message.text; break;
+        case messages::PocsagMessageType::kAlphanumeric:
             line += " Alpha:   " + NamedControls(message.text);
             break;
-        case PocsagMessageType::kToneOnly: break;
+        case messages::PocsagMessageType::kToneOnly: break;
     }
     return line + "\n";
 }
+
+}  // namespace quorvel::report

@@ -12,6 +12,8 @@
 #include "report/figure_text.h"
 #include "report/svg_chart.h"
 
+namespace quorvel::report {
+
 namespace {
 
 using Json = JsonObject;
@@ -29,7 +31,7 @@ std::optional<bool> VerdictOf(const Json& measure, const char* key) {
     return measure.at(key).get<bool>();
 }
 
-std::string BandText(const ToleranceBand& band, int decimals, const char* unit) {
+std::string BandText(const air::ToleranceBand& band, int decimals, const char* unit) {
     return FixedPlaces(band.nominal, decimals) + " ± " + FixedPlaces(band.tolerance, decimals) +
            " " + unit;
 }
@@ -96,17 +98,17 @@ std::vector<FigureRow> FmsRows(const Json& m) {
         {"Bit rate",
          FixedPlaces(m.at("bit_rate").get<double>(), 2) + " Bd (" +
              std::to_string(m.at("bit_rate_ppm").get<long long>()) + " ppm)",
-         BandText(kFmsBitRateBand, 0, "Bd"), VerdictOf(m, "bit_rate_pass")},
+         BandText(air::kFmsBitRateBand, 0, "Bd"), VerdictOf(m, "bit_rate_pass")},
         {"1200 Hz tone", FixedPlaces(m.at("mark_hz").get<double>(), 2) + " Hz",
-         BandText(kFmsMarkBand, 0, "Hz"), VerdictOf(m, "mark_pass")},
+         BandText(air::kFmsMarkBand, 0, "Hz"), VerdictOf(m, "mark_pass")},
         {"1800 Hz tone", FixedPlaces(m.at("space_hz").get<double>(), 2) + " Hz",
-         BandText(kFmsSpaceBand, 0, "Hz"), VerdictOf(m, "space_pass")},
+         BandText(air::kFmsSpaceBand, 0, "Hz"), VerdictOf(m, "space_pass")},
         {"Twist (1800 against 1200 Hz)", FixedPlaces(m.at("twist_db").get<double>(), 2) + " dB",
-         BandText(kFmsTwistBand, 0, "dB"), VerdictOf(m, "twist_pass")},
+         BandText(air::kFmsTwistBand, 0, "dB"), VerdictOf(m, "twist_pass")},
         {"Level", FixedPlaces(m.at("level_dbfs").get<double>(), 2) + " dBFS", "", std::nullopt},
         {"SNR", FixedPlaces(m.at("snr_db").get<double>(), 1) + " dB", "", std::nullopt},
         {"Bit-sync ones heard", std::to_string(m.at("bit_sync_ones").get<int>()),
-         std::to_string(kFmsBitSyncOnes) + " sent", std::nullopt},
+         std::to_string(air::kFmsBitSyncOnes) + " sent", std::nullopt},
     };
 }
 
@@ -121,8 +123,8 @@ std::string FmsSpectrumChart(const std::string& id, const Json& m, const Json& s
     const double top = 10.0 * std::ceil((peak + 3.0) / 10.0);
     SvgChart chart(id, "Spectrum with the tones' tolerance", "Hz", "dBFS",
                    {first, points.empty() ? first + step : points.back().x}, {top - 70.0, top});
-    chart.ShadeX({kFmsMarkBand.Lowest(), kFmsMarkBand.Highest()}, "band");
-    chart.ShadeX({kFmsSpaceBand.Lowest(), kFmsSpaceBand.Highest()}, "band");
+    chart.ShadeX({air::kFmsMarkBand.Lowest(), air::kFmsMarkBand.Highest()}, "band");
+    chart.ShadeX({air::kFmsSpaceBand.Lowest(), air::kFmsSpaceBand.Highest()}, "band");
     chart.Polyline(points, "trace");
     const std::optional<bool> twistPass = VerdictOf(m, "twist_pass");
     chart.Text(
@@ -163,7 +165,7 @@ std::string FmsTimingChart(const std::string& id, const Json& m, const Json& cro
     // The clock the measured bit rate gives, through the crossings' mean as they are placed,
     // and the limits' clocks beside it: how far the bits drift over the transmission.
     auto clockLine = [&](double bitsPerSecond) {
-        const double perBit = 1e6 * (1.0 / bitsPerSecond - 1.0 / kFmsBitsPerSecond);
+        const double perBit = 1e6 * (1.0 / bitsPerSecond - 1.0 / air::kFmsBitsPerSecond);
         double mean = 0.0;
         for (const SvgChart::Point& p : points) mean += p.x;
         mean /= static_cast<double>(std::max<std::size_t>(points.size(), 1));
@@ -172,45 +174,48 @@ std::string FmsTimingChart(const std::string& id, const Json& m, const Json& cro
         return line;
     };
     const double bitRate = m.at("bit_rate");
-    for (const double edge : {kFmsBitRateBand.Lowest(), kFmsBitRateBand.Highest()}) {
+    for (const double edge : {air::kFmsBitRateBand.Lowest(), air::kFmsBitRateBand.Highest()}) {
         for (const SvgChart::Point& p : clockLine(edge)) reach = std::max(reach, std::abs(p.y));
     }
     for (const SvgChart::Point& p : clockLine(bitRate)) reach = std::max(reach, std::abs(p.y));
     const double bound = 50.0 * std::ceil(1.1 * reach / 50.0);
     SvgChart chart(id, "Bit timing against a 1200 Bd clock", "bit", "µs", {0.0, last},
                    {-bound, bound});
-    chart.Polyline(clockLine(kFmsBitRateBand.Lowest()), "limit");
-    chart.Polyline(clockLine(kFmsBitRateBand.Highest()), "limit");
+    chart.Polyline(clockLine(air::kFmsBitRateBand.Lowest()), "limit");
+    chart.Polyline(clockLine(air::kFmsBitRateBand.Highest()), "limit");
     chart.Polyline(clockLine(bitRate), VerdictOf(m, "bit_rate_pass") == false ? "fit fail" : "fit");
     chart.Dots(points, "dot");
     return chart.Svg();
 }
 
-ReportBlock FmsBlock(const FmsMessage& message, const Json& measured, const std::string& id) {
+ReportBlock FmsBlock(const messages::FmsMessage& message, const Json& measured,
+                     const std::string& id) {
     ReportBlock block;
     block.family = "FMS";
     const Json& m = measured.at("measure");
     const std::vector<FigureRow> rows = FmsRows(m);
     block.pass = message.Valid() && AllPass(rows);
 
-    const FmsPlotData& data = message.plots;
+    const messages::FmsPlotData& data = message.plots;
     Json traces = Json::array();
-    for (std::size_t k = 0; k + FmsPlotData::kEyePoints <= data.eyeTraces.size();
-         k += FmsPlotData::kEyePoints) {
+    for (std::size_t k = 0; k + messages::FmsPlotData::kEyePoints <= data.eyeTraces.size();
+         k += messages::FmsPlotData::kEyePoints) {
         traces.push_back(std::vector<float>(
             data.eyeTraces.begin() + static_cast<std::ptrdiff_t>(k),
-            data.eyeTraces.begin() + static_cast<std::ptrdiff_t>(k + FmsPlotData::kEyePoints)));
+            data.eyeTraces.begin() +
+                static_cast<std::ptrdiff_t>(k + messages::FmsPlotData::kEyePoints)));
     }
     Json crossings = Json::array();
-    for (const FmsPlotData::Crossing& c : data.crossings) {
+    for (const messages::FmsPlotData::Crossing& c : data.crossings) {
         crossings.push_back({{"bit", c.bit}, {"offset_us", c.offsetMicroseconds}});
     }
-    block.plots = {{"spectrum",
-                    {{"first_hz", data.spectrumFirstHertz},
-                     {"step_hz", data.spectrumStepHertz},
-                     {"dbfs", data.spectrumDbfs}}},
-                   {"eye", {{"points_per_trace", FmsPlotData::kEyePoints}, {"traces", traces}}},
-                   {"bit_timing", crossings}};
+    block.plots = {
+        {"spectrum",
+         {{"first_hz", data.spectrumFirstHertz},
+          {"step_hz", data.spectrumStepHertz},
+          {"dbfs", data.spectrumDbfs}}},
+        {"eye", {{"points_per_trace", messages::FmsPlotData::kEyePoints}, {"traces", traces}}},
+        {"bit_timing", crossings}};
     block.body =
         FiguresTable(rows) + Charts({FmsSpectrumChart(id + "-spectrum", m, block.plots["spectrum"]),
                                      FmsEyeChart(id + "-eye", block.plots["eye"]),
@@ -222,7 +227,8 @@ ReportBlock FmsBlock(const FmsMessage& message, const Json& measured, const std:
 
 const char* kTimingNames[] = {"sequence", "pause", "repeat"};
 
-ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const std::string& id) {
+ReportBlock FiveToneBlock(const messages::FiveToneCall& call, const Json& measured,
+                          const std::string& id) {
     ReportBlock block;
     block.family = "Five-tone";
     const Json& m = measured.at("measure");
@@ -240,16 +246,16 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
         const double nominal = call.standard->toneHertz[static_cast<std::size_t>(call.tones[i])];
         const double hertz = tones[i].at("hz"), ms = tones[i].at("ms");
         strip.push_back({start, start + ms, hertz, nominal,
-                         call.tones[i] == kRepeatTone ? 'R' : call.digits[i]});
+                         call.tones[i] == air::kRepeatTone ? 'R' : call.digits[i]});
         start += ms;
-        lowest = std::min({lowest, hertz, nominal * (1.0 - kFiveToneBandFraction)});
-        highest = std::max({highest, hertz, nominal * (1.0 + kFiveToneBandFraction)});
+        lowest = std::min({lowest, hertz, nominal * (1.0 - air::kFiveToneBandFraction)});
+        highest = std::max({highest, hertz, nominal * (1.0 + air::kFiveToneBandFraction)});
         rows.push_back(
             {std::string("Tone ") + std::to_string(i + 1) + " (" + strip.back().digit + ")",
              FixedPlaces(hertz, 2) + " Hz (" + FixedPlaces(tones[i].at("deviation_percent"), 3) +
                  " %), " + FixedPlaces(ms, 1) + " ms",
-             FixedPlaces(nominal, 0) + " Hz ± " + FixedPlaces(100.0 * kFiveToneBandFraction, 1) +
-                 " %",
+             FixedPlaces(nominal, 0) + " Hz ± " +
+                 FixedPlaces(100.0 * air::kFiveToneBandFraction, 1) + " %",
              std::nullopt});
     }
     const double toneMs = 1000.0 * call.standard->toneSeconds;
@@ -258,8 +264,9 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
     for (const char* name : kTimingNames) {
         const std::string key = std::string(name) + "_ms";
         if (!m.contains(key)) continue;
-        const CallTimingLimit limit =
-            std::string(name) == "pause" ? kCallPauseLimit : CallSequenceLimit(*call.standard);
+        const air::CallTimingLimit limit = std::string(name) == "pause"
+                                               ? air::kCallPauseLimit
+                                               : air::CallSequenceLimit(*call.standard);
         const double nominal = 1000.0 * limit.seconds, tolerance = 1000.0 * limit.toleranceSeconds;
         const std::optional<bool> pass = VerdictOf(m, (std::string(name) + "_pass").c_str());
         rows.push_back({std::string(1, static_cast<char>(std::toupper(name[0]))) + (name + 1),
@@ -280,13 +287,13 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
                    {0.0, std::max(start, 5.0 * toneMs)}, {lowest - margin, highest + margin});
     Json stripData = Json::array();
     for (const Strip& s : strip) {
-        chart.Box(
-            {s.from, s.to},
-            {s.nominal * (1.0 - kFiveToneBandFraction), s.nominal * (1.0 + kFiveToneBandFraction)},
-            "band");
+        chart.Box({s.from, s.to},
+                  {s.nominal * (1.0 - air::kFiveToneBandFraction),
+                   s.nominal * (1.0 + air::kFiveToneBandFraction)},
+                  "band");
         chart.Box({s.from, s.to}, {s.hertz - 0.004 * s.nominal, s.hertz + 0.004 * s.nominal},
                   "tone");
-        chart.Text({s.from + 2.0, s.nominal * (1.0 + kFiveToneBandFraction) + 0.2 * margin},
+        chart.Text({s.from + 2.0, s.nominal * (1.0 + air::kFiveToneBandFraction) + 0.2 * margin},
                    std::string(1, s.digit), "row-label");
         stripData.push_back(
             {{"from_ms", s.from}, {"to_ms", s.to}, {"hz", s.hertz}, {"nominal_hz", s.nominal}});
@@ -299,7 +306,8 @@ ReportBlock FiveToneBlock(const FiveToneCall& call, const Json& measured, const 
 
 // --- Siren ----------------------------------------------------------------------------------
 
-ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::string& id) {
+ReportBlock SirenBlock(const messages::SirenTone& tone, const Json& measured,
+                       const std::string& id) {
     ReportBlock block;
     block.family = "Siren";
     const Json& m = measured.at("measure");
@@ -312,11 +320,11 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
         double heard, levelDbfs;
         std::optional<bool> pass;
     };
-    const SirenPlotData& data = tone.plots;
+    const messages::SirenPlotData& data = tone.plots;
     const Window windows[] = {
-        {"675 Hz", kSirenBaseHertz, kSirenBaseGeneratorToleranceHertz, kSirenBaseToleranceHertz,
-         data.baseFirstHertz, data.baseDbfs, m.at("base_hz"), m.at("base_level_dbfs"),
-         VerdictOf(m, "base_pass")},
+        {"675 Hz", air::kSirenBaseHertz, air::kSirenBaseGeneratorToleranceHertz,
+         air::kSirenBaseToleranceHertz, data.baseFirstHertz, data.baseDbfs, m.at("base_hz"),
+         m.at("base_level_dbfs"), VerdictOf(m, "base_pass")},
         {FixedPlaces(tone.kind->upperHertz, 0) + " Hz", tone.kind->upperHertz,
          tone.kind->upperGeneratorToleranceHertz, tone.kind->upperToleranceHertz,
          data.upperFirstHertz, data.upperDbfs, m.at("upper_hz"), m.at("upper_level_dbfs"),
@@ -334,8 +342,8 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
     rows.push_back({"Twist (second tone against 675 Hz)", FixedPlaces(m.at("twist_db"), 2) + " dB",
                     "", std::nullopt});
     rows.push_back({"Duration", FixedPlaces(seconds, 3) + " s",
-                    FixedPlaces(kSirenToneSeconds, 2) + " ± " +
-                        FixedPlaces(kSirenToneToleranceSeconds, 2) + " s",
+                    FixedPlaces(air::kSirenToneSeconds, 2) + " ± " +
+                        FixedPlaces(air::kSirenToneToleranceSeconds, 2) + " s",
                     durationPass});
     if (m.contains("after_call_ms")) {
         rows.push_back({"Start after the call", FixedPlaces(m.at("after_call_ms"), 1) + " ms", "",
@@ -351,9 +359,9 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
         std::vector<SvgChart::Point> points;
         double peak = -200.0;
         for (const float dbfs : w.dbfs) {
-            points.push_back(
-                {w.firstHertz + kSirenSpectrumStepHertz * static_cast<double>(points.size()),
-                 static_cast<double>(dbfs)});
+            points.push_back({w.firstHertz + messages::kSirenSpectrumStepHertz *
+                                                 static_cast<double>(points.size()),
+                              static_cast<double>(dbfs)});
             peak = std::max(peak, static_cast<double>(dbfs));
         }
         const double top = 10.0 * std::ceil((peak + 3.0) / 10.0);
@@ -370,12 +378,12 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
                               {"receiver_tolerance_hz", w.receiverTolerance},
                               {"generator_tolerance_hz", w.generatorTolerance},
                               {"first_hz", w.firstHertz},
-                              {"step_hz", kSirenSpectrumStepHertz},
+                              {"step_hz", messages::kSirenSpectrumStepHertz},
                               {"dbfs", w.dbfs}});
     }
-    charts.push_back(GaugeChart(
-        id + "-duration", "s", 3,
-        {"Duration", seconds, kSirenToneBand.Lowest(), kSirenToneBand.Highest(), durationPass}));
+    charts.push_back(GaugeChart(id + "-duration", "s", 3,
+                                {"Duration", seconds, air::kSirenToneBand.Lowest(),
+                                 air::kSirenToneBand.Highest(), durationPass}));
     block.plots = {{"windows", windowData}};
     block.body = FiguresTable(rows) + Charts(charts);
     return block;
@@ -383,7 +391,8 @@ ReportBlock SirenBlock(const SirenTone& tone, const Json& measured, const std::s
 
 // --- POCSAG ---------------------------------------------------------------------------------
 
-ReportBlock PocsagBlock(const PocsagMessage& message, const Json& measured, const std::string& id) {
+ReportBlock PocsagBlock(const messages::PocsagMessage& message, const Json& measured,
+                        const std::string& id) {
     ReportBlock block;
     block.family = "POCSAG";
     const Json& errors = measured.at("codeword_errors");
@@ -392,7 +401,7 @@ ReportBlock PocsagBlock(const PocsagMessage& message, const Json& measured, cons
     // The bits' levels: each codeword's mean, and its weakest bit against the call's mean.
     double meanLevel = 0.0, weakest = 1e9, highest = 0.0;
     Json levels = Json::array();
-    for (const PocsagCodewordLevels& l : message.codewordLevels) {
+    for (const messages::PocsagCodewordLevels& l : message.codewordLevels) {
         meanLevel += l.mean;
         weakest = std::min(weakest, static_cast<double>(l.weakest));
         highest = std::max(highest, static_cast<double>(l.mean));
@@ -488,30 +497,32 @@ ReportBlock HandshakeBlock(const Json& h, const std::string& id) {
 
 }  // namespace
 
-ReportBlock BuildReportBlock(const DecodedMessage& message, const JsonObject& measured,
+ReportBlock BuildReportBlock(const messages::DecodedMessage& message, const JsonObject& measured,
                              std::string line, const std::string& id) {
     ReportBlock block = std::visit(
         [&](const auto& typed) -> ReportBlock {
             using Type = std::decay_t<decltype(typed)>;
-            if constexpr (std::is_same_v<Type, FmsMessage>)
+            if constexpr (std::is_same_v<Type, messages::FmsMessage>)
                 return FmsBlock(typed, measured, id);
-            else if constexpr (std::is_same_v<Type, FiveToneCall>)
+            else if constexpr (std::is_same_v<Type, messages::FiveToneCall>)
                 return FiveToneBlock(typed, measured, id);
-            else if constexpr (std::is_same_v<Type, SirenTone>)
+            else if constexpr (std::is_same_v<Type, messages::SirenTone>)
                 return SirenBlock(typed, measured, id);
             else
                 return PocsagBlock(typed, measured, id);
         },
         message);
     block.line = std::move(line);
-    block.seconds = StartSeconds(message);
+    block.seconds = messages::StartSeconds(message);
     return block;
 }
 
-ReportBlock BuildReportBlock(const FmsHandshake& handshake, const JsonObject& measured,
-                             std::string line, const std::string& id) {
+ReportBlock BuildReportBlock(const receive::fms::FmsHandshake& handshake,
+                             const JsonObject& measured, std::string line, const std::string& id) {
     ReportBlock block = HandshakeBlock(measured, id);
     block.line = std::move(line);
     block.seconds = handshake.resolvedSeconds;
     return block;
 }
+
+}  // namespace quorvel::report

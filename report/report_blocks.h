@@ -6,6 +6,8 @@
 #include "receive/stages/decoder_stage.h"
 #include "report/json_line.h"
 
+namespace quorvel::report {
+
 // One block of a printed report: what a message is, its figures against their limits with
 // pass or fail, its charts, and the data the charts are drawn from.
 struct ReportBlock {
@@ -20,8 +22,10 @@ struct ReportBlock {
 // The block of one message. `measured` is the message's object as decode --measure --json
 // prints it: every figure and verdict shown is read from there, so that the page and the
 // JSON lines never differ. `id` names the block's charts in the page.
-ReportBlock BuildReportBlock(const DecodedMessage& message, const JsonObject& measured,
+ReportBlock BuildReportBlock(const messages::DecodedMessage& message, const JsonObject& measured,
                              std::string line, const std::string& id);
 // The block of a handshake, `measured` its object as decode --json prints it.
-ReportBlock BuildReportBlock(const FmsHandshake& handshake, const JsonObject& measured,
-                             std::string line, const std::string& id);
+ReportBlock BuildReportBlock(const receive::fms::FmsHandshake& handshake,
+                             const JsonObject& measured, std::string line, const std::string& id);
+
+}  // namespace quorvel::report

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace quorvel::report {
+
 namespace {
 
 // The chart's width in its own units (the page scales it to the column's width) and the
@@ -168,3 +170,5 @@ std::string SvgChart::Svg() const {
            "\" height=\"" + Number(m_height - kTop - kBottom) + "\"/></clipPath></defs>" + Axes() +
            "<g clip-path=\"url(#" + m_id + "-clip" + ")\">" + m_marks + "</g></svg>";
 }
+
+}  // namespace quorvel::report

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::report {
+
 // `text` with the characters that mean something in HTML and SVG (& < > ") escaped.
 std::string EscapeMarkup(const std::string& text);
 
@@ -52,3 +54,5 @@ private:
     double m_height;
     std::string m_marks;
 };
+
+}  // namespace quorvel::report

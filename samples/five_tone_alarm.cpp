@@ -7,15 +7,19 @@
 #include "air/sample_format.h"
 #include "sound/wave_file_writer.h"
 
+namespace quorvel::samples {
+
 std::int32_t ToneFrequency(std::int32_t toneIndex) {
-    return kZvei1ToneHertz[static_cast<std::size_t>(std::clamp(toneIndex, 0, kRepeatTone))];
+    return air::kZvei1ToneHertz[static_cast<std::size_t>(
+        std::clamp(toneIndex, 0, air::kRepeatTone))];
 }
 
 namespace {
 
 void ComputeTone(std::int32_t frequency, std::uint8_t* samples) {
     for (std::int32_t n = 0; n < kToneSamples; ++n) {
-        const double phase = static_cast<double>(n * frequency) * kPanelTonePhasePerSampleHertz;
+        const double phase =
+            static_cast<double>(n * frequency) * air::kPanelTonePhasePerSampleHertz;
         samples[n] = static_cast<std::uint8_t>(std::sin(phase) * 100.0 + 128.0);
     }
 }
@@ -26,11 +30,11 @@ using ToneSamples = std::array<std::uint8_t, kToneSamples>;
 // eleven tones of the panel are worked out once, on first use, with the very arithmetic
 // above, and a call copies its five. (A call works out 15,435 sines otherwise, which took
 // several times as long as writing the file.)
-const std::array<ToneSamples, kZvei1ToneHertz.size()>& PanelTones() {
+const std::array<ToneSamples, air::kZvei1ToneHertz.size()>& PanelTones() {
     static const auto tones = [] {
-        std::array<ToneSamples, kZvei1ToneHertz.size()> table;
+        std::array<ToneSamples, air::kZvei1ToneHertz.size()> table;
         for (std::size_t i = 0; i < table.size(); ++i)
-            ComputeTone(kZvei1ToneHertz[i], table[i].data());
+            ComputeTone(air::kZvei1ToneHertz[i], table[i].data());
         return table;
     }();
     return tones;
@@ -39,26 +43,27 @@ const std::array<ToneSamples, kZvei1ToneHertz.size()>& PanelTones() {
 }  // namespace
 
 void MakeTone(std::int32_t frequency, std::uint8_t* samples) {
-    const auto* const known = std::find(kZvei1ToneHertz.begin(), kZvei1ToneHertz.end(), frequency);
-    if (known == kZvei1ToneHertz.end()) {
+    const auto* const known =
+        std::find(air::kZvei1ToneHertz.begin(), air::kZvei1ToneHertz.end(), frequency);
+    if (known == air::kZvei1ToneHertz.end()) {
         ComputeTone(frequency, samples);
         return;
     }
     const ToneSamples& tone =
-        PanelTones()[static_cast<std::size_t>(known - kZvei1ToneHertz.begin())];
+        PanelTones()[static_cast<std::size_t>(known - air::kZvei1ToneHertz.begin())];
     std::copy(tone.begin(), tone.end(), samples);
 }
 
-bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, int& error,
+bool WriteFiveToneCall(const air::ToneDigits& digits, const std::string& fileName, int& error,
                        std::vector<std::uint8_t>& contents) {
-    WaveFileWriter writer(fileName);
+    sound::WaveFileWriter writer(fileName);
     if (writer.Open(kAlarmSamples)) {
         std::uint8_t piece[kToneSamples];
         for (const std::int32_t digit : digits) {
             MakeTone(ToneFrequency(digit), piece);
             writer.Append(piece, kToneSamples);
         }
-        std::fill_n(piece, kSilenceBlockSamples, kZeroLine);
+        std::fill_n(piece, kSilenceBlockSamples, air::kZeroLine);
         for (int i = 0; i < kSilenceBlocks; ++i) writer.Append(piece, kSilenceBlockSamples);
         writer.Close();
     }
@@ -66,3 +71,5 @@ bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, in
     contents = writer.Contents();
     return error == 0;
 }
+
+}  // namespace quorvel::samples

@@ -6,6 +6,8 @@
 
 #include "air/five_tone_tables.h"
 
+namespace quorvel::samples {
+
 inline constexpr int kToneSamples = 3087;          // 70 ms
 inline constexpr int kSilenceBlockSamples = 2205;  // 50 ms
 inline constexpr int kSilenceBlocks = 13;          // 650 ms of pause after the tones
@@ -22,5 +24,7 @@ void MakeTone(std::int32_t frequency, std::uint8_t* samples);
 // pause in blocks of 50 ms. Returns true when the file was written completely; on false,
 // `error` holds the errno that tells why. `contents` receives the bytes of the file as
 // written.
-bool WriteFiveToneCall(const ToneDigits& digits, const std::string& fileName, int& error,
+bool WriteFiveToneCall(const air::ToneDigits& digits, const std::string& fileName, int& error,
                        std::vector<std::uint8_t>& contents);
+
+}  // namespace quorvel::samples

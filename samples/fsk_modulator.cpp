@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace quorvel::samples {
+
 namespace {
 
 // The double nearest to 1/36.75: the position of a sample in bit lengths.
@@ -87,3 +89,5 @@ double ModulateNibble(std::uint8_t nibble, std::uint8_t* samples, std::int32_t p
     }
     return amplitude;
 }
+
+}  // namespace quorvel::samples

@@ -4,13 +4,15 @@
 
 #include "air/fms_air_format.h"
 
+namespace quorvel::samples {
+
 // FMS FSK at 1200 bit/s, continuous phase: 1200 Hz for a 1 bit, 1800 Hz for a 0 bit, at
 // 44100 samples per second, so 36.75 samples per bit and 147 per nibble.
 inline constexpr int kNibbleSamples = 147;
 inline constexpr int kFrameSamples =
-    static_cast<int>(kFmsFrameNibbles) * kNibbleSamples;  // 1764, 40 ms
+    static_cast<int>(air::kFmsFrameNibbles) * kNibbleSamples;  // 1764, 40 ms
 inline constexpr int kPreambleSamples =
-    static_cast<int>(kFmsPreambleNibbles.size()) * kNibbleSamples;  // 735
+    static_cast<int>(air::kFmsPreambleNibbles.size()) * kNibbleSamples;  // 735
 inline constexpr double kStartAmplitude = 120.0;
 
 // Writes the 147 samples of one nibble, bit 0 first, at samples[position] to
@@ -25,3 +27,5 @@ double ModulateNibble(std::uint8_t nibble, std::uint8_t* samples, std::int32_t p
 constexpr std::uint32_t TelegramSampleCount(int frameCount) {
     return static_cast<std::uint32_t>(kFrameSamples * frameCount + kPreambleSamples);
 }
+
+}  // namespace quorvel::samples

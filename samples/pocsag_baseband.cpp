@@ -3,6 +3,8 @@
 #include "air/pocsag_air_format.h"
 #include "air/sample_format.h"
 
+namespace quorvel::samples {
+
 namespace {
 
 constexpr int kLevel = 120;  // as far from the zero line as the FSK signals swing
@@ -10,16 +12,16 @@ constexpr int kLevel = 120;  // as far from the zero line as the FSK signals swi
 }  // namespace
 
 std::uint64_t PocsagBitCount(std::size_t codewordCount) {
-    return kPocsagPreambleBits + std::uint64_t{kPocsagCodewordBits} * codewordCount;
+    return air::kPocsagPreambleBits + std::uint64_t{air::kPocsagCodewordBits} * codewordCount;
 }
 
 int PocsagBitAt(const std::vector<std::uint32_t>& codewords, std::uint64_t bit) {
-    if (bit < static_cast<std::uint64_t>(kPocsagPreambleBits)) return bit % 2 == 0 ? 1 : 0;
-    const std::uint64_t codewordBit = bit - kPocsagPreambleBits;
+    if (bit < static_cast<std::uint64_t>(air::kPocsagPreambleBits)) return bit % 2 == 0 ? 1 : 0;
+    const std::uint64_t codewordBit = bit - air::kPocsagPreambleBits;
     const std::uint32_t codeword =
-        codewords[static_cast<std::size_t>(codewordBit / kPocsagCodewordBits)];
+        codewords[static_cast<std::size_t>(codewordBit / air::kPocsagCodewordBits)];
     const auto shift =
-        static_cast<int>(kPocsagCodewordBits - 1 - codewordBit % kPocsagCodewordBits);
+        static_cast<int>(air::kPocsagCodewordBits - 1 - codewordBit % air::kPocsagCodewordBits);
     return static_cast<int>((codeword >> shift) & 1u);
 }
 
@@ -38,7 +40,9 @@ std::optional<std::vector<std::uint8_t>> RenderPocsagBaseband(
     for (std::size_t n = 0; n < samples.size(); ++n) {
         const std::uint64_t bit = std::uint64_t{n} * bitRate / baseband.samplesPerSecond;
         const int sign = PocsagBitSign(PocsagBitAt(codewords, bit), baseband.inverted);
-        samples[n] = static_cast<std::uint8_t>(kZeroLine + sign * kLevel);
+        samples[n] = static_cast<std::uint8_t>(air::kZeroLine + sign * kLevel);
     }
     return samples;
 }
+
+}  // namespace quorvel::samples

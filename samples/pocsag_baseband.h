@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace quorvel::samples {
+
 // The POCSAG baseband signal for a transmitter's data input: NRZ, one level per bit.
 struct PocsagBaseband {
     int bitRate = 512;                       // 512, 1200 or 2400 bit/s
@@ -33,3 +35,5 @@ int PocsagBitSign(int bit, bool inverted);
 // Nothing when the signal would not fit a WAVE file.
 std::optional<std::vector<std::uint8_t>> RenderPocsagBaseband(
     const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband);
+
+}  // namespace quorvel::samples

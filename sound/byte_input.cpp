@@ -1,5 +1,7 @@
 #include "sound/byte_input.h"
 
+namespace quorvel::sound {
+
 std::size_t ReadFully(ByteInput& input, std::span<std::uint8_t> bytes) {
     std::size_t total = 0;
     while (total < bytes.size()) {
@@ -9,3 +11,5 @@ std::size_t ReadFully(ByteInput& input, std::span<std::uint8_t> bytes) {
     }
     return total;
 }
+
+}  // namespace quorvel::sound

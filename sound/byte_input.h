@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::sound {
+
 // The bytes of a file or of standard input, read in order and never sought, so that pipes
 // work as well as files.
 class ByteInput {
@@ -32,3 +34,5 @@ std::size_t ReadFully(ByteInput& input, std::span<std::uint8_t> bytes);
 // Bytes held in memory, handed out at most `piece` at a time as a pipe hands them out.
 std::unique_ptr<ByteInput> OpenMemoryInput(std::vector<std::uint8_t> bytes,
                                            std::size_t piece = SIZE_MAX);
+
+}  // namespace quorvel::sound

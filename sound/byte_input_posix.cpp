@@ -9,6 +9,8 @@
 #include "sound/byte_input.h"
 #include "sound/source_stop.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 class DescriptorInput final : public ByteInput {
@@ -68,3 +70,5 @@ std::unique_ptr<ByteInput> OpenFileInput(const std::string& path, std::string& e
 std::unique_ptr<ByteInput> OpenStandardInput() {
     return std::make_unique<DescriptorInput>(STDIN_FILENO, false);
 }
+
+}  // namespace quorvel::sound

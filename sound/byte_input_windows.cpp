@@ -5,6 +5,8 @@
 #include "sound/byte_input.h"
 #include "sound/source_stop.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 std::wstring Wide(const std::string& utf8) {
@@ -100,3 +102,5 @@ std::unique_ptr<ByteInput> OpenFileInput(const std::string& path, std::string& e
 std::unique_ptr<ByteInput> OpenStandardInput() {
     return std::make_unique<HandleInput>(GetStdHandle(STD_INPUT_HANDLE), false);
 }
+
+}  // namespace quorvel::sound

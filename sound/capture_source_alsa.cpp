@@ -7,6 +7,8 @@
 #include "sound/sample_sources.h"
 #include "sound/source_stop.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 constexpr char kDefaultDevice[] = "default";
@@ -181,3 +183,5 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
     return std::make_unique<AlsaCaptureSource>(pcm, rate, encoding.pcm, opened,
                                                channels == 1 ? 1 : opened, periodFrames);
 }
+
+}  // namespace quorvel::sound

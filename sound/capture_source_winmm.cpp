@@ -9,6 +9,8 @@
 #include "sound/source_stop.h"
 #include "sound/wave_in_error.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 // Wave-in converts to any rate the caller asks for; these are tried from the highest down
@@ -178,3 +180,5 @@ std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::
     error = WaveInFailure("cannot open", result);
     return nullptr;
 }
+
+}  // namespace quorvel::sound

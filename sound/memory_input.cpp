@@ -2,6 +2,8 @@
 
 #include "sound/byte_input.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 class MemoryInput final : public ByteInput {
@@ -29,3 +31,5 @@ private:
 std::unique_ptr<ByteInput> OpenMemoryInput(std::vector<std::uint8_t> bytes, std::size_t piece) {
     return std::make_unique<MemoryInput>(std::move(bytes), piece);
 }
+
+}  // namespace quorvel::sound

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+namespace quorvel::sound {
+
 namespace {
 
 std::uint32_t LittleEndian(const std::uint8_t* p, std::size_t bytes) {
@@ -90,3 +92,5 @@ void ConvertChannels(std::span<const std::uint8_t> frames, PcmEncoding encoding,
                                                   out);
     }
 }
+
+}  // namespace quorvel::sound

@@ -6,6 +6,8 @@
 #include "sound/sample_sources.h"
 #include "sound/source_stop.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 // Bytes taken from the input at most per Read: a few tens of milliseconds at any rate.
@@ -70,3 +72,5 @@ std::unique_ptr<SampleSource> OpenRawSource(std::unique_ptr<ByteInput> input,
                                              PcmEncoding::kSigned16, channels,
                                              use == ChannelUse::kAll ? channels : 1, std::nullopt);
 }
+
+}  // namespace quorvel::sound

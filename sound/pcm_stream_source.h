@@ -10,6 +10,8 @@
 #include "sound/pcm_encoding.h"
 #include "sound/sample_source.h"
 
+namespace quorvel::sound {
+
 // Interleaved PCM frames from a byte input, converted chunk by chunk to their first `kept`
 // channels. A frame split between two reads of the input is kept until its rest arrives; a
 // part frame at the end is dropped.
@@ -41,3 +43,5 @@ private:
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_buffered = 0;
 };
+
+}  // namespace quorvel::sound

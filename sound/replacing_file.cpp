@@ -24,6 +24,8 @@
 #include <unistd.h>
 #endif
 
+namespace quorvel::sound {
+
 namespace {
 
 // How a target is written: replaced by a finished part, written through as it is (a device,
@@ -45,18 +47,23 @@ constexpr auto kStalePartAge = std::chrono::minutes(1);
 // The new file this process is writing, for RemoveFileBeingReplaced: a signal handler can
 // use neither the heap nor a lock. One at a time: the panel and the command-line tool write
 // one signal after the other.
+// The flag is read from a signal handler and, on Windows, from the console-control thread:
+// its release store publishes the name, its acquire load sees the whole name or none.
 char g_fileBeingReplaced[4096];
-volatile std::sig_atomic_t g_replacing = 0;
+std::atomic<bool> g_replacing{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may read the flag");
 std::atomic<unsigned> g_partCount{0};
 
 void NoteFileBeingReplaced(const std::string& name) {
-    g_replacing = 0;
+    g_replacing.store(false, std::memory_order_relaxed);
+    // No byte of the new name may be written before the flag is seen down.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (name.size() >= sizeof g_fileBeingReplaced) return;
     std::memcpy(g_fileBeingReplaced, name.c_str(), name.size() + 1);
-    g_replacing = 1;
+    g_replacing.store(true, std::memory_order_release);
 }
 
-void ForgetFileBeingReplaced() { g_replacing = 0; }
+void ForgetFileBeingReplaced() { g_replacing.store(false, std::memory_order_release); }
 
 #ifdef _WIN32
 
@@ -570,5 +577,7 @@ std::string FileErrorText(int error) {
 }
 
 void RemoveFileBeingReplaced() {
-    if (g_replacing) RemoveFile(g_fileBeingReplaced);
+    if (g_replacing.load(std::memory_order_acquire)) RemoveFile(g_fileBeingReplaced);
 }
+
+}  // namespace quorvel::sound

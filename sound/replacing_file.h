@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quorvel::sound {
+
 // A file that replaces `targetName` whole or not at all. The bytes go into a new file of a
 // name of its own in the target's directory ("TEMP.WAV.<process>-<count>-<machine>.part",
 // the target's part of it shortened where the whole would be too long a name), which is
@@ -65,3 +67,5 @@ std::string ReplacingFilePartName(const std::string& target, unsigned long proce
 // For a handler of SIGINT and SIGTERM (or a console control handler): removes the new file
 // that this process is writing, if any. Async-signal-safe.
 void RemoveFileBeingReplaced();
+
+}  // namespace quorvel::sound

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+
+namespace quorvel::sound {
+
 // A source of samples in [-1, 1], read chunk by chunk: mono (the first channel of several),
 // or interleaved frames of several channels where it was opened so.
 class SampleSource {
@@ -23,3 +26,5 @@ public:
     // header's data size that did not hold); empty when there is nothing to say.
     virtual std::string Note() const { return {}; }
 };
+
+}  // namespace quorvel::sound

@@ -7,6 +7,8 @@
 #include "sound/byte_input.h"
 #include "sound/sample_source.h"
 
+namespace quorvel::sound {
+
 // Which channels of a multi-channel input a source delivers: the first, or all interleaved.
 enum class ChannelUse { kFirst, kAll };
 
@@ -37,3 +39,5 @@ inline constexpr std::uint32_t kMaxCaptureRate = 48000;
 inline constexpr std::size_t kDeviceChannels = 0;
 std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error,
                                                 std::size_t channels = 1);
+
+}  // namespace quorvel::sound

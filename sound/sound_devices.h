@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::sound {
+
 // A sound device as the system offers it, under the name that --device (capture) and
 // --play-device (playback) take.
 struct SoundDevice {
@@ -24,3 +26,5 @@ std::vector<SoundDevice> ListSoundDevices();
 
 // The rates the lists ask devices about, in Hz.
 inline constexpr std::uint32_t kListedRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
+
+}  // namespace quorvel::sound

@@ -7,6 +7,8 @@
 
 #include "sound/sound_devices.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 // Takes everything and gives silence: no device to listen to.
@@ -133,3 +135,5 @@ std::vector<SoundDevice> ListSoundDevices() {
     AddConfiguredDevices(devices);
     return devices;
 }
+
+}  // namespace quorvel::sound

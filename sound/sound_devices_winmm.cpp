@@ -3,6 +3,8 @@
 
 #include "sound/sound_devices.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 // The rates whose format bits the system states for a device (11025, 22050, 44100 Hz and
@@ -62,3 +64,5 @@ std::vector<SoundDevice> ListSoundDevices() {
     }
     return devices;
 }
+
+}  // namespace quorvel::sound

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace quorvel::sound {
+
 PlaybackResult PlaySoundFile(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile) {
     if (!output.player) return {};
     return output.player->Play(waveFile);
@@ -17,3 +19,5 @@ void PlaySoundFileTimes(const SoundOutput& output, const std::vector<std::uint8_
         if (result.playback.outcome == PlaybackResult::Outcome::kTimedOut) break;
     }
 }
+
+}  // namespace quorvel::sound

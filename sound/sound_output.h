@@ -7,10 +7,12 @@
 #include "air/sample_format.h"
 #include "sound/sound_player.h"
 
+namespace quorvel::sound {
+
 // Where a signal goes: the file it is written to, and the player that plays it afterwards
 // (none: the file is only written).
 struct SoundOutput {
-    std::string fileName = kSoundFileName;
+    std::string fileName = air::kSoundFileName;
     SoundPlayer* player = &SystemSoundPlayer();
 };
 
@@ -33,3 +35,5 @@ PlaybackResult PlaySoundFile(const SoundOutput& output, const std::vector<std::u
 // not end well goes into result.playback, and after a time-out no further one is tried.
 void PlaySoundFileTimes(const SoundOutput& output, const std::vector<std::uint8_t>& waveFile,
                         int times, SoundResult& result);
+
+}  // namespace quorvel::sound

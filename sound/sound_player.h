@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel::sound {
+
 // How a playback ended; `reason` says why it failed, as the platform put it.
 struct PlaybackResult {
     enum class Outcome { kPlayed, kFailed, kTimedOut };
@@ -39,3 +41,5 @@ std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::str
 // the caller.
 std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device,
                                                           std::string& error);
+
+}  // namespace quorvel::sound

@@ -14,6 +14,8 @@
 #include "sound/sound_player.h"
 #include "sound/wave_file_reader.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 constexpr unsigned kLatencyMicroseconds = 100000;
@@ -199,3 +201,5 @@ private:
 std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device, std::string&) {
     return std::make_unique<InProcessAlsaPlayer>(device.empty() ? "default" : device);
 }
+
+}  // namespace quorvel::sound

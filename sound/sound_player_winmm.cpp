@@ -7,6 +7,8 @@
 #include "sound/wave_file_reader.h"
 #include "sound/wave_in_error.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 // PlaySound tells no reason; the wave-out device asked whether it would take the sound's
@@ -71,3 +73,5 @@ std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& dev
                                                           std::string& error) {
     return OpenSoundPlayer(device, error);
 }
+
+}  // namespace quorvel::sound

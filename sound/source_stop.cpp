@@ -4,6 +4,8 @@
 
 #include "sound/source_stop_flag.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 std::atomic<bool> g_stopRequested{false};
@@ -16,3 +18,5 @@ void RequestSourceStop() noexcept { g_stopRequested.store(true); }
 bool SourceStopRequested() noexcept { return g_stopRequested.load(); }
 
 void ClearSourceStop() noexcept { g_stopRequested.store(false); }
+
+}  // namespace quorvel::sound

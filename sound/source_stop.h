@@ -1,5 +1,7 @@
 #pragma once
 
+namespace quorvel::sound {
+
 // One stop for every sample source of the process, asked for from wherever the end comes
 // from: a signal handler, the console's Ctrl+C handler, another thread. A source that waits
 // for input looks at it at least every kStopPollMilliseconds and then ends its Read with 0.
@@ -23,3 +25,5 @@ public:
     StopSignalsHeld(const StopSignalsHeld&) = delete;
     StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
 };
+
+}  // namespace quorvel::sound

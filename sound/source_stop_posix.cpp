@@ -3,6 +3,8 @@
 #include "sound/source_stop.h"
 #include "sound/source_stop_flag.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 void OnStopSignal(int) { RequestSourceStop(); }
@@ -42,3 +44,5 @@ StopSignalsHeld::~StopSignalsHeld() {
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
+
+}  // namespace quorvel::sound

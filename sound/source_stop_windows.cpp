@@ -3,6 +3,8 @@
 #include "sound/source_stop.h"
 #include "sound/source_stop_flag.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 // Runs on a thread of its own. The first Ctrl+C or Ctrl+Break is taken as the stop; the
@@ -23,3 +25,5 @@ void StopSourcesOnInterrupt() {
 
 StopSignalsHeld::StopSignalsHeld() = default;
 StopSignalsHeld::~StopSignalsHeld() = default;
+
+}  // namespace quorvel::sound

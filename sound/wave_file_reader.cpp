@@ -6,6 +6,8 @@
 
 #include "sound/wave_format.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 std::uint32_t ReadU32(const std::uint8_t* p) {
@@ -89,3 +91,5 @@ bool ReadWaveFile(const std::string& fileName, WaveContent& content, std::string
     }
     return ParseWaveFile(bytes, content, error);
 }
+
+}  // namespace quorvel::sound

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel::sound {
+
 // The PCM content of a RIFF/WAVE file: its format and its sample bytes as stored
 // (interleaved, little-endian; 8-bit samples unsigned, wider ones signed).
 struct WaveContent {
@@ -21,3 +23,5 @@ bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
 
 // Reads and parses a WAVE file from disk.
 bool ReadWaveFile(const std::string& fileName, WaveContent& content, std::string& error);
+
+}  // namespace quorvel::sound

@@ -12,6 +12,8 @@
 #include <io.h>
 #endif
 
+namespace quorvel::sound {
+
 namespace {
 
 constexpr char kStandardOutputName[] = "-";
@@ -158,3 +160,5 @@ bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
     if (contents) *contents = writer.Contents();
     return error == 0;
 }
+
+}  // namespace quorvel::sound

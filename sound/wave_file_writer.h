@@ -9,6 +9,8 @@
 
 #include "air/sample_format.h"
 
+namespace quorvel::sound {
+
 class ReplacingFile;
 
 // The header ahead of the samples: RIFF chunk, format chunk and data chunk header.
@@ -23,7 +25,7 @@ inline constexpr std::size_t kWaveHeaderBytes = 44;
 class WaveFileWriter {
 public:
     explicit WaveFileWriter(std::string fileName,
-                            std::uint32_t samplesPerSecond = kSamplesPerSecond);
+                            std::uint32_t samplesPerSecond = air::kSamplesPerSecond);
     ~WaveFileWriter();
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
@@ -69,4 +71,6 @@ private:
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
                    std::uint32_t dataLength, int& error,
                    std::vector<std::uint8_t>* contents = nullptr,
-                   std::uint32_t samplesPerSecond = kSamplesPerSecond);
+                   std::uint32_t samplesPerSecond = air::kSamplesPerSecond);
+
+}  // namespace quorvel::sound

@@ -1,5 +1,7 @@
 #include "sound/wave_format.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 constexpr std::size_t kShortestFormatBytes = 16;
@@ -61,3 +63,5 @@ bool WaveSampleEncoding(const WaveFormat& format, PcmEncoding& encoding, std::st
                        " (PCM or float)";
     return false;
 }
+
+}  // namespace quorvel::sound

@@ -6,6 +6,8 @@
 
 #include "sound/pcm_encoding.h"
 
+namespace quorvel::sound {
+
 // Format tags of the WAVE "fmt " chunk. WAVE_FORMAT_EXTENSIBLE carries the real tag in the
 // first two bytes of its sub-format GUID.
 inline constexpr std::uint16_t kWaveFormatPcm = 1;
@@ -28,3 +30,5 @@ bool ReadWaveFormat(std::span<const std::uint8_t> body, WaveFormat& format, std:
 // The sample encoding of a format: 8-, 16-, 24- or 32-bit PCM or 32-bit float, at least one
 // channel and one sample per second. Returns false with a reason for anything else.
 bool WaveSampleEncoding(const WaveFormat& format, PcmEncoding& encoding, std::string& error);
+
+}  // namespace quorvel::sound

@@ -5,9 +5,13 @@
 
 #include <array>
 
+namespace quorvel::sound {
+
 std::string WaveInFailure(const char* what, unsigned code) {
     std::array<char, MAXERRORLENGTH> text{};
     const bool known =
         waveInGetErrorTextA(code, text.data(), static_cast<UINT>(text.size())) == MMSYSERR_NOERROR;
     return std::string(what) + ": " + (known ? text.data() : "error " + std::to_string(code));
 }
+
+}  // namespace quorvel::sound

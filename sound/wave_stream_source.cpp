@@ -8,6 +8,8 @@
 #include "sound/source_stop.h"
 #include "sound/wave_format.h"
 
+namespace quorvel::sound {
+
 namespace {
 
 constexpr std::size_t kChunkHeaderBytes = 8;
@@ -122,3 +124,5 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
     error = HeaderCut(*input, haveFormat ? "no data chunk" : "no format chunk");
     return nullptr;
 }
+
+}  // namespace quorvel::sound

@@ -5,13 +5,16 @@
 
 #include "air/pocsag_air_format.h"
 
+namespace quorvel::telegram {
+
 namespace {
 
-constexpr int kCodeBits = kPocsagCodewordBits - 1;  // the BCH code covers bits 31 .. 1
+constexpr int kCodeBits = air::kPocsagCodewordBits - 1;  // the BCH code covers bits 31 .. 1
 
 constexpr std::uint32_t Remainder(std::uint32_t bits31) {
-    for (int bit = kCodeBits - 1; bit >= kPocsagCheckBits; --bit) {
-        if ((bits31 >> bit) & 1u) bits31 ^= kPocsagBchGenerator << (bit - kPocsagCheckBits);
+    for (int bit = kCodeBits - 1; bit >= air::kPocsagCheckBits; --bit) {
+        if ((bits31 >> bit) & 1u)
+            bits31 ^= air::kPocsagBchGenerator << (bit - air::kPocsagCheckBits);
     }
     return bits31;
 }
@@ -19,7 +22,7 @@ constexpr std::uint32_t Remainder(std::uint32_t bits31) {
 // For every syndrome of a pattern of one or two errors within the 31 BCH bits, that
 // pattern (as 31 bits); 0 for the syndromes no such pattern produces. The code's minimum
 // distance of 5 makes the 1 + 31 + 465 syndromes distinct.
-using SyndromeTable = std::array<std::uint32_t, 1u << kPocsagCheckBits>;
+using SyndromeTable = std::array<std::uint32_t, 1u << air::kPocsagCheckBits>;
 
 constexpr SyndromeTable MakeSyndromeTable() {
     SyndromeTable table{};
@@ -39,24 +42,25 @@ constexpr SyndromeTable kSyndromeTable = MakeSyndromeTable();
 }  // namespace
 
 std::uint32_t PocsagCheckBits(std::uint32_t flagAndInformation) {
-    return Remainder((flagAndInformation & 0x1FFFFF) << kPocsagCheckBits);
+    return Remainder((flagAndInformation & 0x1FFFFF) << air::kPocsagCheckBits);
 }
 
 std::uint32_t MakePocsagCodeword(std::uint32_t flagAndInformation) {
     const std::uint32_t bits21 = flagAndInformation & 0x1FFFFF;
-    const std::uint32_t bits31 = (bits21 << kPocsagCheckBits) | PocsagCheckBits(bits21);
+    const std::uint32_t bits31 = (bits21 << air::kPocsagCheckBits) | PocsagCheckBits(bits21);
     const auto parity = static_cast<std::uint32_t>(std::popcount(bits31) & 1);
     return (bits31 << 1) | parity;
 }
 
 std::uint32_t MakePocsagAddressCodeword(std::uint32_t ric, int function) {
-    const std::uint32_t information = ((ric >> kPocsagFrameBits) << kPocsagAddressRicShift) |
-                                      (static_cast<std::uint32_t>(function) & 3u);
+    const std::uint32_t information =
+        ((ric >> air::kPocsagFrameBits) << air::kPocsagAddressRicShift) |
+        (static_cast<std::uint32_t>(function) & 3u);
     return MakePocsagCodeword(information);
 }
 
 std::uint32_t MakePocsagMessageCodeword(std::uint32_t information) {
-    return MakePocsagCodeword((1u << kPocsagInformationBits) | (information & 0xFFFFF));
+    return MakePocsagCodeword((1u << air::kPocsagInformationBits) | (information & 0xFFFFF));
 }
 
 std::uint32_t PocsagSyndrome(std::uint32_t codeword) { return Remainder(codeword >> 1); }
@@ -76,3 +80,5 @@ std::optional<CorrectedCodeword> CorrectPocsagCodeword(std::uint32_t received) {
     corrected ^= 1u;
     return CorrectedCodeword{corrected, patternBits + 1};
 }
+
+}  // namespace quorvel::telegram

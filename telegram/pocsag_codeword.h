@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace quorvel::telegram {
+
 // Building and checking the 32-bit codewords of the POCSAG code.
 
 // The 10 check bits of the BCH(31,21) code for the 21 bits `flagAndInformation` (the flag
@@ -42,3 +44,5 @@ inline bool IsPocsagMessageCodeword(std::uint32_t codeword) { return (codeword >
 inline std::uint32_t PocsagInformation(std::uint32_t codeword) {
     return (codeword >> 11) & 0xFFFFF;
 }
+
+}  // namespace quorvel::telegram

@@ -5,6 +5,8 @@
 #include "air/pocsag_air_format.h"
 #include "air/utf8_code_points.h"
 
+namespace quorvel::telegram {
+
 namespace {
 
 constexpr std::uint8_t kNul = 0x00;
@@ -21,13 +23,13 @@ public:
         for (int i = 0; i < count; ++i) {
             if (m_used == 0) m_words.push_back(0);
             const std::uint32_t bit = (value >> i) & 1u;
-            m_words.back() |= bit << (kPocsagInformationBits - 1 - m_used);
-            m_used = (m_used + 1) % kPocsagInformationBits;
+            m_words.back() |= bit << (air::kPocsagInformationBits - 1 - m_used);
+            m_used = (m_used + 1) % air::kPocsagInformationBits;
         }
     }
 
     // Bits left free in the last word.
-    int FreeBits() const { return m_used == 0 ? 0 : kPocsagInformationBits - m_used; }
+    int FreeBits() const { return m_used == 0 ? 0 : air::kPocsagInformationBits - m_used; }
 
 private:
     std::vector<std::uint32_t>& m_words;
@@ -39,15 +41,17 @@ class InformationReader {
 public:
     explicit InformationReader(const std::vector<std::uint32_t>& words) : m_words(words) {}
 
-    std::size_t BitsLeft() const { return m_words.size() * kPocsagInformationBits - m_position; }
+    std::size_t BitsLeft() const {
+        return m_words.size() * air::kPocsagInformationBits - m_position;
+    }
 
     // The next `count` bits, the first one read as the least significant.
     std::uint32_t TakeLsbFirst(int count) {
         std::uint32_t value = 0;
         for (int i = 0; i < count; ++i, ++m_position) {
-            const std::uint32_t word = m_words[m_position / kPocsagInformationBits];
-            const auto bit = static_cast<int>(m_position % kPocsagInformationBits);
-            value |= ((word >> (kPocsagInformationBits - 1 - bit)) & 1u) << i;
+            const std::uint32_t word = m_words[m_position / air::kPocsagInformationBits];
+            const auto bit = static_cast<int>(m_position % air::kPocsagInformationBits);
+            value |= ((word >> (air::kPocsagInformationBits - 1 - bit)) & 1u) << i;
         }
         return value;
     }
@@ -59,18 +63,19 @@ private:
 
 std::optional<std::uint8_t> NumericCode(char c) {
     const auto found =
-        std::find(kPocsagNumericCharacters.begin(), kPocsagNumericCharacters.end(), c);
-    if (found == kPocsagNumericCharacters.end() || c == kPocsagNumericSpare) return std::nullopt;
-    return static_cast<std::uint8_t>(found - kPocsagNumericCharacters.begin());
+        std::find(air::kPocsagNumericCharacters.begin(), air::kPocsagNumericCharacters.end(), c);
+    if (found == air::kPocsagNumericCharacters.end() || c == air::kPocsagNumericSpare)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(found - air::kPocsagNumericCharacters.begin());
 }
 
 bool IsGermanLetterCode(std::uint32_t code) {
-    return std::any_of(kPocsagGermanLetters.begin(), kPocsagGermanLetters.end(),
-                       [code](const PocsagGermanLetter& g) { return g.code == code; });
+    return std::any_of(air::kPocsagGermanLetters.begin(), air::kPocsagGermanLetters.end(),
+                       [code](const air::PocsagGermanLetter& g) { return g.code == code; });
 }
 
 std::optional<std::uint8_t> AlphanumericCode(char32_t c) {
-    for (const PocsagGermanLetter& german : kPocsagGermanLetters) {
+    for (const air::PocsagGermanLetter& german : air::kPocsagGermanLetters) {
         if (german.letter == c) return german.code;
     }
     if (c >= 0x20 && c < 0x7F && !IsGermanLetterCode(c)) return static_cast<std::uint8_t>(c);
@@ -82,16 +87,16 @@ bool IsPrintable(std::uint32_t code) {
 }
 
 void AppendCharacter(std::string& text, std::uint32_t code) {
-    for (const PocsagGermanLetter& german : kPocsagGermanLetters) {
+    for (const air::PocsagGermanLetter& german : air::kPocsagGermanLetters) {
         if (german.code == code) {
-            AppendUtf8(text, german.letter);
+            air::AppendUtf8(text, german.letter);
             return;
         }
     }
     text += static_cast<char>(code);
 }
 
-bool EndsText(std::uint32_t code) { return code == kPocsagAlphaFill || code == kNul; }
+bool EndsText(std::uint32_t code) { return code == air::kPocsagAlphaFill || code == kNul; }
 
 }  // namespace
 
@@ -106,10 +111,11 @@ bool EncodePocsagNumeric(std::string_view text, std::vector<std::uint32_t>& word
                     std::string(1, c) + "\"";
             return false;
         }
-        writer.PutLsbFirst(*code, kPocsagNumericDigitBits);
+        writer.PutLsbFirst(*code, air::kPocsagNumericDigitBits);
     }
-    if (words.empty()) writer.PutLsbFirst(kPocsagNumericSpace, kPocsagNumericDigitBits);
-    while (writer.FreeBits() > 0) writer.PutLsbFirst(kPocsagNumericSpace, kPocsagNumericDigitBits);
+    if (words.empty()) writer.PutLsbFirst(air::kPocsagNumericSpace, air::kPocsagNumericDigitBits);
+    while (writer.FreeBits() > 0)
+        writer.PutLsbFirst(air::kPocsagNumericSpace, air::kPocsagNumericDigitBits);
     return true;
 }
 
@@ -120,7 +126,7 @@ bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>&
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::size_t start = i;
-        const std::optional<char32_t> c = NextCodePoint(utf8, i);
+        const std::optional<char32_t> c = air::NextCodePoint(utf8, i);
         if (!c) {
             error = "the text is no valid UTF-8";
             return false;
@@ -131,13 +137,13 @@ bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>&
                     "\"";
             return false;
         }
-        writer.PutLsbFirst(*code, kPocsagAlphaCharacterBits);
+        writer.PutLsbFirst(*code, air::kPocsagAlphaCharacterBits);
     }
-    writer.PutLsbFirst(kPocsagAlphaFill, kPocsagAlphaCharacterBits);
+    writer.PutLsbFirst(air::kPocsagAlphaFill, air::kPocsagAlphaCharacterBits);
     // The fill characters are cut where the word ends.
     while (writer.FreeBits() > 0) {
-        writer.PutLsbFirst(kPocsagAlphaFill,
-                           std::min(writer.FreeBits(), kPocsagAlphaCharacterBits));
+        writer.PutLsbFirst(air::kPocsagAlphaFill,
+                           std::min(writer.FreeBits(), air::kPocsagAlphaCharacterBits));
     }
     return true;
 }
@@ -145,9 +151,10 @@ bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>&
 std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>& words) {
     InformationReader reader(words);
     std::string text;
-    while (reader.BitsLeft() >= kPocsagNumericDigitBits) {
-        const char c = kPocsagNumericCharacters[reader.TakeLsbFirst(kPocsagNumericDigitBits)];
-        if (c == kPocsagNumericSpare) return std::nullopt;
+    while (reader.BitsLeft() >= air::kPocsagNumericDigitBits) {
+        const char c =
+            air::kPocsagNumericCharacters[reader.TakeLsbFirst(air::kPocsagNumericDigitBits)];
+        if (c == air::kPocsagNumericSpare) return std::nullopt;
         text += c;
     }
     text.erase(text.find_last_not_of(' ') + 1);
@@ -157,8 +164,8 @@ std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>&
 std::string DecodePocsagDigits(const std::vector<std::uint32_t>& words) {
     InformationReader reader(words);
     std::string text;
-    while (reader.BitsLeft() >= kPocsagNumericDigitBits)
-        text += kPocsagNumericCharacters[reader.TakeLsbFirst(kPocsagNumericDigitBits)];
+    while (reader.BitsLeft() >= air::kPocsagNumericDigitBits)
+        text += air::kPocsagNumericCharacters[reader.TakeLsbFirst(air::kPocsagNumericDigitBits)];
     return text;
 }
 
@@ -166,8 +173,8 @@ PocsagTextReading ReadPocsagText(const std::vector<std::uint32_t>& words) {
     InformationReader reader(words);
     // Every character up to an end printable.
     bool ended = false;
-    while (reader.BitsLeft() >= kPocsagAlphaCharacterBits) {
-        const std::uint32_t code = reader.TakeLsbFirst(kPocsagAlphaCharacterBits);
+    while (reader.BitsLeft() >= air::kPocsagAlphaCharacterBits) {
+        const std::uint32_t code = reader.TakeLsbFirst(air::kPocsagAlphaCharacterBits);
         if (EndsText(code)) {
             ended = true;
             break;
@@ -178,10 +185,10 @@ PocsagTextReading ReadPocsagText(const std::vector<std::uint32_t>& words) {
     // piece that is zeros or the beginning of one of them.
     bool filled = true;
     while (filled && reader.BitsLeft() > 0) {
-        const int count =
-            static_cast<int>(std::min<std::size_t>(reader.BitsLeft(), kPocsagAlphaCharacterBits));
+        const int count = static_cast<int>(
+            std::min<std::size_t>(reader.BitsLeft(), air::kPocsagAlphaCharacterBits));
         const std::uint32_t code = reader.TakeLsbFirst(count);
-        filled = code == kNul || code == (kPocsagAlphaFill & ((1u << count) - 1));
+        filled = code == kNul || code == (air::kPocsagAlphaFill & ((1u << count) - 1));
     }
     if (filled) return PocsagTextReading::kFilled;
     return ended ? PocsagTextReading::kNoText : PocsagTextReading::kToTheEnd;
@@ -192,10 +199,10 @@ std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bo
     std::string text;
     bool printable = true;
     closed = false;
-    while (reader.BitsLeft() >= kPocsagAlphaCharacterBits) {
-        const std::uint32_t code = reader.TakeLsbFirst(kPocsagAlphaCharacterBits);
+    while (reader.BitsLeft() >= air::kPocsagAlphaCharacterBits) {
+        const std::uint32_t code = reader.TakeLsbFirst(air::kPocsagAlphaCharacterBits);
         if (EndsText(code)) {
-            closed = printable && code == kPocsagAlphaFill;
+            closed = printable && code == air::kPocsagAlphaFill;
             break;
         }
         printable = printable && IsPrintable(code);
@@ -203,9 +210,11 @@ std::string DecodePocsagAlphanumeric(const std::vector<std::uint32_t>& words, bo
     }
     // The fill is more end-of-transmission characters, the last one cut where the words end.
     while (closed && reader.BitsLeft() > 0) {
-        const int count =
-            static_cast<int>(std::min<std::size_t>(reader.BitsLeft(), kPocsagAlphaCharacterBits));
-        closed = reader.TakeLsbFirst(count) == (kPocsagAlphaFill & ((1u << count) - 1));
+        const int count = static_cast<int>(
+            std::min<std::size_t>(reader.BitsLeft(), air::kPocsagAlphaCharacterBits));
+        closed = reader.TakeLsbFirst(count) == (air::kPocsagAlphaFill & ((1u << count) - 1));
     }
     return text;
 }
+
+}  // namespace quorvel::telegram

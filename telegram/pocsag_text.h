@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quorvel::telegram {
+
 // The texts of POCSAG messages and the 20-bit information words of the message codewords
 // that carry them, in the order sent.
 
@@ -47,3 +49,5 @@ enum class PocsagTextReading {
     kNoText,    // a character that is neither printable nor an end, or other bits after the end
 };
 PocsagTextReading ReadPocsagText(const std::vector<std::uint32_t>& words);
+
+}  // namespace quorvel::telegram

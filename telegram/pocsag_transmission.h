@@ -6,6 +6,8 @@
 
 #include "messages/pocsag_message.h"
 
+namespace quorvel::telegram {
+
 // Lays out `calls` in the order given as one transmission, without the preamble: batches
 // of the sync codeword and 16 codewords. Each address goes into the frame its RIC's low 3
 // bits choose (in the next batch when that frame has passed), its message codewords follow
@@ -14,5 +16,7 @@
 // ends as every call ends, even when it fills its batch. Returns false with a reason in `error` for
 // a RIC, function or text that cannot be sent, naming the call by its position (from 1) when there
 // are several.
-bool BuildPocsagTransmission(const std::vector<PocsagCall>& calls,
+bool BuildPocsagTransmission(const std::vector<messages::PocsagCall>& calls,
                              std::vector<std::uint32_t>& codewords, std::string& error);
+
+}  // namespace quorvel::telegram

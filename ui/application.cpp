@@ -1,5 +1,7 @@
 #include "ui/application.h"
 
+namespace quorvel::ui {
+
 namespace {
 CApplication* g_application = nullptr;
 }
@@ -15,3 +17,5 @@ CApplication* CApplication::Current() { return g_application; }
 HICON CApplication::LoadIcon(UINT id) {
     return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
 }
+
+}  // namespace quorvel::ui

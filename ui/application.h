@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace quorvel::ui {
+
 class CDialogBase;
 
 // The program's one application object. WinMain calls its InitInstance once; when that
@@ -24,3 +26,5 @@ public:
     // The window that owns dialogs run without a parent.
     CDialogBase* m_pMainWnd = nullptr;
 };
+
+}  // namespace quorvel::ui

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace quorvel::ui {
+
 // A bitmap loaded from the program's resources and owned by this object: it is deleted
 // when the object is destroyed.
 class CBitmapResource {
@@ -22,3 +24,5 @@ public:
 private:
     HBITMAP m_hBitmap = nullptr;
 };
+
+}  // namespace quorvel::ui

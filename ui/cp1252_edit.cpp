@@ -7,6 +7,8 @@
 
 #include "ui/window_text.h"
 
+namespace quorvel::ui {
+
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0;
@@ -75,3 +77,5 @@ BOOL CALLBACK WatchEdit(HWND control, LPARAM dialog) {
 void KeepEditsInCp1252(HWND dialog) {
     EnumChildWindows(dialog, WatchEdit, reinterpret_cast<LPARAM>(dialog));
 }
+
+}  // namespace quorvel::ui

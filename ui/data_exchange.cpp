@@ -2,6 +2,8 @@
 
 #include "ui/window_text.h"
 
+namespace quorvel::ui {
+
 void ExchangeText(CDataExchange& dx, int controlId, std::string& value, int maxChars) {
     HWND control = GetDlgItem(dx.m_hDialog, controlId);
     if (!dx.m_bSaveAndValidate) {
@@ -26,3 +28,5 @@ void ExchangeCheck(CDataExchange& dx, int controlId, int& value) {
     }
     value = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
+
+}  // namespace quorvel::ui

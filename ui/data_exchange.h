@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quorvel::ui {
+
 // One run of a dialog's field exchange: either every bound value goes into its control
 // (load) or every control's content is read into its value (save). The exchange functions
 // are called field by field in one list that serves both directions.
@@ -27,3 +29,5 @@ void ExchangeText(CDataExchange& dx, int controlId, std::string& value, int maxC
 
 // A check box bound to 0 (clear) or 1 (ticked).
 void ExchangeCheck(CDataExchange& dx, int controlId, int& value);
+
+}  // namespace quorvel::ui

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+namespace quorvel::ui {
+
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0;
@@ -77,3 +79,5 @@ BOOL CALLBACK WatchPushButton(HWND control, LPARAM dialog) {
 void MakeDefaultButtonFollowFocus(HWND dialog) {
     EnumChildWindows(dialog, WatchPushButton, reinterpret_cast<LPARAM>(dialog));
 }
+
+}  // namespace quorvel::ui

@@ -9,6 +9,8 @@
 #include "ui/default_button.h"
 #include "ui/dialog_fault.h"
 
+namespace quorvel::ui {
+
 namespace {
 
 // Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
@@ -144,3 +146,5 @@ INT_PTR CDialogBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return FALSE;
 }
+
+}  // namespace quorvel::ui

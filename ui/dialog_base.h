@@ -4,6 +4,8 @@
 
 #include "ui/data_exchange.h"
 
+namespace quorvel::ui {
+
 // A dialog run modally from a template. The one dialog procedure finds the object, routes
 // each message to OnMessage (the derived dialog's routing table), and leaves the rest to
 // the dialog manager, apart from the accept (IDOK) and cancel (IDCANCEL) commands, which
@@ -50,3 +52,5 @@ private:
     UINT m_templateId;
     HWND m_hParent;
 };
+
+}  // namespace quorvel::ui

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <iterator>
 
+namespace quorvel::ui {
+
 namespace {
 
 // The one user-interface thread shows at most one fault box at a time.
@@ -32,3 +34,5 @@ void ReportDialogFault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
     MessageBoxW(dialog, text, kDialogFaultCaption, MB_OK | MB_ICONERROR);
     g_faultBoxOpen = false;
 }
+
+}  // namespace quorvel::ui

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace quorvel::ui {
+
 // An exception that reaches a dialog procedure is a fault of the program. This tells of it
 // in the debugger's output and in a message box owned by the dialog that names the message
 // (number and parameters) and the exception's text (`what`, none if it had none); the
@@ -12,3 +14,5 @@ void ReportDialogFault(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
 
 // The message box's caption.
 inline constexpr const wchar_t* kDialogFaultCaption = L"Interner Fehler";
+
+}  // namespace quorvel::ui

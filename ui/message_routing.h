@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+namespace quorvel::ui {
+
 // A dialog's routing table is an array of rows, each binding a window message, or a
 // control's WM_COMMAND notification, to one handler of the dialog. Everything without a
 // row gets the dialog manager's default handling.
@@ -64,3 +66,5 @@ bool RouteMessage(Dialog& dialog, std::span<const RouteRow<Dialog>> table, UINT 
     result = *handled;
     return true;
 }
+
+}  // namespace quorvel::ui

@@ -4,6 +4,8 @@
 
 #include "res/resource.h"
 
+namespace quorvel::ui {
+
 // The sixteen status keys: each sends its fixed FMS status whatever it reads. The labels
 // toward the vehicle are the characters of the FMS command statuses as the radios show
 // them; "C" and "c", "H" and "h", "U" and "u" are different keys.
@@ -35,3 +37,5 @@ inline constexpr std::array<StatusKey, 16> kStatusKeys = {{
 
 inline constexpr char kDirectionToControlCentre[] = "zur Leitstelle";
 inline constexpr char kDirectionToVehicle[] = "zum Fahrzeug";
+
+}  // namespace quorvel::ui

@@ -2,6 +2,8 @@
 
 #include "ui/tester_dlg.h"
 
+namespace quorvel::ui {
+
 // The one application object; WinMain finds it.
 CTesterApp theApp;
 
@@ -12,3 +14,5 @@ BOOL CTesterApp::InitInstance() {
     m_pMainWnd = nullptr;
     return FALSE;
 }
+
+}  // namespace quorvel::ui

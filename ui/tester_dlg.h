@@ -11,6 +11,8 @@
 #include "ui/dialog_base.h"
 #include "ui/message_routing.h"
 
+namespace quorvel::ui {
+
 // Shell callback message for events on the tray icon.
 inline constexpr UINT WM_TRAYNOTIFY = WM_USER + 1;
 inline constexpr UINT kTrayIconId = 1;
@@ -20,7 +22,7 @@ inline constexpr const wchar_t* kPlaybackFailedCaption = L"Wiedergabe fehlgeschl
 // The operator panel: the one main window. It owns the values bound to its fields, the
 // direction flag and the telegram buffer (PanelOwner), the lamp pictures and the icon; its
 // keys run the signal commands, which call back RefreshPanelValues and SetBusyLamp.
-class CTesterDlg final : public CDialogBase, public PanelOwner {
+class CTesterDlg final : public CDialogBase, public panel::PanelOwner {
 public:
     explicit CTesterDlg(HWND parent = nullptr);
 
@@ -34,7 +36,7 @@ public:
 
     // Where the keys' signals go: "TEMP.WAV" in the current directory, played on the
     // default audio output.
-    SoundOutput m_soundOutput;
+    sound::SoundOutput m_soundOutput;
 
 protected:
     BOOL OnInitDialog() override;
@@ -65,7 +67,7 @@ private:
     void OnSiren();
     // A sound that could not be played is never silent: after the lamp is back at idle, a
     // box names the device's reason. The file written stays as it is.
-    void ReportPlayback(const SoundResult& result);
+    void ReportPlayback(const sound::SoundResult& result);
 
     CBitmapResource m_bmpLampIdle;
     CBitmapResource m_bmpLampBusy;
@@ -73,3 +75,5 @@ private:
     // Whether the panel's tray icon is in the notification area.
     bool m_bTrayIconShown = false;
 };
+
+}  // namespace quorvel::ui

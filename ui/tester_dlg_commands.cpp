@@ -28,20 +28,28 @@ void LoseAHandleAndSomeBytes() {
 }  // namespace
 #endif
 
+namespace quorvel::ui {
+
 void CTesterDlg::SendStatus(int status) {
 #ifdef QUORVEL_SOAK_LEAK
     LoseAHandleAndSomeBytes();
 #endif
-    ReportPlayback(::SendStatus(*this, status, m_soundOutput));
+    ReportPlayback(::quorvel::panel::SendStatus(*this, status, m_soundOutput));
 }
 
-void CTesterDlg::SendShortText() { ReportPlayback(::SendShortText(*this, m_soundOutput)); }
+void CTesterDlg::SendShortText() {
+    ReportPlayback(::quorvel::panel::SendShortText(*this, m_soundOutput));
+}
 
-void CTesterDlg::OnAlarmShort() { ReportPlayback(::OnAlarmShort(*this, m_soundOutput)); }
+void CTesterDlg::OnAlarmShort() {
+    ReportPlayback(::quorvel::panel::OnAlarmShort(*this, m_soundOutput));
+}
 
-void CTesterDlg::OnAlarmStandard() { ReportPlayback(::OnAlarmStandard(*this, m_soundOutput)); }
+void CTesterDlg::OnAlarmStandard() {
+    ReportPlayback(::quorvel::panel::OnAlarmStandard(*this, m_soundOutput));
+}
 
-void CTesterDlg::ReportPlayback(const SoundResult& result) {
+void CTesterDlg::ReportPlayback(const sound::SoundResult& result) {
     if (result.playback.Played()) return;
     const std::string& reason = result.playback.reason;
     std::wstring text(reason.size() + 1, L'\0');
@@ -73,3 +81,5 @@ void CTesterDlg::SetBusyLamp(int on) {
     UpdateWindow(lamp);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
 }
+
+}  // namespace quorvel::ui

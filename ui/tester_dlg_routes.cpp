@@ -1,6 +1,8 @@
 #include "res/resource.h"
 #include "ui/tester_dlg.h"
 
+namespace quorvel::ui {
+
 // The panel's routing table. Each (message, notification, control) appears once, so the
 // order of the rows does not matter; it is kept as the table was first laid out.
 const std::array<RouteRow<CTesterDlg>, CTesterDlg::kRouteCount> CTesterDlg::kRoutes = {{
@@ -39,3 +41,5 @@ const std::array<RouteRow<CTesterDlg>, CTesterDlg::kRouteCount> CTesterDlg::kRou
     CommandRow(EN_MAXTEXT, IDC_ALARM_PREFIX, &CTesterDlg::OnEditMaxText),
     MessageRow(WM_TRAYNOTIFY, &CTesterDlg::OnTrayNotify),
 }};
+
+}  // namespace quorvel::ui

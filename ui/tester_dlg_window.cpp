@@ -6,6 +6,8 @@
 #include "ui/application.h"
 #include "ui/tester_dlg.h"
 
+namespace quorvel::ui {
+
 namespace {
 
 // The first form of the tray record: 88 bytes in the 8-bit character version, which every
@@ -92,3 +94,5 @@ std::optional<LRESULT> CTesterDlg::OnPaint(WPARAM, LPARAM) {
 std::optional<LRESULT> CTesterDlg::OnQueryDragIcon(WPARAM, LPARAM) {
     return reinterpret_cast<LRESULT>(m_hIcon);
 }
+
+}  // namespace quorvel::ui

@@ -4,7 +4,7 @@
 
 // The command line is ignored: the program takes no options.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    CApplication* application = CApplication::Current();
+    quorvel::ui::CApplication* application = quorvel::ui::CApplication::Current();
     if (application) application->InitInstance();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "ui/window_text.h"
 
+namespace quorvel::ui {
+
 namespace {
 constexpr UINT kPanelCodePage = 1252;
 }
@@ -36,3 +38,5 @@ std::string GetWindowTextCp1252(HWND window) {
 void SetWindowTextCp1252(HWND window, const std::string& text) {
     SetWindowTextW(window, WidenCp1252(text).c_str());
 }
+
+}  // namespace quorvel::ui

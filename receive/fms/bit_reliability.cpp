@@ -7,6 +7,8 @@
 
 #include "air/check_value.h"
 
+namespace quorvel::receive::fms {
+
 namespace {
 
 constexpr std::ptrdiff_t kCodeDistance = 4;
@@ -22,9 +24,9 @@ constexpr std::size_t kSkippedBits = 2;
 BitReliability MeasureReliability(std::span<const float, 20> preambleSoft,
                                   std::size_t firstHeardBit) {
     const std::size_t first = std::max(firstHeardBit, kSkippedBits);
-    std::array<float, kFmsPreambleBits.size()> towardSent{};
+    std::array<float, air::kFmsPreambleBits.size()> towardSent{};
     for (std::size_t k = first; k < preambleSoft.size(); ++k)
-        towardSent[k] = kFmsPreambleBits[k] ? preambleSoft[k] : -preambleSoft[k];
+        towardSent[k] = air::kFmsPreambleBits[k] ? preambleSoft[k] : -preambleSoft[k];
     return ReliabilityOfKnownBits(std::span(towardSent).subspan(first));
 }
 
@@ -41,19 +43,21 @@ BitReliability ReliabilityOfKnownBits(std::span<const float> towardSent) {
     return {2.0 * mean / variance};
 }
 
-HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits,
-                             BitReliability reliability) {
-    HeardFrame frame;
-    std::array<double, kFmsBitsPerFrame> llr{};
+messages::HeardFrame FrameFromSoftBits(std::span<const float, air::kFmsBitsPerFrame> softBits,
+                                       BitReliability reliability) {
+    messages::HeardFrame frame;
+    std::array<double, air::kFmsBitsPerFrame> llr{};
     for (std::size_t bit = 0; bit < softBits.size(); ++bit) {
         if (softBits[bit] > 0.0f)
             frame.nibbles[bit / 4] |= static_cast<std::uint8_t>(1u << (bit % 4));
         llr[bit] = std::fabs(softBits[bit]) * reliability.llrPerSoft;
     }
-    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
+    const std::uint8_t check = air::ComputeCheckValue(frame.nibbles);
     frame.checkHolds = frame.nibbles[10] == (check >> 4) && frame.nibbles[11] == (check & 0xF);
     std::partial_sort(llr.begin(), llr.begin() + kCodeDistance, llr.end());
     const double weakest = std::accumulate(llr.begin(), llr.begin() + kCodeDistance, 0.0);
     frame.checkValid = frame.checkHolds && weakest >= kMinWeakestLlr;
     return frame;
 }
+
+}  // namespace quorvel::receive::fms

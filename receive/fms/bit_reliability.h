@@ -4,6 +4,8 @@
 
 #include "messages/decoded_messages.h"
 
+namespace quorvel::receive::fms {
+
 // How firmly the soft bits of one transmission say 1 or 0, as a log-likelihood ratio per
 // unit of soft value.
 struct BitReliability {
@@ -26,5 +28,7 @@ BitReliability ReliabilityOfKnownBits(std::span<const float> towardSent);
 // check code), so those four bound how well another frame would explain the sound. In noise
 // a frame read with errors passes the 7-bit check 1 time in 256; this turns nearly all of
 // those away, while clean frames pass far above it and at 0 dB SNR 99.8 % still pass.
-HeardFrame FrameFromSoftBits(std::span<const float, kFmsBitsPerFrame> softBits,
-                             BitReliability reliability);
+messages::HeardFrame FrameFromSoftBits(std::span<const float, air::kFmsBitsPerFrame> softBits,
+                                       BitReliability reliability);
+
+}  // namespace quorvel::receive::fms

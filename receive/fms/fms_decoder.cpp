@@ -8,6 +8,8 @@
 #include "receive/fms/preamble_pattern.h"
 #include "receive/whole_recording.h"
 
+namespace quorvel::receive::fms {
+
 namespace {
 
 // Candidates for a start are positions where the soft bits follow the preamble's pattern
@@ -38,7 +40,7 @@ constexpr double kLeadInBits = kLateStartBit + 4.0;
 
 // The best waveform match for a start whose first bit centre the soft bits put at
 // `firstCentre`, a sample or two either way.
-double PreambleMatch(const PreambleCorrelator& correlator, const SampleWindow& samples,
+double PreambleMatch(const PreambleCorrelator& correlator, const stages::SampleWindow& samples,
                      double firstCentre, double samplesPerBit, std::size_t firstBit) {
     double best = 0.0;
     for (int shift = -2; shift <= 2; ++shift) {
@@ -55,8 +57,8 @@ struct StartMatch {
     double start;
     double match;
 };
-StartMatch BestShift(const PreambleCorrelator& correlator, const SampleWindow& samples, double best,
-                     double samplesPerBit, std::size_t firstBit) {
+StartMatch BestShift(const PreambleCorrelator& correlator, const stages::SampleWindow& samples,
+                     double best, double samplesPerBit, std::size_t firstBit) {
     StartMatch found{best, 0.0};
     for (int shiftBits = -kShiftBits; shiftBits <= kShiftBits; ++shiftBits) {
         const double start = best + shiftBits * samplesPerBit;
@@ -95,7 +97,7 @@ void FmsDecoder::Finish() {
     Advance();
 }
 
-void FmsDecoder::TakeMessages(std::vector<DecodedMessage>& messages) {
+void FmsDecoder::TakeMessages(std::vector<messages::DecodedMessage>& messages) {
     messages.insert(messages.end(), m_messages.begin(), m_messages.end());
     m_messages.clear();
 }
@@ -186,22 +188,22 @@ void FmsDecoder::Advance() {
             if (!m_reader->Advance(m_signal, m_samples, m_ended)) break;
             const HeardTransmission& transmission = m_reader->Transmission();
             if (!transmission.frames.empty()) {
-                const FmsMeasurement measurement =
+                const messages::FmsMeasurement measurement =
                     m_measure ? MeasureFmsTransmission(m_samples, m_signal, m_samplesPerSecond,
                                                        m_reader->Span())
-                              : FmsMeasurement{};
-                const FmsPlotData plots =
+                              : messages::FmsMeasurement{};
+                const messages::FmsPlotData plots =
                     m_plots ? PlotFmsTransmission(m_samples, m_signal, m_samplesPerSecond,
                                                   m_reader->Span())
-                            : FmsPlotData{};
-                for (FmsMessage& message : AssembleFmsMessages(transmission)) {
+                            : messages::FmsPlotData{};
+                for (messages::FmsMessage& message : AssembleFmsMessages(transmission)) {
                     message.startSeconds = std::max(0.0, message.startSeconds - LeadInSeconds());
                     message.measurement = measurement;
                     message.plots = plots;
                     m_messages.emplace_back(message);
                 }
                 const double patternSpan =
-                    static_cast<double>(kFmsPreambleBits.size()) * m_signal.samplesPerBit;
+                    static_cast<double>(air::kFmsPreambleBits.size()) * m_signal.samplesPerBit;
                 m_resume = std::max(m_reader->End(), m_reader->PatternCentre() + patternSpan);
             }
             m_reader.reset();
@@ -231,6 +233,8 @@ void FmsDecoder::Forget() {
     m_scores.DropBefore(first);
 }
 
-std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio) {
-    return MessagesOf<FmsMessage>(DecodeWholeRecording(audio));
+std::vector<messages::FmsMessage> DecodeFms(const stages::DecoderAudio& audio) {
+    return MessagesOf<messages::FmsMessage>(DecodeWholeRecording(audio));
 }
+
+}  // namespace quorvel::receive::fms

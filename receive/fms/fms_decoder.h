@@ -11,10 +11,12 @@
 #include "receive/stages/decoder_audio.h"
 #include "receive/stages/decoder_stage.h"
 
+namespace quorvel::receive::fms {
+
 // Finds every FMS transmission in the stream (preamble and synchronisation bits), reads its
 // frames with a bit clock that follows the sender and reports what they carry, in order of
 // time. Frames whose check value fails are reported too, marked as such.
-class FmsDecoder final : public DecoderStage {
+class FmsDecoder final : public stages::DecoderStage {
 public:
     // `measure`: each message carries its measurement; `plots`: and the data behind a report's
     // plots of it.
@@ -22,7 +24,7 @@ public:
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
-    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    void TakeMessages(std::vector<messages::DecodedMessage>& messages) override;
     double SettledSeconds() const override;
 
     // Values held per stream of the window (samples, soft bits, levels, scores): at most the
@@ -47,9 +49,10 @@ private:
     FskDiscriminator m_discriminator;
     PreambleCorrelator m_correlator;
     PreamblePatternFilter m_patternFilter;
-    SampleWindow m_samples;
+    stages::SampleWindow m_samples;
     FskSoftSignal m_signal;
-    SampleWindow m_scores;  // how well the soft bits from each sample on follow the preamble
+    stages::SampleWindow
+        m_scores;  // how well the soft bits from each sample on follow the preamble
     std::vector<float> m_newScores;
     std::int64_t m_reach;     // samples a score must peak over on either side
     std::size_t m_leadIn;     // samples of silence fed ahead of the stream
@@ -57,8 +60,10 @@ private:
     double m_resume = 0.0;    // no start is taken before this, inside the last transmission
     std::unique_ptr<FmsTransmissionReader> m_reader;
     bool m_ended = false;
-    std::vector<DecodedMessage> m_messages;
+    std::vector<messages::DecodedMessage> m_messages;
 };
 
 // Decodes a whole recording as decode does and returns what this stage found.
-std::vector<FmsMessage> DecodeFms(const DecoderAudio& audio);
+std::vector<messages::FmsMessage> DecodeFms(const stages::DecoderAudio& audio);
+
+}  // namespace quorvel::receive::fms

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace quorvel::receive::fms {
+
 namespace {
 
 // How long after an unacknowledged attempt the same telegram still counts as its repeat.
@@ -11,22 +13,24 @@ namespace {
 // telegram sent again much later is a new message.
 constexpr double kRepeatHorizonSeconds = 10.0;
 
-bool SameMessage(const FrameNibbles& a, const FrameNibbles& b) {
+bool SameMessage(const telegram::FrameNibbles& a, const telegram::FrameNibbles& b) {
     return std::equal(a.begin(), a.begin() + 10, b.begin());
 }
 
 }  // namespace
 
-double FmsMessageEndSeconds(const FmsMessage& message) {
-    std::size_t bits = kFmsPreambleBits.size() + kFmsBitsPerFrame;
+double FmsMessageEndSeconds(const messages::FmsMessage& message) {
+    std::size_t bits = air::kFmsPreambleBits.size() + air::kFmsBitsPerFrame;
     switch (message.kind) {
-        case FmsMessageKind::kStatus: break;
-        case FmsMessageKind::kStatusWithFollowUp: bits += 4 * kAudibleFollowUpCells; break;
-        case FmsMessageKind::kShortText:
-            bits += kFmsBitsPerFrame * message.textFrames.size();
+        case messages::FmsMessageKind::kStatus: break;
+        case messages::FmsMessageKind::kStatusWithFollowUp:
+            bits += 4 * air::kAudibleFollowUpCells;
+            break;
+        case messages::FmsMessageKind::kShortText:
+            bits += air::kFmsBitsPerFrame * message.textFrames.size();
             break;
     }
-    return message.startSeconds + static_cast<double>(bits) / kFmsBitsPerSecond;
+    return message.startSeconds + static_cast<double>(bits) / air::kFmsBitsPerSecond;
 }
 
 FmsHandshakePairing::FmsHandshakePairing(double ackWindowSeconds)
@@ -54,14 +58,14 @@ void FmsHandshakePairing::Forget(double nowSeconds) {
     });
 }
 
-FmsHandshakeRole FmsHandshakePairing::Take(const FmsMessage& message) {
+FmsHandshakeRole FmsHandshakePairing::Take(const messages::FmsMessage& message) {
     Forget(message.startSeconds);
     if (!message.Valid()) return {};
-    const FrameNibbles& telegram = message.header.nibbles;
+    const telegram::FrameNibbles& telegram = message.header.nibbles;
 
-    if (message.kind == FmsMessageKind::kStatus) {
+    if (message.kind == messages::FmsMessageKind::kStatus) {
         for (Open& open : m_open) {
-            if (open.waiting && Acknowledges(telegram, open.handshake.telegram)) {
+            if (open.waiting && telegram::Acknowledges(telegram, open.handshake.telegram)) {
                 Resolve(open, true, message.startSeconds);
                 Forget(message.startSeconds);
                 return {FmsHandshakeRole::Kind::kAcknowledgement, 0};
@@ -97,3 +101,5 @@ std::vector<FmsHandshake> FmsHandshakePairing::Finish(double endSeconds) {
     m_open.clear();
     return std::exchange(m_resolved, {});
 }
+
+}  // namespace quorvel::receive::fms

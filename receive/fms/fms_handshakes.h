@@ -6,11 +6,14 @@
 #include "messages/decoded_messages.h"
 #include "telegram/fms_acknowledgement.h"
 
+namespace quorvel::receive::fms {
+
 // A telegram and what became of it on the channel: acknowledged by the other side, or not
 // within the window. Repeats of a telegram that went unacknowledged belong to its handshake.
 // Times are seconds from the start of the stream.
 struct FmsHandshake {
-    FrameNibbles telegram{};  // the header of the message sent (status, follow-up or text)
+    telegram::FrameNibbles
+        telegram{};  // the header of the message sent (status, follow-up or text)
     // When each attempt began: the first sending and every repeat of it, the last one being
     // the attempt this record resolves.
     std::vector<double> attemptSeconds;
@@ -27,7 +30,7 @@ struct FmsHandshake {
     int Repeat() const { return static_cast<int>(attemptSeconds.size()) - 1; }
     // From the end of the last attempt to the start of its acknowledgement.
     double AcknowledgementDelaySeconds() const { return acknowledgementSeconds - endSeconds; }
-    bool ToVehicle() const { return (telegram[9] & kFlagToVehicle) != 0; }
+    bool ToVehicle() const { return (telegram[9] & air::kFlagToVehicle) != 0; }
 };
 
 // What a message is in the handshakes of the channel.
@@ -50,7 +53,7 @@ public:
     explicit FmsHandshakePairing(double ackWindowSeconds);
 
     // The next message, no earlier than the one before.
-    FmsHandshakeRole Take(const FmsMessage& message);
+    FmsHandshakeRole Take(const messages::FmsMessage& message);
     // The handshakes resolved by `nowSeconds` (every message up to then taken), in the order
     // they were resolved.
     std::vector<FmsHandshake> TakeResolved(double nowSeconds);
@@ -78,4 +81,6 @@ private:
 };
 
 // The end of a message's last sounding bit, from its start and the nominal bit rate.
-double FmsMessageEndSeconds(const FmsMessage& message);
+double FmsMessageEndSeconds(const messages::FmsMessage& message);
+
+}  // namespace quorvel::receive::fms

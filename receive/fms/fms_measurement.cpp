@@ -8,6 +8,8 @@
 #include <numbers>
 #include <vector>
 
+namespace quorvel::receive::fms {
+
 namespace {
 
 // A bit's edges are left out of a tone's measurement: there the tone changes.
@@ -28,7 +30,7 @@ double DecibelsOfAmplitude(double ratio) { return 20.0 * std::log10(std::max(rat
 // The centre of bit `j` of the transmission, counted from the first preamble bit.
 double BitCentre(const FmsTransmissionSpan& span, std::size_t j) {
     return span.timing.firstCentre +
-           (static_cast<double>(j) - static_cast<double>(kFmsPreambleBits.size())) *
+           (static_cast<double>(j) - static_cast<double>(air::kFmsPreambleBits.size())) *
                span.timing.samplesPerBit;
 }
 
@@ -68,9 +70,11 @@ std::vector<ZeroCrossing> ZeroCrossings(const FskSoftSignal& signal,
 
 }  // namespace
 
-FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoftSignal& signal,
-                                      double samplesPerSecond, const FmsTransmissionSpan& span) {
-    FmsMeasurement measurement;
+messages::FmsMeasurement MeasureFmsTransmission(const stages::SampleWindow& samples,
+                                                const FskSoftSignal& signal,
+                                                double samplesPerSecond,
+                                                const FmsTransmissionSpan& span) {
+    messages::FmsMeasurement measurement;
     const double bit = span.timing.samplesPerBit;
     auto centre = [&](std::size_t j) { return BitCentre(span, j); };
     const std::vector<bool> ones = HeardOnes(signal, span);
@@ -90,7 +94,7 @@ FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoft
     measurement.bitsPerSecond = samplesPerSecond / measuredBit;
 
     // Tones: every stretch of two or more equal bits, without the edges.
-    ToneEstimate mark{kFmsMarkHertz}, space{kFmsSpaceHertz};
+    stages::ToneEstimate mark{air::kFmsMarkHertz}, space{air::kFmsSpaceHertz};
     for (std::size_t first = span.firstBit; first < span.bits;) {
         std::size_t last = first;
         while (last + 1 < span.bits && ones[last + 1] == ones[first]) ++last;
@@ -119,7 +123,7 @@ FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoft
         rest > 0.0 ? std::min(kMaxSnrDb, 10.0 * std::log10(tones / rest)) : kMaxSnrDb;
 
     // Bit-sync ones: counted back from the last one before the frame sync.
-    for (std::size_t k = kFmsBitSyncOnes; k-- > 0;) {
+    for (std::size_t k = air::kFmsBitSyncOnes; k-- > 0;) {
         const bool heard = signal.soft.ValueAt(centre(k)) > 0.0f &&
                            signal.level.ValueAt(centre(k)) >= kHeardOneLevel * span.preambleLevel;
         if (!heard) break;
@@ -128,9 +132,10 @@ FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoft
     return measurement;
 }
 
-FmsPlotData PlotFmsTransmission(const SampleWindow& samples, const FskSoftSignal& signal,
-                                double samplesPerSecond, const FmsTransmissionSpan& span) {
-    FmsPlotData plots;
+messages::FmsPlotData PlotFmsTransmission(const stages::SampleWindow& samples,
+                                          const FskSoftSignal& signal, double samplesPerSecond,
+                                          const FmsTransmissionSpan& span) {
+    messages::FmsPlotData plots;
     if (span.bits <= span.firstBit) return plots;
     const double bit = span.timing.samplesPerBit;
 
@@ -176,10 +181,10 @@ FmsPlotData PlotFmsTransmission(const SampleWindow& samples, const FskSoftSignal
     // Eye: traces spread evenly over the bits heard.
     const std::size_t heard = span.bits - span.firstBit;
     const std::size_t stride =
-        (heard + FmsPlotData::kMaxEyeTraces - 1) / FmsPlotData::kMaxEyeTraces;
-    constexpr double kHalfPoints = (FmsPlotData::kEyePoints - 1) / 2.0;
+        (heard + messages::FmsPlotData::kMaxEyeTraces - 1) / messages::FmsPlotData::kMaxEyeTraces;
+    constexpr double kHalfPoints = (messages::FmsPlotData::kEyePoints - 1) / 2.0;
     for (std::size_t j = span.firstBit; j < span.bits; j += stride) {
-        for (std::size_t p = 0; p < FmsPlotData::kEyePoints; ++p) {
+        for (std::size_t p = 0; p < messages::FmsPlotData::kEyePoints; ++p) {
             const double at =
                 BitCentre(span, j) + (static_cast<double>(p) - kHalfPoints) / kHalfPoints * bit;
             plots.eyeTraces.push_back(signal.soft.ValueAt(at));
@@ -189,7 +194,7 @@ FmsPlotData PlotFmsTransmission(const SampleWindow& samples, const FskSoftSignal
     // Bit timing against a clock at the nominal rate, placed through the crossings' mean.
     const std::vector<ZeroCrossing> crossings =
         ZeroCrossings(signal, span, HeardOnes(signal, span));
-    const double nominalBit = samplesPerSecond / kFmsBitsPerSecond;
+    const double nominalBit = samplesPerSecond / air::kFmsBitsPerSecond;
     double intercept = 0.0;
     for (const ZeroCrossing& crossing : crossings)
         intercept += crossing.position - crossing.bit * nominalBit;
@@ -201,3 +206,5 @@ FmsPlotData PlotFmsTransmission(const SampleWindow& samples, const FskSoftSignal
     }
     return plots;
 }
+
+}  // namespace quorvel::receive::fms

@@ -7,6 +7,8 @@
 #include "receive/fms/fsk_discriminator.h"
 #include "receive/stages/sample_window.h"
 
+namespace quorvel::receive::fms {
+
 // What one FMS transmission says about the radio that sent it, measured on its audio.
 // `timing` is the bit line fitted to its frames (the centre of frame bit 0 and the bit
 // length), `firstBit` the first preamble bit heard and `bits` the bits heard from the
@@ -17,9 +19,14 @@ struct FmsTransmissionSpan {
     std::size_t bits = 0;
     double preambleLevel = 0.0;
 };
-FmsMeasurement MeasureFmsTransmission(const SampleWindow& samples, const FskSoftSignal& signal,
-                                      double samplesPerSecond, const FmsTransmissionSpan& span);
+messages::FmsMeasurement MeasureFmsTransmission(const stages::SampleWindow& samples,
+                                                const FskSoftSignal& signal,
+                                                double samplesPerSecond,
+                                                const FmsTransmissionSpan& span);
 
 // The data behind a report's plots of the same transmission: its spectrum, eye and bit timing.
-FmsPlotData PlotFmsTransmission(const SampleWindow& samples, const FskSoftSignal& signal,
-                                double samplesPerSecond, const FmsTransmissionSpan& span);
+messages::FmsPlotData PlotFmsTransmission(const stages::SampleWindow& samples,
+                                          const FskSoftSignal& signal, double samplesPerSecond,
+                                          const FmsTransmissionSpan& span);
+
+}  // namespace quorvel::receive::fms

@@ -7,9 +7,11 @@
 
 #include "receive/fms/preamble_pattern.h"
 
+namespace quorvel::receive::fms {
+
 namespace {
 
-constexpr int kFrameBits = static_cast<int>(kFmsBitsPerFrame);
+constexpr int kFrameBits = static_cast<int>(air::kFmsBitsPerFrame);
 // A frame counts as heard when its in-band level is at least this part of the preamble's;
 // a frame cut to silence falls far below it even in strong noise.
 constexpr double kPresentLevel = 0.4;
@@ -32,7 +34,7 @@ constexpr double kLevelSpreads = 6.0;
 // log-likelihood ratio of 5 (an error chance below 1 %).
 constexpr double kMinFollowUpBitLlr = 5.0;
 // The follow-up: cells 0 to 2 (bits 0 to 11) sound, cells 3 to 11 are silent.
-constexpr int kFollowUpAudibleBits = 4 * static_cast<int>(kAudibleFollowUpCells);
+constexpr int kFollowUpAudibleBits = 4 * static_cast<int>(air::kAudibleFollowUpCells);
 // Where a transmission ends, the first two bits after its last one tell at once that no
 // further frame (or no further cell of a follow-up) began there: their level falls below this
 // part of the preamble's (the filters smear the last tone to a few hundredths of it into the
@@ -55,9 +57,10 @@ double Reach(BitTiming timing, int bits, FitLimits limits) {
 // The first frame's line once more when the first fit slipped: with the sync word's bits
 // ahead of the frame counted, over a wider range, which covers senders 2 % off.
 constexpr FitLimits kWideFirstFit{0.5, 0.025};
-constexpr std::array<int, kFmsPreambleBits.size() - kFmsBitSyncOnes> kSyncWordBits = [] {
-    std::array<int, kFmsPreambleBits.size() - kFmsBitSyncOnes> bits{};
-    for (std::size_t k = 0; k < bits.size(); ++k) bits[k] = kFmsPreambleBits[kFmsBitSyncOnes + k];
+constexpr std::array<int, air::kFmsPreambleBits.size() - air::kFmsBitSyncOnes> kSyncWordBits = [] {
+    std::array<int, air::kFmsPreambleBits.size() - air::kFmsBitSyncOnes> bits{};
+    for (std::size_t k = 0; k < bits.size(); ++k)
+        bits[k] = air::kFmsPreambleBits[air::kFmsBitSyncOnes + k];
     return bits;
 }();
 
@@ -109,10 +112,10 @@ FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double
     : m_patternCentre(patternCentre),
       m_firstHeardBit(firstHeardBit),
       m_endAtOnce(endAtOnce),
-      m_bits(signal.samplesPerBit * kFmsBitsPerSecond) {
+      m_bits(signal.samplesPerBit * air::kFmsBitsPerSecond) {
     const double bit = signal.samplesPerBit;
-    std::array<double, kFmsPreambleBits.size()> patternCentres{};
-    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
+    std::array<double, air::kFmsPreambleBits.size()> patternCentres{};
+    std::array<float, air::kFmsPreambleBits.size()> preambleSoft{};
     for (std::size_t k = 0; k < patternCentres.size(); ++k) {
         patternCentres[k] = patternCentre + static_cast<double>(k) * bit;
         preambleSoft[k] = signal.soft.ValueAt(patternCentres[k]);
@@ -120,19 +123,19 @@ FmsTransmissionReader::FmsTransmissionReader(const FskSoftSignal& signal, double
     m_preambleLevel = MeanLevel(signal, patternCentres, firstHeardBit, patternCentres.size() - 1);
     m_singleBitReliability = MeasureReliability(preambleSoft, firstHeardBit);
     m_transmission.startSeconds =
-        std::max(0.0, patternCentre - 0.5 * bit) / (bit * kFmsBitsPerSecond);
-    m_timing = {patternCentre + static_cast<double>(kFmsPreambleBits.size()) * bit, bit};
+        std::max(0.0, patternCentre - 0.5 * bit) / (bit * air::kFmsBitsPerSecond);
+    m_timing = {patternCentre + static_cast<double>(air::kFmsPreambleBits.size()) * bit, bit};
     m_end = m_timing.firstCentre - 0.5 * bit;
 }
 
-void FmsTransmissionReader::MeasurePreamble(const SampleWindow& samples) {
-    std::array<float, kFmsPreambleBits.size()> preambleSoft{};
+void FmsTransmissionReader::MeasurePreamble(const stages::SampleWindow& samples) {
+    std::array<float, air::kFmsPreambleBits.size()> preambleSoft{};
     m_bits.SoftBits(samples, {m_patternCentre, m_timing.samplesPerBit}, 0,
                     std::numeric_limits<int>::max(), preambleSoft);
     m_reliability = MeasureReliability(preambleSoft, m_firstHeardBit);
 }
 
-bool FmsTransmissionReader::Holds(const FskSoftSignal& signal, const SampleWindow& samples,
+bool FmsTransmissionReader::Holds(const FskSoftSignal& signal, const stages::SampleWindow& samples,
                                   double fitReach) const {
     // One sample more for the interpolation between two values.
     const double reach = fitReach + 2.0;
@@ -154,9 +157,9 @@ std::optional<bool> FmsTransmissionReader::QuietAfter(const FskSoftSignal& signa
     return true;
 }
 
-bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, const SampleWindow& samples,
-                                    bool inputEnded) {
-    while (!m_over && m_index < static_cast<int>(kMaxFrames)) {
+bool FmsTransmissionReader::Advance(const FskSoftSignal& signal,
+                                    const stages::SampleWindow& samples, bool inputEnded) {
+    while (!m_over && m_index < static_cast<int>(air::kMaxFrames)) {
         // A message is complete the moment its last bit is in: that no further frame follows,
         // or no further cell of a follow-up, shows within a few bits. A measurement waits for
         // a whole frame more, as the line fitted over it has always served it.
@@ -189,7 +192,7 @@ bool FmsTransmissionReader::Advance(const FskSoftSignal& signal, const SampleWin
 }
 
 bool FmsTransmissionReader::PlaceFirstFrame(const FskSoftSignal& signal,
-                                            const SampleWindow& samples, bool inputEnded) {
+                                            const stages::SampleWindow& samples, bool inputEnded) {
     MeasurePreamble(samples);
     const FitLimits limits = LimitsForFrame(0, kFrameBits);
     const BitTiming fitted = FitBitTiming(signal.soft, m_timing, kFrameBits, limits.maxShiftBits,
@@ -208,7 +211,7 @@ bool FmsTransmissionReader::PlaceFirstFrame(const FskSoftSignal& signal,
 }
 
 bool FmsTransmissionReader::ReadCutFollowUp(const FskSoftSignal& signal,
-                                            const SampleWindow& samples) {
+                                            const stages::SampleWindow& samples) {
     const int heardBits = kFrameBits + kFollowUpAudibleBits;
     const FitLimits limits = LimitsForFrame(1, heardBits);
     const BitTiming timing = FitBitTiming(signal.soft, m_timing, heardBits, limits.maxShiftBits,
@@ -226,16 +229,16 @@ bool FmsTransmissionReader::ReadCutFollowUp(const FskSoftSignal& signal,
 }
 
 void FmsTransmissionReader::TakeCutFollowUp(const FskSoftSignal& signal,
-                                            const SampleWindow& samples,
+                                            const stages::SampleWindow& samples,
                                             std::span<const double> centres) {
     // The tone stops after the last cell: its bits are read in blocks that end there, as the
     // filters smear the last tone into the silence after it.
     std::array<float, kFrameBits> softBits{};
     m_bits.SoftBits(samples, m_timing, kFrameBits, kFrameBits + kFollowUpAudibleBits - 1,
                     std::span(softBits).first(kFollowUpAudibleBits));
-    const HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
+    const messages::HeardFrame partial = FrameFromSoftBits(softBits, m_reliability);
     m_transmission.followUpCut = true;
-    std::copy_n(partial.nibbles.begin(), kAudibleFollowUpCells,
+    std::copy_n(partial.nibbles.begin(), air::kAudibleFollowUpCells,
                 m_transmission.followUpCells.begin());
     m_transmission.followUpClear =
         FollowUpBitsClear(signal, centres.first(kFollowUpAudibleBits),
@@ -273,7 +276,8 @@ bool FmsTransmissionReader::FollowUpBitsClear(const FskSoftSignal& signal,
     return true;
 }
 
-bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples) {
+bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal,
+                                      const stages::SampleWindow& samples) {
     const int bitsSoFar = kFrameBits * (m_index + 1);
     const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
     if (m_index > 0) {
@@ -303,7 +307,7 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
         }
     }
     if (wholeLevel < kPresentLevel) return false;
-    HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
+    messages::HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
     frame.checkValid = frame.checkValid && m_timingFirm;
     if (!ContinuesChain(m_transmission.frames, frame) &&
         !(ChainMayGoOn(m_transmission.frames) && !PreambleWithin(signal, frameStart))) {
@@ -327,7 +331,9 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal, const SampleW
 }
 
 FmsTransmissionSpan FmsTransmissionReader::Span() const {
-    const std::size_t frameBits = kFmsBitsPerFrame * m_transmission.frames.size() +
-                                  (m_transmission.followUpCut ? 4 * kAudibleFollowUpCells : 0);
-    return {m_timing, m_firstHeardBit, kFmsPreambleBits.size() + frameBits, m_preambleLevel};
+    const std::size_t frameBits = air::kFmsBitsPerFrame * m_transmission.frames.size() +
+                                  (m_transmission.followUpCut ? 4 * air::kAudibleFollowUpCells : 0);
+    return {m_timing, m_firstHeardBit, air::kFmsPreambleBits.size() + frameBits, m_preambleLevel};
 }
+
+}  // namespace quorvel::receive::fms

@@ -11,6 +11,8 @@
 #include "receive/fms/fsk_block_detector.h"
 #include "receive/fms/fsk_discriminator.h"
 
+namespace quorvel::receive::fms {
+
 // Reads the frames of one FMS transmission behind its synchronisation bits, frame by frame as
 // the soft signal arrives, until the signal ends, the chain is complete or a frame can belong
 // to nothing before it.
@@ -25,7 +27,7 @@ public:
 
     // Reads on as far as the signal and the audio `samples` allow; `inputEnded` once nothing
     // more will come. True when the transmission is over.
-    bool Advance(const FskSoftSignal& signal, const SampleWindow& samples, bool inputEnded);
+    bool Advance(const FskSoftSignal& signal, const stages::SampleWindow& samples, bool inputEnded);
 
     const HeardTransmission& Transmission() const { return m_transmission; }
     double PatternCentre() const { return m_patternCentre; }
@@ -37,24 +39,26 @@ public:
 private:
     // True when the signal and the audio reach past `fitReach`, as far as a fit of the bit
     // timing reads, and as far as the blocks read the bits there.
-    bool Holds(const FskSoftSignal& signal, const SampleWindow& samples, double fitReach) const;
+    bool Holds(const FskSoftSignal& signal, const stages::SampleWindow& samples,
+               double fitReach) const;
     // Whether the tone has stopped after the first `bits` frame bits; nothing while the
     // signal does not yet tell.
     std::optional<bool> QuietAfter(const FskSoftSignal& signal, int bits, bool inputEnded) const;
     // Fits the line the first frame is read on; false while the signal does not yet reach as
     // far as a second fit, which a first that slips needs, reads.
-    bool PlaceFirstFrame(const FskSoftSignal& signal, const SampleWindow& samples, bool inputEnded);
+    bool PlaceFirstFrame(const FskSoftSignal& signal, const stages::SampleWindow& samples,
+                         bool inputEnded);
     // Reads frame `m_index` (the first on the line PlaceFirstFrame fitted); false when the
     // transmission ends before it.
-    bool ReadFrame(const FskSoftSignal& signal, const SampleWindow& samples);
+    bool ReadFrame(const FskSoftSignal& signal, const stages::SampleWindow& samples);
     // Reads frame 1 as a location follow-up whose tone stopped after its audible cells; false
     // when those cells did not sound either.
-    bool ReadCutFollowUp(const FskSoftSignal& signal, const SampleWindow& samples);
+    bool ReadCutFollowUp(const FskSoftSignal& signal, const stages::SampleWindow& samples);
     // Takes the follow-up's cells, their bits centred at `centres`.
-    void TakeCutFollowUp(const FskSoftSignal& signal, const SampleWindow& samples,
+    void TakeCutFollowUp(const FskSoftSignal& signal, const stages::SampleWindow& samples,
                          std::span<const double> centres);
     // How firmly the bits are read, from the preamble's, whose values are known.
-    void MeasurePreamble(const SampleWindow& samples);
+    void MeasurePreamble(const stages::SampleWindow& samples);
     bool FollowUpBitsClear(const FskSoftSignal& signal, std::span<const double> centres,
                            std::span<const float> blockSoft) const;
 
@@ -65,7 +69,7 @@ private:
     BitReliability m_reliability;           // of the blocks, from the preamble
     BitReliability m_singleBitReliability;  // of the discriminator, from the preamble
     // The status frame's soft values, each turned to its bit, once its check value holds.
-    std::optional<std::array<float, kFmsBitsPerFrame>> m_statusSoft;
+    std::optional<std::array<float, air::kFmsBitsPerFrame>> m_statusSoft;
     // The mean level of the status frame's bits and its standard deviation, against the
     // preamble's level, once its check value holds.
     struct FrameLevels {
@@ -81,3 +85,5 @@ private:
     bool m_over = false;
     HeardTransmission m_transmission;
 };
+
+}  // namespace quorvel::receive::fms

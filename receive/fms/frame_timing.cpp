@@ -9,6 +9,8 @@
 
 #include "receive/stages/vector_clones.h"
 
+namespace quorvel::receive::fms {
+
 namespace {
 
 constexpr int kSteps = 8;  // each side of the guess, for both the shift and the length
@@ -80,7 +82,7 @@ public:
         for (const auto& [l, s] : cells) {
             double& strength = Slot(l, s);
             if (strength >= 0.0) continue;
-            if constexpr (std::is_same_v<Values, SampleWindow::Stretch>) {
+            if constexpr (std::is_same_v<Values, stages::SampleWindow::Stretch>) {
                 const BitTiming candidate = Candidate(l, s);
                 firsts[count] = candidate.firstCentre;
                 lengths[count] = candidate.samplesPerBit;
@@ -91,7 +93,7 @@ public:
                            KnownBitsStrength(m_soft, Candidate(l, s), m_bitsBefore);
             }
         }
-        if constexpr (std::is_same_v<Values, SampleWindow::Stretch>) {
+        if constexpr (std::is_same_v<Values, stages::SampleWindow::Stretch>) {
             CentreStrengths(m_soft, std::span(firsts).first(count), std::span(lengths).first(count),
                             m_bits, strengths);
             for (std::size_t c = 0; c < count; ++c) {
@@ -159,7 +161,7 @@ BitTiming BestTiming(TimingGrid<Values>& grid, TimingSearch search) {
 
 }  // namespace
 
-double CentreStrength(const SampleWindow& soft, BitTiming timing, int bits) {
+double CentreStrength(const stages::SampleWindow& soft, BitTiming timing, int bits) {
     double strength = 0.0;
     for (int k = 0; k < bits; ++k) {
         strength += std::fabs(soft.ValueAt(timing.firstCentre + k * timing.samplesPerBit));
@@ -167,15 +169,16 @@ double CentreStrength(const SampleWindow& soft, BitTiming timing, int bits) {
     return strength;
 }
 
-void CentreStrengths(const SampleWindow::Stretch& held, std::span<const double> firstCentres,
-                     std::span<const double> samplesPerBit, int bits, std::span<double> strengths) {
+void CentreStrengths(const stages::SampleWindow::Stretch& held,
+                     std::span<const double> firstCentres, std::span<const double> samplesPerBit,
+                     int bits, std::span<double> strengths) {
     SideBySideStrengths(held.Values(), static_cast<double>(held.Base()), firstCentres.data(),
                         samplesPerBit.data(), static_cast<int>(firstCentres.size()), bits,
                         strengths.data());
 }
 
-BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, double maxShiftBits,
-                       double maxLengthChange, TimingSearch search,
+BitTiming FitBitTiming(const stages::SampleWindow& soft, BitTiming guess, int bits,
+                       double maxShiftBits, double maxLengthChange, TimingSearch search,
                        std::span<const int> bitsBefore) {
     // Each candidate reads every bit, so the reads go without checks where they can.
     const double first =
@@ -183,7 +186,7 @@ BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, doub
                                 guess.samplesPerBit * (1.0 + maxLengthChange);
     if (soft.Held() <= INT_MAX &&
         soft.Holds(first, FitBitTimingReach(guess, bits, maxShiftBits, maxLengthChange))) {
-        const SampleWindow::Stretch held = soft.HeldStretch();
+        const stages::SampleWindow::Stretch held = soft.HeldStretch();
         TimingGrid grid(held, guess, bits, maxShiftBits, maxLengthChange, bitsBefore);
         return BestTiming(grid, search);
     }
@@ -195,3 +198,5 @@ double FitBitTimingReach(BitTiming guess, int bits, double maxShiftBits, double 
     const double longest = guess.samplesPerBit * (1.0 + maxLengthChange);
     return guess.firstCentre + (maxShiftBits + bits) * longest;
 }
+
+}  // namespace quorvel::receive::fms

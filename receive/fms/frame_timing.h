@@ -4,6 +4,8 @@
 
 #include "receive/stages/sample_window.h"
 
+namespace quorvel::receive::fms {
+
 // Where the bits of a transmission lie: the sample position of the centre of its first
 // frame bit and the bit length in samples (36.75 at 44.1 kHz, so both are fractions).
 struct BitTiming {
@@ -31,8 +33,8 @@ struct BitTiming {
 // synchronisation word's: each adds its soft value toward its known sign. A line a bit early
 // or late reads the frame's bits about as firmly as the right one, but reads these wrongly.
 enum class TimingSearch { kWholeGrid, kCoarseToFine };
-BitTiming FitBitTiming(const SampleWindow& soft, BitTiming guess, int bits, double maxShiftBits,
-                       double maxLengthChange, TimingSearch search,
+BitTiming FitBitTiming(const stages::SampleWindow& soft, BitTiming guess, int bits,
+                       double maxShiftBits, double maxLengthChange, TimingSearch search,
                        std::span<const int> bitsBefore = {});
 
 // The furthest stream position FitBitTiming reads with these arguments, so that a streaming
@@ -41,10 +43,13 @@ double FitBitTimingReach(BitTiming guess, int bits, double maxShiftBits, double 
 
 // How well `timing` fits: the sum of the absolute soft values at the centres of its first
 // `bits` bits, which FitBitTiming makes largest.
-double CentreStrength(const SampleWindow& soft, BitTiming timing, int bits);
+double CentreStrength(const stages::SampleWindow& soft, BitTiming timing, int bits);
 // CentreStrength of many candidates at once, to the same last bit: candidate c has its first
 // centre at firstCentres[c] and samplesPerBit[c] samples to a bit, and every position read
 // lies in the stretch `held`, which holds at most INT_MAX values. How FitBitTiming works out
 // its candidates wherever the soft values are at hand.
-void CentreStrengths(const SampleWindow::Stretch& held, std::span<const double> firstCentres,
-                     std::span<const double> samplesPerBit, int bits, std::span<double> strengths);
+void CentreStrengths(const stages::SampleWindow::Stretch& held,
+                     std::span<const double> firstCentres, std::span<const double> samplesPerBit,
+                     int bits, std::span<double> strengths);
+
+}  // namespace quorvel::receive::fms

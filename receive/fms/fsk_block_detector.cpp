@@ -13,6 +13,8 @@
 #include "receive/stages/blackman_low_pass.h"
 #include "receive/stages/vector_clones.h"
 
+namespace quorvel::receive::fms {
+
 namespace {
 
 // The middle bit and two on either side.
@@ -26,13 +28,13 @@ using Complex = std::complex<double>;
 
 // A sample at the lowest rate, 8000 Hz, is 0.15 bits.
 static_assert(FskBlockDetector::kReachBackBits >=
-              kBlockBits - 1 + 0.5 + kFskLowPassSeconds / 2.0 * kFmsBitsPerSecond + 0.15);
+              kBlockBits - 1 + 0.5 + kFskLowPassSeconds / 2.0 * air::kFmsBitsPerSecond + 0.15);
 
 }  // namespace
 
 FskBlockDetector::FskBlockDetector(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond),
-      m_lowPass(BlackmanLowPassTaps(
+      m_lowPass(stages::BlackmanLowPassTaps(
           kFskLowPassHertz / samplesPerSecond,
           static_cast<std::size_t>(std::lround(kFskLowPassSeconds * samplesPerSecond / 2.0)))) {}
 
@@ -41,7 +43,7 @@ double FskBlockDetector::Reach(double centre, double samplesPerBit) const {
     return centre + (kSideBits + 0.5) * samplesPerBit + half + 1.0;
 }
 
-VECTOR_CLONES void FskBlockDetector::SoftBits(const SampleWindow& samples, BitTiming timing,
+VECTOR_CLONES void FskBlockDetector::SoftBits(const stages::SampleWindow& samples, BitTiming timing,
                                               int first, int lastBit, std::span<float> soft) const {
     const double bit = timing.samplesPerBit;
     // A block may be moved back by up to kSideBits, so the bits read begin that much earlier.
@@ -49,7 +51,7 @@ VECTOR_CLONES void FskBlockDetector::SoftBits(const SampleWindow& samples, BitTi
     const int bits = static_cast<int>(soft.size()) + kBlockBits - 1 + kSideBits;
     // A recorder's clock that is off moves the tones with the bit rate; the fitted bit length
     // tells by how much, so that each bit still turns the phase by a quarter.
-    const double scale = m_samplesPerSecond / kFmsBitsPerSecond / bit;
+    const double scale = m_samplesPerSecond / air::kFmsBitsPerSecond / bit;
     const double centreStep = 2.0 * std::numbers::pi * kFskCentreHertz * scale / m_samplesPerSecond;
     const double toneStep =
         2.0 * std::numbers::pi * kFskToneOffsetHertz * scale / m_samplesPerSecond;
@@ -143,3 +145,5 @@ VECTOR_CLONES void FskBlockDetector::SoftBits(const SampleWindow& samples, BitTi
                                         : 0.0f;
     }
 }
+
+}  // namespace quorvel::receive::fms

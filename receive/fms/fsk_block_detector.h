@@ -6,6 +6,8 @@
 #include "receive/fms/frame_timing.h"
 #include "receive/stages/sample_window.h"
 
+namespace quorvel::receive::fms {
+
 // Bit decisions over a block of neighbouring bits. The FMS signal is continuous-phase FSK
 // whose tones lie half the bit rate apart (h = 0.5): over a single bit the two tones are not
 // orthogonal, and correlators that each look at one bit alone (the discriminator's) lose
@@ -28,7 +30,7 @@ public:
     // one (1200 Hz); 0 in digital silence. Each bit is read in the block centred on it, moved
     // back so as to end at bit `lastBit` at the latest: what follows that bit may be another
     // transmission, whose phase does not run on. Reads `samples` up to Reach() of the last bit.
-    void SoftBits(const SampleWindow& samples, BitTiming timing, int first, int lastBit,
+    void SoftBits(const stages::SampleWindow& samples, BitTiming timing, int first, int lastBit,
                   std::span<float> soft) const;
 
     // The furthest sample position SoftBits reads for the bit centred at `centre`, ahead.
@@ -38,3 +40,5 @@ private:
     double m_samplesPerSecond;
     std::vector<double> m_lowPass;
 };
+
+}  // namespace quorvel::receive::fms

@@ -10,6 +10,8 @@
 #include "receive/stages/blackman_low_pass.h"
 #include "receive/stages/vector_clones.h"
 
+namespace quorvel::receive::fms {
+
 namespace {
 
 // A one-pole high-pass at about 30 Hz removes the offset of recorders and sound cards, which
@@ -73,14 +75,14 @@ FoldedTaps CorrelatorTaps(const std::vector<double>& lowPass, std::size_t window
 // far below the quantisation of 16-bit audio (some 100 dB below full scale), and the soft
 // values they yield are compared against thresholds of a few hundredths.
 FskDiscriminator::FskDiscriminator(double samplesPerSecond)
-    : m_samplesPerBit(samplesPerSecond / kFmsBitsPerSecond),
+    : m_samplesPerBit(samplesPerSecond / air::kFmsBitsPerSecond),
       m_window(static_cast<std::size_t>(std::lround(m_samplesPerBit))),
       m_windowSquared(static_cast<float>(m_window * m_window)),
       m_dcPole(std::exp(-2.0 * std::numbers::pi * kDcCutoffHertz / samplesPerSecond)) {
     const auto half =
         static_cast<std::size_t>(std::lround(kFskLowPassSeconds * samplesPerSecond / 2.0));
     const std::vector<double> lowPass =
-        BlackmanLowPassTaps(kFskLowPassHertz / samplesPerSecond, half);
+        stages::BlackmanLowPassTaps(kFskLowPassHertz / samplesPerSecond, half);
     // A value stands for the middle of its bit window, as the correlators summed the last
     // `window` low-passed samples, each centred on its low-pass span.
     m_trail = half + m_window / 2;
@@ -176,3 +178,5 @@ VECTOR_CLONES void FskDiscriminator::Correlate(FskSoftSignal& signal) {
     signal.soft.Append(m_soft);
     m_passed.erase(m_passed.begin(), m_passed.begin() + static_cast<std::ptrdiff_t>(count));
 }
+
+}  // namespace quorvel::receive::fms

@@ -7,6 +7,8 @@
 #include "air/fms_air_format.h"
 #include "receive/stages/sample_window.h"
 
+namespace quorvel::receive::fms {
+
 // The FMS signal seen through two correlators, one for each tone, each integrating over one
 // bit length: per input sample, the soft bit and the in-band level of the bit window
 // centred on that sample, at the same stream index as the sample.
@@ -14,16 +16,16 @@ struct FskSoftSignal {
     // (mark energy - space energy) / (sum): positive for 1200 Hz, negative for 1800 Hz, 0 in
     // digital silence. The two tones are 600 Hz apart, half the bit rate, so they are not
     // orthogonal over one bit and a clean bit reads about +-0.42, not +-1.
-    SampleWindow soft;
+    stages::SampleWindow soft;
     // Mark plus space energy, per sample squared (a full-scale tone gives about 0.35).
-    SampleWindow level;
+    stages::SampleWindow level;
     double samplesPerBit = 0.0;
 };
 
 // The tones are looked at shifted down by the centre between them, which leaves them this far
 // below and above 0 Hz.
-inline constexpr double kFskCentreHertz = (kFmsMarkHertz + kFmsSpaceHertz) / 2.0;
-inline constexpr double kFskToneOffsetHertz = (kFmsSpaceHertz - kFmsMarkHertz) / 2.0;
+inline constexpr double kFskCentreHertz = (air::kFmsMarkHertz + air::kFmsSpaceHertz) / 2.0;
+inline constexpr double kFskToneOffsetHertz = (air::kFmsSpaceHertz - air::kFmsMarkHertz) / 2.0;
 // The low-pass after that shift keeps +-1000 Hz: both tones with their keying sidebands,
 // while the images at -3000 Hz and the noise beyond are gone. 2.5 ms of taps give a
 // transition band of a few hundred hertz at every rate. The bit reading over blocks
@@ -65,3 +67,5 @@ private:
     std::int64_t m_inputs = 0;  // samples taken so far, silence of Finish included
     bool m_finished = false;
 };
+
+}  // namespace quorvel::receive::fms

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-bool IsScorePeak(const SampleWindow& scores, std::int64_t n, std::int64_t reach) {
+namespace quorvel::receive::fms {
+
+bool IsScorePeak(const stages::SampleWindow& scores, std::int64_t n, std::int64_t reach) {
     const std::int64_t first = std::max<std::int64_t>(n - reach, 0);
     const std::int64_t last = std::min(scores.End() - 1, n + reach);
     const float score = scores.At(n);
@@ -25,3 +27,5 @@ std::size_t NextPeakCandidate(std::span<const float> scores, float before, float
     }
     return count;
 }
+
+}  // namespace quorvel::receive::fms

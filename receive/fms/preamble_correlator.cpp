@@ -4,28 +4,31 @@
 #include <cstdint>
 #include <numbers>
 
+namespace quorvel::receive::fms {
+
 PreambleCorrelator::PreambleCorrelator(double samplesPerBit) : m_samplesPerBit(samplesPerBit) {
     const auto length = static_cast<std::size_t>(
-        std::lround(samplesPerBit * static_cast<double>(kFmsPreambleBits.size())));
+        std::lround(samplesPerBit * static_cast<double>(air::kFmsPreambleBits.size())));
     m_template.resize(length);
     double phase = 0.0;
     double bitStart = 0.0;
     std::size_t bit = 0;
     for (std::size_t n = 0; n < length; ++n) {
         const double position = static_cast<double>(n);
-        while (bit + 1 < kFmsPreambleBits.size() && position >= bitStart + samplesPerBit) {
+        while (bit + 1 < air::kFmsPreambleBits.size() && position >= bitStart + samplesPerBit) {
             phase += 2.0 * std::numbers::pi *
-                     (kFmsPreambleBits[bit] ? kFmsMarkHertz : kFmsSpaceHertz) / kFmsBitsPerSecond;
+                     (air::kFmsPreambleBits[bit] ? air::kFmsMarkHertz : air::kFmsSpaceHertz) /
+                     air::kFmsBitsPerSecond;
             bitStart += samplesPerBit;
             ++bit;
         }
-        const double hertz = kFmsPreambleBits[bit] ? kFmsMarkHertz : kFmsSpaceHertz;
-        const double within = (position - bitStart) / (samplesPerBit * kFmsBitsPerSecond);
+        const double hertz = air::kFmsPreambleBits[bit] ? air::kFmsMarkHertz : air::kFmsSpaceHertz;
+        const double within = (position - bitStart) / (samplesPerBit * air::kFmsBitsPerSecond);
         m_template[n] = std::polar(1.0, -(phase + 2.0 * std::numbers::pi * hertz * within));
     }
 }
 
-double PreambleCorrelator::Match(const SampleWindow& samples, double start,
+double PreambleCorrelator::Match(const stages::SampleWindow& samples, double start,
                                  std::size_t firstBit) const {
     const auto skipped =
         static_cast<std::size_t>(std::lround(static_cast<double>(firstBit) * m_samplesPerBit));
@@ -48,3 +51,5 @@ double PreambleCorrelator::Match(const SampleWindow& samples, double start,
     if (energy <= 0.0) return 0.0;
     return std::abs(correlation) / std::sqrt(energy * count / 2.0);
 }
+
+}  // namespace quorvel::receive::fms

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace quorvel::receive::fms {
+
 namespace {
 
 // The reads of a pattern go without checks when every position from `first` to `last` lies
@@ -17,18 +19,19 @@ auto WithValues(const FskSoftSignal& signal, double first, double last, Read rea
 
 // The preamble's bits as masks, bit k for its bit k: all of them, those that are ones, and
 // those of the synchronisation word after the bit-sync ones.
-constexpr std::uint32_t kAllBits = (std::uint32_t{1} << kFmsPreambleBits.size()) - 1;
+constexpr std::uint32_t kAllBits = (std::uint32_t{1} << air::kFmsPreambleBits.size()) - 1;
 constexpr std::uint32_t kOneBits = [] {
     std::uint32_t bits = 0;
-    for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
-        bits |= static_cast<std::uint32_t>(kFmsPreambleBits[k] == 1) << k;
+    for (std::size_t k = 0; k < air::kFmsPreambleBits.size(); ++k) {
+        bits |= static_cast<std::uint32_t>(air::kFmsPreambleBits[k] == 1) << k;
     }
     return bits;
 }();
-constexpr std::uint32_t kSyncBits = kAllBits & ~((std::uint32_t{1} << kFmsBitSyncOnes) - 1);
+constexpr std::uint32_t kSyncBits = kAllBits & ~((std::uint32_t{1} << air::kFmsBitSyncOnes) - 1);
 
 double LastCentre(const FskSoftSignal& signal, double firstCentre) {
-    return firstCentre + static_cast<double>(kFmsPreambleBits.size() - 1) * signal.samplesPerBit;
+    return firstCentre +
+           static_cast<double>(air::kFmsPreambleBits.size() - 1) * signal.samplesPerBit;
 }
 
 }  // namespace
@@ -36,24 +39,24 @@ double LastCentre(const FskSoftSignal& signal, double firstCentre) {
 float PatternScore(const FskSoftSignal& signal, double firstCentre) {
     return WithValues(signal, firstCentre, LastCentre(signal, firstCentre), [&](const auto& soft) {
         float score = 0.0f;
-        for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
+        for (std::size_t k = 0; k < air::kFmsPreambleBits.size(); ++k) {
             const float value =
                 soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit);
-            score += kFmsPreambleBits[k] ? value : -value;
+            score += air::kFmsPreambleBits[k] ? value : -value;
         }
-        return score / static_cast<float>(kFmsPreambleBits.size());
+        return score / static_cast<float>(air::kFmsPreambleBits.size());
     });
 }
 
 float SyncWordScore(const FskSoftSignal& signal, BitTiming frame, int shiftBits) {
-    constexpr std::size_t kSyncBitCount = kFmsPreambleBits.size() - kFmsBitSyncOnes;
+    constexpr std::size_t kSyncBitCount = air::kFmsPreambleBits.size() - air::kFmsBitSyncOnes;
     float score = 0.0f;
-    for (std::size_t k = kFmsBitSyncOnes; k < kFmsPreambleBits.size(); ++k) {
+    for (std::size_t k = air::kFmsBitSyncOnes; k < air::kFmsPreambleBits.size(); ++k) {
         const double bitsAhead =
-            static_cast<double>(kFmsPreambleBits.size() - k) - static_cast<double>(shiftBits);
+            static_cast<double>(air::kFmsPreambleBits.size() - k) - static_cast<double>(shiftBits);
         const float value =
             signal.soft.ValueAt(frame.firstCentre - bitsAhead * frame.samplesPerBit);
-        score += kFmsPreambleBits[k] ? value : -value;
+        score += air::kFmsPreambleBits[k] ? value : -value;
     }
     return score / static_cast<float>(kSyncBitCount);
 }
@@ -62,12 +65,12 @@ bool PatternBitsMatch(const FskSoftSignal& signal, double firstCentre,
                       const PatternLimits& limits) {
     return WithValues(signal, firstCentre, LastCentre(signal, firstCentre), [&](const auto& soft) {
         int errors = 0, syncErrors = 0;
-        for (std::size_t k = limits.firstBit; k < kFmsPreambleBits.size(); ++k) {
+        for (std::size_t k = limits.firstBit; k < air::kFmsPreambleBits.size(); ++k) {
             const bool one =
                 soft.ValueAt(firstCentre + static_cast<double>(k) * signal.samplesPerBit) > 0.0f;
-            if (one != (kFmsPreambleBits[k] == 1)) {
+            if (one != (air::kFmsPreambleBits[k] == 1)) {
                 ++errors;
-                if (k >= kFmsBitSyncOnes) ++syncErrors;
+                if (k >= air::kFmsBitSyncOnes) ++syncErrors;
                 if (errors > limits.maxErrors || syncErrors > limits.maxSyncErrors) return false;
             }
         }
@@ -85,7 +88,7 @@ bool PatternMayMatchNear(const FskSoftSignal& signal, double firstCentre, double
         // above 0, of `mayBeZero` when one does not. Worked out for every position at once
         // and compared as bit masks, without a branch on the values: in noise every outcome
         // is as likely, and branches would guess wrong half the time.
-        constexpr std::size_t kPositions = kFmsPreambleBits.size() + 2 * kStartShiftBits;
+        constexpr std::size_t kPositions = air::kFmsPreambleBits.size() + 2 * kStartShiftBits;
         static_assert(kPositions <= 32);
         std::uint32_t mayBeOne = 0, mayBeZero = 0;
         for (std::size_t m = 0; m < kPositions; ++m) {
@@ -112,3 +115,5 @@ bool PatternMayMatchNear(const FskSoftSignal& signal, double firstCentre, double
         return false;
     });
 }
+
+}  // namespace quorvel::receive::fms

@@ -5,6 +5,8 @@
 #include "receive/fms/frame_timing.h"
 #include "receive/fms/fsk_discriminator.h"
 
+namespace quorvel::receive::fms {
+
 // The preamble's bit pattern in the soft bits, as the start search and the transmission
 // reader look for it.
 
@@ -49,3 +51,5 @@ bool PatternMayMatchNear(const FskSoftSignal& signal, double firstCentre, double
 // synchronisation word, when the centres are moved `shiftBits` whole bits along the line: the
 // mean soft value with the sign of each bit.
 float SyncWordScore(const FskSoftSignal& signal, BitTiming frame, int shiftBits);
+
+}  // namespace quorvel::receive::fms

@@ -6,14 +6,16 @@
 #include "air/fms_air_format.h"
 #include "receive/stages/vector_clones.h"
 
+namespace quorvel::receive::fms {
+
 PreamblePatternFilter::PreamblePatternFilter(double samplesPerBit) {
-    const float share = 1.0f / static_cast<float>(kFmsPreambleBits.size());
-    for (std::size_t k = 0; k < kFmsPreambleBits.size(); ++k) {
+    const float share = 1.0f / static_cast<float>(air::kFmsPreambleBits.size());
+    for (std::size_t k = 0; k < air::kFmsPreambleBits.size(); ++k) {
         const double centre = static_cast<double>(k) * samplesPerBit;
         const double floor = std::floor(centre);
         const auto offset = static_cast<std::size_t>(floor);
         const auto fraction = static_cast<float>(centre - floor);
-        const float sign = kFmsPreambleBits[k] ? share : -share;
+        const float sign = air::kFmsPreambleBits[k] ? share : -share;
         m_taps.push_back({offset, sign * (1.0f - fraction)});
         m_taps.push_back({offset + 1, sign * fraction});
         m_span = offset + 2;
@@ -36,3 +38,5 @@ VECTOR_CLONES void PreamblePatternFilter::Apply(const float* soft, std::span<flo
         for (std::size_t j = 0; j < count; ++j) scores[first + j] = even[j] + odd[j];
     }
 }
+
+}  // namespace quorvel::receive::fms

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+namespace quorvel::receive::fms {
+
 // One soft value a pattern score reads, with its weight.
 struct PatternTap {
     std::size_t offset;
@@ -30,3 +32,5 @@ private:
     std::size_t m_span = 0;
     std::vector<PatternTap> m_taps;
 };
+
+}  // namespace quorvel::receive::fms

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+namespace quorvel::receive::pocsag {
+
 namespace stdx = std::experimental;
 
 namespace {
@@ -40,7 +42,7 @@ PocsagBitSlicer::PocsagBitSlicer(double samplesPerSecond)
       m_bitStep(0.0f),
       m_lastBitStep(0.0f) {
     for (std::size_t lane = 0; lane < kRates; ++lane) {
-        const double nominalStep = kPocsagBitRates[lane] / samplesPerSecond;
+        const double nominalStep = air::kPocsagBitRates[lane] / samplesPerSecond;
         // A one-pole low pass with its corner at the bit rate: it takes the edge off noise
         // without smearing a bit into its neighbour.
         m_smoothing[lane] =
@@ -160,3 +162,5 @@ bool PocsagBitSlicer::Flush(std::size_t lane, float& level) {
     m_sum[lane] = 0.0f;
     return true;
 }
+
+}  // namespace quorvel::receive::pocsag

@@ -9,13 +9,15 @@
 
 #include "air/pocsag_air_format.h"
 
+namespace quorvel::receive::pocsag {
+
 // Bit timing for every POCSAG bit rate at once, one SIMD lane each: takes the zero line off
 // the baseband and smooths it, follows the bit edges with a phase-locked clock that also
 // learns a bit rate off by a few percent, and integrates each bit over its whole period, so
 // that noise on single samples averages out.
 class PocsagBitSlicer {
 public:
-    static constexpr std::size_t kRates = kPocsagBitRates.size();
+    static constexpr std::size_t kRates = air::kPocsagBitRates.size();
 
     // A bit that ended in the chunk: the index of the sample it ended with.
     using SlicedBit = std::uint32_t;
@@ -84,3 +86,5 @@ private:
     std::array<std::vector<SlicedBit>, kRates> m_bits;
     std::array<std::size_t, kRates> m_bitCounts{};
 };
+
+}  // namespace quorvel::receive::pocsag

@@ -8,6 +8,8 @@
 #include "receive/pocsag/pocsag_message_content.h"
 #include "telegram/pocsag_codeword.h"
 
+namespace quorvel::receive::pocsag {
+
 namespace {
 
 // The last 32 preamble bits before the sync codeword: 1 0 1 0 ..., ending in a 0.
@@ -39,9 +41,9 @@ PocsagFrameAssembler::PocsagFrameAssembler(int bitRate) : m_bitRate(bitRate) {}
 void PocsagFrameAssembler::LookForSync() {
     static_assert(kSyncTolerance == 2);
     const auto word = static_cast<std::uint32_t>(m_recent);
-    const auto before = static_cast<std::uint32_t>(m_recent >> kPocsagCodewordBits);
+    const auto before = static_cast<std::uint32_t>(m_recent >> air::kPocsagCodewordBits);
     for (const std::uint32_t polarity : {0u, ~0u}) {
-        const int syncErrors = Distance(word ^ polarity, kPocsagSyncCodeword);
+        const int syncErrors = Distance(word ^ polarity, air::kPocsagSyncCodeword);
         const bool preamble = Distance(before ^ polarity, kPreambleTail) <= kPreambleTolerance;
         if (syncErrors == 0 || (preamble && syncErrors <= kSyncTolerance)) {
             m_inTransmission = true;
@@ -53,14 +55,14 @@ void PocsagFrameAssembler::LookForSync() {
     }
 }
 
-void PocsagFrameAssembler::TakeInTransmission(std::vector<PocsagMessage>& messages) {
-    if (++m_bitsInCodeword < kPocsagCodewordBits) return;
+void PocsagFrameAssembler::TakeInTransmission(std::vector<messages::PocsagMessage>& messages) {
+    if (++m_bitsInCodeword < air::kPocsagCodewordBits) return;
     m_bitsInCodeword = 0;
     const std::uint32_t received = static_cast<std::uint32_t>(m_recent) ^ m_polarity;
-    if (m_place < kPocsagCodewordsPerBatch) {
+    if (m_place < air::kPocsagCodewordsPerBatch) {
         TakeCodeword(received, messages);
         ++m_place;
-    } else if (Distance(received, kPocsagSyncCodeword) <= kSyncTolerance) {
+    } else if (Distance(received, air::kPocsagSyncCodeword) <= kSyncTolerance) {
         CloseBatch(messages);
         m_place = 0;
     } else {
@@ -69,7 +71,7 @@ void PocsagFrameAssembler::TakeInTransmission(std::vector<PocsagMessage>& messag
     }
 }
 
-void PocsagFrameAssembler::CloseBatch(std::vector<PocsagMessage>& messages) {
+void PocsagFrameAssembler::CloseBatch(std::vector<messages::PocsagMessage>& messages) {
     messages.insert(messages.end(), std::make_move_iterator(m_inDoubt.begin()),
                     std::make_move_iterator(m_inDoubt.end()));
     m_inDoubt.clear();
@@ -87,8 +89,9 @@ void PocsagFrameAssembler::LoseBatch() {
 }
 
 void PocsagFrameAssembler::TakeCodeword(std::uint32_t received,
-                                        std::vector<PocsagMessage>& messages) {
-    const std::optional<CorrectedCodeword> corrected = CorrectPocsagCodeword(received);
+                                        std::vector<messages::PocsagMessage>& messages) {
+    const std::optional<telegram::CorrectedCodeword> corrected =
+        telegram::CorrectPocsagCodeword(received);
     if (!corrected) {
         if (++m_uncorrectable > kMaxUncorrectablePerBatch) {
             LoseBatch();
@@ -99,44 +102,44 @@ void PocsagFrameAssembler::TakeCodeword(std::uint32_t received,
         return;
     }
     const std::uint32_t codeword = corrected->codeword;
-    if (IsPocsagMessageCodeword(codeword)) {
+    if (telegram::IsPocsagMessageCodeword(codeword)) {
         if (!m_call) return;  // its address was lost
         if (m_information.size() == kMaxMessageCodewords) {
             m_call->complete = false;
             return;
         }
-        m_information.push_back(PocsagInformation(codeword));
+        m_information.push_back(telegram::PocsagInformation(codeword));
         m_call->codewordErrors.push_back(corrected->correctedBits);
         m_call->codewordLevels.push_back(CodewordLevels());
         return;
     }
     EndCall(messages);
-    if (codeword == kPocsagIdleCodeword) return;
+    if (codeword == air::kPocsagIdleCodeword) return;
 
-    const std::uint32_t information = PocsagInformation(codeword);
-    PocsagMessage& call = m_call.emplace();
+    const std::uint32_t information = telegram::PocsagInformation(codeword);
+    messages::PocsagMessage& call = m_call.emplace();
     call.startSeconds = m_codewordStart;
     call.bitRate = m_bitRate;
     call.inverted = m_polarity != 0;
-    const auto frame = static_cast<std::uint32_t>(m_place / kPocsagCodewordsPerFrame);
-    call.ric = ((information >> kPocsagAddressRicShift) << kPocsagFrameBits) | frame;
+    const auto frame = static_cast<std::uint32_t>(m_place / air::kPocsagCodewordsPerFrame);
+    call.ric = ((information >> air::kPocsagAddressRicShift) << air::kPocsagFrameBits) | frame;
     call.function = static_cast<int>(information & 3u);
     call.codewordErrors.push_back(corrected->correctedBits);
     call.codewordLevels.push_back(CodewordLevels());
 }
 
-PocsagCodewordLevels PocsagFrameAssembler::CodewordLevels() const {
-    return {m_levels.mean / static_cast<float>(kPocsagCodewordBits), m_levels.weakest};
+messages::PocsagCodewordLevels PocsagFrameAssembler::CodewordLevels() const {
+    return {m_levels.mean / static_cast<float>(air::kPocsagCodewordBits), m_levels.weakest};
 }
 
-void PocsagFrameAssembler::EndCall(std::vector<PocsagMessage>& messages) {
+void PocsagFrameAssembler::EndCall(std::vector<messages::PocsagMessage>& messages) {
     if (!m_call) return;
     const std::vector<int>& errors = m_call->codewordErrors;
     if (errors.front() >= kMostCorrectedBits &&
         std::find(errors.begin() + 1, errors.end(), 0) == errors.end())
         m_call->doubtful = true;
     m_call->information = std::move(m_information);
-    ReadPocsagContent(PocsagTypeChoice::kAuto, *m_call);
+    ReadPocsagContent(messages::PocsagTypeChoice::kAuto, *m_call);
     // After a codeword beyond correction the call waits for the end of its batch, which
     // tells whether the clock held.
     (m_uncorrectable == 0 ? messages : m_inDoubt).push_back(std::move(*m_call));
@@ -144,7 +147,7 @@ void PocsagFrameAssembler::EndCall(std::vector<PocsagMessage>& messages) {
     m_information.clear();
 }
 
-void PocsagFrameAssembler::Finish(std::vector<PocsagMessage>& messages) {
+void PocsagFrameAssembler::Finish(std::vector<messages::PocsagMessage>& messages) {
     EndCall(messages);
     CloseBatch(messages);
     m_inTransmission = false;
@@ -155,5 +158,7 @@ double PocsagFrameAssembler::SettledSeconds(double nowSeconds) const {
     if (!m_inDoubt.empty()) return m_inDoubt.front().startSeconds;
     if (m_call) return m_call->startSeconds;
     // A call yet to come begins no earlier than the codeword now arriving.
-    return nowSeconds - static_cast<double>(kPocsagCodewordBits) / m_bitRate;
+    return nowSeconds - static_cast<double>(air::kPocsagCodewordBits) / m_bitRate;
 }
+
+}  // namespace quorvel::receive::pocsag

@@ -9,6 +9,8 @@
 #include "air/pocsag_air_format.h"
 #include "messages/pocsag_message.h"
 
+namespace quorvel::receive::pocsag {
+
 // Reads the bits of one bit rate into calls: looks for the sync codeword behind the
 // preamble (in either polarity, which it then keeps for the transmission), reads batch by
 // batch while a sync codeword follows each one, corrects each codeword and puts the calls
@@ -25,7 +27,8 @@ public:
     // transmission most bits are noise: they are shifted in and checked against the sync
     // codeword here, inline.
     template <typename StartSeconds>
-    void Take(float level, StartSeconds startSeconds, std::vector<PocsagMessage>& messages) {
+    void Take(float level, StartSeconds startSeconds,
+              std::vector<messages::PocsagMessage>& messages) {
         // Logic 0 is the positive level unless the transmission is inverted.
         m_recent = (m_recent << 1) | (level > 0.0f ? 0u : 1u);
         if (!m_inTransmission) {
@@ -42,7 +45,7 @@ public:
     }
 
     // Ends the transmission: a call still open is handed out.
-    void Finish(std::vector<PocsagMessage>& messages);
+    void Finish(std::vector<messages::PocsagMessage>& messages);
 
     // No call handed out later starts before this, `nowSeconds` being the end of the last
     // bit taken.
@@ -58,29 +61,32 @@ private:
             bits &= bits - 1;
             return bits == 0;
         };
-        const std::uint32_t errors = word ^ kPocsagSyncCodeword;
+        const std::uint32_t errors = word ^ air::kPocsagSyncCodeword;
         return atMostTwo(errors) || atMostTwo(~errors);
     }
     void LookForSync();
-    void TakeInTransmission(std::vector<PocsagMessage>& messages);
-    void TakeCodeword(std::uint32_t received, std::vector<PocsagMessage>& messages);
-    void EndCall(std::vector<PocsagMessage>& messages);
-    void CloseBatch(std::vector<PocsagMessage>& messages);
+    void TakeInTransmission(std::vector<messages::PocsagMessage>& messages);
+    void TakeCodeword(std::uint32_t received, std::vector<messages::PocsagMessage>& messages);
+    void EndCall(std::vector<messages::PocsagMessage>& messages);
+    void CloseBatch(std::vector<messages::PocsagMessage>& messages);
     void LoseBatch();
     // The levels of the codeword just completed.
-    PocsagCodewordLevels CodewordLevels() const;
+    messages::PocsagCodewordLevels CodewordLevels() const;
 
     int m_bitRate;
     std::uint64_t m_recent = 0;  // the last 64 bits taken, the newest in bit 0
     double m_codewordStart = 0.0;
-    PocsagCodewordLevels m_levels;  // of the codeword in progress, its levels summed in `mean`
+    messages::PocsagCodewordLevels
+        m_levels;  // of the codeword in progress, its levels summed in `mean`
     bool m_inTransmission = false;
     std::uint32_t m_polarity = 0;  // all ones when logic 1 is the positive level
     int m_bitsInCodeword = 0;
     int m_place = 0;  // 0 to 15 in the batch, 16 where the sync codeword is due
 
-    std::optional<PocsagMessage> m_call;
+    std::optional<messages::PocsagMessage> m_call;
     std::vector<std::uint32_t> m_information;
-    int m_uncorrectable = 0;               // codewords beyond correction in this batch
-    std::vector<PocsagMessage> m_inDoubt;  // ended in this batch after such a codeword
+    int m_uncorrectable = 0;                         // codewords beyond correction in this batch
+    std::vector<messages::PocsagMessage> m_inDoubt;  // ended in this batch after such a codeword
 };
+
+}  // namespace quorvel::receive::pocsag

@@ -4,9 +4,11 @@
 
 #include "air/pocsag_air_format.h"
 
+namespace quorvel::receive::pocsag {
+
 PocsagReceiver::PocsagReceiver(double samplesPerSecond)
     : m_samplesPerSecond(samplesPerSecond), m_slicer(samplesPerSecond) {
-    for (const int bitRate : kPocsagBitRates) m_assemblers.emplace_back(bitRate);
+    for (const int bitRate : air::kPocsagBitRates) m_assemblers.emplace_back(bitRate);
 }
 
 void PocsagReceiver::Feed(std::span<const float> samples) {
@@ -38,8 +40,8 @@ void PocsagReceiver::Finish() {
     }
 }
 
-std::vector<PocsagMessage> PocsagReceiver::TakeMessages() {
-    std::vector<PocsagMessage> taken;
+std::vector<messages::PocsagMessage> PocsagReceiver::TakeMessages() {
+    std::vector<messages::PocsagMessage> taken;
     taken.swap(m_messages);
     return taken;
 }
@@ -54,3 +56,5 @@ double PocsagReceiver::SettledSeconds() const {
     }
     return settled;
 }
+
+}  // namespace quorvel::receive::pocsag

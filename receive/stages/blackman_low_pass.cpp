@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace quorvel::receive::stages {
+
 std::vector<double> BlackmanLowPassTaps(double cutoffPerSample, std::size_t halfTaps) {
     std::vector<double> taps(2 * halfTaps + 1);
     double sum = 0.0;
@@ -19,3 +21,5 @@ std::vector<double> BlackmanLowPassTaps(double cutoffPerSample, std::size_t half
     for (double& tap : taps) tap /= sum;
     return taps;
 }
+
+}  // namespace quorvel::receive::stages

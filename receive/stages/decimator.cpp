@@ -5,6 +5,8 @@
 #include "receive/stages/blackman_low_pass.h"
 #include "receive/stages/vector_clones.h"
 
+namespace quorvel::receive::stages {
+
 namespace {
 
 constexpr double kPassShare = 0.4;  // of the output rate
@@ -98,3 +100,5 @@ VECTOR_CLONES void Decimator::ProducePiece(std::size_t first, std::size_t count,
     }
     output.insert(output.end(), sums, sums + count);
 }
+
+}  // namespace quorvel::receive::stages

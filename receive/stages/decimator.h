@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+namespace quorvel::receive::stages {
+
 // Takes every `factor`-th sample of a stream after a low-pass that keeps what lies below 40 %
 // of the output rate, so that the stages need not run at a high recording rate. Output
 // sample k stands for input sample k * factor: the filter is centred, not delayed.
@@ -36,3 +38,5 @@ private:
     std::int64_t m_inputs = 0;
     std::int64_t m_outputs = 0;
 };
+
+}  // namespace quorvel::receive::stages

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace quorvel::receive::stages {
+
 // Audio as the decoders read it: one channel, samples scaled to -1 .. +1.
 struct DecoderAudio {
     std::vector<float> samples;
@@ -15,3 +17,5 @@ inline constexpr std::uint32_t kMinDecodeRate = 8000;
 inline constexpr std::uint32_t kMaxDecodeRate = 192000;
 // The rate at which receivers pipe raw audio.
 inline constexpr std::uint32_t kRawDefaultRate = 22050;
+
+}  // namespace quorvel::receive::stages

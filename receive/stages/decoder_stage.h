@@ -5,6 +5,8 @@
 
 #include "messages/decoded_messages.h"
 
+namespace quorvel::receive::stages {
+
 // One decoder of the stream: takes the audio chunk by chunk, keeps only the window it needs,
 // and yields each message as soon as it is complete.
 class DecoderStage {
@@ -15,7 +17,9 @@ public:
     // The input has ended: everything still pending is completed.
     virtual void Finish() = 0;
     // Moves the messages completed so far, in order of time, to the end of `messages`.
-    virtual void TakeMessages(std::vector<DecodedMessage>& messages) = 0;
+    virtual void TakeMessages(std::vector<messages::DecodedMessage>& messages) = 0;
     // No message reported later will start before this (seconds from the stream's start).
     virtual double SettledSeconds() const = 0;
 };
+
+}  // namespace quorvel::receive::stages

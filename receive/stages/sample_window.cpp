@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quorvel::receive::stages {
+
 void SampleWindow::DropBefore(std::int64_t index) {
     m_first = std::max(m_first, std::min(index, End()));
     const auto forgotten = static_cast<std::size_t>(m_first - m_base);
@@ -9,3 +11,5 @@ void SampleWindow::DropBefore(std::int64_t index) {
     m_values.erase(m_values.begin(), m_values.begin() + static_cast<std::ptrdiff_t>(forgotten));
     m_base = m_first;
 }
+
+}  // namespace quorvel::receive::stages

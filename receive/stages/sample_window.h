@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+namespace quorvel::receive::stages {
+
 // The recent stretch of an endless stream of values, addressed by their index in the whole
 // stream, so that a stage can look back and ahead of a position without holding everything
 // it has seen.
@@ -88,3 +90,5 @@ private:
     std::int64_t m_base = 0;   // stream index of m_values[0]
     std::int64_t m_first = 0;  // the values before it are forgotten but not yet compacted away
 };
+
+}  // namespace quorvel::receive::stages

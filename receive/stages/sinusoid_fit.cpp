@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace quorvel::receive::stages {
+
 SinusoidFit FitSinusoid(const SampleWindow& samples, std::int64_t first, std::int64_t last,
                         double step) {
     double cc = 0.0, cs = 0.0, ss = 0.0, xc = 0.0, xs = 0.0, total = 0.0;
@@ -72,3 +74,5 @@ bool ToneEstimate::Fit(const SampleWindow& samples, double rate) {
     m_amplitude = amplitude / weights;
     return true;
 }
+
+}  // namespace quorvel::receive::stages

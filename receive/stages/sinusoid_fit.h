@@ -5,6 +5,8 @@
 
 #include "receive/stages/sample_window.h"
 
+namespace quorvel::receive::stages {
+
 // Least-squares fit of a sinusoid a cos(wn) + b sin(wn) to samples [first, last) of a stream:
 // the energy it explains, its amplitude and the stretch's whole energy. Fitting the real
 // sinusoid, not correlating with a complex one, keeps the tone's mirror image out of short
@@ -46,3 +48,5 @@ private:
     double m_amplitude = 0.0;
     double m_toneEnergy = 0.0, m_restEnergy = 0.0;
 };
+
+}  // namespace quorvel::receive::stages

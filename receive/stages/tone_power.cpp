@@ -6,6 +6,8 @@
 
 #include "receive/stages/vector_clones.h"
 
+namespace quorvel::receive::stages {
+
 WindowedBlock::WindowedBlock(std::size_t samples) : m_window(samples), m_weighted(samples) {
     double sum = 0.0, squares = 0.0;
     for (std::size_t i = 0; i < samples; ++i) {
@@ -153,3 +155,5 @@ void LongBlockGoertzel<Count>::Step(std::span<const float> samples, Lanes& s1, L
 
 template class LongBlockGoertzel<3>;
 template class LongBlockGoertzel<15>;
+
+}  // namespace quorvel::receive::stages

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace quorvel::receive::stages {
+
 // The pieces the tone detectors share: a Hann-windowed block, and the power of a set of
 // frequencies in it by the Goertzel recursion.
 //
@@ -90,3 +92,5 @@ private:
 // The double tone's 675 Hz and its five second tones, each at three offsets.
 extern template class LongBlockGoertzel<3>;
 extern template class LongBlockGoertzel<15>;
+
+}  // namespace quorvel::receive::stages

@@ -7,6 +7,8 @@
 
 #include "receive/whole_recording.h"
 
+namespace quorvel::receive::tones {
+
 namespace {
 
 constexpr double kBlockSeconds = 0.100;
@@ -57,13 +59,14 @@ double PlotFirstHertz(double hertz, double tolerance) {
 }
 std::size_t PlotPoints(double tolerance) {
     return static_cast<std::size_t>(2.0 * kPlotReachTolerances * tolerance /
-                                    kSirenSpectrumStepHertz) +
+                                    messages::kSirenSpectrumStepHertz) +
            1;
 }
 
-std::array<double, kSirenKinds.size()> UpperHertz() {
-    std::array<double, kSirenKinds.size()> hertz{};
-    for (std::size_t k = 0; k < kSirenKinds.size(); ++k) hertz[k] = kSirenKinds[k].upperHertz;
+std::array<double, air::kSirenKinds.size()> UpperHertz() {
+    std::array<double, air::kSirenKinds.size()> hertz{};
+    for (std::size_t k = 0; k < air::kSirenKinds.size(); ++k)
+        hertz[k] = air::kSirenKinds[k].upperHertz;
     return hertz;
 }
 
@@ -75,7 +78,7 @@ DoubleToneDetector::DoubleToneDetector(double samplesPerSecond, bool plots)
       m_block(static_cast<std::size_t>(std::lround(kBlockSeconds * samplesPerSecond))),
       m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
       m_edgeSearchSamples(kEdgeSearchSeconds * samplesPerSecond),
-      m_base(Radians(std::array{kSirenBaseHertz}, samplesPerSecond), m_block.Size()),
+      m_base(Radians(std::array{air::kSirenBaseHertz}, samplesPerSecond), m_block.Size()),
       m_upper(Radians(UpperHertz(), samplesPerSecond), m_block.Size()) {}
 
 // The second tones are looked for only once 675 Hz is there, as most blocks lack it.
@@ -88,7 +91,7 @@ int DoubleToneDetector::Classify(std::span<const float> samples) {
     const auto upper = m_upper.Powers(m_block.Weighted());
     int best = kNoKind;
     double bestPower = minPower;
-    for (std::size_t k = 0; k < kSirenKinds.size(); ++k) {
+    for (std::size_t k = 0; k < air::kSirenKinds.size(); ++k) {
         const double power = Strongest(upper.data() + k * kOffsets);
         if (power >= bestPower) {
             best = static_cast<int>(k);
@@ -122,12 +125,13 @@ void DoubleToneDetector::AddLabel(int kind) {
 }
 
 void DoubleToneDetector::AddSpectrum() {
-    const SirenKind& kind = kSirenKinds[static_cast<std::size_t>(m_run->kind)];
+    const air::SirenKind& kind = air::kSirenKinds[static_cast<std::size_t>(m_run->kind)];
     const std::span<const float> weighted = m_block.Weighted();
     auto add = [&](double firstHertz, std::size_t count, std::vector<double>& power) {
         power.resize(count);
         for (std::size_t k = 0; k < count; ++k) {
-            const double hertz = firstHertz + static_cast<double>(k) * kSirenSpectrumStepHertz;
+            const double hertz =
+                firstHertz + static_cast<double>(k) * messages::kSirenSpectrumStepHertz;
             const std::complex<double> turn =
                 std::polar(1.0, -2.0 * std::numbers::pi * hertz / m_samplesPerSecond);
             std::complex<double> phasor = 1.0, sum = 0.0;
@@ -138,8 +142,8 @@ void DoubleToneDetector::AddSpectrum() {
             power[k] += std::norm(sum);
         }
     };
-    add(PlotFirstHertz(kSirenBaseHertz, kSirenBaseToleranceHertz),
-        PlotPoints(kSirenBaseToleranceHertz), m_run->basePower);
+    add(PlotFirstHertz(air::kSirenBaseHertz, air::kSirenBaseToleranceHertz),
+        PlotPoints(air::kSirenBaseToleranceHertz), m_run->basePower);
     add(PlotFirstHertz(kind.upperHertz, kind.upperToleranceHertz),
         PlotPoints(kind.upperToleranceHertz), m_run->upperPower);
     ++m_run->spectra;
@@ -171,7 +175,7 @@ void DoubleToneDetector::MeasureStart(bool ended) {
     } else if (static_cast<double>(m_samples.End()) < fitLast) {
         return;
     }
-    const SirenKind& kind = kSirenKinds[static_cast<std::size_t>(m_run->kind)];
+    const air::SirenKind& kind = air::kSirenKinds[static_cast<std::size_t>(m_run->kind)];
     m_run->fit = FitDoubleTone(m_samples, m_samplesPerSecond, kind, fitFirst, fitLast);
     m_run->startSample =
         FindDoubleToneEdge(m_samples, m_samplesPerSecond, *m_run->fit, start - m_edgeSearchSamples,
@@ -187,10 +191,10 @@ void DoubleToneDetector::CloseRun() {
     const double start = std::max(0.0, m_run->startSample);
     const double duration = (endSample - start) / m_samplesPerSecond;
     if (duration >= kMinReportSeconds) {
-        SirenTone tone;
+        messages::SirenTone tone;
         tone.startSeconds = start / m_samplesPerSecond;
         tone.durationSeconds = duration;
-        tone.kind = &kSirenKinds[static_cast<std::size_t>(m_run->kind)];
+        tone.kind = &air::kSirenKinds[static_cast<std::size_t>(m_run->kind)];
         tone.base = m_run->fit->base;
         tone.upper = m_run->fit->upper;
         if (m_run->spectra > 0) {
@@ -204,7 +208,7 @@ void DoubleToneDetector::CloseRun() {
                 }
                 return dbfs;
             };
-            tone.plots = {PlotFirstHertz(kSirenBaseHertz, kSirenBaseToleranceHertz),
+            tone.plots = {PlotFirstHertz(air::kSirenBaseHertz, air::kSirenBaseToleranceHertz),
                           levels(m_run->basePower),
                           PlotFirstHertz(tone.kind->upperHertz, tone.kind->upperToleranceHertz),
                           levels(m_run->upperPower)};
@@ -231,7 +235,7 @@ void DoubleToneDetector::Finish() {
     if (m_run) CloseRun();
 }
 
-void DoubleToneDetector::TakeMessages(std::vector<DecodedMessage>& messages) {
+void DoubleToneDetector::TakeMessages(std::vector<messages::DecodedMessage>& messages) {
     messages.insert(messages.end(), m_done.begin(), m_done.end());
     m_done.clear();
 }
@@ -245,6 +249,8 @@ double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {
     return static_cast<double>(block) * static_cast<double>(m_hopSamples) / m_samplesPerSecond;
 }
 
-std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio) {
-    return MessagesOf<SirenTone>(DecodeWholeRecording(audio));
+std::vector<messages::SirenTone> DecodeSirenTones(const stages::DecoderAudio& audio) {
+    return MessagesOf<messages::SirenTone>(DecodeWholeRecording(audio));
 }
+
+}  // namespace quorvel::receive::tones

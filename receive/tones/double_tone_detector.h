@@ -13,13 +13,15 @@
 #include "receive/stages/tone_power.h"
 #include "receive/tones/siren_measurement.h"
 
+namespace quorvel::receive::tones {
+
 // Finds siren double tones in a stream: 675 Hz together with one of the kinds' second tones,
 // in Hann-windowed blocks of 100 ms every 50 ms. The window's main lobe reaches 20 Hz from
 // its centre, so each tone is found a little beyond a receiver's tolerance and the nearest two
 // second tones (825 and 1010 Hz) never mix; each double tone found is then measured on its
 // samples, its tones by a fit over its first second, its edges to a few milliseconds. Holds
 // at most that second and a block of samples, however long the input.
-class DoubleToneDetector final : public DecoderStage {
+class DoubleToneDetector final : public stages::DecoderStage {
 public:
     // Each tone is looked for at three frequencies: on it and a little above and below.
     static constexpr std::size_t kOffsets = 3;
@@ -30,7 +32,7 @@ public:
     void Feed(std::span<const float> samples) override;
     // The input has ended: a double tone still sounding is complete.
     void Finish() override;
-    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    void TakeMessages(std::vector<messages::DecodedMessage>& messages) override;
     double SettledSeconds() const override;
 
 private:
@@ -64,18 +66,21 @@ private:
 
     double m_samplesPerSecond;
     bool m_plots;
-    WindowedBlock m_block;
+    stages::WindowedBlock m_block;
     std::size_t m_hopSamples;
     double m_edgeSearchSamples;
-    LongBlockGoertzel<kOffsets> m_base;                        // 675 Hz at each offset
-    LongBlockGoertzel<kSirenKinds.size() * kOffsets> m_upper;  // each kind's second tone
+    stages::LongBlockGoertzel<kOffsets> m_base;  // 675 Hz at each offset
+    stages::LongBlockGoertzel<air::kSirenKinds.size() * kOffsets>
+        m_upper;  // each kind's second tone
 
-    SampleWindow m_samples;        // from what a run may still be measured on
-    std::int64_t m_nextBlock = 0;  // stream index of the next block's first sample
-    std::int64_t m_blocks = 0;     // blocks classified so far
+    stages::SampleWindow m_samples;  // from what a run may still be measured on
+    std::int64_t m_nextBlock = 0;    // stream index of the next block's first sample
+    std::int64_t m_blocks = 0;       // blocks classified so far
     std::optional<Run> m_run;
-    std::vector<DecodedMessage> m_done;
+    std::vector<messages::DecodedMessage> m_done;
 };
 
 // Runs the stage over a whole recording.
-std::vector<SirenTone> DecodeSirenTones(const DecoderAudio& audio);
+std::vector<messages::SirenTone> DecodeSirenTones(const stages::DecoderAudio& audio);
+
+}  // namespace quorvel::receive::tones

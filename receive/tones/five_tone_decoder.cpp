@@ -6,6 +6,8 @@
 #include "receive/tones/five_tone_measurement.h"
 #include "receive/whole_recording.h"
 
+namespace quorvel::receive::tones {
+
 namespace {
 
 constexpr std::size_t kCallTones = 5;
@@ -25,13 +27,14 @@ constexpr double kRepeatWithinSeconds = 1.5;
 
 // The reading of the five set tones in a standard: the digit of each, a repeat tone resolved
 // to the digit it repeats.
-FiveToneReading Read(const FiveToneStandard& standard, const ToneDigits& tones) {
-    FiveToneReading reading;
+messages::FiveToneReading Read(const air::FiveToneStandard& standard,
+                               const air::ToneDigits& tones) {
+    messages::FiveToneReading reading;
     reading.standard = &standard;
     reading.tones = tones;
     char previous = '?';
     for (const std::int32_t tone : tones) {
-        const char digit = tone == kRepeatTone ? previous : static_cast<char>('0' + tone);
+        const char digit = tone == air::kRepeatTone ? previous : static_cast<char>('0' + tone);
         reading.digits.push_back(digit);
         previous = digit;
     }
@@ -78,7 +81,7 @@ void FiveToneDecoder::Forget() {
     const auto hop = static_cast<std::int64_t>(m_classifier.HopSamples());
     std::int64_t keep = m_nextBlock;
     if (m_measure && m_sequence.size() <= kCallTones) {
-        const int first =
+        const std::int64_t first =
             m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
         keep = std::min(keep, first * hop - static_cast<std::int64_t>(m_classifier.BlockSamples()));
     }
@@ -98,13 +101,13 @@ void FiveToneDecoder::Finish() {
     FinishSequence();
 }
 
-void FiveToneDecoder::TakeMessages(std::vector<DecodedMessage>& messages) {
+void FiveToneDecoder::TakeMessages(std::vector<messages::DecodedMessage>& messages) {
     messages.insert(messages.end(), m_calls.begin(), m_calls.end());
     m_calls.clear();
 }
 
 double FiveToneDecoder::SettledSeconds() const {
-    const int first =
+    const std::int64_t first =
         m_sequence.empty() ? m_tracker.EarliestOpenBlock() : m_sequence.front().firstBlock;
     return BlockStartSeconds(first);
 }
@@ -121,7 +124,8 @@ void FiveToneDecoder::TakeRuns() {
 }
 
 void FiveToneDecoder::AddRun(const ToneRun& run) {
-    const double seconds = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
+    const double seconds =
+        static_cast<double>(run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
     if (seconds < kMinToneShare * m_set.ShortestToneSeconds()) return;
     if (seconds > kMaxToneShare * m_set.LongestToneSeconds()) {
         FinishSequence();
@@ -133,9 +137,9 @@ void FiveToneDecoder::AddRun(const ToneRun& run) {
 
 void FiveToneDecoder::FinishSequence() {
     if (m_sequence.size() == kCallTones) {
-        std::vector<FiveToneReading> readings = ReadingsThatFit();
+        std::vector<messages::FiveToneReading> readings = ReadingsThatFit();
         if (!readings.empty()) {
-            FiveToneCall call;
+            messages::FiveToneCall call;
             call.startSeconds = BlockStartSeconds(m_sequence.front().firstBlock);
             call.standard = readings.front().standard;
             call.tones = readings.front().tones;
@@ -151,21 +155,22 @@ void FiveToneDecoder::FinishSequence() {
 // The standards of the set that hold all five tones and whose tone length each tone's run
 // fits; of these the ones whose tone length lies nearest the runs' (CCIR's 100 ms against
 // EEA's 40 ms), and of those the ones that do not begin with their repeat tone, if any do.
-std::vector<FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
+std::vector<messages::FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
     std::array<double, kCallTones> runSeconds{};
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const ToneRun& run = m_sequence[i];
-        runSeconds[i] = (run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
+        runSeconds[i] =
+            static_cast<double>(run.lastBlock - run.firstBlock + 1) * m_classifier.HopSeconds();
     }
     std::array<double, kCallTones> sorted = runSeconds;
     std::sort(sorted.begin(), sorted.end());
     const double typicalSeconds = sorted[kCallTones / 2];
 
-    std::vector<FiveToneReading> readings;
+    std::vector<messages::FiveToneReading> readings;
     double bestMisfit = 0.0;
     for (std::size_t s = 0; s < m_set.Standards().size(); ++s) {
-        const FiveToneStandard& standard = *m_set.Standards()[s];
-        ToneDigits tones{};
+        const air::FiveToneStandard& standard = *m_set.Standards()[s];
+        air::ToneDigits tones{};
         bool fits = true;
         for (std::size_t i = 0; i < kCallTones && fits; ++i) {
             tones[i] = m_set.ToneIn(s, m_sequence[i].tone);
@@ -186,26 +191,28 @@ std::vector<FiveToneReading> FiveToneDecoder::ReadingsThatFit() const {
         }
         readings.push_back(Read(standard, tones));
     }
-    const auto beginsWithRepeat = [](const FiveToneReading& r) {
-        return r.tones[0] == kRepeatTone;
+    const auto beginsWithRepeat = [](const messages::FiveToneReading& r) {
+        return r.tones[0] == air::kRepeatTone;
     };
     if (!std::all_of(readings.begin(), readings.end(), beginsWithRepeat))
         std::erase_if(readings, beginsWithRepeat);
     return readings;
 }
 
-FiveToneMeasurement FiveToneDecoder::Measure() {
+messages::FiveToneMeasurement FiveToneDecoder::Measure() {
     const auto hop = static_cast<double>(m_classifier.HopSamples());
     const double halfBlock = 0.5 * static_cast<double>(m_classifier.BlockSamples());
     std::array<ToneExtent, kCallTones> extents{};
-    ToneDigits tones{};
+    air::ToneDigits tones{};
     for (std::size_t i = 0; i < kCallTones; ++i) {
         const ToneRun& run = m_sequence[i];
         extents[i] = {static_cast<double>(m_set.Hertz()[static_cast<std::size_t>(run.tone)]),
-                      run.firstBlock * hop + halfBlock, run.lastBlock * hop + halfBlock};
+                      static_cast<double>(run.firstBlock) * hop + halfBlock,
+                      static_cast<double>(run.lastBlock) * hop + halfBlock};
         tones[i] = run.tone;
     }
-    FiveToneMeasurement measurement = MeasureFiveToneCall(m_samples, m_samplesPerSecond, extents);
+    messages::FiveToneMeasurement measurement =
+        MeasureFiveToneCall(m_samples, m_samplesPerSecond, extents);
     // A call sent again after its pause, as "Standard" does: the pause between the two.
     const double pause = measurement.startSeconds - m_lastCallEnd;
     if (m_lastCallTones == tones && pause < kRepeatWithinSeconds) {
@@ -219,17 +226,22 @@ FiveToneMeasurement FiveToneDecoder::Measure() {
 
 // A block carries the tone once the tone fills about half of it, unless the tone is there
 // from the recording's first sample on.
-double FiveToneDecoder::BlockStartSeconds(int block) const {
-    return block == 0 ? 0.0 : block * m_classifier.HopSeconds() + 0.5 * m_classifier.BlockSeconds();
+double FiveToneDecoder::BlockStartSeconds(std::int64_t block) const {
+    return block == 0 ? 0.0
+                      : static_cast<double>(block) * m_classifier.HopSeconds() +
+                            0.5 * m_classifier.BlockSeconds();
 }
 
 // The silence between the last tone of the call so far and a tone from `firstBlock` on.
-double FiveToneDecoder::GapSeconds(int firstBlock) const {
-    return (firstBlock - m_sequence.back().lastBlock) * m_classifier.HopSeconds() -
+double FiveToneDecoder::GapSeconds(std::int64_t firstBlock) const {
+    return static_cast<double>(firstBlock - m_sequence.back().lastBlock) *
+               m_classifier.HopSeconds() -
            m_classifier.BlockSeconds();
 }
 
-std::vector<FiveToneCall> DecodeFiveTone(const DecoderAudio& audio,
-                                         const FiveToneStandard* standard) {
-    return MessagesOf<FiveToneCall>(DecodeWholeRecording(audio, standard));
+std::vector<messages::FiveToneCall> DecodeFiveTone(const stages::DecoderAudio& audio,
+                                                   const air::FiveToneStandard* standard) {
+    return MessagesOf<messages::FiveToneCall>(DecodeWholeRecording(audio, standard));
 }
+
+}  // namespace quorvel::receive::tones

@@ -9,17 +9,19 @@
 #include "receive/tones/tone_block_classifier.h"
 #include "receive/tones/tone_run_tracker.h"
 
+namespace quorvel::receive::tones {
+
 // Finds every five-tone call of a set of standards in the stream: five tones of about a
 // standard's length from its tones in a row, framed by silence or other sound, read in every
 // standard of the set that its tones and timing fit. A call heard twice is reported twice.
-class FiveToneDecoder final : public DecoderStage {
+class FiveToneDecoder final : public stages::DecoderStage {
 public:
     // `measure`: each message carries its measurement.
     FiveToneDecoder(double samplesPerSecond, bool measure, FiveToneSet set);
 
     void Feed(std::span<const float> samples) override;
     void Finish() override;
-    void TakeMessages(std::vector<DecodedMessage>& messages) override;
+    void TakeMessages(std::vector<messages::DecodedMessage>& messages) override;
     double SettledSeconds() const override;
 
     // Samples held: at most one block, however long the input.
@@ -32,27 +34,29 @@ private:
     void TakeRuns();
     void AddRun(const ToneRun& run);
     void FinishSequence();
-    std::vector<FiveToneReading> ReadingsThatFit() const;
-    FiveToneMeasurement Measure();
+    std::vector<messages::FiveToneReading> ReadingsThatFit() const;
+    messages::FiveToneMeasurement Measure();
     void Forget();
-    double BlockStartSeconds(int block) const;
-    double GapSeconds(int firstBlock) const;
+    double BlockStartSeconds(std::int64_t block) const;
+    double GapSeconds(std::int64_t firstBlock) const;
 
     double m_samplesPerSecond;
     bool m_measure;
     FiveToneSet m_set;
     ToneBlockClassifier m_classifier;
     ToneRunTracker m_tracker;
-    SampleWindow m_samples;
+    stages::SampleWindow m_samples;
     std::int64_t m_nextBlock = 0;  // stream index of the next block's first sample
     std::vector<ToneRun> m_sequence;
     bool m_ended = false;
-    std::vector<DecodedMessage> m_calls;
-    ToneDigits m_lastCallTones{};
+    std::vector<messages::DecodedMessage> m_calls;
+    air::ToneDigits m_lastCallTones{};
     double m_lastCallEnd = -1e9;
 };
 
 // Decodes a whole recording as decode does and returns what this stage found, listening for
 // every standard or only for `standard`.
-std::vector<FiveToneCall> DecodeFiveTone(const DecoderAudio& audio,
-                                         const FiveToneStandard* standard = nullptr);
+std::vector<messages::FiveToneCall> DecodeFiveTone(const stages::DecoderAudio& audio,
+                                                   const air::FiveToneStandard* standard = nullptr);
+
+}  // namespace quorvel::receive::tones

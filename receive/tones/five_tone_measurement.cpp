@@ -6,6 +6,8 @@
 
 #include "receive/stages/sinusoid_fit.h"
 
+namespace quorvel::receive::tones {
+
 namespace {
 
 // The middle of a tone, for its frequency: the blocks place its edges within about 5 ms.
@@ -24,7 +26,8 @@ constexpr double kPowerWindowSeconds = 0.004;
 // it in constant time.
 class ToneSums {
 public:
-    ToneSums(const SampleWindow& samples, std::int64_t first, std::int64_t last, double step)
+    ToneSums(const stages::SampleWindow& samples, std::int64_t first, std::int64_t last,
+             double step)
         : m_first(first) {
         const auto count = static_cast<std::size_t>(std::max<std::int64_t>(last - first, 0));
         m_sums.assign(count + 1, {});
@@ -60,7 +63,7 @@ private:
 
 // The sample at which the samples change from a tone of `before` rad/sample to one of `after`,
 // looked for around `guess`.
-double FindEdge(const SampleWindow& samples, double guess, double before, double after,
+double FindEdge(const stages::SampleWindow& samples, double guess, double before, double after,
                 double rate) {
     const auto search = static_cast<std::int64_t>(kEdgeSearchSeconds * rate);
     const auto reach = static_cast<std::int64_t>(kEdgeFitSeconds * rate);
@@ -81,8 +84,8 @@ double FindEdge(const SampleWindow& samples, double guess, double before, double
 
 // Where a tone of `amplitude` starts (`rising`) or ends, looked for around `guess`: the
 // crossing of half its power nearest to the guess.
-double FindOuterEdge(const SampleWindow& samples, double guess, double amplitude, bool rising,
-                     double rate) {
+double FindOuterEdge(const stages::SampleWindow& samples, double guess, double amplitude,
+                     bool rising, double rate) {
     const auto search = static_cast<std::int64_t>(kOuterEdgeSearchSeconds * rate);
     const auto half = static_cast<std::int64_t>(kPowerWindowSeconds * rate / 2.0);
     const auto centre = static_cast<std::int64_t>(std::lround(guess));
@@ -118,15 +121,16 @@ double FindOuterEdge(const SampleWindow& samples, double guess, double amplitude
 
 }  // namespace
 
-FiveToneMeasurement MeasureFiveToneCall(const SampleWindow& samples, double samplesPerSecond,
-                                        const std::array<ToneExtent, 5>& tones) {
-    FiveToneMeasurement measurement;
+messages::FiveToneMeasurement MeasureFiveToneCall(const stages::SampleWindow& samples,
+                                                  double samplesPerSecond,
+                                                  const std::array<ToneExtent, 5>& tones) {
+    messages::FiveToneMeasurement measurement;
     const double margin = kEdgeMarginSeconds * samplesPerSecond;
     std::array<double, 5> steps{};
     std::array<double, 5> amplitudes{};
     for (std::size_t i = 0; i < tones.size(); ++i) {
         const double nominal = tones[i].nominalHertz;
-        ToneEstimate estimate(nominal);
+        stages::ToneEstimate estimate(nominal);
         estimate.AddStretch(tones[i].first + margin, tones[i].last - margin);
         const bool fitted = estimate.Fit(samples, samplesPerSecond);
         measurement.tones[i].hertz = fitted ? estimate.Hertz() : nominal;
@@ -147,3 +151,5 @@ FiveToneMeasurement MeasureFiveToneCall(const SampleWindow& samples, double samp
     measurement.sequenceSeconds = (edges[5] - edges[0]) / samplesPerSecond;
     return measurement;
 }
+
+}  // namespace quorvel::receive::tones

@@ -6,6 +6,8 @@
 #include "messages/decoded_messages.h"
 #include "receive/stages/sample_window.h"
 
+namespace quorvel::receive::tones {
+
 // Where the tones of a call lie as the blocks found them, in stream samples: each from about
 // the middle of its first block to the middle of its last.
 struct ToneExtent {
@@ -17,5 +19,8 @@ struct ToneExtent {
 // Each tone's frequency and the edges between the tones, measured on the samples: the
 // frequency by a least-squares sinusoid fit over the tone's middle, each edge where a fit of
 // "the tone before, the next one after" explains the samples around it best.
-FiveToneMeasurement MeasureFiveToneCall(const SampleWindow& samples, double samplesPerSecond,
-                                        const std::array<ToneExtent, 5>& tones);
+messages::FiveToneMeasurement MeasureFiveToneCall(const stages::SampleWindow& samples,
+                                                  double samplesPerSecond,
+                                                  const std::array<ToneExtent, 5>& tones);
+
+}  // namespace quorvel::receive::tones

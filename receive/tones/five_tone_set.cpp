@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
-FiveToneSet::FiveToneSet(std::vector<const FiveToneStandard*> standards)
+namespace quorvel::receive::tones {
+
+FiveToneSet::FiveToneSet(std::vector<const air::FiveToneStandard*> standards)
     : m_standards(std::move(standards)) {
-    for (const FiveToneStandard* standard : m_standards) {
+    for (const air::FiveToneStandard* standard : m_standards) {
         for (const std::int32_t hertz : standard->toneHertz) {
             if (std::find(m_hertz.begin(), m_hertz.end(), hertz) == m_hertz.end())
                 m_hertz.push_back(hertz);
         }
     }
-    for (const FiveToneStandard* standard : m_standards) {
+    for (const air::FiveToneStandard* standard : m_standards) {
         std::array<int, kMaxSetTones> tones{};
         tones.fill(kNoTone);
         for (std::size_t i = 0; i < m_hertz.size(); ++i) {
@@ -24,7 +26,7 @@ FiveToneSet::FiveToneSet(std::vector<const FiveToneStandard*> standards)
 }
 
 std::vector<FiveToneSet> FiveToneSet::Every() {
-    const auto& s = kFiveToneStandards;
+    const auto& s = air::kFiveToneStandards;
     return {FiveToneSet({&s[0], &s[1], &s[2], &s[3]}), FiveToneSet({&s[4], &s[5]})};
 }
 
@@ -34,14 +36,16 @@ int FiveToneSet::ToneIn(std::size_t standard, int setTone) const {
 
 double FiveToneSet::ShortestToneSeconds() const {
     double shortest = m_standards.front()->toneSeconds;
-    for (const FiveToneStandard* standard : m_standards)
+    for (const air::FiveToneStandard* standard : m_standards)
         shortest = std::min(shortest, standard->toneSeconds);
     return shortest;
 }
 
 double FiveToneSet::LongestToneSeconds() const {
     double longest = m_standards.front()->toneSeconds;
-    for (const FiveToneStandard* standard : m_standards)
+    for (const air::FiveToneStandard* standard : m_standards)
         longest = std::max(longest, standard->toneSeconds);
     return longest;
 }
+
+}  // namespace quorvel::receive::tones

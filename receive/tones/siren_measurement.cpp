@@ -8,6 +8,8 @@
 
 #include "receive/stages/sinusoid_fit.h"
 
+namespace quorvel::receive::tones {
+
 namespace {
 
 // The fit takes stretches this long: short enough that the fit's main lobe (5 Hz either side)
@@ -22,9 +24,9 @@ double DecibelsOfAmplitude(double amplitude) {
     return 20.0 * std::log10(std::max(amplitude, 1e-12));
 }
 
-SirenToneFigures FitTone(const SampleWindow& samples, double samplesPerSecond, double nominal,
-                         double first, double last, double& amplitude) {
-    ToneEstimate estimate(nominal);
+messages::SirenToneFigures FitTone(const stages::SampleWindow& samples, double samplesPerSecond,
+                                   double nominal, double first, double last, double& amplitude) {
+    stages::ToneEstimate estimate(nominal);
     const double stretch = kStretchSeconds * samplesPerSecond;
     if (last - first < stretch) {
         estimate.AddStretch(first, last);
@@ -42,9 +44,9 @@ SirenToneFigures FitTone(const SampleWindow& samples, double samplesPerSecond, d
 
 // The crossing of half of `amplitude` by the envelope of a tone of `hertz` nearest to `guess`,
 // rising or falling, or a negative value where there is none.
-double HalfAmplitudeCrossing(const SampleWindow& samples, double samplesPerSecond, double hertz,
-                             double amplitude, std::int64_t from, std::int64_t to, double guess,
-                             bool rising) {
+double HalfAmplitudeCrossing(const stages::SampleWindow& samples, double samplesPerSecond,
+                             double hertz, double amplitude, std::int64_t from, std::int64_t to,
+                             double guess, bool rising) {
     const auto length = static_cast<std::size_t>(std::lround(kEnvelopeSeconds * samplesPerSecond));
     const auto half = static_cast<std::int64_t>(length / 2);
     const double step = 2.0 * std::numbers::pi * hertz / samplesPerSecond;
@@ -85,16 +87,17 @@ double HalfAmplitudeCrossing(const SampleWindow& samples, double samplesPerSecon
 
 }  // namespace
 
-DoubleToneFit FitDoubleTone(const SampleWindow& samples, double samplesPerSecond,
-                            const SirenKind& kind, double first, double last) {
+DoubleToneFit FitDoubleTone(const stages::SampleWindow& samples, double samplesPerSecond,
+                            const air::SirenKind& kind, double first, double last) {
     DoubleToneFit fit;
-    fit.base = FitTone(samples, samplesPerSecond, kSirenBaseHertz, first, last, fit.baseAmplitude);
+    fit.base =
+        FitTone(samples, samplesPerSecond, air::kSirenBaseHertz, first, last, fit.baseAmplitude);
     fit.upper =
         FitTone(samples, samplesPerSecond, kind.upperHertz, first, last, fit.upperAmplitude);
     return fit;
 }
 
-double FindDoubleToneEdge(const SampleWindow& samples, double samplesPerSecond,
+double FindDoubleToneEdge(const stages::SampleWindow& samples, double samplesPerSecond,
                           const DoubleToneFit& fit, double from, double to, double guess,
                           bool rising) {
     const auto begin = static_cast<std::int64_t>(std::ceil(std::max(from, 0.0)));
@@ -108,3 +111,5 @@ double FindDoubleToneEdge(const SampleWindow& samples, double samplesPerSecond,
     if (upper < 0.0) return base;
     return rising ? std::max(base, upper) : std::min(base, upper);
 }
+
+}  // namespace quorvel::receive::tones

@@ -4,21 +4,25 @@
 #include "messages/decoded_messages.h"
 #include "receive/stages/sample_window.h"
 
+namespace quorvel::receive::tones {
+
 // Both tones of a siren double tone, each fitted as a least-squares sinusoid over stretches
 // of [first, last) (stream samples), each stretch with a phase of its own.
 struct DoubleToneFit {
-    SirenToneFigures base;
-    SirenToneFigures upper;
+    messages::SirenToneFigures base;
+    messages::SirenToneFigures upper;
     double baseAmplitude = 0.0;
     double upperAmplitude = 0.0;
 };
-DoubleToneFit FitDoubleTone(const SampleWindow& samples, double samplesPerSecond,
-                            const SirenKind& kind, double first, double last);
+DoubleToneFit FitDoubleTone(const stages::SampleWindow& samples, double samplesPerSecond,
+                            const air::SirenKind& kind, double first, double last);
 
 // Where both tones of `fit` begin to sound together (`rising`) or stop, looked for in
 // [from, to) of the samples held: for each tone the crossing of half its amplitude nearest to
 // `guess`, the later of the two starts or the earlier of the two ends. `guess` where neither
 // crosses.
-double FindDoubleToneEdge(const SampleWindow& samples, double samplesPerSecond,
+double FindDoubleToneEdge(const stages::SampleWindow& samples, double samplesPerSecond,
                           const DoubleToneFit& fit, double from, double to, double guess,
                           bool rising);
+
+}  // namespace quorvel::receive::tones

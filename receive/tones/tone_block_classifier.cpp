@@ -5,6 +5,8 @@
 
 #include "air/siren_tones.h"
 
+namespace quorvel::receive::tones {
+
 namespace {
 
 constexpr double kHopSeconds = 0.005;
@@ -38,8 +40,8 @@ ToneBlockClassifier::ToneBlockClassifier(double samplesPerSecond,
       m_hopSamples(static_cast<std::size_t>(std::lround(kHopSeconds * samplesPerSecond))),
       m_blockSeconds(static_cast<double>(m_block.Size()) / samplesPerSecond),
       m_hopSeconds(static_cast<double>(m_hopSamples) / samplesPerSecond) {
-    if (m_setTones == kToneCount) {
-        m_standardCoefficients = MakeCoefficients<kToneCount>(toneHertz, samplesPerSecond);
+    if (m_setTones == air::kToneCount) {
+        m_standardCoefficients = MakeCoefficients<air::kToneCount>(toneHertz, samplesPerSecond);
     } else {
         m_wideCoefficients = MakeCoefficients<kMaxSetTones>(toneHertz, samplesPerSecond);
     }
@@ -51,9 +53,9 @@ ToneBlockClassifier::Coefficients<SetTones> ToneBlockClassifier::MakeCoefficient
     Coefficients<SetTones> coefficients{};
     for (std::size_t o = 0; o < kOffsets; ++o) {
         for (std::size_t slot = 0; slot <= SetTones; ++slot) {
-            const double hertz = slot < SetTones ? toneHertz[slot] : kSirenBaseHertz;
+            const double hertz = slot < SetTones ? toneHertz[slot] : air::kSirenBaseHertz;
             coefficients[o * (SetTones + 1) + slot] =
-                GoertzelCoefficient(hertz * kFrequencyOffsets[o], samplesPerSecond);
+                stages::GoertzelCoefficient(hertz * kFrequencyOffsets[o], samplesPerSecond);
         }
     }
     return coefficients;
@@ -63,7 +65,7 @@ template <std::size_t SetTones>
 std::array<float, kMaxSetTones + 1> ToneBlockClassifier::Powers(
     const Coefficients<SetTones>& coefficients) const {
     // Goertzel: the squared magnitude of the block's spectrum at every frequency looked for.
-    const auto powers = GoertzelPowers(m_block.Weighted(), coefficients);
+    const auto powers = stages::GoertzelPowers(m_block.Weighted(), coefficients);
     // Each frequency's strongest offset. Maxima of floats are exact, so float serves here as
     // well as double would.
     std::array<float, kMaxSetTones + 1> power{};
@@ -78,8 +80,8 @@ std::array<float, kMaxSetTones + 1> ToneBlockClassifier::Powers(
 int ToneBlockClassifier::Classify(std::span<const float> samples) {
     const double energy = m_block.Load(samples);
     const std::array<float, kMaxSetTones + 1> power =
-        m_setTones == kToneCount ? Powers<kToneCount>(m_standardCoefficients)
-                                 : Powers<kMaxSetTones>(m_wideCoefficients);
+        m_setTones == air::kToneCount ? Powers<air::kToneCount>(m_standardCoefficients)
+                                      : Powers<kMaxSetTones>(m_wideCoefficients);
     const auto best = static_cast<std::size_t>(
         std::max_element(power.begin(), power.begin() + static_cast<std::ptrdiff_t>(m_setTones)) -
         power.begin());
@@ -94,3 +96,5 @@ int ToneBlockClassifier::Classify(std::span<const float> samples) {
                              strongest >= kMinDominance * static_cast<double>(other);
     return carriesTone ? static_cast<int>(best) : kNoTone;
 }
+
+}  // namespace quorvel::receive::tones

@@ -6,12 +6,14 @@
 #include "air/five_tone_tables.h"
 #include "receive/stages/tone_power.h"
 
+namespace quorvel::receive::tones {
+
 // A block that carries no tone of the set.
 inline constexpr int kNoTone = -1;
 
 // The most tones one classifier tells apart: the ZVEI tone set with both repeat tones, 2600 Hz
 // and 970 Hz, which serves ZVEI-1, ZVEI-2, ZVEI-3 and DZVEI at once.
-inline constexpr std::size_t kMaxSetTones = kToneCount + 1;
+inline constexpr std::size_t kMaxSetTones = air::kToneCount + 1;
 
 // Tells which tone of a set, if any, a block of samples carries: Hann-windowed blocks taken
 // every 5 ms, as long as puts the window's first zero at the spacing of the closest two tones
@@ -49,10 +51,12 @@ private:
     std::array<float, kMaxSetTones + 1> Powers(const Coefficients<SetTones>& coefficients) const;
 
     std::size_t m_setTones;
-    WindowedBlock m_block;
+    stages::WindowedBlock m_block;
     std::size_t m_hopSamples;
     double m_blockSeconds;
     double m_hopSeconds;
-    Coefficients<kToneCount> m_standardCoefficients{};
+    Coefficients<air::kToneCount> m_standardCoefficients{};
     Coefficients<kMaxSetTones> m_wideCoefficients{};
 };
+
+}  // namespace quorvel::receive::tones

@@ -1,5 +1,7 @@
 #include "receive/tones/tone_run_tracker.h"
 
+namespace quorvel::receive::tones {
+
 namespace {
 
 constexpr int kMinFragmentBlocks = 2;
@@ -8,7 +10,7 @@ constexpr int kMaxJoinGapBlocks = 4;
 }  // namespace
 
 void ToneRunTracker::Add(int label) {
-    const int block = m_blocks++;
+    const std::int64_t block = m_blocks++;
     m_lastLabel = label;
     if (m_fragment && m_fragment->tone == label && m_fragment->lastBlock == block - 1) {
         m_fragment->lastBlock = block;
@@ -37,7 +39,7 @@ void ToneRunTracker::TakeRuns(std::vector<ToneRun>& runs) {
     m_done.clear();
 }
 
-int ToneRunTracker::EarliestOpenBlock() const {
+std::int64_t ToneRunTracker::EarliestOpenBlock() const {
     if (m_run) return m_run->firstBlock;
     if (m_fragment) return m_fragment->firstBlock;
     return m_blocks;
@@ -56,3 +58,5 @@ void ToneRunTracker::CloseFragment() {
     if (m_run) m_done.push_back(*m_run);
     m_run = fragment;
 }
+
+}  // namespace quorvel::receive::tones

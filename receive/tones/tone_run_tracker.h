@@ -1,15 +1,21 @@
 #pragma once
 
+#include <cstdint>
+
 #include <optional>
 #include <vector>
 
 #include "receive/tones/tone_block_classifier.h"
 
+namespace quorvel::receive::tones {
+
 // A stretch of blocks that carry one tone.
 struct ToneRun {
     int tone;
-    int firstBlock;
-    int lastBlock;
+    // Block numbers count from the start of the input: 64-bit, as a device may be listened
+    // to for months (5 ms blocks overflow 32 bits after 124 days).
+    std::int64_t firstBlock;
+    std::int64_t lastBlock;
 };
 
 // Gathers the block labels, one at a time, into runs of one tone: fragments shorter than two
@@ -48,14 +54,16 @@ public:
     // Moves the completed runs, in order, to the end of `runs`.
     void TakeRuns(std::vector<ToneRun>& runs);
     // The first block a run handed out later can start at.
-    int EarliestOpenBlock() const;
+    std::int64_t EarliestOpenBlock() const;
 
 private:
     void CloseFragment();
 
-    int m_blocks = 0;                   // labels added so far
+    std::int64_t m_blocks = 0;          // labels added so far
     int m_lastLabel = kNoTone;          // the last label added
     std::optional<ToneRun> m_fragment;  // the fragment the last label extended
     std::optional<ToneRun> m_run;       // the run that a later fragment may still extend
     std::vector<ToneRun> m_done;
 };
+
+}  // namespace quorvel::receive::tones

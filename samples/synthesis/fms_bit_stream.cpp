@@ -5,17 +5,20 @@
 #include "air/fms_air_format.h"
 #include "samples/synthesis/seeded_random.h"
 
-FmsBitStream MakeFmsBitStream(const TelegramBuffer& buffer, int frameCount, bool locationFollowUp,
-                              std::size_t bitSyncOnes) {
+namespace quorvel::samples::synthesis {
+
+FmsBitStream MakeFmsBitStream(const air::TelegramBuffer& buffer, int frameCount,
+                              bool locationFollowUp, std::size_t bitSyncOnes) {
     FmsBitStream stream;
     stream.bits.assign(bitSyncOnes, 1);
-    stream.bits.insert(stream.bits.end(), kFmsPreambleBits.begin() + kFmsBitSyncOnes,
-                       kFmsPreambleBits.end());
+    stream.bits.insert(stream.bits.end(), air::kFmsPreambleBits.begin() + air::kFmsBitSyncOnes,
+                       air::kFmsPreambleBits.end());
     stream.firstFrameBit = stream.bits.size();
     for (int frame = 0; frame < frameCount; ++frame) {
-        const ConstTelegramFrame cells = FrameAt(buffer, frame);
-        for (std::size_t cell = 0; cell < kFrameCells; ++cell) {
-            const bool silent = locationFollowUp && frame == 1 && cell >= kAudibleFollowUpCells;
+        const air::ConstTelegramFrame cells = air::FrameAt(buffer, frame);
+        for (std::size_t cell = 0; cell < air::kFrameCells; ++cell) {
+            const bool silent =
+                locationFollowUp && frame == 1 && cell >= air::kAudibleFollowUpCells;
             for (int bit = 0; bit < 4; ++bit) {
                 stream.bits.push_back(silent ? kSilentBit : (cells[cell] >> bit) & 1);
             }
@@ -35,3 +38,5 @@ bool FlipFrameBits(FmsBitStream& stream, std::size_t count, std::uint32_t seed) 
         stream.bits[positions[pick]] ^= 1;
     return true;
 }
+
+}  // namespace quorvel::samples::synthesis

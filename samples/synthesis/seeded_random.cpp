@@ -4,6 +4,8 @@
 #include <numbers>
 #include <utility>
 
+namespace quorvel::samples::synthesis {
+
 std::uint32_t SeededRandom::Below(std::uint32_t count) {
     // The high word of a 32 x 32 bit product: uniform enough for positions in a frame.
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_engine()) * count) >> 32);
@@ -27,3 +29,5 @@ std::vector<std::size_t> SeededRandom::Distinct(std::size_t population, std::siz
     places.resize(count);
     return places;
 }
+
+}  // namespace quorvel::samples::synthesis

@@ -4,6 +4,8 @@
 #include <random>
 #include <vector>
 
+namespace quorvel::samples::synthesis {
+
 // Random numbers that come out the same on every platform for the same seed: the 32-bit
 // Mersenne Twister is laid down exactly by the C++ standard, while its distributions are not.
 class SeededRandom {
@@ -23,3 +25,5 @@ public:
 private:
     std::mt19937 m_engine;
 };
+
+}  // namespace quorvel::samples::synthesis

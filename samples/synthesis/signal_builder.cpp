@@ -6,14 +6,16 @@
 
 #include "air/sample_format.h"
 
+namespace quorvel::samples::synthesis {
+
 std::size_t SignalBuilder::SamplesUntil(double seconds) const {
-    return static_cast<std::size_t>(std::llround(seconds * kSamplesPerSecond));
+    return static_cast<std::size_t>(std::llround(seconds * air::kSamplesPerSecond));
 }
 
 double SignalBuilder::NextPhase(std::size_t sine, double hertz) {
     const double phase = m_phases[sine];
     // Exact 2 pi: the stressed and the newer signals sound at their nominal frequencies.
-    m_phases[sine] = std::fmod(phase + 2.0 * std::numbers::pi * hertz / kSamplesPerSecond,
+    m_phases[sine] = std::fmod(phase + 2.0 * std::numbers::pi * hertz / air::kSamplesPerSecond,
                                2.0 * std::numbers::pi);
     return phase;
 }
@@ -47,7 +49,7 @@ void SignalBuilder::AppendFsk(const std::vector<int>& bits, double bitsPerSecond
     const std::size_t end = SamplesUntil(m_seconds);
     for (std::size_t n = first; n < end; ++n) {
         // The bit whose time the sample falls in, measured from the start of the piece.
-        const double t = static_cast<double>(n) / kSamplesPerSecond - start;
+        const double t = static_cast<double>(n) / air::kSamplesPerSecond - start;
         const auto index =
             std::min(bits.size() - 1, static_cast<std::size_t>(std::max(0.0, t * bitsPerSecond)));
         const int bit = bits[index];
@@ -61,3 +63,5 @@ void SignalBuilder::AppendFsk(const std::vector<int>& bits, double bitsPerSecond
         }
     }
 }
+
+}  // namespace quorvel::samples::synthesis

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace quorvel::samples::synthesis {
+
 // Builds a signal piece by piece at 44100 samples per second, each sine continuing its phase
 // from the piece before, so there are no clicks between tones. Samples are in full-scale
 // units: the loudest a piece may be is 1.0. Durations are rounded on the running total, so
@@ -34,3 +36,5 @@ private:
     double m_phases[2] = {0.0, 0.0};
     std::size_t m_soundingSamples = 0;
 };
+
+}  // namespace quorvel::samples::synthesis

@@ -6,6 +6,8 @@
 #include "air/sample_format.h"
 #include "samples/synthesis/seeded_random.h"
 
+namespace quorvel::samples::synthesis {
+
 double PeakSteps(const std::optional<double>& levelDbfs, double defaultSteps) {
     return levelDbfs ? kFullScaleSteps * std::pow(10.0, *levelDbfs / 20.0) : defaultSteps;
 }
@@ -32,8 +34,10 @@ std::vector<std::uint8_t> FinishSignal(const std::vector<double>& samples,
     bytes.reserve(samples.size());
     for (const double x : samples) {
         const double noise = noiseSteps > 0.0 ? noiseSteps * random.Gaussian() : 0.0;
-        const double value = std::round(x * peakSteps + noise) + kZeroLine;
+        const double value = std::round(x * peakSteps + noise) + air::kZeroLine;
         bytes.push_back(static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0)));
     }
     return bytes;
 }
+
+}  // namespace quorvel::samples::synthesis

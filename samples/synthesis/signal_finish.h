@@ -7,6 +7,8 @@
 #include "samples/synthesis/signal_builder.h"
 #include "samples/synthesis/stress_settings.h"
 
+namespace quorvel::samples::synthesis {
+
 // The 8-bit full scale: a sine of this amplitude about the zero line reaches 1 and 255.
 inline constexpr double kFullScaleSteps = 127.0;
 // The panel's levels, kept for the parametric signals when no level is asked for.
@@ -26,3 +28,5 @@ std::vector<std::uint8_t> FinishSignal(const SignalBuilder& signal, double peakS
 std::vector<std::uint8_t> FinishSignal(const std::vector<double>& samples,
                                        std::size_t soundingSamples, double peakSteps,
                                        const std::optional<double>& snrDb, std::uint32_t noiseSeed);
+
+}  // namespace quorvel::samples::synthesis

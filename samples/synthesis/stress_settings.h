@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace quorvel::samples::synthesis {
+
 // How a signal is to depart from its nominal form, to find out how much a receiver
 // tolerates. Every field at its default leaves the signal nominal.
 struct StressSettings {
@@ -26,3 +28,5 @@ struct StressSettings {
     // Ones of bit sync ahead of the frame sync, instead of twelve.
     std::optional<int> bitSyncOnes;
 };
+
+}  // namespace quorvel::samples::synthesis

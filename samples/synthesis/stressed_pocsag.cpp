@@ -6,11 +6,13 @@
 #include "samples/synthesis/seeded_random.h"
 #include "samples/synthesis/signal_finish.h"
 
+namespace quorvel::samples::synthesis {
+
 std::optional<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
     const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband,
     const StressSettings& stress, std::string& error) {
     std::vector<std::uint32_t> sent = codewords;
-    const std::size_t codewordBits = std::size_t{kPocsagCodewordBits} * sent.size();
+    const std::size_t codewordBits = std::size_t{air::kPocsagCodewordBits} * sent.size();
     const auto flips = static_cast<std::size_t>(stress.flippedBits);
     if (flips > codewordBits) {
         error = "--flip-bits " + std::to_string(flips) + " is more than the codewords' " +
@@ -19,8 +21,8 @@ std::optional<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
     }
     SeededRandom random(stress.flipSeed);
     for (const std::size_t place : random.Distinct(codewordBits, flips)) {
-        sent[place / kPocsagCodewordBits] ^=
-            1u << (kPocsagCodewordBits - 1 - place % kPocsagCodewordBits);
+        sent[place / air::kPocsagCodewordBits] ^=
+            1u << (air::kPocsagCodewordBits - 1 - place % air::kPocsagCodewordBits);
     }
 
     const double bitsPerSecond = baseband.bitRate * (1.0 + stress.offsetPercent / 100.0);
@@ -39,3 +41,5 @@ std::optional<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
     return FinishSignal(samples, samples.size(), PeakSteps(stress.levelDbfs, kPanelFskSteps),
                         stress.snrDb, stress.noiseSeed);
 }
+
+}  // namespace quorvel::samples::synthesis

@@ -9,6 +9,8 @@
 #include "samples/synthesis/signal_builder.h"
 #include "samples/synthesis/signal_finish.h"
 
+namespace quorvel::samples::synthesis {
+
 namespace {
 
 // The panel's call lasts one second, the pause filling what the tones leave.
@@ -28,12 +30,12 @@ void AppendSequence(SignalBuilder& signal, const FiveToneCallPlan& plan, double 
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const TelegramBuffer& buffer,
+std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const air::TelegramBuffer& buffer,
                                                              int frameCount, bool locationFollowUp,
                                                              const StressSettings& stress) {
-    FmsBitStream stream =
-        MakeFmsBitStream(buffer, frameCount, locationFollowUp,
-                         static_cast<std::size_t>(stress.bitSyncOnes.value_or(kFmsBitSyncOnes)));
+    FmsBitStream stream = MakeFmsBitStream(
+        buffer, frameCount, locationFollowUp,
+        static_cast<std::size_t>(stress.bitSyncOnes.value_or(air::kFmsBitSyncOnes)));
     if (!FlipFrameBits(stream, static_cast<std::size_t>(stress.flippedBits), stress.flipSeed)) {
         return std::nullopt;
     }
@@ -42,15 +44,16 @@ std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const TelegramBuffe
     const double mark = ratio > 1.0 ? 1.0 / ratio : 1.0;
     const double space = ratio > 1.0 ? 1.0 : ratio;
     SignalBuilder signal;
-    signal.AppendFsk(stream.bits, kFmsBitsPerSecond * OffsetFactor(stress), kFmsMarkHertz, mark,
-                     kFmsSpaceHertz, space);
+    signal.AppendFsk(stream.bits, air::kFmsBitsPerSecond * OffsetFactor(stress), air::kFmsMarkHertz,
+                     mark, air::kFmsSpaceHertz, space);
     return FinishSignal(signal, PeakSteps(stress.levelDbfs, kPanelFskSteps), stress.snrDb,
                         stress.noiseSeed);
 }
 
-std::size_t SoundingFrameBits(const TelegramBuffer& buffer, int frameCount, bool locationFollowUp) {
+std::size_t SoundingFrameBits(const air::TelegramBuffer& buffer, int frameCount,
+                              bool locationFollowUp) {
     const FmsBitStream stream =
-        MakeFmsBitStream(buffer, frameCount, locationFollowUp, kFmsBitSyncOnes);
+        MakeFmsBitStream(buffer, frameCount, locationFollowUp, air::kFmsBitSyncOnes);
     return static_cast<std::size_t>(
         std::count_if(stream.bits.begin() + static_cast<std::ptrdiff_t>(stream.firstFrameBit),
                       stream.bits.end(), [](int bit) { return bit != kSilentBit; }));
@@ -62,10 +65,10 @@ std::vector<std::uint8_t> SynthesizeFiveToneCall(const FiveToneCallPlan& plan,
     const double sequenceSeconds =
         static_cast<double>(plan.digits.size()) * plan.standard->toneSeconds;
     SignalBuilder signal;
-    if (plan.onAir) signal.AppendSilence(kCallLeadInSeconds);
+    if (plan.onAir) signal.AppendSilence(air::kCallLeadInSeconds);
     AppendSequence(signal, plan, factor);
     if (plan.onAir || plan.siren) {
-        signal.AppendSilence(kCallPauseSeconds);
+        signal.AppendSilence(air::kCallPauseSeconds);
         AppendSequence(signal, plan, factor);
     } else {
         signal.AppendSilence(kPanelCallSeconds - sequenceSeconds);
@@ -73,11 +76,13 @@ std::vector<std::uint8_t> SynthesizeFiveToneCall(const FiveToneCallPlan& plan,
     if (plan.siren) {
         // Two tones of equal level added, their sum at the call's peak.
         const double ratio = TwistRatio(stress);
-        signal.AppendDoubleTone(kSirenBaseHertz * factor, 1.0 / (1.0 + ratio),
+        signal.AppendDoubleTone(air::kSirenBaseHertz * factor, 1.0 / (1.0 + ratio),
                                 plan.siren->upperHertz * factor, ratio / (1.0 + ratio),
-                                kSirenToneSeconds);
+                                air::kSirenToneSeconds);
     }
-    if (plan.onAir) signal.AppendSilence(kCallTailSeconds);
+    if (plan.onAir) signal.AppendSilence(air::kCallTailSeconds);
     return FinishSignal(signal, PeakSteps(stress.levelDbfs, kPanelToneSteps), stress.snrDb,
                         stress.noiseSeed);
 }
+
+}  // namespace quorvel::samples::synthesis

@@ -12,6 +12,8 @@
 
 extern char** environ;
 
+namespace quorvel {
+
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& environment) {
     // A program that ends early must not take this one with it on the next write.
@@ -126,3 +128,5 @@ std::string ChildProcess::ErrorOutput() const {
     text << file.rdbuf();
     return text.str();
 }
+
+}  // namespace quorvel

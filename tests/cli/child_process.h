@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+namespace quorvel {
+
 // A program run the way a shell pipeline runs it: its standard input is a pipe this side
 // writes into (and may leave open, as a stalled writer does), its standard output a pipe
 // this side reads as lines arrive.
@@ -42,3 +44,5 @@ private:
     std::string m_errorFile;
     std::string m_output;
 };
+
+}  // namespace quorvel

@@ -7,6 +7,8 @@
 
 #include "tests/support/file_contents.h"
 
+namespace quorvel {
+
 namespace {
 
 std::string ShellQuote(const std::string& arg) {
@@ -39,3 +41,5 @@ CliResult RunShell(const std::string& script) {
 int LineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
+
+}  // namespace quorvel

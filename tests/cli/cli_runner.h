@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel {
+
 struct CliResult {
     int exitCode = -1;
     std::string out;
@@ -17,3 +19,5 @@ CliResult RunCli(const std::vector<std::string>& args);
 CliResult RunShell(const std::string& script);
 
 int LineCount(const std::string& text);
+
+}  // namespace quorvel

@@ -8,6 +8,8 @@
 #include "tests/cli/cli_runner.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,16 +17,16 @@ namespace fs = std::filesystem;
 // The WAVE file of a transmission of the given frames, as the panel writes it.
 std::vector<std::uint8_t> ExpectedFile(const std::vector<std::vector<std::uint8_t>>& frames,
                                        bool locationFollowUp) {
-    TelegramBuffer buffer{};
+    air::TelegramBuffer buffer{};
     std::size_t cell = 0;
     for (const auto& frame : frames) {
         for (const std::uint8_t nibble : frame) buffer[cell++] = nibble;
     }
     const std::vector<std::uint8_t> samples =
-        ModulateTelegrams(buffer, static_cast<int>(frames.size()), locationFollowUp);
+        samples::ModulateTelegrams(buffer, static_cast<int>(frames.size()), locationFollowUp);
     int error = 0;
-    WriteWaveFile("expected.wav", samples.data(), static_cast<std::uint32_t>(samples.size()),
-                  error);
+    sound::WriteWaveFile("expected.wav", samples.data(), static_cast<std::uint32_t>(samples.size()),
+                         error);
     return ReadFileBytes("expected.wav");
 }
 
@@ -239,3 +241,5 @@ TEST_F(CommandLineTest, HelpAndVersion) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

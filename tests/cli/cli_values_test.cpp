@@ -9,6 +9,8 @@
 #include "tests/cli/cli_runner.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -308,3 +310,5 @@ TEST_F(CommandLineValues, TerminalIsNoPlaceForWaveBytes) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -17,6 +17,8 @@
 #include "tests/support/cli_in_process.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 class DecodeCommandTest : public ::testing::Test {
@@ -139,7 +141,7 @@ TEST_F(DecodeCommandTest, Formats) {
 
 // The raw samples receivers pipe: signed 16-bit mono, 22050 Hz unless --rate says otherwise.
 TEST_F(DecodeCommandTest, RawInputAtTheDefaultAndAGivenRate) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     const std::vector<std::uint8_t> samples = StatusSamples(panel, 5);
     for (const int rate : {22050, 8000}) {
         SCOPED_TRACE(rate);
@@ -307,9 +309,9 @@ TEST_F(DecodeCommandTest, HandshakesArePairedInEveryFormat) {
     append({"status", "9"});
     silence(1.0);
     int error = 0;
-    ASSERT_TRUE(WriteWaveFile(Path("channel.wav"),
-                              reinterpret_cast<const std::uint8_t*>(samples.data()),
-                              static_cast<std::uint32_t>(samples.size()), error));
+    ASSERT_TRUE(sound::WriteWaveFile(Path("channel.wav"),
+                                     reinterpret_cast<const std::uint8_t*>(samples.data()),
+                                     static_cast<std::uint32_t>(samples.size()), error));
 
     const Result text = RunCli({"decode", Path("channel.wav")});
     EXPECT_EQ(text.exitCode, 0) << text.err;
@@ -421,3 +423,5 @@ TEST_F(DecodeCommandTest, MeasureFailsExactlyTheFiguresOutsideTheirLimits) {
         }
     }
 }
+
+}  // namespace quorvel

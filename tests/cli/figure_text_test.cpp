@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorvel {
+
 namespace {
 
 TEST(FigureText, NoNegativeZeroAndCountsInNumber) {
@@ -18,11 +20,13 @@ TEST(FigureText, NoNegativeZeroAndCountsInNumber) {
         {"%.1f", -12.0, "-12.0"}, {"%+.2f", 0.004, "+0.00"},  {"%+.1f", -100.0, "-100.0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FixedFigure(c.format, c.value), c.shown) << c.format << " " << c.value;
+        EXPECT_EQ(report::FixedFigure(c.format, c.value), c.shown) << c.format << " " << c.value;
     }
-    EXPECT_EQ(Counted(1, "bit", "bits"), "1 bit");
-    EXPECT_EQ(Counted(0, "bit", "bits"), "0 bits");
-    EXPECT_EQ(Counted(12, "one", "ones"), "12 ones");
+    EXPECT_EQ(report::Counted(1, "bit", "bits"), "1 bit");
+    EXPECT_EQ(report::Counted(0, "bit", "bits"), "0 bits");
+    EXPECT_EQ(report::Counted(12, "one", "ones"), "12 ones");
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace quorvel {
+
 namespace {
 
 // A figure keeps the places it was measured to and reads back as the same double that
@@ -25,10 +27,10 @@ TEST(JsonLine, FiguresAreRoundedToTheirPlaces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printed);
-        EXPECT_EQ(JsonLine({{"x", Rounded(c.value, c.decimals)}}),
+        EXPECT_EQ(report::JsonLine({{"x", report::Rounded(c.value, c.decimals)}}),
                   std::string("{\"x\":") + c.printed + "}\n");
     }
-    EXPECT_TRUE(std::isnan(Rounded(std::numeric_limits<double>::quiet_NaN(), 2)));
+    EXPECT_TRUE(std::isnan(report::Rounded(std::numeric_limits<double>::quiet_NaN(), 2)));
 }
 
 // Texts stay on their line: controls escaped, UTF-8 as it is, and bytes that are not UTF-8
@@ -48,8 +50,10 @@ TEST(JsonLine, TextsStayOnOneLineOfUtf8) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(JsonLine({{"text", c.text}}), "{\"text\":\"" + c.printed + "\"}\n");
+        EXPECT_EQ(report::JsonLine({{"text", c.text}}), "{\"text\":\"" + c.printed + "\"}\n");
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quorvel {
+
 namespace {
 
 struct EscapeCase {
@@ -28,16 +30,18 @@ TEST(LineEscape, EachUseEscapesItsOwnSet) {
     };
     for (const EscapeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(EscapeControlCharacters(c.text), c.errorLine);
-        EXPECT_EQ(QuotedText(c.text), c.quoted);
+        EXPECT_EQ(report::EscapeControlCharacters(c.text), c.errorLine);
+        EXPECT_EQ(report::QuotedText(c.text), c.quoted);
     }
 }
 
 // A C1 control reached in UTF-8 (from an undefined code page byte) is escaped on a terminal
 // line by its code point, also at the very end of the text.
 TEST(LineEscape, UndefinedCodePageBytesShowAsTheirCodes) {
-    EXPECT_EQ(QuotedText("\x81\x8D\x8F\x90\x9D"), "\"\\x81\\x8D\\x8F\\x90\\x9D\"");
-    EXPECT_EQ(QuotedText(""), "\"\"");
+    EXPECT_EQ(report::QuotedText("\x81\x8D\x8F\x90\x9D"), "\"\\x81\\x8D\\x8F\\x90\\x9D\"");
+    EXPECT_EQ(report::QuotedText(""), "\"\"");
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -18,6 +18,8 @@
 #include "tests/cli/child_process.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -219,3 +221,5 @@ TEST_F(LiveInput, DeviceWithAFileOrRawIsAUsageError) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

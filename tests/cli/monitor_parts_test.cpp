@@ -9,17 +9,19 @@
 #include "cli/message_time.h"
 #include "cli/repeat_collapse.h"
 
+namespace quorvel {
+
 namespace {
 
 using namespace std::chrono_literals;
 
 TEST(ChannelSelection, ListsAndLabelsAsTypedAndMistakesRefused) {
     std::string error;
-    const auto all = ParseChannelSelection("all", error);
+    const auto all = cli::ParseChannelSelection("all", error);
     ASSERT_TRUE(all);
     EXPECT_TRUE(all->all);
 
-    const auto list = ParseChannelSelection("2=south,1,4=Wache Nord", error);
+    const auto list = cli::ParseChannelSelection("2=south,1,4=Wache Nord", error);
     ASSERT_TRUE(list) << error;
     ASSERT_EQ(list->picks.size(), 3u);
     EXPECT_EQ(list->picks[0].number, 2u);
@@ -37,15 +39,15 @@ TEST(ChannelSelection, ListsAndLabelsAsTypedAndMistakesRefused) {
                              Refused{"3=", "empty label"}, Refused{"ALL", "not a channel"}}) {
         SCOPED_TRACE(c.text);
         error.clear();
-        EXPECT_FALSE(ParseChannelSelection(c.text, error));
+        EXPECT_FALSE(cli::ParseChannelSelection(c.text, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 
     error.clear();
-    EXPECT_TRUE(PickedChannels(*list, 3, error).empty());
+    EXPECT_TRUE(cli::PickedChannels(*list, 3, error).empty());
     EXPECT_EQ(error, "has 3 channels, no channel 4");
     error.clear();
-    EXPECT_EQ(PickedChannels(*all, 3, error).size(), 3u);
+    EXPECT_EQ(cli::PickedChannels(*all, 3, error).size(), 3u);
 }
 
 // ALSA's names hold "=" and ":" themselves; a label follows only the last "=" that is not
@@ -63,28 +65,28 @@ TEST(DeviceSpec, TheLabelIsSplitOffOnlyWhereItCanBeOne) {
                           Case{"plughw:CARD=PCH,DEV=0=Funk 2", "plughw:CARD=PCH,DEV=0", "Funk 2"},
                           Case{"hw:CARD=x", "hw:CARD=x", ""}}) {
         SCOPED_TRACE(c.text);
-        const DeviceSpec spec = ParseDeviceSpec(c.text);
+        const cli::DeviceSpec spec = cli::ParseDeviceSpec(c.text);
         EXPECT_EQ(spec.name, c.name);
         EXPECT_EQ(spec.label, c.label);
     }
-    EXPECT_EQ(ChannelLabel({2, ""}, "hw:1", true), "hw:1:2");
-    EXPECT_EQ(ChannelLabel({2, ""}, "hw:1", false), "hw:1");
-    EXPECT_EQ(ChannelLabel({2, ""}, "", true), "2");
-    EXPECT_EQ(ChannelLabel({2, "south"}, "hw:1", true), "south");
+    EXPECT_EQ(cli::ChannelLabel({2, ""}, "hw:1", true), "hw:1:2");
+    EXPECT_EQ(cli::ChannelLabel({2, ""}, "hw:1", false), "hw:1");
+    EXPECT_EQ(cli::ChannelLabel({2, ""}, "", true), "2");
+    EXPECT_EQ(cli::ChannelLabel({2, "south"}, "hw:1", true), "south");
 }
 
-HeardMessage Zvei(const std::string& label, double seconds, const std::string& digits) {
-    FiveToneCall call;
+cli::HeardMessage Zvei(const std::string& label, double seconds, const std::string& digits) {
+    messages::FiveToneCall call;
     call.startSeconds = seconds;
     call.digits = digits;
-    return {label, call, seconds, WallClock::time_point{}};
+    return {label, call, seconds, cli::WallClock::time_point{}};
 }
 
 // A "Standard" call (the call, 0.6 s pause, the call again) is one event, handed on at once;
 // the count follows once the window has closed. Another channel, another call or a hearing
 // after the window are events of their own.
 TEST(RepeatCollapse, ARepeatedCallIsOneEventWithItsCount) {
-    RepeatCollapse collapse(5.0);
+    cli::RepeatCollapse collapse(5.0);
     auto first = collapse.Heard(Zvei("north", 0.6, "71123"));
     ASSERT_EQ(first.size(), 1u);
     EXPECT_FALSE(first[0].summary);
@@ -108,8 +110,8 @@ TEST(RepeatCollapse, ARepeatedCallIsOneEventWithItsCount) {
 // The moment a stream's sample was heard is reckoned back from the latest read, so that it
 // follows the wall clock even when the sound card's clock runs apart from it.
 TEST(SampleClock, ReckonsBackFromTheLatestRead) {
-    SampleClock clock(8000);
-    const WallClock::time_point start{std::chrono::seconds(1'800'000'000)};
+    cli::SampleClock clock(8000);
+    const cli::WallClock::time_point start{std::chrono::seconds(1'800'000'000)};
     clock.Read(8000, start + 1s);
     EXPECT_EQ(clock.HeardAt(0.25), start + 250ms);
     // A day later the card delivered 4 s less than a day (46 ppm slow): the time still
@@ -120,10 +122,11 @@ TEST(SampleClock, ReckonsBackFromTheLatestRead) {
 
 #ifndef _WIN32
 TEST(WallClock, TextAndIso8601WithTheZone) {
-    const WallClock::time_point time =
-        WallClock::time_point{std::chrono::seconds(1'798'920'423)} + 250ms;  // 2027-01-02 20:07:03
-    EXPECT_EQ(WallClockText(time, TimeMode::kUtc), "2027-01-02 20:07:03.250Z");
-    EXPECT_EQ(WallClockIso(time, TimeMode::kUtc), "2027-01-02T20:07:03.250Z");
+    const cli::WallClock::time_point time =
+        cli::WallClock::time_point{std::chrono::seconds(1'798'920'423)} +
+        250ms;  // 2027-01-02 20:07:03
+    EXPECT_EQ(cli::WallClockText(time, cli::TimeMode::kUtc), "2027-01-02 20:07:03.250Z");
+    EXPECT_EQ(cli::WallClockIso(time, cli::TimeMode::kUtc), "2027-01-02T20:07:03.250Z");
     const char* previous = std::getenv("TZ");
     const std::string saved = previous ? previous : "";
     struct Zone {
@@ -138,8 +141,8 @@ TEST(WallClock, TextAndIso8601WithTheZone) {
         SCOPED_TRACE(zone.tz);
         setenv("TZ", zone.tz, 1);
         tzset();
-        EXPECT_EQ(WallClockText(time, TimeMode::kLocal), zone.text);
-        EXPECT_EQ(WallClockIso(time, TimeMode::kLocal), zone.iso);
+        EXPECT_EQ(cli::WallClockText(time, cli::TimeMode::kLocal), zone.text);
+        EXPECT_EQ(cli::WallClockIso(time, cli::TimeMode::kLocal), zone.iso);
     }
     if (previous)
         setenv("TZ", saved.c_str(), 1);
@@ -150,3 +153,5 @@ TEST(WallClock, TextAndIso8601WithTheZone) {
 #endif
 
 }  // namespace
+
+}  // namespace quorvel

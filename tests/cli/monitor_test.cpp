@@ -12,6 +12,8 @@
 
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 bool Shell(const std::string& command) {
@@ -124,3 +126,5 @@ TEST_F(MonitorChannels, CollapseTurnsAStandardCallIntoOneEventWithACountOfTwo) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

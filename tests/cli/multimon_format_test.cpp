@@ -4,6 +4,8 @@
 
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 // Lines multimon-ng 1.2.0 printed for these telegrams (tools/multimon/compare.sh compares
@@ -34,9 +36,9 @@ TEST(MultimonFormat, StatusLinesAsTheFieldDecoderPrintsThem) {
          "Status a=Vorbertg Folge\t0=FZG->LST\t2=III(mit NA,ohneSIGNAL)\t) CRC correct\n"},
     };
     for (const Case& c : cases) {
-        FmsMessage message;
+        messages::FmsMessage message;
         message.header = HeardCleanly(c.positions);
-        EXPECT_EQ(MultimonFmsLines(message), c.line);
+        EXPECT_EQ(report::MultimonFmsLines(message), c.line);
     }
 }
 
@@ -46,21 +48,21 @@ TEST(MultimonFormat, OwnLinesForWhatTheFieldDecoderLinesCannotCarry) {
     const std::string statusLine =
         "FMS: 1fd2161725d3 (3=BKA           \td=Bayern 2        \tOrt 0x52=082\tFZG 7161\t"
         "Status 2=Bereit Wache  \t0=FZG->LST\t3=IV (mit NA,mit SIGNAL)\t) CRC correct\n";
-    FmsMessage noisy;
+    messages::FmsMessage noisy;
     noisy.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
     noisy.header.checkValid = false;
-    EXPECT_EQ(MultimonFmsLines(noisy),
+    EXPECT_EQ(report::MultimonFmsLines(noisy),
               "Quorvel: 0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  "
               "location 52  vehicle 7161  \"zur Leitstelle\"  BK TKI1 TKI2  check INVALID "
               "(holds, but too noisy to trust)\n");
 
-    FmsMessage followUp;
-    followUp.kind = FmsMessageKind::kStatusWithFollowUp;
+    messages::FmsMessage followUp;
+    followUp.kind = messages::FmsMessageKind::kStatusWithFollowUp;
     followUp.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 2, 0xD});
     followUp.followUpKey = 7;
     followUp.followUpCode = 0x4F;
     followUp.followUpClear = true;
-    const std::string lines = MultimonFmsLines(followUp);
+    const std::string lines = report::MultimonFmsLines(followUp);
     EXPECT_EQ(lines.substr(0, statusLine.size()), statusLine);
     EXPECT_EQ(lines.substr(statusLine.size()),
               "Quorvel: 0.000 s  FMS status 2 (Bereit Wache)  BOS 3 (BKA)  country D (Bayern 2)  "
@@ -68,37 +70,39 @@ TEST(MultimonFormat, OwnLinesForWhatTheFieldDecoderLinesCannotCarry) {
               "follow-up: key 7, location key code 4F (sent without a check value)\n");
 
     // A short text whose header was heard but whose text was not: the header line stays.
-    FmsMessage text;
-    text.kind = FmsMessageKind::kShortText;
+    messages::FmsMessage text;
+    text.kind = messages::FmsMessageKind::kShortText;
     text.header = HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xE});
     text.textFrames = {HeardCleanly({2, 0, 1, 4, 2, 4, 3, 4, 0xA, 0xE})};
     text.textFrames[0].checkValid = false;
     text.text = "A";
-    const std::string textLines = MultimonFmsLines(text);
+    const std::string textLines = report::MultimonFmsLines(text);
     EXPECT_EQ(textLines.find("FMS: "), 0u) << textLines;
     EXPECT_NE(textLines.find("\tStatus a=Vorbertg TXT  \t1=LST->FZG\t"), std::string::npos);
     EXPECT_NE(textLines.find("\nQuorvel: 0.000 s  FMS short text \"A\"  "), std::string::npos);
     text.header.checkValid = false;
-    EXPECT_EQ(MultimonFmsLines(text).find("Quorvel: "), 0u);
-    EXPECT_EQ(MultimonFmsLines(text).find("FMS: "), std::string::npos);
+    EXPECT_EQ(report::MultimonFmsLines(text).find("Quorvel: "), 0u);
+    EXPECT_EQ(report::MultimonFmsLines(text).find("FMS: "), std::string::npos);
 }
 
 TEST(MultimonFormat, ZveiLinesWithTheRepeatAsE) {
     struct Case {
-        ToneDigits tones;
+        air::ToneDigits tones;
         const char* line;
     };
     const Case cases[] = {
-        {{7, 1, kRepeatTone, 2, 3}, "ZVEI1: 71E23\n"},
-        {{7, 1, 0, kRepeatTone, 0}, "ZVEI1: 710E0\n"},
+        {{7, 1, air::kRepeatTone, 2, 3}, "ZVEI1: 71E23\n"},
+        {{7, 1, 0, air::kRepeatTone, 0}, "ZVEI1: 710E0\n"},
         // Not a valid call, but multimon-ng prints what it heard all the same.
-        {{kRepeatTone, 1, 2, 3, 4}, "ZVEI1: E1234\n"},
+        {{air::kRepeatTone, 1, 2, 3, 4}, "ZVEI1: E1234\n"},
     };
     for (const Case& c : cases) {
-        FiveToneCall call;
+        messages::FiveToneCall call;
         call.tones = c.tones;
-        EXPECT_EQ(MultimonFiveToneLine(call), c.line);
+        EXPECT_EQ(report::MultimonFiveToneLine(call), c.line);
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

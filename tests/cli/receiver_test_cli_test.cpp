@@ -9,6 +9,8 @@
 #include "tests/support/signal_analysis.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -310,3 +312,5 @@ TEST_F(ReceiverTestCli, ReferenceDecoderHearsEveryStandard) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -18,6 +18,8 @@
 #include "tests/cli/cli_runner.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,8 +77,8 @@ TEST_F(SoundFileSafety, InterruptedWriteKeepsTheEarlierFile) {
         std::ofstream("TEMP.WAV") << "earlier";
         const pid_t child = fork();
         if (child == 0) {
-            RemovePartialFileOnInterrupt();
-            WaveFileWriter writer("TEMP.WAV");
+            cli::RemovePartialFileOnInterrupt();
+            sound::WaveFileWriter writer("TEMP.WAV");
             const std::uint8_t samples[100] = {};
             writer.Open(200);
             writer.Append(samples, sizeof samples);
@@ -199,3 +201,5 @@ TEST_F(SoundFileSafety, PlayerEndsWithTheTool) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

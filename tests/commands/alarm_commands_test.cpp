@@ -6,11 +6,13 @@
 #include "samples/five_tone_alarm.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 struct DigitsCase {
     const char* number;
-    ToneDigits digits;
+    air::ToneDigits digits;
     std::array<int, 5> frequencies;
 };
 
@@ -31,12 +33,13 @@ TEST(FiveToneAlarm, ToneDigitsAndFrequencies) {
         RecordingOwner owner;
         owner.controls.m_strAlarmNumber = c.number;
         owner.controls.m_strAlarmPrefix = "";  // the prefix field never changes the tones
-        ToneDigits digits{};
-        BuildToneDigits(owner, digits);
+        air::ToneDigits digits{};
+        panel::BuildToneDigits(owner, digits);
         EXPECT_EQ(owner.Events(), std::vector<std::string>{"refresh"});
         EXPECT_EQ(digits, c.digits) << '"' << c.number << '"';
         for (std::size_t p = 0; p < 5; ++p) {
-            EXPECT_EQ(ToneFrequency(digits[p]), c.frequencies[p]) << '"' << c.number << '"';
+            EXPECT_EQ(samples::ToneFrequency(digits[p]), c.frequencies[p])
+                << '"' << c.number << '"';
         }
     }
 }
@@ -45,9 +48,9 @@ TEST(FiveToneAlarm, FileLayout) {
     ScopedWorkDirectory directory;
     RecordingOwner owner;
     owner.controls.m_strAlarmNumber = "123";
-    SoundOutput output;
+    sound::SoundOutput output;
     output.player = nullptr;
-    EXPECT_EQ(OnAlarmShort(owner, output).fileError, 0);
+    EXPECT_EQ(panel::OnAlarmShort(owner, output).fileError, 0);
     const std::vector<std::uint8_t> file = ReadFileBytes("TEMP.WAV");
     ASSERT_EQ(file.size(), 44144u);
     EXPECT_EQ(file[40] | file[41] << 8 | file[42] << 16 | file[43] << 24, 44100);
@@ -56,13 +59,16 @@ TEST(FiveToneAlarm, FileLayout) {
         std::all_of(data.begin() + 15435, data.end(), [](std::uint8_t s) { return s == 128; }));
 
     const std::int32_t frequencies[5] = {1830, 1060, 2600, 1160, 1270};
-    std::uint8_t tone[kToneSamples];
+    std::uint8_t tone[samples::kToneSamples];
     for (std::size_t p = 0; p < 5; ++p) {
-        MakeTone(frequencies[p], tone);
-        EXPECT_TRUE(std::equal(tone, tone + kToneSamples,
-                               data.begin() + static_cast<std::ptrdiff_t>(p * kToneSamples)));
-        EXPECT_EQ(data[p * kToneSamples], 128);
+        samples::MakeTone(frequencies[p], tone);
+        EXPECT_TRUE(
+            std::equal(tone, tone + samples::kToneSamples,
+                       data.begin() + static_cast<std::ptrdiff_t>(p * samples::kToneSamples)));
+        EXPECT_EQ(data[p * samples::kToneSamples], 128);
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -10,32 +10,36 @@
 #include "tests/support/known_signal_files.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 class SignalFiles : public testing::Test {
 protected:
     SignalFiles() { output.player = nullptr; }
 
-    std::vector<std::uint8_t> Written(const SoundResult& result) const {
+    std::vector<std::uint8_t> Written(const sound::SoundResult& result) const {
         EXPECT_EQ(result.fileError, 0);
         return ReadFileBytes(output.fileName);
     }
 
     ScopedWorkDirectory directory;
-    SoundOutput output;
+    sound::SoundOutput output;
 };
 
 TEST_F(SignalFiles, EveryStatusKeyInBothDirectionsAndWithFollowUp) {
     for (const StatusKeyFiles& k : kStatusKeyFiles) {
         SCOPED_TRACE("key " + std::to_string(k.key));
-        DetachedPanel panel;
-        const std::vector<std::uint8_t> toControlCentre = Written(SendStatus(panel, k.key, output));
+        panel::DetachedPanel panel;
+        const std::vector<std::uint8_t> toControlCentre =
+            Written(panel::SendStatus(panel, k.key, output));
         panel.m_bToVehicle = 1;
-        const std::vector<std::uint8_t> toVehicle = Written(SendStatus(panel, k.key, output));
+        const std::vector<std::uint8_t> toVehicle =
+            Written(panel::SendStatus(panel, k.key, output));
         panel.m_bToVehicle = 0;
         panel.m_values.m_bOrtstaste = 1;
         panel.m_values.m_strOrtstasteCode = "3C";
-        const std::vector<std::uint8_t> followUp = Written(SendStatus(panel, k.key, output));
+        const std::vector<std::uint8_t> followUp = Written(panel::SendStatus(panel, k.key, output));
 
         EXPECT_EQ(toControlCentre.size(), kStatusFileBytes);
         EXPECT_EQ(Crc32(toControlCentre), k.toControlCentre);
@@ -59,24 +63,26 @@ TEST_F(SignalFiles, ShortTextsUpToTheLongest) {
                              TextFile{5, 6071, 0xF4B798D5}, TextFile{98, 46643, 0xB84B3ED1},
                              TextFile{99, 46643, 0x5F50C1AD}}) {
         SCOPED_TRACE(std::to_string(t.length) + " characters");
-        DetachedPanel panel;
+        panel::DetachedPanel panel;
         panel.m_values.m_strKurztext = (words + words).substr(0, t.length);
-        const std::vector<std::uint8_t> file = Written(SendShortText(panel, output));
+        const std::vector<std::uint8_t> file = Written(panel::SendShortText(panel, output));
         EXPECT_EQ(file.size(), t.size);
         EXPECT_EQ(Crc32(file), t.crc);
     }
     // Code page 1252 umlauts, in either direction: a short text always goes to the vehicle.
     for (const int toVehicle : {0, 1}) {
-        DetachedPanel panel;
+        panel::DetachedPanel panel;
         panel.m_bToVehicle = toVehicle;
         panel.m_values.m_strKurztext =
             "\xDC"
             "bung: Stra\xDF"
             "e gesperrt";
-        const std::vector<std::uint8_t> file = Written(SendShortText(panel, output));
+        const std::vector<std::uint8_t> file = Written(panel::SendShortText(panel, output));
         EXPECT_EQ(file.size(), 13127u);
         EXPECT_EQ(Crc32(file), 0x062AEA90u);
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -9,6 +9,8 @@
 #include <complex>
 #include <numbers>
 
+namespace quorvel {
+
 namespace {
 
 double Response(const std::vector<double>& taps, double cyclesPerSample) {
@@ -36,7 +38,8 @@ const LowPassCase kCases[] = {
 TEST(BlackmanLowPass, ResponseAsDesigned) {
     for (const LowPassCase& c : kCases) {
         SCOPED_TRACE(c.use);
-        const std::vector<double> taps = BlackmanLowPassTaps(c.cutoffPerSample, c.halfTaps);
+        const std::vector<double> taps =
+            receive::stages::BlackmanLowPassTaps(c.cutoffPerSample, c.halfTaps);
         ASSERT_EQ(taps.size(), 2 * c.halfTaps + 1);
         for (std::size_t k = 0; k < c.halfTaps; ++k)
             EXPECT_NEAR(taps[k], taps[taps.size() - 1 - k], 1e-15);
@@ -51,3 +54,5 @@ TEST(BlackmanLowPass, ResponseAsDesigned) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

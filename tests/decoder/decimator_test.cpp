@@ -14,10 +14,12 @@
 
 #include "receive/stages/blackman_low_pass.h"
 
+namespace quorvel {
+
 namespace {
 
 std::vector<float> Decimate(unsigned factor, const std::vector<float>& input, std::size_t chunk) {
-    Decimator decimator(factor);
+    receive::stages::Decimator decimator(factor);
     std::vector<float> output;
     const std::span<const float> all(input);
     for (std::size_t first = 0; first < all.size(); first += chunk)
@@ -38,7 +40,7 @@ TEST(Decimator, MatchesTheFilterItIsDefinedBy) {
     const std::vector<float> input = Noise(5000);
     for (const unsigned factor : {2u, 3u, 4u, 17u}) {
         const std::size_t half = 8 * std::size_t{factor};
-        const std::vector<double> taps = BlackmanLowPassTaps(0.4 / factor, half);
+        const std::vector<double> taps = receive::stages::BlackmanLowPassTaps(0.4 / factor, half);
         std::vector<double> expected;
         for (std::size_t centre = 0; centre < input.size(); centre += factor) {
             double sum = 0.0;
@@ -85,3 +87,5 @@ TEST(Decimator, KeepsTheBandAndRemovesWhatWouldAlias) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

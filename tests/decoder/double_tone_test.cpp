@@ -8,11 +8,14 @@
 #include "samples/synthesis/stressed_signals.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
-std::vector<SirenTone> Detect(const DecoderAudio& audio, std::size_t chunk = 4096) {
-    DoubleToneDetector detector(audio.samplesPerSecond);
-    std::vector<DecodedMessage> messages;
+std::vector<messages::SirenTone> Detect(const receive::stages::DecoderAudio& audio,
+                                        std::size_t chunk = 4096) {
+    receive::tones::DoubleToneDetector detector(audio.samplesPerSecond);
+    std::vector<messages::DecodedMessage> messages;
     for (std::size_t i = 0; i < audio.samples.size(); i += chunk) {
         const std::size_t count = std::min(chunk, audio.samples.size() - i);
         detector.Feed(std::span<const float>(audio.samples.data() + i, count));
@@ -21,7 +24,8 @@ std::vector<SirenTone> Detect(const DecoderAudio& audio, std::size_t chunk = 409
         // A tone is handed out once it has ended, and never one that starts before what the
         // stage said was settled.
         for (std::size_t m = before; m < messages.size(); ++m) {
-            EXPECT_LE(StartSeconds(messages[m]) + std::get<SirenTone>(messages[m]).durationSeconds,
+            EXPECT_LE(messages::StartSeconds(messages[m]) +
+                          std::get<messages::SirenTone>(messages[m]).durationSeconds,
                       static_cast<double>(i + count) / audio.samplesPerSecond);
         }
         EXPECT_LE(detector.SettledSeconds(),
@@ -29,16 +33,18 @@ std::vector<SirenTone> Detect(const DecoderAudio& audio, std::size_t chunk = 409
     }
     detector.Finish();
     detector.TakeMessages(messages);
-    std::vector<SirenTone> tones;
-    for (const DecodedMessage& message : messages) tones.push_back(std::get<SirenTone>(message));
+    std::vector<messages::SirenTone> tones;
+    for (const messages::DecodedMessage& message : messages)
+        tones.push_back(std::get<messages::SirenTone>(message));
     return tones;
 }
 
-std::vector<std::uint8_t> SirenCall(const SirenKind& kind, const StressSettings& stress = {}) {
-    FiveToneCallPlan plan;
-    plan.digits = {7, 1, kRepeatTone, 2, 3};
+std::vector<std::uint8_t> SirenCall(const air::SirenKind& kind,
+                                    const samples::synthesis::StressSettings& stress = {}) {
+    samples::synthesis::FiveToneCallPlan plan;
+    plan.digits = {7, 1, air::kRepeatTone, 2, 3};
     plan.siren = &kind;
-    return SynthesizeFiveToneCall(plan, stress);
+    return samples::synthesis::SynthesizeFiveToneCall(plan, stress);
 }
 
 struct ChannelCase {
@@ -58,15 +64,15 @@ TEST(DoubleToneDetector, EveryKindThroughTheChannel) {
         {"48000Hz-clock-slow", {48000.0, -0.005, 0.0, 0.1, 4}, 100000, 2},
     };
     for (const ChannelCase& c : channels) {
-        for (std::size_t k = 0; k < kSirenKinds.size(); k += c.kindStep) {
-            const SirenKind& kind = kSirenKinds[k];
+        for (std::size_t k = 0; k < air::kSirenKinds.size(); k += c.kindStep) {
+            const air::SirenKind& kind = air::kSirenKinds[k];
             SCOPED_TRACE(c.name + " " + kind.name);
-            const std::vector<SirenTone> tones =
+            const std::vector<messages::SirenTone> tones =
                 Detect(Record(SirenCall(kind), c.channel), c.chunk);
             ASSERT_EQ(tones.size(), 1u);
             EXPECT_EQ(tones[0].kind, &kind);
             EXPECT_NEAR(tones[0].startSeconds, 0.1 + 1.3, 0.05);
-            EXPECT_NEAR(tones[0].durationSeconds, kSirenToneSeconds, 0.1);
+            EXPECT_NEAR(tones[0].durationSeconds, air::kSirenToneSeconds, 0.1);
             EXPECT_TRUE(tones[0].Valid());
         }
     }
@@ -98,12 +104,12 @@ TEST(DoubleToneDetector, TolerancesAndDurations) {
     };
     for (const ToneCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SignalBuilder builder;
+        samples::synthesis::SignalBuilder builder;
         builder.AppendSilence(0.2);
         builder.AppendDoubleTone(c.lowerHertz, 0.5, c.upperHertz, 0.5, c.seconds);
         builder.AppendSilence(0.2);
-        const std::vector<SirenTone> tones =
-            Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+        const std::vector<messages::SirenTone> tones =
+            Detect(Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1), {}));
         ASSERT_EQ(tones.size(), c.expected);
         if (c.expected == 0) continue;
         EXPECT_NEAR(tones[0].base.hertz, c.lowerHertz, 0.1);
@@ -116,17 +122,19 @@ TEST(DoubleToneDetector, TolerancesAndDurations) {
 
 // Two kinds one after the other are two double tones; a twisted tone still counts.
 TEST(DoubleToneDetector, KindsInTurnAndTwist) {
-    SignalBuilder builder;
+    samples::synthesis::SignalBuilder builder;
     builder.AppendDoubleTone(675.0, 0.5, 2280.0, 0.5, 2.5);
     builder.AppendDoubleTone(675.0, 0.5, 1010.0, 0.5, 2.5);
     builder.AppendDoubleTone(675.0, 0.75, 1860.0, 0.25, 2.5);  // -9.5 dB twist
-    const std::vector<SirenTone> tones =
-        Detect(Record(FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+    const std::vector<messages::SirenTone> tones =
+        Detect(Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1), {}));
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_STREQ(tones[0].kind->name, "warnung");
     EXPECT_STREQ(tones[1].kind->name, "entwarnung");
     EXPECT_STREQ(tones[2].kind->name, "probe");
-    for (const SirenTone& tone : tones) EXPECT_NEAR(tone.durationSeconds, 2.5, 0.1);
+    for (const messages::SirenTone& tone : tones) EXPECT_NEAR(tone.durationSeconds, 2.5, 0.1);
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -18,6 +18,8 @@
 #include "receive/fms/preamble_pattern.h"
 #include "receive/fms/preamble_pattern_filter.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr double kRates[] = {8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0};
@@ -33,10 +35,10 @@ std::vector<float> Noise(std::mt19937& engine, std::size_t count) {
     return values;
 }
 
-FskSoftSignal SoftSignal(const std::vector<float>& soft, double samplesPerSecond) {
-    FskSoftSignal signal;
+receive::fms::FskSoftSignal SoftSignal(const std::vector<float>& soft, double samplesPerSecond) {
+    receive::fms::FskSoftSignal signal;
     signal.soft.Append(soft);
-    signal.samplesPerBit = samplesPerSecond / kFmsBitsPerSecond;
+    signal.samplesPerBit = samplesPerSecond / air::kFmsBitsPerSecond;
     return signal;
 }
 
@@ -51,9 +53,9 @@ std::vector<float> PreambleIn(std::mt19937& engine, double samplesPerBit, double
     std::bernoulli_distribution keep(1.0 - noisy);
     for (std::size_t n = 0; n < count; ++n) {
         const double bit = std::floor((static_cast<double>(n) - firstCentre) / samplesPerBit + 0.5);
-        if (bit < 0.0 || bit >= static_cast<double>(kFmsPreambleBits.size())) continue;
+        if (bit < 0.0 || bit >= static_cast<double>(air::kFmsPreambleBits.size())) continue;
         const auto k = static_cast<std::size_t>(bit);
-        const bool one = (kFmsPreambleBits[k] == 1) !=
+        const bool one = (air::kFmsPreambleBits[k] == 1) !=
                          (std::find(flipped.begin(), flipped.end(), k) != flipped.end());
         if (keep(engine)) soft[n] = one ? strength(engine) : -strength(engine);
     }
@@ -66,14 +68,16 @@ TEST(FastPaths, PatternFilterScoresAsThePatternScore) {
     std::mt19937 engine(11);
     for (const double rate : kRates) {
         SCOPED_TRACE(RateName(rate));
-        const double samplesPerBit = rate / kFmsBitsPerSecond;
-        const PreamblePatternFilter filter(samplesPerBit);
+        const double samplesPerBit = rate / air::kFmsBitsPerSecond;
+        const receive::fms::PreamblePatternFilter filter(samplesPerBit);
         std::vector<float> scores(300);
         const std::vector<float> soft = Noise(engine, scores.size() + filter.Span() - 1);
-        const FskSoftSignal signal = SoftSignal(soft, rate);
+        const receive::fms::FskSoftSignal signal = SoftSignal(soft, rate);
         filter.Apply(soft.data(), scores);
         for (std::size_t n = 0; n < scores.size(); ++n) {
-            ASSERT_NEAR(scores[n], PatternScore(signal, static_cast<double>(n)), 2e-6f) << n;
+            ASSERT_NEAR(scores[n], receive::fms::PatternScore(signal, static_cast<double>(n)),
+                        2e-6f)
+                << n;
         }
     }
 }
@@ -83,18 +87,18 @@ TEST(FastPaths, PatternFilterScoresAsThePatternScore) {
 // and in noise it turns most peaks down, which is what it is for.
 TEST(FastPaths, PatternPreCheckNeverTurnsDownAMatch) {
     std::mt19937 engine(12);
-    std::uniform_int_distribution<std::size_t> bit(0, kFmsPreambleBits.size() - 1);
+    std::uniform_int_distribution<std::size_t> bit(0, air::kFmsPreambleBits.size() - 1);
     for (const double rate : kRates) {
         SCOPED_TRACE(RateName(rate));
-        const double samplesPerBit = rate / kFmsBitsPerSecond;
-        const double shift = static_cast<double>(kStartShiftBits) * samplesPerBit;
+        const double samplesPerBit = rate / air::kFmsBitsPerSecond;
+        const double shift = static_cast<double>(receive::fms::kStartShiftBits) * samplesPerBit;
         int matched = 0;
         for (int signal = 0; signal < 60; ++signal) {
             std::vector<std::size_t> flipped(static_cast<std::size_t>(signal % 3));
             for (std::size_t& k : flipped) k = bit(engine);
             const double start = 3.0 * shift + std::uniform_real_distribution(0.0, 1.0)(engine);
             const auto count = static_cast<std::size_t>(start + 28.0 * samplesPerBit);
-            const FskSoftSignal soft = SoftSignal(
+            const receive::fms::FskSoftSignal soft = SoftSignal(
                 PreambleIn(engine, samplesPerBit, start, flipped, 0.2 * (signal % 4), count), rate);
             std::uniform_int_distribution<std::int64_t> peak(
                 static_cast<std::int64_t>(start - shift) - 2,
@@ -104,16 +108,20 @@ TEST(FastPaths, PatternPreCheckNeverTurnsDownAMatch) {
                 bool anyMatch = false;
                 for (double at = static_cast<double>(n) - 1.0; at <= static_cast<double>(n) + 1.0;
                      at += 0.125) {
-                    for (int bits = -static_cast<int>(kStartShiftBits);
-                         bits <= static_cast<int>(kStartShiftBits); ++bits) {
+                    for (int bits = -static_cast<int>(receive::fms::kStartShiftBits);
+                         bits <= static_cast<int>(receive::fms::kStartShiftBits); ++bits) {
                         const double centre = at + bits * samplesPerBit;
-                        anyMatch = anyMatch || PatternBitsMatch(soft, centre, kWholePattern) ||
-                                   PatternBitsMatch(soft, centre, kLatePattern);
+                        anyMatch = anyMatch ||
+                                   receive::fms::PatternBitsMatch(soft, centre,
+                                                                  receive::fms::kWholePattern) ||
+                                   receive::fms::PatternBitsMatch(soft, centre,
+                                                                  receive::fms::kLatePattern);
                     }
                 }
                 matched += anyMatch ? 1 : 0;
                 if (anyMatch) {
-                    ASSERT_TRUE(PatternMayMatchNear(soft, static_cast<double>(n), 1.0 + 1e-6))
+                    ASSERT_TRUE(
+                        receive::fms::PatternMayMatchNear(soft, static_cast<double>(n), 1.0 + 1e-6))
                         << "peak at " << n << ", pattern from " << start;
                 }
             }
@@ -129,11 +137,11 @@ TEST(FastPaths, PatternPreCheckNeverTurnsDownAMatch) {
                                  std::floor((static_cast<double>(n) - 1.0 + phase) / samplesPerBit);
             if (sameBit) bits[n] = std::copysign(bits[n], bits[n - 1]);
         }
-        const FskSoftSignal noise = SoftSignal(bits, rate);
+        const receive::fms::FskSoftSignal noise = SoftSignal(bits, rate);
         int passed = 0, tried = 0;
         for (double n = 3.0 * shift; n + 25.0 * samplesPerBit < static_cast<double>(length);
              n += 0.7 * samplesPerBit, ++tried) {
-            passed += PatternMayMatchNear(noise, std::round(n), 1.0) ? 1 : 0;
+            passed += receive::fms::PatternMayMatchNear(noise, std::round(n), 1.0) ? 1 : 0;
         }
         EXPECT_LT(passed, tried / 4) << passed << " of " << tried;
     }
@@ -145,28 +153,30 @@ TEST(FastPaths, PatternPreCheckNeverTurnsDownAMatch) {
 TEST(FastPaths, PatternPreCheckReadsTheSamplePastTheSpread) {
     for (const double rate : {8000.0, 11025.0, 22050.0, 44100.0}) {
         SCOPED_TRACE(RateName(rate));
-        const double samplesPerBit = rate / kFmsBitsPerSecond;
-        const std::int64_t peak = 3 * static_cast<std::int64_t>(kStartShiftBits * samplesPerBit);
+        const double samplesPerBit = rate / air::kFmsBitsPerSecond;
+        const std::int64_t peak =
+            3 * static_cast<std::int64_t>(receive::fms::kStartShiftBits * samplesPerBit);
         std::size_t k = 4;
         while (std::fmod(static_cast<double>(k) * samplesPerBit, 1.0) < 0.2 || k == 15) ++k;
-        ASSERT_LT(k, kFmsPreambleBits.size());
+        ASSERT_LT(k, air::kFmsPreambleBits.size());
         const double start = static_cast<double>(peak) + 1.0;
         const auto count = static_cast<std::size_t>(start + 28.0 * samplesPerBit);
         std::vector<float> soft(count, 0.0f);
         for (std::size_t n = 0; n < count; ++n) {
             const double bit = std::floor((static_cast<double>(n) - start) / samplesPerBit + 0.5);
-            if (bit < 0.0 || bit >= static_cast<double>(kFmsPreambleBits.size())) continue;
+            if (bit < 0.0 || bit >= static_cast<double>(air::kFmsPreambleBits.size())) continue;
             const auto b = static_cast<std::size_t>(bit);
-            soft[n] = ((kFmsPreambleBits[b] == 1) != (b == 3 || b == 15)) ? 0.3f : -0.3f;
+            soft[n] = ((air::kFmsPreambleBits[b] == 1) != (b == 3 || b == 15)) ? 0.3f : -0.3f;
         }
         const double centre = start + static_cast<double>(k) * samplesPerBit;
         const auto past = static_cast<std::size_t>(std::floor(centre)) + 1;
-        const float sign = kFmsPreambleBits[k] == 1 ? 1.0f : -1.0f;
+        const float sign = air::kFmsPreambleBits[k] == 1 ? 1.0f : -1.0f;
         for (std::size_t n = past - 3; n < past; ++n) soft[n] = -0.02f * sign;
         soft[past] = 0.45f * sign;
-        const FskSoftSignal signal = SoftSignal(soft, rate);
-        ASSERT_TRUE(PatternBitsMatch(signal, start, kWholePattern));
-        EXPECT_TRUE(PatternMayMatchNear(signal, static_cast<double>(peak), 1.0 + 1e-6));
+        const receive::fms::FskSoftSignal signal = SoftSignal(soft, rate);
+        ASSERT_TRUE(receive::fms::PatternBitsMatch(signal, start, receive::fms::kWholePattern));
+        EXPECT_TRUE(
+            receive::fms::PatternMayMatchNear(signal, static_cast<double>(peak), 1.0 + 1e-6));
     }
 }
 
@@ -176,9 +186,9 @@ TEST(FastPaths, BitTimingSideBySideAsThePlainWindow) {
     std::mt19937 engine(13);
     for (const double rate : kRates) {
         SCOPED_TRACE(RateName(rate));
-        const double samplesPerBit = rate / kFmsBitsPerSecond;
+        const double samplesPerBit = rate / air::kFmsBitsPerSecond;
         constexpr int kBits = 48;
-        SampleWindow soft;
+        receive::stages::SampleWindow soft;
         soft.Append(Noise(engine, static_cast<std::size_t>(60.0 * samplesPerBit)));
         std::uniform_real_distribution<double> first(samplesPerBit, 4.0 * samplesPerBit);
         std::uniform_real_distribution<double> length(0.98 * samplesPerBit, 1.02 * samplesPerBit);
@@ -188,9 +198,11 @@ TEST(FastPaths, BitTimingSideBySideAsThePlainWindow) {
             lengths[c] = length(engine);
         }
         firsts[0] = std::floor(firsts[0]);  // a centre on a sample
-        CentreStrengths(soft.HeldStretch(), firsts, lengths, kBits, strengths);
+        receive::fms::CentreStrengths(soft.HeldStretch(), firsts, lengths, kBits, strengths);
         for (std::size_t c = 0; c < firsts.size(); ++c) {
-            ASSERT_EQ(strengths[c], CentreStrength(soft, {firsts[c], lengths[c]}, kBits)) << c;
+            ASSERT_EQ(strengths[c],
+                      receive::fms::CentreStrength(soft, {firsts[c], lengths[c]}, kBits))
+                << c;
         }
     }
 }
@@ -209,20 +221,23 @@ TEST(FastPaths, CandidateScanFindsEveryPeak) {
                 for (float& v : values)
                     v = std::round(v * static_cast<float>(levels)) / static_cast<float>(levels);
             }
-            SampleWindow scores;
+            receive::stages::SampleWindow scores;
             for (const float v : values) scores.Append(v);
             std::vector<std::int64_t> peaks, found;
             for (std::int64_t n = 0; n < scores.End(); ++n) {
-                if (scores.At(n) >= kThreshold && IsScorePeak(scores, n, reach)) peaks.push_back(n);
+                if (scores.At(n) >= kThreshold && receive::fms::IsScorePeak(scores, n, reach))
+                    peaks.push_back(n);
             }
             std::uniform_int_distribution<std::int64_t> piece(1, 300);
             for (std::int64_t from = 0; from < scores.End();) {
                 const std::int64_t limit = std::min(scores.End(), from + piece(engine));
                 const auto count = static_cast<std::size_t>(limit - from);
-                const std::int64_t next = from + static_cast<std::int64_t>(NextPeakCandidate(
-                                                     scores.Slice(from, count), scores.At(from - 1),
-                                                     scores.At(limit), kThreshold));
-                if (next < limit && IsScorePeak(scores, next, reach)) found.push_back(next);
+                const std::int64_t next =
+                    from + static_cast<std::int64_t>(receive::fms::NextPeakCandidate(
+                               scores.Slice(from, count), scores.At(from - 1), scores.At(limit),
+                               kThreshold));
+                if (next < limit && receive::fms::IsScorePeak(scores, next, reach))
+                    found.push_back(next);
                 from = next < limit ? next + 1 : limit;
             }
             EXPECT_EQ(found, peaks);
@@ -231,3 +246,5 @@ TEST(FastPaths, CandidateScanFindsEveryPeak) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

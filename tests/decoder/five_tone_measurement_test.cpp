@@ -11,6 +11,8 @@
 #include "tests/decoder/measured_signals.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr int kCall[] = {7, 1, 10, 2, 3};  // 7 1 1 2 3 with the repeat tone
@@ -18,7 +20,7 @@ constexpr int kCall[] = {7, 1, 10, 2, 3};  // 7 1 1 2 3 with the repeat tone
 std::vector<double> CallHertz(double factor) {
     std::vector<double> hertz;
     for (const int tone : kCall)
-        hertz.push_back(kZvei1ToneHertz[static_cast<std::size_t>(tone)] * factor);
+        hertz.push_back(air::kZvei1ToneHertz[static_cast<std::size_t>(tone)] * factor);
     return hertz;
 }
 
@@ -40,16 +42,17 @@ TEST(FiveToneMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + RateName(rate));
             const std::vector<double> hertz = CallHertz(c.factor);
-            const auto calls =
-                DecodeFiveTone(WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
+            const auto calls = receive::tones::DecodeFiveTone(
+                WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
             ASSERT_EQ(calls.size(), 1u);
-            const FiveToneMeasurement& m = calls[0].measurement;
+            const messages::FiveToneMeasurement& m = calls[0].measurement;
             for (std::size_t i = 0; i < hertz.size(); ++i) {
                 EXPECT_NEAR(m.tones[i].hertz, hertz[i], 0.001 * hertz[i]) << i;
                 EXPECT_NEAR(m.tones[i].seconds, c.toneSeconds, 0.002) << i;
             }
             EXPECT_NEAR(m.sequenceSeconds, 5 * c.toneSeconds, 0.002);
-            EXPECT_EQ(CallSequenceLimit(kZvei1Standard).Holds(m.sequenceSeconds), c.sequencePasses);
+            EXPECT_EQ(air::CallSequenceLimit(air::kZvei1Standard).Holds(m.sequenceSeconds),
+                      c.sequencePasses);
             EXPECT_FALSE(m.repeat);
         }
     }
@@ -66,14 +69,17 @@ TEST(FiveToneMeasurement, RepeatAfterItsPause) {
                        static_cast<std::size_t>(0.1 * kRate));  // the trailing silence
         samples.resize(samples.size() + static_cast<std::size_t>((pause - 0.1) * kRate), 0.0);
         samples.insert(samples.end(), again.begin(), again.end());
-        const auto calls = DecodeFiveTone(WithNoise(samples, kRate, 20.0, 4));
+        const auto calls = receive::tones::DecodeFiveTone(WithNoise(samples, kRate, 20.0, 4));
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_FALSE(calls[0].measurement.repeat);
         ASSERT_TRUE(calls[1].measurement.repeat);
         EXPECT_NEAR(calls[1].measurement.pauseSeconds, pause, 0.002);
-        EXPECT_EQ(kCallPauseLimit.Holds(calls[1].measurement.pauseSeconds), pause == 0.600);
-        EXPECT_TRUE(CallSequenceLimit(kZvei1Standard).Holds(calls[1].measurement.sequenceSeconds));
+        EXPECT_EQ(air::kCallPauseLimit.Holds(calls[1].measurement.pauseSeconds), pause == 0.600);
+        EXPECT_TRUE(air::CallSequenceLimit(air::kZvei1Standard)
+                        .Holds(calls[1].measurement.sequenceSeconds));
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

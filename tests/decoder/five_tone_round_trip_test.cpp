@@ -7,6 +7,8 @@
 #include "samples/five_tone_alarm.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 struct CallCase {
@@ -22,10 +24,10 @@ constexpr CallCase kCallCases[] = {
     {"", "710R0", "71000"},    {"5a9", "71509", "71509"},
 };
 
-std::string ToneText(const FiveToneCall& call) {
+std::string ToneText(const messages::FiveToneCall& call) {
     std::string text;
     for (const std::int32_t tone : call.tones)
-        text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
+        text.push_back(tone == air::kRepeatTone ? 'R' : static_cast<char>('0' + tone));
     return text;
 }
 
@@ -34,13 +36,13 @@ class ZveiRoundTrip : public ::testing::TestWithParam<double> {};
 TEST_P(ZveiRoundTrip, CallsWithRepeatTones) {
     for (const CallCase& c : kCallCases) {
         SCOPED_TRACE(c.alarmNumber);
-        DetachedPanel panel;
+        panel::DetachedPanel panel;
         panel.m_values.m_strAlarmNumber = c.alarmNumber;
         Channel channel;
         channel.samplesPerSecond = GetParam();
         channel.snrDb = 20.0;
-        const std::vector<FiveToneCall> calls =
-            DecodeFiveTone(Record(AlarmSamples(panel), channel));
+        const std::vector<messages::FiveToneCall> calls =
+            receive::tones::DecodeFiveTone(Record(AlarmSamples(panel), channel));
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(ToneText(calls[0]), c.tones);
         EXPECT_EQ(calls[0].digits, c.digits);
@@ -51,14 +53,15 @@ TEST_P(ZveiRoundTrip, CallsWithRepeatTones) {
 
 // "Standard" plays the one-second call twice, back to back: two calls a second apart.
 TEST_P(ZveiRoundTrip, CallHeardTwiceIsReportedTwice) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     panel.m_values.m_strAlarmNumber = "123";
     std::vector<std::uint8_t> samples = AlarmSamples(panel);
     samples.insert(samples.end(), samples.begin(), samples.end());
     Channel channel;
     channel.samplesPerSecond = GetParam();
     channel.snrDb = 20.0;
-    const std::vector<FiveToneCall> calls = DecodeFiveTone(Record(samples, channel));
+    const std::vector<messages::FiveToneCall> calls =
+        receive::tones::DecodeFiveTone(Record(samples, channel));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].digits, "71123");
     EXPECT_EQ(calls[1].digits, "71123");
@@ -71,15 +74,15 @@ INSTANTIATE_TEST_SUITE_P(Rates, ZveiRoundTrip, ::testing::Values(8000.0, 22050.0
                          });
 
 TEST(ZveiClockOffset, OnePercentEitherWay) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     panel.m_values.m_strAlarmNumber = "468";
     for (const double offset : {-0.01, 0.01}) {
         Channel channel;
         channel.samplesPerSecond = 22050.0;
         channel.clockOffset = offset;
         channel.snrDb = 6.0;
-        const std::vector<FiveToneCall> calls =
-            DecodeFiveTone(Record(AlarmSamples(panel), channel));
+        const std::vector<messages::FiveToneCall> calls =
+            receive::tones::DecodeFiveTone(Record(AlarmSamples(panel), channel));
         ASSERT_EQ(calls.size(), 1u) << offset;
         EXPECT_EQ(calls[0].digits, "71468");
     }
@@ -87,18 +90,21 @@ TEST(ZveiClockOffset, OnePercentEitherWay) {
 
 // Four tones, or a tone held far too long, are no call; neither is an FMS telegram.
 TEST(ZveiNotACall, IncompleteOrLongTonesOrFsk) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     panel.m_values.m_strAlarmNumber = "234";
     std::vector<std::uint8_t> fourTones = AlarmSamples(panel);
-    std::fill(fourTones.begin() + 4 * kToneSamples, fourTones.end(), 128);
-    EXPECT_TRUE(DecodeFiveTone(Record(fourTones, Channel{})).empty());
+    std::fill(fourTones.begin() + 4 * samples::kToneSamples, fourTones.end(), 128);
+    EXPECT_TRUE(receive::tones::DecodeFiveTone(Record(fourTones, Channel{})).empty());
 
-    std::vector<std::uint8_t> longTone(3 * kToneSamples, 128);
-    for (int i = 0; i < 3; ++i) MakeTone(ToneFrequency(4), longTone.data() + i * kToneSamples);
-    EXPECT_TRUE(DecodeFiveTone(Record(longTone, Channel{})).empty());
+    std::vector<std::uint8_t> longTone(3 * samples::kToneSamples, 128);
+    for (int i = 0; i < 3; ++i)
+        samples::MakeTone(samples::ToneFrequency(4), longTone.data() + i * samples::kToneSamples);
+    EXPECT_TRUE(receive::tones::DecodeFiveTone(Record(longTone, Channel{})).empty());
 
     panel.m_values.m_strKurztext = "Keine Tonfolge";
-    EXPECT_TRUE(DecodeFiveTone(Record(ShortTextSamples(panel), Channel{})).empty());
+    EXPECT_TRUE(receive::tones::DecodeFiveTone(Record(ShortTextSamples(panel), Channel{})).empty());
 }
 
 }  // namespace
+
+}  // namespace quorvel

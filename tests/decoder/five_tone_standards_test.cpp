@@ -13,35 +13,37 @@
 #include "samples/synthesis/stressed_signals.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
-std::string ToneText(const ToneDigits& tones) {
+std::string ToneText(const air::ToneDigits& tones) {
     std::string text;
     for (const std::int32_t tone : tones)
-        text.push_back(tone == kRepeatTone ? 'R' : static_cast<char>('0' + tone));
+        text.push_back(tone == air::kRepeatTone ? 'R' : static_cast<char>('0' + tone));
     return text;
 }
 
-std::vector<std::uint8_t> Call(const FiveToneStandard& standard, const ToneDigits& digits,
-                               const SirenKind* siren = nullptr) {
-    FiveToneCallPlan plan;
+std::vector<std::uint8_t> Call(const air::FiveToneStandard& standard, const air::ToneDigits& digits,
+                               const air::SirenKind* siren = nullptr) {
+    samples::synthesis::FiveToneCallPlan plan;
     plan.standard = &standard;
     plan.digits = digits;
     plan.siren = siren;
-    return SynthesizeFiveToneCall(plan, {});
+    return samples::synthesis::SynthesizeFiveToneCall(plan, {});
 }
 
 struct DigitsCase {
-    ToneDigits digits;
+    air::ToneDigits digits;
     const char* tones;
     const char* resolved;
 };
 
 constexpr DigitsCase kDigitsCases[] = {
     {{1, 2, 3, 4, 5}, "12345", "12345"},
-    {{1, kRepeatTone, 1, kRepeatTone, 1}, "1R1R1", "11111"},
-    {{9, 0, kRepeatTone, 9, kRepeatTone}, "90R9R", "90099"},
-    {{7, 1, 0, kRepeatTone, 0}, "710R0", "71000"},
+    {{1, air::kRepeatTone, 1, air::kRepeatTone, 1}, "1R1R1", "11111"},
+    {{9, 0, air::kRepeatTone, 9, air::kRepeatTone}, "90R9R", "90099"},
+    {{7, 1, 0, air::kRepeatTone, 0}, "710R0", "71000"},
     // ZVEI's 1270, 1530 and 2000 Hz lie within 20 Hz of CCIR's 3, 6 and 0: heard once only.
     {{3, 5, 8, 3, 5}, "35835", "35835"},
 };
@@ -49,15 +51,15 @@ constexpr DigitsCase kDigitsCases[] = {
 // Every standard through a recorder at 22050 Hz whose clock runs 0.3 % off, with noise at
 // 15 dB: each call once, with its tones and digits.
 TEST(FiveToneStandards, EveryStandardRoundTrips) {
-    for (const FiveToneStandard& standard : kFiveToneStandards) {
+    for (const air::FiveToneStandard& standard : air::kFiveToneStandards) {
         for (const DigitsCase& c : kDigitsCases) {
             SCOPED_TRACE(std::string(standard.name) + " " + c.tones);
             Channel channel;
             channel.samplesPerSecond = 22050.0;
             channel.clockOffset = 0.003;
             channel.snrDb = 15.0;
-            const std::vector<FiveToneCall> calls =
-                DecodeFiveTone(Record(Call(standard, c.digits), channel), &standard);
+            const std::vector<messages::FiveToneCall> calls = receive::tones::DecodeFiveTone(
+                Record(Call(standard, c.digits), channel), &standard);
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(ToneText(calls[0].tones), c.tones);
             EXPECT_EQ(calls[0].digits, c.resolved);
@@ -65,10 +67,10 @@ TEST(FiveToneStandards, EveryStandardRoundTrips) {
             EXPECT_NEAR(calls[0].startSeconds, channel.padSeconds, 0.01);
             // Listening for every standard: the one sent is among those the call fits, with
             // the same reading.
-            const std::vector<FiveToneCall> unnamed =
-                DecodeFiveTone(Record(Call(standard, c.digits), channel));
+            const std::vector<messages::FiveToneCall> unnamed =
+                receive::tones::DecodeFiveTone(Record(Call(standard, c.digits), channel));
             ASSERT_EQ(unnamed.size(), 1u);
-            std::vector<FiveToneReading> readings = unnamed[0].alsoFits;
+            std::vector<messages::FiveToneReading> readings = unnamed[0].alsoFits;
             readings.push_back({unnamed[0].standard, unnamed[0].tones, unnamed[0].digits});
             const auto sent = std::find_if(readings.begin(), readings.end(), [&](const auto& r) {
                 return r.standard->toneHertz == standard.toneHertz &&
@@ -93,16 +95,16 @@ TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
         {"CCIR", "ZVEI1", ""}, {"ZVEI1", "CCIR", ""},       {"EEA", "CCIR", ""},
         {"CCIR", "EEA", ""},   {"ZVEI1", "DZVEI", "23456"}, {"DZVEI", "ZVEI2", "R1234"},
     };
-    auto named = [](const char* name) -> const FiveToneStandard& {
-        for (const FiveToneStandard& standard : kFiveToneStandards) {
+    auto named = [](const char* name) -> const air::FiveToneStandard& {
+        for (const air::FiveToneStandard& standard : air::kFiveToneStandards) {
             if (std::string(name) == standard.name) return standard;
         }
-        return kZvei1Standard;
+        return air::kZvei1Standard;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sent) + " heard as " + c.listened);
-        const std::vector<FiveToneCall> calls =
-            DecodeFiveTone(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), &named(c.listened));
+        const std::vector<messages::FiveToneCall> calls = receive::tones::DecodeFiveTone(
+            Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), &named(c.listened));
         if (*c.tones == '\0') {
             EXPECT_TRUE(calls.empty());
         } else {
@@ -115,24 +117,26 @@ TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
 // A call whose last tone is a double tone's second tone (CCIR's 9 is 1860 Hz, the test alarm's
 // tone) and the double tone right after the repeat: the call twice, then the double tone.
 TEST(FiveToneStandards, CallEndingInTheSirensToneThenTheDoubleTone) {
-    const FiveToneStandard& ccir = kFiveToneStandards[4];
-    const SirenKind& probe = kSirenKinds[1];
+    const air::FiveToneStandard& ccir = air::kFiveToneStandards[4];
+    const air::SirenKind& probe = air::kSirenKinds[1];
     ASSERT_EQ(ccir.toneHertz[9], probe.upperHertz);
-    const DecoderAudio audio = Record(Call(ccir, {1, 2, 3, 4, 9}, &probe), {});
-    StreamingDecoder decoder(44100, &ccir);
+    const receive::stages::DecoderAudio audio = Record(Call(ccir, {1, 2, 3, 4, 9}, &probe), {});
+    receive::StreamingDecoder decoder(44100, &ccir);
     decoder.Feed(std::span<const float>(audio.samples));
     decoder.Finish();
-    const std::vector<DecodedMessage> messages = decoder.TakeMessages();
+    const std::vector<messages::DecodedMessage> messages = decoder.TakeMessages();
     ASSERT_EQ(messages.size(), 3u);
     for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_TRUE(std::holds_alternative<FiveToneCall>(messages[i]));
-        EXPECT_EQ(std::get<FiveToneCall>(messages[i]).digits, "12349");
+        ASSERT_TRUE(std::holds_alternative<messages::FiveToneCall>(messages[i]));
+        EXPECT_EQ(std::get<messages::FiveToneCall>(messages[i]).digits, "12349");
     }
-    ASSERT_TRUE(std::holds_alternative<SirenTone>(messages[2]));
-    const SirenTone& tone = std::get<SirenTone>(messages[2]);
+    ASSERT_TRUE(std::holds_alternative<messages::SirenTone>(messages[2]));
+    const messages::SirenTone& tone = std::get<messages::SirenTone>(messages[2]);
     EXPECT_EQ(tone.kind, &probe);
     EXPECT_NEAR(tone.startSeconds, 0.1 + 0.5 + 0.6 + 0.5, 0.05);
     EXPECT_NEAR(tone.durationSeconds, 5.0, 0.1);
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -13,13 +13,15 @@
 #include "samples/synthesis/stressed_signals.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr double kPanelRate = 44100.0;
-constexpr double kSamplesPerBit = kPanelRate / kFmsBitsPerSecond;
+constexpr double kSamplesPerBit = kPanelRate / air::kFmsBitsPerSecond;
 constexpr std::uint8_t kSilence8Bit = 128;
 
-std::string Hex(const HeardFrame& frame) {
+std::string Hex(const messages::HeardFrame& frame) {
     std::string hex;
     for (const std::uint8_t cell : frame.nibbles) hex.push_back("0123456789ABCDEF"[cell & 0xF]);
     return hex;
@@ -54,17 +56,17 @@ std::vector<std::uint8_t> WithoutFirstBits(const std::vector<std::uint8_t>& samp
 }
 
 // At 22050 Hz, starting at the recording's first sample, the clock off by `clockOffset`.
-std::vector<FmsMessage> DecodeAsRecorded(const std::vector<std::uint8_t>& samples,
-                                         double clockOffset = 0.0) {
+std::vector<messages::FmsMessage> DecodeAsRecorded(const std::vector<std::uint8_t>& samples,
+                                                   double clockOffset = 0.0) {
     Channel channel;
     channel.samplesPerSecond = 22050.0;
     channel.clockOffset = clockOffset;
     channel.padSeconds = 0.0;
-    return DecodeFms(Record(samples, channel));
+    return receive::fms::DecodeFms(Record(samples, channel));
 }
 
 TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     const std::vector<std::uint8_t> status = StatusSamples(panel, 3);
     const std::string sent = FrameHex(panel.m_telegrams, 0);
     struct Lead {
@@ -79,7 +81,7 @@ TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
             for (const double clockOffset : {-0.02, -0.01, 0.0, 0.01, 0.02}) {
                 SCOPED_TRACE(std::string(lead.name) + " missing " + std::to_string(missingBits) +
                              " bits, clock " + std::to_string(clockOffset));
-                const std::vector<FmsMessage> messages = DecodeAsRecorded(
+                const std::vector<messages::FmsMessage> messages = DecodeAsRecorded(
                     Join({lead.samples, WithoutFirstBits(status, missingBits)}), clockOffset);
                 ASSERT_EQ(messages.size(), 1u);
                 EXPECT_TRUE(messages[0].Valid());
@@ -93,10 +95,10 @@ TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
 // to place the bit clock by. Read one bit early, a status telegram whose last check bit is 0
 // is a valid frame again (3D52EC546DA2 becomes 6AB4C9B8CA55); it must never be reported so.
 TEST(FmsEdgeFaults, SlippedBitClockNeverGivesAValidWrongStatus) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     panel.m_values.m_strKfzHigh = "EC";
     panel.m_values.m_strKfzLow = "54";
-    BuildStatusTelegram(panel, 6);
+    panel::BuildStatusTelegram(panel, 6);
     const std::string sent = FrameHex(panel.m_telegrams, 0);
     ASSERT_EQ(sent, "3D52EC546DA2");
     struct Case {
@@ -104,11 +106,11 @@ TEST(FmsEdgeFaults, SlippedBitClockNeverGivesAValidWrongStatus) {
         int bitSyncOnes;
     };
     for (const Case c : {Case{-2.0, 6}, Case{-2.0, 8}, Case{-1.5, 6}, Case{2.0, 6}}) {
-        StressSettings stress;
+        samples::synthesis::StressSettings stress;
         stress.offsetPercent = c.offsetPercent;
         stress.bitSyncOnes = c.bitSyncOnes;
         const std::vector<std::uint8_t> status =
-            *SynthesizeTelegrams(panel.m_telegrams, 1, false, stress);
+            *samples::synthesis::SynthesizeTelegrams(panel.m_telegrams, 1, false, stress);
         const std::string name = "offset " + std::to_string(c.offsetPercent) + " %, " +
                                  std::to_string(c.bitSyncOnes) + " ones";
         constexpr unsigned kSeeds = 24;
@@ -117,8 +119,8 @@ TEST(FmsEdgeFaults, SlippedBitClockNeverGivesAValidWrongStatus) {
             SCOPED_TRACE(name + ", noise seed " + std::to_string(seed));
             Channel channel;
             channel.padSeconds = 0.0;
-            for (const FmsMessage& message :
-                 DecodeFms(Record(Join({Hiss(0.3, seed), status, Silence(0.1)}), channel))) {
+            for (const messages::FmsMessage& message : receive::fms::DecodeFms(
+                     Record(Join({Hiss(0.3, seed), status, Silence(0.1)}), channel))) {
                 if (!message.Valid()) continue;
                 EXPECT_EQ(Hex(message.header), sent);
                 heard += Hex(message.header) == sent;
@@ -132,29 +134,29 @@ TEST(FmsEdgeFaults, SlippedBitClockNeverGivesAValidWrongStatus) {
 // A short text, or a status 0xA towards the vehicle (which looks like a short text's header),
 // followed at once by another telegram: both are heard.
 TEST(FmsEdgeFaults, TransmissionsBackToBack) {
-    DetachedPanel first;
+    panel::DetachedPanel first;
     first.m_values.m_strKurztext = "Hallo";
     first.m_bToVehicle = 1;
-    DetachedPanel second;
+    panel::DetachedPanel second;
     const std::vector<std::uint8_t> status5 = StatusSamples(second, 5);
     struct Case {
         const char* name;
         std::vector<std::uint8_t> first;
-        FmsMessageKind kind;
+        messages::FmsMessageKind kind;
     };
     const Case cases[] = {
-        {"ShortText", ShortTextSamples(first), FmsMessageKind::kShortText},
-        {"StatusAToVehicle", StatusSamples(first, 0xA), FmsMessageKind::kStatus},
+        {"ShortText", ShortTextSamples(first), messages::FmsMessageKind::kShortText},
+        {"StatusAToVehicle", StatusSamples(first, 0xA), messages::FmsMessageKind::kStatus},
     };
     for (const Case& c : cases) {
         for (const double gap : {0.0, 0.005, 0.020}) {
             SCOPED_TRACE(std::string(c.name) + " gap " + std::to_string(gap));
-            const std::vector<FmsMessage> messages = DecodeAsRecorded(
+            const std::vector<messages::FmsMessage> messages = DecodeAsRecorded(
                 Join({Silence(0.1), c.first, Silence(gap), status5, Silence(0.1)}));
             ASSERT_EQ(messages.size(), 2u);
             EXPECT_EQ(messages[0].kind, c.kind);
             EXPECT_TRUE(messages[0].Valid());
-            EXPECT_EQ(messages[1].kind, FmsMessageKind::kStatus);
+            EXPECT_EQ(messages[1].kind, messages::FmsMessageKind::kStatus);
             EXPECT_TRUE(messages[1].Valid());
             EXPECT_EQ(Hex(messages[1].header), FrameHex(second.m_telegrams, 0));
         }
@@ -163,13 +165,13 @@ TEST(FmsEdgeFaults, TransmissionsBackToBack) {
 
 // Cut short, never valid; and what follows at once is still found.
 TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     const std::vector<std::uint8_t> status3 = StatusSamples(panel, 3);
-    DetachedPanel next;
+    panel::DetachedPanel next;
     const std::vector<std::uint8_t> status5 = StatusSamples(next, 5);
     for (const double frameBits : {6.0, 24.0, 40.0}) {
         SCOPED_TRACE(frameBits);
-        const std::vector<FmsMessage> messages = DecodeAsRecorded(
+        const std::vector<messages::FmsMessage> messages = DecodeAsRecorded(
             Join({Silence(0.1), FirstBits(status3, 20.0 + frameBits), status5, Silence(0.1)}));
         ASSERT_FALSE(messages.empty());
         EXPECT_TRUE(messages.back().Valid());
@@ -184,10 +186,10 @@ TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
     const std::vector<std::uint8_t> followUp = StatusSamples(panel, 3);
     for (const double audibleBits : {8.0, 11.0, 12.0}) {
         SCOPED_TRACE(audibleBits);
-        const std::vector<FmsMessage> messages = DecodeAsRecorded(
+        const std::vector<messages::FmsMessage> messages = DecodeAsRecorded(
             Join({Silence(0.1), FirstBits(followUp, 20.0 + 48.0 + audibleBits), Silence(0.1)}));
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
+        EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kStatusWithFollowUp);
         EXPECT_EQ(messages[0].Valid(), audibleBits == 12.0);
         if (audibleBits == 12.0) {
             EXPECT_EQ(messages[0].followUpCode, 0x5C);
@@ -197,11 +199,11 @@ TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
     // bit, however loud it is.
     for (unsigned seed = 1; seed <= 32; ++seed) {
         SCOPED_TRACE("noise seed " + std::to_string(seed));
-        const std::vector<FmsMessage> messages = DecodeAsRecorded(
+        const std::vector<messages::FmsMessage> messages = DecodeAsRecorded(
             Join({Silence(0.1), FirstBits(followUp, 20.0 + 48.0 + 11.0), Hiss(0.2, seed, 64.0)}));
         ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
-        for (const FmsMessage& message : messages) {
+        EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kStatusWithFollowUp);
+        for (const messages::FmsMessage& message : messages) {
             EXPECT_TRUE(!message.Valid() || message.followUpCode == 0x5C);
         }
     }
@@ -210,7 +212,7 @@ TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
 // The count slot of a 36-byte text (10 text telegrams) reads as 2 or 10: cut after two text
 // telegrams, it is a whole 7-byte text as far as the format can tell, and is reported so.
 TEST(FmsEdgeFaults, ShortTextWhoseCountAlsoFitsALongerChainSaysSo) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     panel.m_values.m_strKurztext = std::string(36, 'A');
     const std::vector<std::uint8_t> text = ShortTextSamples(panel);
     struct Case {
@@ -221,13 +223,15 @@ TEST(FmsEdgeFaults, ShortTextWhoseCountAlsoFitsALongerChainSaysSo) {
     const Case cases[] = {{3.0, std::string(7, 'A'), true}, {11.0, std::string(36, 'A'), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
-        const std::vector<FmsMessage> messages = DecodeAsRecorded(
+        const std::vector<messages::FmsMessage> messages = DecodeAsRecorded(
             Join({Silence(0.1), FirstBits(text, 20.0 + 48.0 * c.frames), Silence(0.1)}));
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].kind, FmsMessageKind::kShortText);
+        EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kShortText);
         EXPECT_EQ(messages[0].text, c.text);
         EXPECT_EQ(messages[0].countOpen, c.countOpen);
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

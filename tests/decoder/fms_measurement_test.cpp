@@ -13,6 +13,8 @@
 #include "tests/decoder/measured_signals.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 struct MeasureCase {
@@ -32,16 +34,16 @@ const MeasureCase kCases[] = {
 };
 
 TEST(FmsMeasurement, AgainstSignalsOfKnownError) {
-    DetachedPanel panel;
-    BuildStatusTelegram(panel, 3);
+    panel::DetachedPanel panel;
+    panel::BuildStatusTelegram(panel, 3);
     for (const double rate : {22050.0, 44100.0, 48000.0}) {
         for (const MeasureCase& c : kCases) {
             SCOPED_TRACE(std::string(c.name) + " at " + RateName(rate));
-            const auto messages =
-                DecodeFms(WithNoise(FskTelegram(panel.m_telegrams, c.faults, rate), rate, 20.0, 3));
+            const auto messages = receive::fms::DecodeFms(
+                WithNoise(FskTelegram(panel.m_telegrams, c.faults, rate), rate, 20.0, 3));
             ASSERT_EQ(messages.size(), 1u);
             ASSERT_TRUE(messages[0].Valid());
-            const FmsMeasurement& m = messages[0].measurement;
+            const messages::FmsMeasurement& m = messages[0].measurement;
             EXPECT_NEAR(m.bitsPerSecond, c.faults.bitsPerSecond, 0.001 * c.faults.bitsPerSecond);
             EXPECT_NEAR(m.markHertz, c.faults.markHertz, 0.001 * c.faults.markHertz);
             EXPECT_NEAR(m.spaceHertz, c.faults.spaceHertz, 0.0015 * c.faults.spaceHertz);
@@ -55,3 +57,5 @@ TEST(FmsMeasurement, AgainstSignalsOfKnownError) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

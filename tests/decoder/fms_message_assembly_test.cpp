@@ -5,9 +5,11 @@
 #include "air/check_value.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
-HeardFrame TextFrame(std::uint8_t first, std::uint8_t second, const char* three) {
+messages::HeardFrame TextFrame(std::uint8_t first, std::uint8_t second, const char* three) {
     std::array<std::uint8_t, 10> cells{first, second};
     for (int i = 0; i < 3; ++i) {
         cells[static_cast<std::size_t>(2 + 2 * i)] = static_cast<std::uint8_t>(three[i] & 0xF);
@@ -19,8 +21,9 @@ HeardFrame TextFrame(std::uint8_t first, std::uint8_t second, const char* three)
     return HeardCleanly(cells);
 }
 
-HeardTransmission Chain(std::uint8_t sentCount, std::uint8_t countHigh, std::size_t textFrames) {
-    HeardTransmission transmission;
+receive::fms::HeardTransmission Chain(std::uint8_t sentCount, std::uint8_t countHigh,
+                                      std::size_t textFrames) {
+    receive::fms::HeardTransmission transmission;
     transmission.frames.push_back(HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
     transmission.frames.push_back(TextFrame(sentCount, countHigh, "abc"));
     while (transmission.frames.size() < textFrames + 1)
@@ -41,8 +44,8 @@ TEST(ShortTextCount, SlotAndFramesHeardTogether) {
           Case{0, 1, 16, true}, Case{2, 1, 25, true}, Case{2, 1, 17, true}, Case{0xE, 1, 23, true},
           Case{0xE, 1, 22, false}, Case{3, 0, 1, false}}) {
         SCOPED_TRACE(c.heard);
-        const std::vector<FmsMessage> messages =
-            AssembleFmsMessages(Chain(c.sent, c.high, c.heard));
+        const std::vector<messages::FmsMessage> messages =
+            receive::fms::AssembleFmsMessages(Chain(c.sent, c.high, c.heard));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].textFrames.size(), c.heard);
         EXPECT_EQ(messages[0].countMatches, c.matches);
@@ -51,11 +54,12 @@ TEST(ShortTextCount, SlotAndFramesHeardTogether) {
 
 // Up to three trailing spaces are fill; a text of 4n - 4 bytes keeps the rest.
 TEST(ShortTextFill, AtMostThreeTrailingSpacesAreFill) {
-    HeardTransmission transmission;
+    receive::fms::HeardTransmission transmission;
     transmission.frames.push_back(HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xF}));
     transmission.frames.push_back(TextFrame(4, 0, "ab "));
     transmission.frames.push_back(TextFrame(0x0, 0x2, "   "));
-    const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
+    const std::vector<messages::FmsMessage> messages =
+        receive::fms::AssembleFmsMessages(transmission);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "ab  ");
     EXPECT_TRUE(messages[0].Valid());
@@ -63,9 +67,10 @@ TEST(ShortTextFill, AtMostThreeTrailingSpacesAreFill) {
 
 // A text telegram counts only with 0xA and 0xE in positions 8 and 9, check value or not.
 TEST(ShortTextFrames, WrongFixedPositionsMakeTheFrameInvalid) {
-    HeardTransmission transmission = Chain(4, 0, 1);
+    receive::fms::HeardTransmission transmission = Chain(4, 0, 1);
     transmission.frames.push_back(HeardCleanly({1, 2, 3, 4, 5, 6, 7, 8, 0xA, 0xF}));
-    const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
+    const std::vector<messages::FmsMessage> messages =
+        receive::fms::AssembleFmsMessages(transmission);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(messages[0].textFrames[1].checkValid);
     EXPECT_FALSE(messages[0].Valid());
@@ -76,37 +81,41 @@ TEST(ShortTextFrames, WrongFixedPositionsMakeTheFrameInvalid) {
 TEST(ShortTextCount, FailedFramesBeyondTheSmallerCountAreNotTheText) {
     for (const std::size_t extra : {1u, 4u, 8u}) {
         SCOPED_TRACE(extra);
-        HeardTransmission transmission = Chain(2, 0, 1);
+        receive::fms::HeardTransmission transmission = Chain(2, 0, 1);
         for (std::size_t i = 0; i < extra; ++i) {
-            HeardFrame noise = TextFrame(0x4, 0x4, "def");
+            messages::HeardFrame noise = TextFrame(0x4, 0x4, "def");
             noise.nibbles[10] ^= 1;
             noise.checkHolds = noise.checkValid = false;
             transmission.frames.push_back(noise);
         }
-        const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
+        const std::vector<messages::FmsMessage> messages =
+            receive::fms::AssembleFmsMessages(transmission);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].textFrames.size(), 1u);
         EXPECT_EQ(messages[0].text, "abc");
         EXPECT_TRUE(messages[0].Valid());
     }
     // One of them valid: they may be the telegrams of a text 8 longer, and stay.
-    HeardTransmission longer = Chain(2, 0, 9);
+    receive::fms::HeardTransmission longer = Chain(2, 0, 9);
     longer.frames[3].checkValid = longer.frames[3].checkHolds = false;
-    EXPECT_EQ(AssembleFmsMessages(longer)[0].textFrames.size(), 9u);
+    EXPECT_EQ(receive::fms::AssembleFmsMessages(longer)[0].textFrames.size(), 9u);
 }
 
 TEST(FollowUp, CellsGiveKeyAndCode) {
-    HeardTransmission transmission;
+    receive::fms::HeardTransmission transmission;
     transmission.frames.push_back(HeardCleanly({3, 0xD, 5, 2, 7, 1, 6, 1, 0xA, 0xD}));
     transmission.followUpCut = true;
     transmission.followUpCells = {7, 0xC, 3};
     transmission.followUpClear = true;
-    const std::vector<FmsMessage> messages = AssembleFmsMessages(transmission);
+    const std::vector<messages::FmsMessage> messages =
+        receive::fms::AssembleFmsMessages(transmission);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
+    EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kStatusWithFollowUp);
     EXPECT_EQ(messages[0].followUpKey, 7);
     EXPECT_EQ(messages[0].followUpCode, 0xC3);
     EXPECT_TRUE(messages[0].Valid());
 }
 
 }  // namespace
+
+}  // namespace quorvel

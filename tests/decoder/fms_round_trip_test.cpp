@@ -9,6 +9,8 @@
 #include "receive/fms/fms_decoder.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 // "A little noise": 20 dB below the signal over the whole band.
@@ -16,19 +18,19 @@ constexpr double kLittleNoiseDb = 20.0;
 
 class FmsRoundTrip : public ::testing::TestWithParam<double> {
 protected:
-    std::vector<FmsMessage> Decode(const std::vector<std::uint8_t>& samples,
-                                   unsigned seed = 1) const {
+    std::vector<messages::FmsMessage> Decode(const std::vector<std::uint8_t>& samples,
+                                             unsigned seed = 1) const {
         Channel channel;
         channel.samplesPerSecond = GetParam();
         channel.snrDb = kLittleNoiseDb;
         channel.seed = seed;
-        return DecodeFms(Record(samples, channel));
+        return receive::fms::DecodeFms(Record(samples, channel));
     }
 
-    DetachedPanel m_panel;
+    panel::DetachedPanel m_panel;
 };
 
-std::string Hex(const HeardFrame& frame) {
+std::string Hex(const messages::HeardFrame& frame) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string hex;
     for (const std::uint8_t cell : frame.nibbles) hex.push_back(kDigits[cell & 0xF]);
@@ -65,9 +67,9 @@ TEST_P(FmsRoundTrip, StatusTelegramsInBothDirections) {
         m_panel.m_values.m_bTKI1 = c.tki1;
         m_panel.m_values.m_bTKI2 = c.tki2;
         m_panel.m_bToVehicle = c.toVehicle;
-        const std::vector<FmsMessage> messages = Decode(StatusSamples(m_panel, c.status));
+        const std::vector<messages::FmsMessage> messages = Decode(StatusSamples(m_panel, c.status));
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatus);
+        EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kStatus);
         EXPECT_TRUE(messages[0].Valid());
         EXPECT_EQ(Hex(messages[0].header), FrameHex(m_panel.m_telegrams, 0));
         if (c.frame) {
@@ -88,9 +90,9 @@ TEST_P(FmsRoundTrip, LocationFollowUpGivesKeyAndCode) {
                                   FollowUpCase{0xA, "FE", 0xFE}, FollowUpCase{0xF, "9", 0x09}}) {
         SCOPED_TRACE(c.code);
         m_panel.m_values.m_strOrtstasteCode = c.code;
-        const std::vector<FmsMessage> messages = Decode(StatusSamples(m_panel, c.key));
+        const std::vector<messages::FmsMessage> messages = Decode(StatusSamples(m_panel, c.key));
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatusWithFollowUp);
+        EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kStatusWithFollowUp);
         EXPECT_TRUE(messages[0].Valid());
         EXPECT_EQ(Hex(messages[0].header), "3D527161ADD7");
         EXPECT_EQ(messages[0].followUpKey, c.key);
@@ -100,9 +102,9 @@ TEST_P(FmsRoundTrip, LocationFollowUpGivesKeyAndCode) {
 
 // A plain status A (no follow-up option) is followed by silence, not by a cut frame.
 TEST_P(FmsRoundTrip, StatusAWithoutFollowUpStaysAStatus) {
-    const std::vector<FmsMessage> messages = Decode(StatusSamples(m_panel, 0xA));
+    const std::vector<messages::FmsMessage> messages = Decode(StatusSamples(m_panel, 0xA));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, FmsMessageKind::kStatus);
+    EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kStatus);
     EXPECT_EQ(messages[0].header.nibbles[8], 0xA);
 }
 
@@ -120,11 +122,11 @@ TEST_P(FmsRoundTrip, ShortTextsOfEveryLengthClass) {
     for (const std::size_t length : {0u, 3u, 4u, 90u, 99u}) {
         SCOPED_TRACE(length);
         m_panel.m_values.m_strKurztext = TextOfLength(length);
-        const std::vector<FmsMessage> messages =
+        const std::vector<messages::FmsMessage> messages =
             Decode(ShortTextSamples(m_panel), static_cast<unsigned>(length));
         ASSERT_EQ(messages.size(), 1u);
-        const FmsMessage& message = messages[0];
-        EXPECT_EQ(message.kind, FmsMessageKind::kShortText);
+        const messages::FmsMessage& message = messages[0];
+        EXPECT_EQ(message.kind, messages::FmsMessageKind::kShortText);
         EXPECT_TRUE(message.Valid());
         EXPECT_TRUE(message.countMatches);
         EXPECT_EQ(message.textFrames.size(), length / 4 + 1);
@@ -136,7 +138,7 @@ TEST_P(FmsRoundTrip, ShortTextsOfEveryLengthClass) {
 // The worked example "ABC": header 3 D 5 2 7 1 6 1 A F 0 1, one text frame.
 TEST_P(FmsRoundTrip, ShortTextAbcFrames) {
     m_panel.m_values.m_strKurztext = "ABC";
-    const std::vector<FmsMessage> messages = Decode(ShortTextSamples(m_panel));
+    const std::vector<messages::FmsMessage> messages = Decode(ShortTextSamples(m_panel));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(Hex(messages[0].header), "3D527161AF01");
     ASSERT_EQ(messages[0].textFrames.size(), 1u);
@@ -150,7 +152,7 @@ TEST_P(FmsRoundTrip, TwoTransmissionsInOneRecording) {
     m_panel.m_values.m_strKurztext = "Ende";
     const std::vector<std::uint8_t> text = ShortTextSamples(m_panel);
     samples.insert(samples.end(), text.begin(), text.end());
-    const std::vector<FmsMessage> messages = Decode(samples);
+    const std::vector<messages::FmsMessage> messages = Decode(samples);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].header.nibbles[8], 3);
     EXPECT_EQ(messages[1].text, "Ende");
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, FmsRoundTrip, ::testing::Values(8000.0, 22050.0,
 // The longest chain lasts over a second: a recorder clock off by 1 % moves its end by more
 // than twelve bits, which the bit timing must follow.
 TEST(FmsClockOffset, LongestTextSurvivesOnePercentEitherWay) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     panel.m_values.m_strKurztext = TextOfLength(99);
     const std::vector<std::uint8_t> samples = ShortTextSamples(panel);
     for (const double offset : {-0.01, 0.01}) {
@@ -174,7 +176,8 @@ TEST(FmsClockOffset, LongestTextSurvivesOnePercentEitherWay) {
         channel.samplesPerSecond = 22050.0;
         channel.clockOffset = offset;
         channel.snrDb = kLittleNoiseDb;
-        const std::vector<FmsMessage> messages = DecodeFms(Record(samples, channel));
+        const std::vector<messages::FmsMessage> messages =
+            receive::fms::DecodeFms(Record(samples, channel));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].Valid());
         EXPECT_EQ(messages[0].text, panel.m_values.m_strKurztext);
@@ -197,7 +200,7 @@ TEST(FmsNoise, NoiseAsStrongAsTheSignalStillReadsMostTelegrams) {
         const Kind kind = c.kind;
         int right = 0;
         for (unsigned seed = 1; seed <= 20; ++seed) {
-            DetachedPanel panel;
+            panel::DetachedPanel panel;
             const std::string digits = "0123456789ABCDEF";
             panel.m_values.m_strOrt = {digits[seed % 16], digits[(seed * 7) % 16]};
             const auto key = static_cast<std::uint8_t>(seed % 10);
@@ -214,7 +217,8 @@ TEST(FmsNoise, NoiseAsStrongAsTheSignalStillReadsMostTelegrams) {
             channel.samplesPerSecond = 22050.0;
             channel.snrDb = 0.0;
             channel.seed = seed;
-            for (const FmsMessage& message : DecodeFms(Record(samples, channel))) {
+            for (const messages::FmsMessage& message :
+                 receive::fms::DecodeFms(Record(samples, channel))) {
                 if (!message.Valid()) continue;
                 bool sent = Hex(message.header) == FrameHex(panel.m_telegrams, 0);
                 if (kind == Kind::kText)
@@ -234,26 +238,30 @@ TEST(FmsNoise, NoiseAsStrongAsTheSignalStillReadsMostTelegrams) {
 
 // Noise alone, at any level, must never make a valid telegram.
 TEST(FmsNoise, NoiseAloneDecodesNothingValid) {
-    DecoderAudio audio;
+    receive::stages::DecoderAudio audio;
     audio.samplesPerSecond = 22050.0;
     audio.samples.assign(22050 * 20, 0.0f);
     std::mt19937 engine(7);
     std::normal_distribution<float> noise(0.0f, 0.2f);
     for (float& v : audio.samples) v = noise(engine);
-    for (const FmsMessage& message : DecodeFms(audio)) EXPECT_FALSE(message.Valid());
+    for (const messages::FmsMessage& message : receive::fms::DecodeFms(audio))
+        EXPECT_FALSE(message.Valid());
 }
 
 // Missing frames: a chain cut short is reported, but not as valid.
 TEST(FmsTruncated, ChainCutShortIsNotValid) {
-    DetachedPanel panel;
+    panel::DetachedPanel panel;
     panel.m_values.m_strKurztext = TextOfLength(40);
     std::vector<std::uint8_t> samples = ShortTextSamples(panel);
     samples.resize(samples.size() - 3 * 1764);
-    const std::vector<FmsMessage> messages = DecodeFms(Record(samples, Channel{}));
+    const std::vector<messages::FmsMessage> messages =
+        receive::fms::DecodeFms(Record(samples, Channel{}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, FmsMessageKind::kShortText);
+    EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kShortText);
     EXPECT_FALSE(messages[0].countMatches);
     EXPECT_FALSE(messages[0].Valid());
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -16,6 +16,8 @@
 #include "air/fms_air_format.h"
 #include "receive/fms/fsk_discriminator.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr int kNoLastBit = std::numeric_limits<int>::max();
@@ -30,8 +32,8 @@ struct Keying {
 
 struct Keyed {
     std::vector<int> bits;
-    SampleWindow samples;
-    BitTiming timing;  // of bit 0
+    receive::stages::SampleWindow samples;
+    receive::fms::BitTiming timing;  // of bit 0
 };
 
 // Random bits as one continuous-phase FSK signal, with `lead` bits of silence before them.
@@ -41,7 +43,7 @@ Keyed Key(const Keying& keying, std::size_t count, unsigned seed, std::size_t le
     keyed.bits.resize(count);
     for (int& bit : keyed.bits) bit = static_cast<int>(engine() & 1);
     const double rate = keying.samplesPerSecond;
-    const double bitSamples = rate / kFmsBitsPerSecond / (1.0 + keying.clockOffset);
+    const double bitSamples = rate / air::kFmsBitsPerSecond / (1.0 + keying.clockOffset);
     const double noiseRms = kAmplitude / std::sqrt(2.0) / std::pow(10.0, keying.snrDb / 20.0);
     std::normal_distribution<double> noise(0.0, noiseRms);
     const double space = kAmplitude * std::pow(10.0, keying.spaceDb / 20.0);
@@ -53,7 +55,7 @@ Keyed Key(const Keying& keying, std::size_t count, unsigned seed, std::size_t le
         if (n >= first && n < end) {
             const auto k = static_cast<std::size_t>(static_cast<double>(n - first) / bitSamples);
             const bool one = keyed.bits[std::min(k, count - 1)] == 1;
-            phase += 2.0 * std::numbers::pi * (one ? kFmsMarkHertz : kFmsSpaceHertz) *
+            phase += 2.0 * std::numbers::pi * (one ? air::kFmsMarkHertz : air::kFmsSpaceHertz) *
                      (1.0 + keying.clockOffset) / rate;
             value = (one ? kAmplitude : space) * std::sin(phase);
         }
@@ -68,7 +70,7 @@ Keyed Key(const Keying& keying, std::size_t count, unsigned seed, std::size_t le
 
 std::vector<float> BlockSoft(const Keyed& keyed, double rate, int lastBit = kNoLastBit) {
     std::vector<float> soft(keyed.bits.size());
-    FskBlockDetector(rate).SoftBits(keyed.samples, keyed.timing, 0, lastBit, soft);
+    receive::fms::FskBlockDetector(rate).SoftBits(keyed.samples, keyed.timing, 0, lastBit, soft);
     return soft;
 }
 
@@ -104,8 +106,8 @@ TEST(FskBlockDetector, FarFewerWrongBitsThanSingleBitCorrelatorsInNoise) {
         SCOPED_TRACE(std::to_string(c.snrDb) + " dB SNR, 1800 Hz at " + std::to_string(c.spaceDb));
         constexpr double kRate = 11025.0;
         const Keyed keyed = Key({kRate, 0.0, c.snrDb, c.spaceDb}, 20000, 2);
-        FskDiscriminator discriminator(kRate);
-        FskSoftSignal signal;
+        receive::fms::FskDiscriminator discriminator(kRate);
+        receive::fms::FskSoftSignal signal;
         std::vector<float> samples;
         for (std::int64_t n = 0; n < keyed.samples.End(); ++n)
             samples.push_back(keyed.samples.At(n));
@@ -124,10 +126,10 @@ TEST(FskBlockDetector, FarFewerWrongBitsThanSingleBitCorrelatorsInNoise) {
 }
 
 TEST(FskBlockDetector, DigitalSilenceReadsZero) {
-    SampleWindow silence;
+    receive::stages::SampleWindow silence;
     silence.Append(std::vector<float>(2000, 0.0f));
     std::vector<float> soft(40, 1.0f);
-    FskBlockDetector(11025.0).SoftBits(silence, {100.0, 9.1875}, 0, kNoLastBit, soft);
+    receive::fms::FskBlockDetector(11025.0).SoftBits(silence, {100.0, 9.1875}, 0, kNoLastBit, soft);
     for (const float value : soft) EXPECT_EQ(value, 0.0f);
 }
 
@@ -145,7 +147,7 @@ TEST(FskBlockDetector, BitsBeforeAnotherTransmissionAreReadInBlocksEndingThere) 
         for (std::int64_t n = 0; n < next.samples.End(); ++n)
             keyed.samples.Append(-next.samples.At(n));
         std::vector<float> soft(48);
-        FskBlockDetector(kRate).SoftBits(keyed.samples, keyed.timing, 0, 47, soft);
+        receive::fms::FskBlockDetector(kRate).SoftBits(keyed.samples, keyed.timing, 0, 47, soft);
         for (std::size_t k = 1; k < soft.size(); ++k) {
             const float least = k + 1 < soft.size() ? 0.3f : 0.1f;
             EXPECT_GT(keyed.bits[k] ? soft[k] : -soft[k], least) << "bit " << k;
@@ -154,3 +156,5 @@ TEST(FskBlockDetector, BitsBeforeAnotherTransmissionAreReadInBlocksEndingThere) 
 }
 
 }  // namespace
+
+}  // namespace quorvel

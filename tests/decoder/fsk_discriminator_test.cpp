@@ -15,6 +15,8 @@
 
 #include "receive/stages/blackman_low_pass.h"
 
+namespace quorvel {
+
 namespace {
 
 struct Values {
@@ -22,8 +24,8 @@ struct Values {
 };
 
 Values Discriminate(double rate, const std::vector<float>& input, std::size_t chunk) {
-    FskDiscriminator discriminator(rate);
-    FskSoftSignal signal;
+    receive::fms::FskDiscriminator discriminator(rate);
+    receive::fms::FskSoftSignal signal;
     const std::span<const float> all(input);
     for (std::size_t first = 0; first < all.size(); first += chunk)
         discriminator.Feed(all.subspan(first, std::min(chunk, all.size() - first)), signal);
@@ -40,8 +42,8 @@ Values Discriminate(double rate, const std::vector<float>& input, std::size_t ch
 // the bit's low-passed samples run to window / 2 after it, each low-pass centred on its own.
 Values Reference(double rate, const std::vector<float>& input) {
     const auto half = static_cast<std::size_t>(std::lround(0.0025 * rate / 2.0));
-    const std::vector<double> lowPass = BlackmanLowPassTaps(1000.0 / rate, half);
-    const auto window = static_cast<std::size_t>(std::lround(rate / kFmsBitsPerSecond));
+    const std::vector<double> lowPass = receive::stages::BlackmanLowPassTaps(1000.0 / rate, half);
+    const auto window = static_cast<std::size_t>(std::lround(rate / air::kFmsBitsPerSecond));
     const auto trail = static_cast<std::ptrdiff_t>(half + window / 2);
     // Silence follows the input through the high-pass for as far as the last value reaches.
     std::vector<double> passed(input.size() + static_cast<std::size_t>(trail));
@@ -94,10 +96,10 @@ std::vector<float> Keyed(double rate) {
     std::uniform_int_distribution<int> bit(0, 1);
     std::vector<float> samples(static_cast<std::size_t>(0.25 * rate));
     double phase = 0.0;
-    double hertz = kFmsMarkHertz;
+    double hertz = air::kFmsMarkHertz;
     for (std::size_t n = 0; n < samples.size() * 3 / 4; ++n) {
-        if (n % static_cast<std::size_t>(rate / kFmsBitsPerSecond) == 0)
-            hertz = bit(engine) ? kFmsMarkHertz : kFmsSpaceHertz;
+        if (n % static_cast<std::size_t>(rate / air::kFmsBitsPerSecond) == 0)
+            hertz = bit(engine) ? air::kFmsMarkHertz : air::kFmsSpaceHertz;
         phase += 2.0 * std::numbers::pi * hertz / rate;
         samples[n] = 0.1f + 0.5f * static_cast<float>(std::sin(phase)) + noise(engine);
     }
@@ -140,9 +142,9 @@ struct SteadyCase {
 // A full-scale tone reads about 0.35 in level; the tones are not orthogonal over one bit, so a
 // steady one reads about +-0.40 in soft; silence reads exactly 0.
 const SteadyCase kSteadyCases[] = {
-    {"mark tone", kFmsMarkHertz, 1.0f, 0.40f, 0.35f},
-    {"space tone", kFmsSpaceHertz, 1.0f, -0.40f, 0.35f},
-    {"quiet mark tone", kFmsMarkHertz, 0.01f, 0.40f, 0.35e-4f},
+    {"mark tone", air::kFmsMarkHertz, 1.0f, 0.40f, 0.35f},
+    {"space tone", air::kFmsSpaceHertz, 1.0f, -0.40f, 0.35f},
+    {"quiet mark tone", air::kFmsMarkHertz, 0.01f, 0.40f, 0.35e-4f},
     {"digital silence", 0.0, 0.0f, 0.0f, 0.0f},
 };
 
@@ -165,3 +167,5 @@ TEST(FskDiscriminator, ValuesOfSteadySignals) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -6,6 +6,8 @@
 
 #include "air/fms_air_format.h"
 
+namespace quorvel {
+
 namespace {
 
 void AppendSilence(std::vector<double>& samples, double seconds, double rate) {
@@ -14,10 +16,10 @@ void AppendSilence(std::vector<double>& samples, double seconds, double rate) {
 
 }  // namespace
 
-std::vector<double> FskTelegram(const TelegramBuffer& telegrams, const FskFaults& faults,
+std::vector<double> FskTelegram(const air::TelegramBuffer& telegrams, const FskFaults& faults,
                                 double samplesPerSecond) {
-    std::vector<int> bits(kFmsPreambleBits.begin(), kFmsPreambleBits.end());
-    for (std::size_t bit = 0; bit < kFmsBitsPerFrame; ++bit)
+    std::vector<int> bits(air::kFmsPreambleBits.begin(), air::kFmsPreambleBits.end());
+    for (std::size_t bit = 0; bit < air::kFmsBitsPerFrame; ++bit)
         bits.push_back((telegrams[bit / 4] >> (bit % 4)) & 1);
     std::vector<double> samples;
     AppendSilence(samples, 0.1, samplesPerSecond);
@@ -51,8 +53,8 @@ std::vector<double> ToneSequence(const std::vector<double>& hertz, double toneSe
     return samples;
 }
 
-DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSecond, double snrDb,
-                       unsigned seed) {
+receive::stages::DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSecond,
+                                        double snrDb, unsigned seed) {
     double power = 0.0, sounding = 0.0;
     for (const double v : samples) {
         if (v != 0.0) {
@@ -63,8 +65,10 @@ DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSeco
     const double sigma = std::sqrt(power / std::max(sounding, 1.0) / std::pow(10.0, snrDb / 10.0));
     std::mt19937 engine(seed);
     std::normal_distribution<double> gauss(0.0, sigma);
-    DecoderAudio audio;
+    receive::stages::DecoderAudio audio;
     audio.samplesPerSecond = samplesPerSecond;
     for (const double v : samples) audio.samples.push_back(static_cast<float>(v + gauss(engine)));
     return audio;
 }
+
+}  // namespace quorvel

@@ -6,6 +6,8 @@
 #include "air/telegram_buffer.h"
 #include "receive/stages/decoder_audio.h"
 
+namespace quorvel {
+
 // Signals with known faults, made directly rather than by the panel's signal code, to check
 // what the decoder measures: a radio whose bit clock or tones are off, whose emphasis tilts
 // one tone against the other, or whose five-tone timing strays.
@@ -20,7 +22,7 @@ struct FskFaults {
 
 // The preamble and frame 0 of `telegrams` as continuous-phase FSK at `samplesPerSecond`,
 // 0.1 s of silence on both sides.
-std::vector<double> FskTelegram(const TelegramBuffer& telegrams, const FskFaults& faults,
+std::vector<double> FskTelegram(const air::TelegramBuffer& telegrams, const FskFaults& faults,
                                 double samplesPerSecond);
 
 // Tones of the given frequencies, each `toneSeconds` long, back to back; amplitude 0.5.
@@ -28,5 +30,7 @@ std::vector<double> ToneSequence(const std::vector<double>& hertz, double toneSe
                                  double samplesPerSecond);
 
 // White Gaussian noise at `snrDb` below the power of the sounding part, as a recording.
-DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSecond, double snrDb,
-                       unsigned seed);
+receive::stages::DecoderAudio WithNoise(const std::vector<double>& samples, double samplesPerSecond,
+                                        double snrDb, unsigned seed);
+
+}  // namespace quorvel

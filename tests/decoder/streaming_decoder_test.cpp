@@ -14,19 +14,21 @@
 #include "receive/tones/five_tone_decoder.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr std::uint8_t kSilence8Bit = 128;
 
 // A message as text enough to tell any two apart: what it is, when it starts, what it says.
-std::string Summary(const DecodedMessage& message) {
+std::string Summary(const messages::DecodedMessage& message) {
     char start[32];
-    std::snprintf(start, sizeof start, "%.4f", StartSeconds(message));
-    if (const auto* call = std::get_if<FiveToneCall>(&message)) {
+    std::snprintf(start, sizeof start, "%.4f", messages::StartSeconds(message));
+    if (const auto* call = std::get_if<messages::FiveToneCall>(&message)) {
         return std::string("five_tone ") + start + " " + call->digits +
                (call->Valid() ? " valid" : " invalid");
     }
-    const auto& fms = std::get<FmsMessage>(message);
+    const auto& fms = std::get<messages::FmsMessage>(message);
     std::string text =
         std::string("fms ") + start + " " + std::to_string(static_cast<int>(fms.kind)) + " ";
     for (const std::uint8_t nibble : fms.header.nibbles) text += "0123456789ABCDEF"[nibble & 0xF];
@@ -40,19 +42,19 @@ struct Ready {
 };
 
 // Feeds the audio `chunk` samples at a time and notes when each message comes out.
-std::vector<Ready> Stream(const DecoderAudio& audio, std::size_t chunk) {
-    StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond));
+std::vector<Ready> Stream(const receive::stages::DecoderAudio& audio, std::size_t chunk) {
+    receive::StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond));
     std::vector<Ready> ready;
     const std::span<const float> samples(audio.samples);
     for (std::size_t first = 0; first < samples.size(); first += chunk) {
         const std::size_t count = std::min(chunk, samples.size() - first);
         decoder.Feed(samples.subspan(first, count));
-        for (const DecodedMessage& message : decoder.TakeMessages())
-            ready.push_back({Summary(message), StartSeconds(message), first + count});
+        for (const messages::DecodedMessage& message : decoder.TakeMessages())
+            ready.push_back({Summary(message), messages::StartSeconds(message), first + count});
     }
     decoder.Finish();
-    for (const DecodedMessage& message : decoder.TakeMessages())
-        ready.push_back({Summary(message), StartSeconds(message), samples.size()});
+    for (const messages::DecodedMessage& message : decoder.TakeMessages())
+        ready.push_back({Summary(message), messages::StartSeconds(message), samples.size()});
     return ready;
 }
 
@@ -65,8 +67,8 @@ void Append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& samp
 }
 
 // A call, a status, a short text and a status with its follow-up, 0.3 s apart, with noise.
-DecoderAudio MixedRecording(double samplesPerSecond) {
-    DetachedPanel panel;
+receive::stages::DecoderAudio MixedRecording(double samplesPerSecond) {
+    panel::DetachedPanel panel;
     panel.m_values.m_strAlarmNumber = "123";
     panel.m_values.m_strKurztext = "Streaming";
     std::vector<std::uint8_t> samples = AlarmSamples(panel);
@@ -83,7 +85,7 @@ DecoderAudio MixedRecording(double samplesPerSecond) {
 }
 
 TEST(StreamingDecoder, ChunkSizeChangesNothingAndOrderIsOfArrival) {
-    const DecoderAudio audio = MixedRecording(8000.0);
+    const receive::stages::DecoderAudio audio = MixedRecording(8000.0);
     const std::vector<Ready> whole = Stream(audio, audio.samples.size());
     ASSERT_EQ(whole.size(), 4u);
     EXPECT_EQ(whole[0].summary.rfind("five_tone", 0), 0u) << whole[0].summary;
@@ -105,25 +107,26 @@ TEST(StreamingDecoder, EachMessageWithin150MillisecondsOfItsEnd) {
     constexpr double kPad = 1.0;
     struct Case {
         const char* name;
-        std::vector<std::uint8_t> (*make)(DetachedPanel&);
+        std::vector<std::uint8_t> (*make)(panel::DetachedPanel&);
         int followUp;
     };
     const Case cases[] = {
-        {"Status", [](DetachedPanel& panel) { return StatusSamples(panel, 2); }, 0},
-        {"StatusWithFollowUp", [](DetachedPanel& panel) { return StatusSamples(panel, 2); }, 1},
+        {"Status", [](panel::DetachedPanel& panel) { return StatusSamples(panel, 2); }, 0},
+        {"StatusWithFollowUp", [](panel::DetachedPanel& panel) { return StatusSamples(panel, 2); },
+         1},
         {"ShortText", ShortTextSamples, 0},
         // The call without the pause the panel plays after it.
         {"FiveToneCall",
-         [](DetachedPanel& panel) {
+         [](panel::DetachedPanel& panel) {
              std::vector<std::uint8_t> samples = AlarmSamples(panel);
-             samples.resize(static_cast<std::size_t>(5 * kZvei1ToneSeconds * 44100.0));
+             samples.resize(static_cast<std::size_t>(5 * air::kZvei1ToneSeconds * 44100.0));
              return samples;
          },
          0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DetachedPanel panel;
+        panel::DetachedPanel panel;
         panel.m_values.m_bOrtstaste = c.followUp;
         panel.m_values.m_strKurztext = "Ende";
         const std::vector<std::uint8_t> signal = c.make(panel);
@@ -153,7 +156,7 @@ TEST(StreamingDecoder, FmsMessageOutWithin5MillisecondsOfAudioAfterItsLastBit) {
     for (const Case& c :
          {Case{"Status", 0, ""}, Case{"StatusWithFollowUp", 1, ""}, Case{"ShortText", 0, "Ende"}}) {
         SCOPED_TRACE(c.name);
-        DetachedPanel panel;
+        panel::DetachedPanel panel;
         panel.m_values.m_bOrtstaste = c.followUp;
         panel.m_values.m_strKurztext = c.text;
         const std::vector<std::uint8_t> signal =
@@ -163,9 +166,9 @@ TEST(StreamingDecoder, FmsMessageOutWithin5MillisecondsOfAudioAfterItsLastBit) {
         Channel channel;
         channel.samplesPerSecond = kRate;
         channel.padSeconds = kPad;
-        const DecoderAudio audio = Record(signal, channel);
-        FmsDecoder decoder(kRate, false);
-        std::vector<DecodedMessage> messages;
+        const receive::stages::DecoderAudio audio = Record(signal, channel);
+        receive::fms::FmsDecoder decoder(kRate, false);
+        std::vector<messages::DecodedMessage> messages;
         std::size_t fed = 0;
         const std::span<const float> samples(audio.samples);
         while (messages.empty() && fed < samples.size()) {
@@ -175,7 +178,7 @@ TEST(StreamingDecoder, FmsMessageOutWithin5MillisecondsOfAudioAfterItsLastBit) {
             decoder.TakeMessages(messages);
         }
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(std::get<FmsMessage>(messages[0]).Valid());
+        EXPECT_TRUE(std::get<messages::FmsMessage>(messages[0]).Valid());
         EXPECT_LE(static_cast<double>(fed) / kRate, kPad + sounding + 0.005);
     }
 }
@@ -201,8 +204,9 @@ TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {
 // behind the window they look at. A minute of quiet noise shows the window's size.
 TEST(StreamingDecoder, WindowStaysBoundedOverALongInput) {
     constexpr double kRate = 8000.0;
-    FmsDecoder fms(kRate, true);
-    FiveToneDecoder zvei(kRate, true, FiveToneSet({&kZvei1Standard}));
+    receive::fms::FmsDecoder fms(kRate, true);
+    receive::tones::FiveToneDecoder zvei(kRate, true,
+                                         receive::tones::FiveToneSet({&air::kZvei1Standard}));
     std::vector<float> chunk(800);
     unsigned state = 1;
     std::size_t largestFms = 0, largestZvei = 0;
@@ -222,3 +226,5 @@ TEST(StreamingDecoder, WindowStaysBoundedOverALongInput) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

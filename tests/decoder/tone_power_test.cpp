@@ -9,6 +9,8 @@
 
 #include "receive/stages/tone_power.h"
 
+namespace quorvel {
+
 namespace {
 
 // The block's spectrum at `radians` per sample, summed directly in double.
@@ -63,19 +65,20 @@ constexpr double kTolerance = 3e-5;
 TEST(TonePower, FloatRecursionsMatchTheExactSpectrum) {
     for (const BlockCase& c : kBlocks) {
         SCOPED_TRACE(c.name);
-        WindowedBlock window(c.blockSamples);
+        receive::stages::WindowedBlock window(c.blockSamples);
         std::array<double, kHertz.size()> radians{};
         for (std::size_t f = 0; f < kHertz.size(); ++f)
             radians[f] = 2.0 * std::numbers::pi * kHertz[f] / c.samplesPerSecond;
         // The five-tone blocks' passes take 36 and 39 frequencies: the list over and over.
         std::array<float, 36> coefficients{};
         for (std::size_t f = 0; f < coefficients.size(); ++f)
-            coefficients[f] = GoertzelCoefficient(kHertz[f % kHertz.size()], c.samplesPerSecond);
+            coefficients[f] =
+                receive::stages::GoertzelCoefficient(kHertz[f % kHertz.size()], c.samplesPerSecond);
         std::array<float, 39> wideCoefficients{};
         for (std::size_t f = 0; f < wideCoefficients.size(); ++f)
             wideCoefficients[f] =
-                GoertzelCoefficient(kHertz[f % kHertz.size()], c.samplesPerSecond);
-        const LongBlockGoertzel<kHertz.size()> longBlock(radians, c.blockSamples);
+                receive::stages::GoertzelCoefficient(kHertz[f % kHertz.size()], c.samplesPerSecond);
+        const receive::stages::LongBlockGoertzel<kHertz.size()> longBlock(radians, c.blockSamples);
         for (std::size_t toneAt = 0; toneAt < kHertz.size(); ++toneAt) {
             const std::vector<float> x =
                 Recording(c.blockSamples, radians[toneAt], static_cast<unsigned>(toneAt));
@@ -95,11 +98,13 @@ TEST(TonePower, FloatRecursionsMatchTheExactSpectrum) {
             if (c.longBlock) {
                 check(longBlock.Powers(weighted));
             } else {
-                check(GoertzelPowers(weighted, coefficients));
-                check(GoertzelPowers(weighted, wideCoefficients));
+                check(receive::stages::GoertzelPowers(weighted, coefficients));
+                check(receive::stages::GoertzelPowers(weighted, wideCoefficients));
             }
         }
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -7,9 +7,12 @@
 #include "receive/tones/tone_block_classifier.h"
 #include "receive/tones/tone_run_tracker.h"
 
+namespace quorvel {
+
 namespace {
 
-bool SameRuns(const std::vector<ToneRun>& a, const std::vector<ToneRun>& b) {
+bool SameRuns(const std::vector<receive::tones::ToneRun>& a,
+              const std::vector<receive::tones::ToneRun>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].tone != b[i].tone || a[i].firstBlock != b[i].firstBlock ||
@@ -23,15 +26,17 @@ bool SameRuns(const std::vector<ToneRun>& a, const std::vector<ToneRun>& b) {
 std::vector<int> Labels(const std::string& blocks) {
     std::vector<int> labels;
     for (const char c : blocks)
-        labels.push_back(c == '.' ? kNoTone : c == 'R' ? kRepeatTone : c - '0');
+        labels.push_back(c == '.'   ? receive::tones::kNoTone
+                         : c == 'R' ? air::kRepeatTone
+                                    : c - '0');
     return labels;
 }
 
-std::vector<ToneRun> RunsOf(const std::vector<int>& labels) {
-    ToneRunTracker tracker;
+std::vector<receive::tones::ToneRun> RunsOf(const std::vector<int>& labels) {
+    receive::tones::ToneRunTracker tracker;
     for (const int label : labels) tracker.Add(label);
     tracker.Finish();
-    std::vector<ToneRun> runs;
+    std::vector<receive::tones::ToneRun> runs;
     tracker.TakeRuns(runs);
     return runs;
 }
@@ -42,7 +47,7 @@ std::vector<ToneRun> RunsOf(const std::vector<int>& labels) {
 TEST(ToneRunTracker, DropsSingleBlocksAndJoinsFragmentsAcrossShortGaps) {
     const struct {
         const char* blocks;
-        std::vector<ToneRun> runs;
+        std::vector<receive::tones::ToneRun> runs;
     } cases[] = {
         {"..3..3..", {}},
         {"..33..", {{3, 2, 3}}},
@@ -51,7 +56,7 @@ TEST(ToneRunTracker, DropsSingleBlocksAndJoinsFragmentsAcrossShortGaps) {
         {"33.....33", {{3, 0, 1}, {3, 7, 8}}},
         {"333.4.333", {{3, 0, 8}}},
         {"333.44.333", {{3, 0, 2}, {4, 4, 5}, {3, 7, 9}}},
-        {"11RR11", {{1, 0, 1}, {kRepeatTone, 2, 3}, {1, 4, 5}}},
+        {"11RR11", {{1, 0, 1}, {air::kRepeatTone, 2, 3}, {1, 4, 5}}},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(SameRuns(RunsOf(Labels(c.blocks)), c.runs)) << c.blocks;
@@ -67,16 +72,17 @@ TEST(ToneRunTracker, PairsLeaveUnaskedOnlyBlocksThatCannotMatter) {
     for (int trial = 0; trial < 200; ++trial) {
         // Labels that mostly keep the last one: runs of a few blocks, with strays between.
         std::uniform_real_distribution<double> chance(0.0, 1.0);
-        std::uniform_int_distribution<int> anyLabel(kNoTone, kRepeatTone);
+        std::uniform_int_distribution<int> anyLabel(receive::tones::kNoTone, air::kRepeatTone);
         const double keep = 0.3 + 0.6 * chance(engine);
         std::vector<int> labels(601);
-        int label = kNoTone;
+        int label = receive::tones::kNoTone;
         for (int& l : labels) {
-            if (chance(engine) > keep) label = chance(engine) < 0.5 ? kNoTone : anyLabel(engine);
+            if (chance(engine) > keep)
+                label = chance(engine) < 0.5 ? receive::tones::kNoTone : anyLabel(engine);
             l = label;
         }
-        ToneRunTracker every, paired;
-        std::vector<ToneRun> everyRuns, pairedRuns;
+        receive::tones::ToneRunTracker every, paired;
+        std::vector<receive::tones::ToneRun> everyRuns, pairedRuns;
         std::size_t k = 0;
         for (; k + 2 <= labels.size(); k += 2) {
             every.Add(labels[k]);
@@ -100,15 +106,17 @@ TEST(ToneRunTracker, PairsLeaveUnaskedOnlyBlocksThatCannotMatter) {
 
 // Where no block carries a tone, the first of every pair and a last block alone go unasked.
 TEST(ToneRunTracker, AsksForNoBlockOfAToneFreeStretch) {
-    ToneRunTracker tracker;
+    receive::tones::ToneRunTracker tracker;
     int asked = 0;
     const auto label = [&] {
         ++asked;
-        return kNoTone;
+        return receive::tones::kNoTone;
     };
-    for (int pair = 0; pair < 50; ++pair) tracker.AddPair(label, kNoTone);
+    for (int pair = 0; pair < 50; ++pair) tracker.AddPair(label, receive::tones::kNoTone);
     tracker.AddLast(label);
     EXPECT_EQ(asked, 0);
 }
 
 }  // namespace
+
+}  // namespace quorvel

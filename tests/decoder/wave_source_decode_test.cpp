@@ -12,34 +12,38 @@
 #include "sound/sample_sources.h"
 #include "tests/support/test_signals.h"
 
+namespace quorvel {
+
 namespace {
 
-std::vector<FmsMessage> DecodeWaveStream(const std::vector<std::uint8_t>& file) {
+std::vector<messages::FmsMessage> DecodeWaveStream(const std::vector<std::uint8_t>& file) {
     std::string error;
-    const std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(file), error);
+    const std::unique_ptr<sound::SampleSource> source =
+        sound::OpenWaveSource(sound::OpenMemoryInput(file), error);
     EXPECT_TRUE(source) << error;
     if (!source) return {};
     EXPECT_EQ(source->SamplesPerSecond(), 22050u);
-    StreamingDecoder decoder(source->SamplesPerSecond());
-    std::vector<DecodedMessage> messages;
+    receive::StreamingDecoder decoder(source->SamplesPerSecond());
+    std::vector<messages::DecodedMessage> messages;
     std::vector<float> chunk(4096);
     while (const std::size_t got = source->Read(chunk)) {
         decoder.Feed(std::span<const float>(chunk).first(got));
-        for (DecodedMessage& message : decoder.TakeMessages()) messages.push_back(message);
+        for (messages::DecodedMessage& message : decoder.TakeMessages())
+            messages.push_back(message);
     }
     decoder.Finish();
-    for (DecodedMessage& message : decoder.TakeMessages()) messages.push_back(message);
-    return MessagesOf<FmsMessage>(messages);
+    for (messages::DecodedMessage& message : decoder.TakeMessages()) messages.push_back(message);
+    return receive::MessagesOf<messages::FmsMessage>(messages);
 }
 
 TEST(WaveSourceDecode, EightAndSixteenBitMonoAndStereo) {
-    DetachedPanel panel;
-    const DecoderAudio status = Record(StatusSamples(panel, 4), Channel{22050.0});
-    const DecoderAudio other = Record(StatusSamples(panel, 9), Channel{22050.0});
+    panel::DetachedPanel panel;
+    const receive::stages::DecoderAudio status = Record(StatusSamples(panel, 4), Channel{22050.0});
+    const receive::stages::DecoderAudio other = Record(StatusSamples(panel, 9), Channel{22050.0});
     for (const int bits : {8, 16}) {
         for (const int channels : {1, 2}) {
             SCOPED_TRACE(std::to_string(bits) + " bit, " + std::to_string(channels) + " channels");
-            const std::vector<FmsMessage> messages =
+            const std::vector<messages::FmsMessage> messages =
                 DecodeWaveStream(WaveBytes(status, bits, channels, other.samples));
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].header.nibbles[8], 4);
@@ -49,3 +53,5 @@ TEST(WaveSourceDecode, EightAndSixteenBitMonoAndStereo) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -6,6 +6,8 @@
 #include "air/check_value.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 using Message = std::array<std::uint8_t, 12>;
@@ -20,7 +22,7 @@ struct BareMessageCase {
 class BareMessageTest : public testing::TestWithParam<BareMessageCase> {};
 
 TEST_P(BareMessageTest, GivesTheKnownCheckNibbles) {
-    const std::uint8_t k = ComputeCheckValue(GetParam().frame);
+    const std::uint8_t k = air::ComputeCheckValue(GetParam().frame);
     EXPECT_EQ(k >> 4, GetParam().position10);
     EXPECT_EQ(k & 0xF, GetParam().position11);
 }
@@ -43,7 +45,7 @@ TEST(CheckValue, StatusTelegramsWithDefaults) {
     constexpr int kPosition11[16] = {5, 2, 1, 6, 6, 1, 2, 5, 3, 4, 7, 0, 0, 7, 4, 3};
     for (std::uint8_t status = 0; status < 16; ++status) {
         const Message frame{3, 0xD, 5, 2, 7, 1, 6, 1, status, 0xD};
-        const std::uint8_t k = ComputeCheckValue(frame);
+        const std::uint8_t k = air::ComputeCheckValue(frame);
         EXPECT_EQ(k >> 4, kPosition10[status]) << "status " << int{status};
         EXPECT_EQ(k & 0xF, kPosition11[status]) << "status " << int{status};
     }
@@ -72,11 +74,13 @@ TEST(CheckValue, RandomFramesAreDivisibleUpperBitsIgnoredPosition11AtMost7) {
             frame[p] = static_cast<std::uint8_t>(random() & 0xF);
             upper[p] = static_cast<std::uint8_t>(frame[p] | (random() & 0xF0));
         }
-        StoreCheckNibbles(frame);
+        air::StoreCheckNibbles(frame);
         ASSERT_LE(frame[11], 7);
         ASSERT_TRUE(AirBitsDivisible(frame));
-        ASSERT_EQ(ComputeCheckValue(upper), ComputeCheckValue(frame));
+        ASSERT_EQ(air::ComputeCheckValue(upper), air::ComputeCheckValue(frame));
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

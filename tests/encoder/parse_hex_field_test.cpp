@@ -2,6 +2,8 @@
 
 #include "panel/parse_hex_field.h"
 
+namespace quorvel {
+
 namespace {
 
 struct FieldCase {
@@ -32,7 +34,9 @@ TEST(ParseHexField, FieldTexts) {
         {"000000005", 0x5},
     };
     for (const FieldCase& c : cases)
-        EXPECT_EQ(ParseHexField(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(panel::ParseHexField(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -7,6 +7,8 @@
 #include "panel/telegram_builders.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr std::uint8_t kCanary = 0xA5;
@@ -46,12 +48,12 @@ TEST_P(StatusTelegramTest, BuildsTheKnownFrames) {
     owner.m_bToVehicle = c.toVehicle;
     owner.controls.m_strOrtstasteCode = c.ortstasteCode;
     if (c.ortstaste) {
-        EXPECT_EQ(BuildStatusTelegram(owner, 0xA), 1);
-        EXPECT_EQ(BuildLocationTelegram(owner, c.key), 1);
+        EXPECT_EQ(panel::BuildStatusTelegram(owner, 0xA), 1);
+        EXPECT_EQ(panel::BuildLocationTelegram(owner, c.key), 1);
         EXPECT_EQ(FrameText(owner.m_telegrams, 1), c.frame1);
         ExpectUntouchedOutside(0, 23);
     } else {
-        EXPECT_EQ(BuildStatusTelegram(owner, c.key), 1);
+        EXPECT_EQ(panel::BuildStatusTelegram(owner, c.key), 1);
         ExpectUntouchedOutside(0, 11);
     }
     EXPECT_EQ(FrameText(owner.m_telegrams, 0), c.frame0);
@@ -73,33 +75,33 @@ TEST_F(TelegramBuildersTest, StatusTelegramRefreshesFirstAndReadsTheFields) {
     owner.controls.m_strKfzLow = "-1";
     owner.controls.m_strBos = "9";  // never sent: BOS code and country are constants
     owner.controls.m_strLand = "1";
-    BuildStatusTelegram(owner, 7);
+    panel::BuildStatusTelegram(owner, 7);
     EXPECT_EQ(owner.Events(), std::vector<std::string>{"refresh"});
     EXPECT_EQ(FrameText(owner.m_telegrams, 0).substr(0, 17), "3 D 0 A 0 5 F F 7");
 }
 
 TEST_F(TelegramBuildersTest, FlagsNibble) {
     owner.controls.m_bBK = owner.controls.m_bTKI1 = owner.controls.m_bTKI2 = 0;
-    BuildStatusTelegram(owner, 0);
+    panel::BuildStatusTelegram(owner, 0);
     EXPECT_EQ(owner.m_telegrams[9], 0x0);
 
     owner.controls.m_bBK = owner.controls.m_bTKI1 = owner.controls.m_bTKI2 = 1;
     owner.m_bToVehicle = 1;
-    BuildStatusTelegram(owner, 0);
+    panel::BuildStatusTelegram(owner, 0);
     EXPECT_EQ(owner.m_telegrams[9], 0xF);
 }
 
 TEST_F(TelegramBuildersTest, FollowUpCarriesTheKeyAndReadsTheCountryField) {
-    BuildStatusTelegram(owner, 0xA);
-    BuildLocationTelegram(owner, 0);
+    panel::BuildStatusTelegram(owner, 0xA);
+    panel::BuildLocationTelegram(owner, 0);
     EXPECT_EQ(owner.m_telegrams[8], 0xA);
     EXPECT_EQ(owner.m_telegrams[12], 0);
 
-    BuildLocationTelegram(owner, 0xA);
+    panel::BuildLocationTelegram(owner, 0xA);
     EXPECT_EQ(owner.m_telegrams[12], 0xA);
 
     owner.controls.m_strLand = "7";
-    BuildLocationTelegram(owner, 1);
+    panel::BuildLocationTelegram(owner, 1);
     EXPECT_EQ(owner.m_telegrams[15], 0x7);
 }
 
@@ -116,7 +118,7 @@ class ShortTextTest : public TelegramBuildersTest,
 TEST_P(ShortTextTest, BuildsTheKnownChain) {
     const ShortTextCase& c = GetParam();
     owner.controls.m_strKurztext = c.text;
-    ASSERT_EQ(BuildShortTextTelegrams(owner), c.n);
+    ASSERT_EQ(panel::BuildShortTextTelegrams(owner), c.n);
     EXPECT_EQ(FrameText(owner.m_telegrams, 0), "3 D 5 2 7 1 6 1 A F 0 1");
     for (int k = 1; k <= c.n; ++k) {
         EXPECT_EQ(FrameText(owner.m_telegrams, k), c.textFrames[static_cast<std::size_t>(k - 1)])
@@ -146,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TelegramBuildersTest, DefaultTextGives23TextFrames) {
     ASSERT_EQ(owner.controls.m_strKurztext.size(), 90u);
-    ASSERT_EQ(BuildShortTextTelegrams(owner), 23);
+    ASSERT_EQ(panel::BuildShortTextTelegrams(owner), 23);
     EXPECT_EQ(FrameText(owner.m_telegrams, 1), "E 1 4 4 9 6 5 6 A E A 7");
     EXPECT_EQ(owner.m_telegrams[12], 0x0E);
     EXPECT_EQ(owner.m_telegrams[13], 1);
@@ -158,12 +160,12 @@ TEST_F(TelegramBuildersTest, HeaderKeepsOnlyBkFromThePanel) {
     owner.controls.m_bBK = 0;
     owner.m_bToVehicle = 0;
     owner.controls.m_bTKI1 = owner.controls.m_bTKI2 = 0;
-    BuildShortTextTelegrams(owner);
+    panel::BuildShortTextTelegrams(owner);
     EXPECT_EQ(FrameText(owner.m_telegrams, 0), "3 D 5 2 7 1 6 1 A E 7 7");
 
     owner.controls.m_bBK = 1;
     owner.m_bToVehicle = 1;
-    BuildShortTextTelegrams(owner);
+    panel::BuildShortTextTelegrams(owner);
     EXPECT_EQ(FrameText(owner.m_telegrams, 0), "3 D 5 2 7 1 6 1 A F 0 1");
 }
 
@@ -171,13 +173,13 @@ TEST_F(TelegramBuildersTest, HeaderKeepsOnlyBkFromThePanel) {
 TEST_F(TelegramBuildersTest, CountSlotForEveryLength) {
     for (int length = 0; length <= 99; ++length) {
         owner.controls.m_strKurztext = std::string(static_cast<std::size_t>(length), '\xE9');
-        const int n = BuildShortTextTelegrams(owner);
+        const int n = panel::BuildShortTextTelegrams(owner);
         ASSERT_EQ(n, length / 4 + 1);
         EXPECT_EQ(owner.m_telegrams[12], ((n & 0xF) * 2) & 0xFF) << "length " << length;
         EXPECT_EQ(owner.m_telegrams[13], n >> 4) << "length " << length;
         for (int k = 0; k <= n; ++k) {
-            const ConstTelegramFrame frame = FrameAt(owner.m_telegrams, k);
-            const std::uint8_t check = ComputeCheckValue(frame);
+            const air::ConstTelegramFrame frame = air::FrameAt(owner.m_telegrams, k);
+            const std::uint8_t check = air::ComputeCheckValue(frame);
             ASSERT_EQ(frame[10], check >> 4) << "length " << length << " frame " << k;
             ASSERT_EQ(frame[11], check & 0xF) << "length " << length << " frame " << k;
         }
@@ -187,15 +189,17 @@ TEST_F(TelegramBuildersTest, CountSlotForEveryLength) {
 TEST_F(TelegramBuildersTest, NinetyNineBytesFillTheBufferAndLongerTextsAreCut) {
     const std::string text99(99, 'x');
     owner.controls.m_strKurztext = text99;
-    ASSERT_EQ(BuildShortTextTelegrams(owner), 25);
+    ASSERT_EQ(panel::BuildShortTextTelegrams(owner), 25);
     EXPECT_EQ(owner.m_telegrams[12], 0x12);
     EXPECT_EQ(owner.m_telegrams[13], 1);
     ExpectUntouchedOutside(0, 311);
-    const TelegramBuffer with99 = owner.m_telegrams;
+    const air::TelegramBuffer with99 = owner.m_telegrams;
 
     owner.controls.m_strKurztext = text99 + std::string(5000, 'y');
-    ASSERT_EQ(BuildShortTextTelegrams(owner), 25);
+    ASSERT_EQ(panel::BuildShortTextTelegrams(owner), 25);
     EXPECT_EQ(owner.m_telegrams, with99);
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -11,6 +11,8 @@
 #include "keying/keyed_player.h"
 #include "keying/serial_key.h"
 
+namespace quorvel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,11 +59,11 @@ private:
     std::string m_failOn;
 };
 
-class RecordedPlayer final : public SoundPlayer {
+class RecordedPlayer final : public sound::SoundPlayer {
 public:
-    RecordedPlayer(Journal& journal, PlaybackResult result, double seconds = 0.0)
+    RecordedPlayer(Journal& journal, sound::PlaybackResult result, double seconds = 0.0)
         : m_journal(journal), m_result(std::move(result)), m_seconds(seconds) {}
-    PlaybackResult Play(const std::vector<std::uint8_t>&) override {
+    sound::PlaybackResult Play(const std::vector<std::uint8_t>&) override {
         m_journal.Add("play");
         std::this_thread::sleep_for(std::chrono::duration<double>(m_seconds));
         m_journal.Add("played");
@@ -70,7 +72,7 @@ public:
 
 private:
     Journal& m_journal;
-    PlaybackResult m_result;
+    sound::PlaybackResult m_result;
     double m_seconds;
 };
 
@@ -163,14 +165,14 @@ TEST(TransmitterKeySpec, ReadsEveryFormAndRefusesTheRest) {
 TEST(KeyedPlayer, KeysBeforeAndReleasesAfterEveryPlayback) {
     struct Case {
         const char* name;
-        PlaybackResult::Outcome played;
+        sound::PlaybackResult::Outcome played;
         const char* playReason;
         const char* keyFailsOn;
         std::vector<std::string> calls;
-        PlaybackResult::Outcome outcome;
+        sound::PlaybackResult::Outcome outcome;
         const char* reason;  // a part of it
     };
-    using Outcome = PlaybackResult::Outcome;
+    using Outcome = sound::PlaybackResult::Outcome;
     const std::vector<std::string> played = {"key", "play", "played", "release"};
     const Case cases[] = {
         {"played", Outcome::kPlayed, "", "", played, Outcome::kPlayed, ""},
@@ -191,10 +193,10 @@ TEST(KeyedPlayer, KeysBeforeAndReleasesAfterEveryPlayback) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Journal journal;
-        RecordedPlayer player(journal, PlaybackResult{c.played, c.playReason});
+        RecordedPlayer player(journal, sound::PlaybackResult{c.played, c.playReason});
         KeyedPlayer keyed(player, std::make_unique<RecordedKey>(journal, c.keyFailsOn),
                           {0.05, 0.03, 30.0});
-        const PlaybackResult result = keyed.Play({});
+        const sound::PlaybackResult result = keyed.Play({});
         EXPECT_EQ(journal.calls, c.calls);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
@@ -210,9 +212,9 @@ TEST(KeyedPlayer, TheKeyDownLimitReleasesDuringThePlayback) {
     Journal journal;
     RecordedPlayer player(journal, {}, 0.4);
     KeyedPlayer keyed(player, std::make_unique<RecordedKey>(journal), {0.0, 0.0, 0.1});
-    const PlaybackResult result = keyed.Play({});
+    const sound::PlaybackResult result = keyed.Play({});
     EXPECT_EQ(journal.calls, (std::vector<std::string>{"key", "play", "release", "played"}));
-    EXPECT_EQ(result.outcome, PlaybackResult::Outcome::kFailed);
+    EXPECT_EQ(result.outcome, sound::PlaybackResult::Outcome::kFailed);
     EXPECT_EQ(result.reason, "the transmitter was keyed for --ptt-max 0.1 s and released");
     EXPECT_GE(SecondsBetween(journal, 0, 2), 0.1);
 
@@ -226,10 +228,10 @@ TEST(KeyedPlayer, TheKeyDownLimitReleasesDuringThePlayback) {
 
 TEST(KeyedPlayer, AHastyReleaseReachesTheKeyOnlyWhileKeyed) {
     Journal journal;
-    class HastyPlayer final : public SoundPlayer {
+    class HastyPlayer final : public sound::SoundPlayer {
     public:
         explicit HastyPlayer(Journal& journal) : m_journal(journal) {}
-        PlaybackResult Play(const std::vector<std::uint8_t>&) override {
+        sound::PlaybackResult Play(const std::vector<std::uint8_t>&) override {
             m_journal.Add("play");
             ReleaseKeyedTransmitterInHaste();  // a signal arriving while the sound plays
             return {};
@@ -245,3 +247,5 @@ TEST(KeyedPlayer, AHastyReleaseReachesTheKeyOnlyWhileKeyed) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

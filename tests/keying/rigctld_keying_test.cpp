@@ -15,6 +15,8 @@
 #include "keying/rigctld_key.h"
 #include "tests/cli/child_process.h"
 
+namespace quorvel {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -195,3 +197,5 @@ TEST_F(RigctldKeyingTest, ADaemonThatCannotBeReachedIsNamed) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kSilenceSamples = kSamplesPerSecond / 4;
+constexpr std::size_t kSilenceSamples = quorvel::air::kSamplesPerSecond / 4;
 constexpr std::size_t kPositionsBeforeCheck = 10;
 
 std::optional<std::uint8_t> HexDigit(char c) {
@@ -31,15 +31,18 @@ std::optional<std::uint8_t> HexDigit(char c) {
 }
 
 bool AppendTelegram(const std::string& positions, std::vector<std::uint8_t>& samples) {
-    if (positions.size() != kPositionsBeforeCheck && positions.size() != kFrameCells) return false;
-    TelegramBuffer buffer{};
+    if (positions.size() != kPositionsBeforeCheck && positions.size() != quorvel::air::kFrameCells)
+        return false;
+    quorvel::air::TelegramBuffer buffer{};
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const std::optional<std::uint8_t> nibble = HexDigit(positions[i]);
         if (!nibble) return false;
         buffer[i] = *nibble;
     }
-    if (positions.size() == kPositionsBeforeCheck) StoreCheckNibbles(FrameAt(buffer, 0));
-    const std::vector<std::uint8_t> telegram = ModulateTelegrams(buffer, 1, false);
+    if (positions.size() == kPositionsBeforeCheck)
+        quorvel::air::StoreCheckNibbles(quorvel::air::FrameAt(buffer, 0));
+    const std::vector<std::uint8_t> telegram =
+        quorvel::samples::ModulateTelegrams(buffer, 1, false);
     samples.insert(samples.end(), telegram.begin(), telegram.end());
     return true;
 }
@@ -47,14 +50,14 @@ bool AppendTelegram(const std::string& positions, std::vector<std::uint8_t>& sam
 bool AppendTones(const std::string& tones, std::vector<std::uint8_t>& samples) {
     if (tones.empty()) return false;
     for (const char c : tones) {
-        std::int32_t tone = kRepeatTone;
+        std::int32_t tone = quorvel::air::kRepeatTone;
         if (c != 'E') {
             if (c < '0' || c > '9') return false;
             tone = c - '0';
         }
         const std::size_t start = samples.size();
-        samples.resize(start + kToneSamples);
-        MakeTone(ToneFrequency(tone), samples.data() + start);
+        samples.resize(start + quorvel::samples::kToneSamples);
+        quorvel::samples::MakeTone(quorvel::samples::ToneFrequency(tone), samples.data() + start);
     }
     return true;
 }
@@ -76,17 +79,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: signal_writer OUT.wav SIGNAL...\n");
         return 2;
     }
-    std::vector<std::uint8_t> samples(kSilenceSamples, kZeroLine);
+    std::vector<std::uint8_t> samples(kSilenceSamples, quorvel::air::kZeroLine);
     for (int i = 2; i < argc; ++i) {
         if (!AppendSignal(argv[i], samples)) {
             std::fprintf(stderr, "signal_writer: not a signal: %s\n", argv[i]);
             return 2;
         }
-        samples.insert(samples.end(), kSilenceSamples, kZeroLine);
+        samples.insert(samples.end(), kSilenceSamples, quorvel::air::kZeroLine);
     }
     int error = 0;
-    if (!WriteWaveFile(argv[1], samples.data(), static_cast<std::uint32_t>(samples.size()),
-                       error)) {
+    if (!quorvel::sound::WriteWaveFile(argv[1], samples.data(),
+                                       static_cast<std::uint32_t>(samples.size()), error)) {
         std::fprintf(stderr, "signal_writer: cannot write %s: %s\n", argv[1], std::strerror(error));
         return 1;
     }

@@ -6,21 +6,23 @@
 #include "air/pocsag_air_format.h"
 #include "samples/pocsag_baseband.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr std::uint8_t kHigh = 248;  // logic 0 unless inverted
 constexpr std::uint8_t kLow = 8;
 
 const std::vector<std::uint32_t> kOneBatch = [] {
-    std::vector<std::uint32_t> codewords{kPocsagSyncCodeword};
-    codewords.insert(codewords.end(), 16, kPocsagIdleCodeword);
+    std::vector<std::uint32_t> codewords{air::kPocsagSyncCodeword};
+    codewords.insert(codewords.end(), 16, air::kPocsagIdleCodeword);
     return codewords;
 }();
 
 // The bit that sample n belongs to, in the order sent.
 int SentBit(const std::vector<std::uint32_t>& codewords, std::uint64_t bit) {
-    if (bit < kPocsagPreambleBits) return bit % 2 == 0 ? 1 : 0;
-    bit -= kPocsagPreambleBits;
+    if (bit < air::kPocsagPreambleBits) return bit % 2 == 0 ? 1 : 0;
+    bit -= air::kPocsagPreambleBits;
     return static_cast<int>((codewords[static_cast<std::size_t>(bit / 32)] >> (31 - bit % 32)) &
                             1u);
 }
@@ -36,8 +38,8 @@ TEST(PocsagBaseband, EveryBitCoversItsExactSamplesAtEveryRate) {
           Rates{512, 8000, 17500}, Rates{2400, 8000, 3734}, Rates{1200, 22050, 20580},
           Rates{512, 192000, 420000}}) {
         for (const bool inverted : {false, true}) {
-            const auto samples =
-                RenderPocsagBaseband(kOneBatch, {rates.bitRate, rates.samplesPerSecond, inverted});
+            const auto samples = samples::RenderPocsagBaseband(
+                kOneBatch, {rates.bitRate, rates.samplesPerSecond, inverted});
             ASSERT_TRUE(samples);
             ASSERT_EQ(samples->size(), rates.sampleCount)
                 << rates.bitRate << " " << rates.samplesPerSecond;
@@ -53,8 +55,8 @@ TEST(PocsagBaseband, EveryBitCoversItsExactSamplesAtEveryRate) {
 }
 
 TEST(PocsagBaseband, StartsWithTheFirstPreambleBitAsLogicOne) {
-    const auto normal = RenderPocsagBaseband(kOneBatch, {512, 44100, false});
-    const auto inverted = RenderPocsagBaseband(kOneBatch, {512, 44100, true});
+    const auto normal = samples::RenderPocsagBaseband(kOneBatch, {512, 44100, false});
+    const auto inverted = samples::RenderPocsagBaseband(kOneBatch, {512, 44100, true});
     ASSERT_TRUE(normal && inverted);
     EXPECT_EQ(normal->front(), kLow);
     EXPECT_EQ(inverted->front(), kHigh);
@@ -62,8 +64,10 @@ TEST(PocsagBaseband, StartsWithTheFirstPreambleBitAsLogicOne) {
 
 TEST(PocsagBaseband, RefusesWhatNoWaveFileHolds) {
     // 358 000 codewords at 512 bit/s and 192 kHz are 4.3 GB of samples.
-    const std::vector<std::uint32_t> tooMany(358000, kPocsagIdleCodeword);
-    EXPECT_FALSE(RenderPocsagBaseband(tooMany, {512, 192000, false}));
+    const std::vector<std::uint32_t> tooMany(358000, air::kPocsagIdleCodeword);
+    EXPECT_FALSE(samples::RenderPocsagBaseband(tooMany, {512, 192000, false}));
 }
 
 }  // namespace
+
+}  // namespace quorvel

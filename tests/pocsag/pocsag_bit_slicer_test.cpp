@@ -15,6 +15,8 @@
 #include "air/pocsag_air_format.h"
 #include "receive/pocsag/pocsag_bit_slicer.h"
 
+namespace quorvel {
+
 namespace {
 
 // Random bits as NRZ levels of +-0.8 on an offset of 0.1, bit k over the samples n with
@@ -30,19 +32,19 @@ std::vector<float> Nrz(const std::vector<bool>& bits, int bitRate, double sample
 }
 
 struct Sliced {
-    std::vector<bool> positive[PocsagBitSlicer::kRates];
-    std::vector<std::uint64_t> endSamples[PocsagBitSlicer::kRates];
+    std::vector<bool> positive[receive::pocsag::PocsagBitSlicer::kRates];
+    std::vector<std::uint64_t> endSamples[receive::pocsag::PocsagBitSlicer::kRates];
 };
 
 Sliced Slice(const std::vector<float>& samples, double samplesPerSecond, std::size_t chunk) {
-    PocsagBitSlicer slicer(samplesPerSecond);
+    receive::pocsag::PocsagBitSlicer slicer(samplesPerSecond);
     Sliced sliced;
     for (std::size_t first = 0; first < samples.size(); first += chunk) {
         const auto piece =
             std::span<const float>(samples).subspan(first, std::min(chunk, samples.size() - first));
         slicer.Slice(piece);
-        for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
-            for (const PocsagBitSlicer::SlicedBit sample : slicer.Bits(lane)) {
+        for (std::size_t lane = 0; lane < receive::pocsag::PocsagBitSlicer::kRates; ++lane) {
+            for (const receive::pocsag::PocsagBitSlicer::SlicedBit sample : slicer.Bits(lane)) {
                 sliced.positive[lane].push_back(slicer.PositiveAt(lane, sample));
                 sliced.endSamples[lane].push_back(first + sample);
             }
@@ -59,11 +61,11 @@ TEST(PocsagBitSlicer, ReadsEveryBitOfItsRateInItsOwnLane) {
     for (std::size_t k = 0; k < bits.size(); ++k)
         bits[k] = k < 100 ? k % 2 == 0 : engine() % 2 == 0;
     for (const double samplesPerSecond : {8000.0, 11025.0, 22050.0, 48000.0}) {
-        for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
-            SCOPED_TRACE(std::to_string(kPocsagBitRates[lane]) + " bit/s at " +
+        for (std::size_t lane = 0; lane < receive::pocsag::PocsagBitSlicer::kRates; ++lane) {
+            SCOPED_TRACE(std::to_string(air::kPocsagBitRates[lane]) + " bit/s at " +
                          std::to_string(samplesPerSecond) + " samples/s");
-            const Sliced sliced =
-                Slice(Nrz(bits, kPocsagBitRates[lane], samplesPerSecond), samplesPerSecond, 1000);
+            const Sliced sliced = Slice(Nrz(bits, air::kPocsagBitRates[lane], samplesPerSecond),
+                                        samplesPerSecond, 1000);
             const std::vector<bool>& read = sliced.positive[lane];
             ASSERT_GE(read.size(), bits.size() - 2);
             // Where the bits read line up with those sent: the clock may count one bit more or
@@ -94,7 +96,7 @@ TEST(PocsagBitSlicer, GivesTheSameBitsInAnyChunks) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         SCOPED_TRACE(chunk);
         const Sliced pieces = Slice(samples, 22050, chunk);
-        for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
+        for (std::size_t lane = 0; lane < receive::pocsag::PocsagBitSlicer::kRates; ++lane) {
             EXPECT_EQ(pieces.positive[lane], whole.positive[lane]);
             EXPECT_EQ(pieces.endSamples[lane], whole.endSamples[lane]);
         }
@@ -106,12 +108,12 @@ TEST(PocsagBitSlicer, GivesTheSameBitsInAnyChunks) {
 // own, so that every result is rounded to float as the lanes round it.
 class ScalarSlicer {
 public:
-    static constexpr std::size_t kZeroLine = PocsagBitSlicer::kRates;
+    static constexpr std::size_t kZeroLine = receive::pocsag::PocsagBitSlicer::kRates;
 
     explicit ScalarSlicer(double samplesPerSecond) {
         constexpr double kEdgeGain = 0.05, kMaxRateDeviation = 0.04, kMeanSeconds = 0.5;
-        for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
-            const double step = kPocsagBitRates[lane] / samplesPerSecond;
+        for (std::size_t lane = 0; lane < receive::pocsag::PocsagBitSlicer::kRates; ++lane) {
+            const double step = air::kPocsagBitRates[lane] / samplesPerSecond;
             Lane& l = m_lanes[lane];
             l.smoothing = static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * step));
             l.bitStep = l.lastBitStep = static_cast<float>(step);
@@ -130,9 +132,9 @@ public:
     };
 
     // One sample into every lane; what happened in the rate lanes.
-    std::array<Step, PocsagBitSlicer::kRates> Take(float sample) {
+    std::array<Step, receive::pocsag::PocsagBitSlicer::kRates> Take(float sample) {
         const float zeroLine = m_lanes[kZeroLine].lowPassed;
-        std::array<Step, PocsagBitSlicer::kRates> steps{};
+        std::array<Step, receive::pocsag::PocsagBitSlicer::kRates> steps{};
         for (std::size_t lane = 0; lane <= kZeroLine; ++lane) {
             Lane& l = m_lanes[lane];
             const float keep = 1.0f - l.smoothing;
@@ -198,17 +200,18 @@ TEST(PocsagBitSlicer, LanesSliceAsAPlainSlicer) {
                             : std::vector<float>(static_cast<std::size_t>(samplesPerSecond / 2));
             for (float& sample : samples) sample += noise(engine);
 
-            PocsagBitSlicer slicer(samplesPerSecond);
+            receive::pocsag::PocsagBitSlicer slicer(samplesPerSecond);
             ScalarSlicer plain(samplesPerSecond);
             std::uniform_int_distribution<std::size_t> chunk(1, 2000);
             std::size_t mismatches = 0, ended = 0;
             for (std::size_t first = 0; first < samples.size();) {
                 const std::size_t count = std::min(chunk(engine), samples.size() - first);
                 slicer.Slice(std::span<const float>(samples).subspan(first, count));
-                std::array<std::size_t, PocsagBitSlicer::kRates> next{};
+                std::array<std::size_t, receive::pocsag::PocsagBitSlicer::kRates> next{};
                 for (std::size_t n = 0; n < count; ++n) {
                     const auto steps = plain.Take(samples[first + n]);
-                    for (std::size_t lane = 0; lane < PocsagBitSlicer::kRates; ++lane) {
+                    for (std::size_t lane = 0; lane < receive::pocsag::PocsagBitSlicer::kRates;
+                         ++lane) {
                         const auto lanes = slicer.Bits(lane);
                         const bool laneEnded = next[lane] < lanes.size() && lanes[next[lane]] == n;
                         next[lane] += laneEnded ? 1 : 0;
@@ -228,3 +231,5 @@ TEST(PocsagBitSlicer, LanesSliceAsAPlainSlicer) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -15,17 +15,20 @@
 #include "tests/support/cli_in_process.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
-using Type = PocsagMessageType;
+using Type = messages::PocsagMessageType;
 
 std::vector<std::uint8_t> WaveFile(const std::vector<std::uint32_t>& codewords,
-                                   const PocsagBaseband& baseband) {
-    const auto samples = RenderPocsagBaseband(codewords, baseband);
+                                   const samples::PocsagBaseband& baseband) {
+    const auto samples = samples::RenderPocsagBaseband(codewords, baseband);
     EXPECT_TRUE(samples);
     int error = 0;
-    WriteWaveFile("expected.wav", samples->data(), static_cast<std::uint32_t>(samples->size()),
-                  error, nullptr, baseband.samplesPerSecond);
+    sound::WriteWaveFile("expected.wav", samples->data(),
+                         static_cast<std::uint32_t>(samples->size()), error, nullptr,
+                         baseband.samplesPerSecond);
     EXPECT_EQ(error, 0);
     return ReadFileBytes("expected.wav");
 }
@@ -33,8 +36,8 @@ std::vector<std::uint8_t> WaveFile(const std::vector<std::uint32_t>& codewords,
 TEST(PocsagCommand, WritesTheCallsGivenAsTheBaseband) {
     struct Case {
         std::vector<std::string> args;
-        std::vector<PocsagCall> calls;
-        PocsagBaseband baseband;
+        std::vector<messages::PocsagCall> calls;
+        samples::PocsagBaseband baseband;
     };
     const Case cases[] = {
         {{"1234567C", "Probealarm", "--rate", "1200"},
@@ -134,10 +137,11 @@ TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {
     codewords[7] ^= 0x00010001;   // the address of the first call: 2 bits
     codewords[8] ^= 0x40000000;   // its first message codeword: 1 bit
     codewords[27] ^= 0x00000007;  // the second call's message, in the next batch: 3 bits
-    const auto samples = RenderPocsagBaseband(codewords, {2400, 48000, false});
+    const auto samples = samples::RenderPocsagBaseband(codewords, {2400, 48000, false});
     int error = 0;
-    ASSERT_TRUE(WriteWaveFile("errors.wav", samples->data(),
-                              static_cast<std::uint32_t>(samples->size()), error, nullptr, 48000));
+    ASSERT_TRUE(sound::WriteWaveFile("errors.wav", samples->data(),
+                                     static_cast<std::uint32_t>(samples->size()), error, nullptr,
+                                     48000));
     const Result json = RunCli({"decode", "--json", "errors.wav"});
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_NE(json.out.find("\"ric\":3,\"function\":\"B\",\"message_type\":\"alphanumeric\","
@@ -155,13 +159,13 @@ TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {
 // In the streaming decode a call comes out while the input goes on, as soon as no earlier
 // message of any kind can still follow.
 TEST(PocsagCommand, StreamingDecodeHandsOutACallWhileTheInputGoesOn) {
-    const std::vector<PocsagCall> calls{{1234567, 2, Type::kAlphanumeric, "Probealarm"}};
+    const std::vector<messages::PocsagCall> calls{{1234567, 2, Type::kAlphanumeric, "Probealarm"}};
     std::vector<float> audio = PocsagAudio(PocsagCodewords(calls), 1200, 22050, false);
     const std::size_t end = audio.size();
     audio.resize(end + 22050, 0.0f);
-    StreamingDecoder decoder(22050);
+    receive::StreamingDecoder decoder(22050);
     std::size_t fed = 0;
-    std::vector<DecodedMessage> messages;
+    std::vector<messages::DecodedMessage> messages;
     while (messages.empty() && fed < audio.size()) {
         const std::size_t chunk = std::min<std::size_t>(1000, audio.size() - fed);
         decoder.Feed(std::span<const float>(audio).subspan(fed, chunk));
@@ -169,8 +173,8 @@ TEST(PocsagCommand, StreamingDecodeHandsOutACallWhileTheInputGoesOn) {
         messages = decoder.TakeMessages();
     }
     ASSERT_EQ(messages.size(), 1u);
-    ASSERT_TRUE(std::holds_alternative<PocsagMessage>(messages[0]));
-    EXPECT_EQ(std::get<PocsagMessage>(messages[0]).text, "Probealarm");
+    ASSERT_TRUE(std::holds_alternative<messages::PocsagMessage>(messages[0]));
+    EXPECT_EQ(std::get<messages::PocsagMessage>(messages[0]).text, "Probealarm");
     // Within half a second of the end of the transmission.
     EXPECT_LT(fed, end + 22050 / 2);
 }
@@ -219,3 +223,5 @@ TEST(PocsagCommand, UsageErrorsExitWithTwo) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

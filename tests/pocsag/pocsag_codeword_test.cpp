@@ -9,6 +9,8 @@
 #include "telegram/pocsag_codeword.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 // Codewords worked out by long division by x^10 + x^9 + x^8 + x^6 + x^5 + x^3 + 1 outside
@@ -28,14 +30,15 @@ class KnownCodewords : public testing::TestWithParam<KnownCodeword> {};
 
 TEST_P(KnownCodewords, CarryTheirCheckBitsAndParity) {
     const KnownCodeword& known = GetParam();
-    const std::uint32_t built = known.address ? MakePocsagAddressCodeword(known.ric, known.function)
-                                              : MakePocsagMessageCodeword(known.information);
+    const std::uint32_t built = known.address
+                                    ? telegram::MakePocsagAddressCodeword(known.ric, known.function)
+                                    : telegram::MakePocsagMessageCodeword(known.information);
     EXPECT_EQ(built, known.codeword) << std::hex << built;
     EXPECT_EQ((built >> 1) & 0x3FF, known.checkBits);
     EXPECT_EQ(built & 1u, known.parity);
-    EXPECT_EQ(PocsagCheckBits(built >> 11), known.checkBits);
-    EXPECT_EQ(PocsagSyndrome(built), 0u);
-    EXPECT_EQ(IsPocsagMessageCodeword(built), !known.address);
+    EXPECT_EQ(telegram::PocsagCheckBits(built >> 11), known.checkBits);
+    EXPECT_EQ(telegram::PocsagSyndrome(built), 0u);
+    EXPECT_EQ(telegram::IsPocsagMessageCodeword(built), !known.address);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,23 +61,24 @@ TEST(PocsagCodeword, SyncAndIdleAreCodewordsOfTheCode) {
         std::uint32_t value;
         std::uint32_t information;
     };
-    for (const Word& word : {Word{kPocsagSyncCodeword, 0x7CD215D8u >> 11},
-                             Word{kPocsagIdleCodeword, 0x7A89C197u >> 11}}) {
-        EXPECT_EQ(PocsagSyndrome(word.value), 0u) << std::hex << word.value;
+    for (const Word& word : {Word{air::kPocsagSyncCodeword, 0x7CD215D8u >> 11},
+                             Word{air::kPocsagIdleCodeword, 0x7A89C197u >> 11}}) {
+        EXPECT_EQ(telegram::PocsagSyndrome(word.value), 0u) << std::hex << word.value;
         EXPECT_EQ(std::popcount(word.value) % 2, 0) << std::hex << word.value;
-        EXPECT_EQ(MakePocsagCodeword(word.information), word.value) << std::hex << word.value;
+        EXPECT_EQ(telegram::MakePocsagCodeword(word.information), word.value)
+            << std::hex << word.value;
     }
-    EXPECT_EQ(kPocsagSyncCodeword, 0x7CD215D8u);
-    EXPECT_EQ(kPocsagIdleCodeword, 0x7A89C197u);
+    EXPECT_EQ(air::kPocsagSyncCodeword, 0x7CD215D8u);
+    EXPECT_EQ(air::kPocsagIdleCodeword, 0x7A89C197u);
     // x^10 + x^9 + x^8 + x^6 + x^5 + x^3 + 1
-    EXPECT_EQ(kPocsagBchGenerator,
+    EXPECT_EQ(air::kPocsagBchGenerator,
               (1u << 10) | (1u << 9) | (1u << 8) | (1u << 6) | (1u << 5) | (1u << 3) | 1u);
 }
 
 TEST(PocsagCodeword, FunctionBitsFollowTheRicBits) {
-    for (int function = 0; function < kPocsagFunctionCount; ++function) {
-        const std::uint32_t codeword = MakePocsagAddressCodeword(0x12345 << 3, function);
-        EXPECT_EQ(PocsagInformation(codeword),
+    for (int function = 0; function < air::kPocsagFunctionCount; ++function) {
+        const std::uint32_t codeword = telegram::MakePocsagAddressCodeword(0x12345 << 3, function);
+        EXPECT_EQ(telegram::PocsagInformation(codeword),
                   (0x12345u << 2) | static_cast<std::uint32_t>(function));
         EXPECT_EQ(codeword >> 31, 0u);
     }
@@ -83,30 +87,30 @@ TEST(PocsagCodeword, FunctionBitsFollowTheRicBits) {
 // Every pattern of one or two wrong bits in each of these codewords is put right, and
 // counted; every pattern of three is rejected rather than turned into another codeword.
 std::vector<std::uint32_t> SampleCodewords() {
-    return {kPocsagSyncCodeword,
-            kPocsagIdleCodeword,
-            MakePocsagAddressCodeword(0, 0),
-            MakePocsagAddressCodeword(2097151, 3),
-            MakePocsagAddressCodeword(1234567, 2),
-            MakePocsagMessageCodeword(0x00000),
-            MakePocsagMessageCodeword(0xFFFFF),
-            MakePocsagMessageCodeword(0x5A5A5)};
+    return {air::kPocsagSyncCodeword,
+            air::kPocsagIdleCodeword,
+            telegram::MakePocsagAddressCodeword(0, 0),
+            telegram::MakePocsagAddressCodeword(2097151, 3),
+            telegram::MakePocsagAddressCodeword(1234567, 2),
+            telegram::MakePocsagMessageCodeword(0x00000),
+            telegram::MakePocsagMessageCodeword(0xFFFFF),
+            telegram::MakePocsagMessageCodeword(0x5A5A5)};
 }
 
 TEST(PocsagCodewordCorrection, PutsRightEveryOneAndTwoBitError) {
     for (const std::uint32_t codeword : SampleCodewords()) {
-        const auto exact = CorrectPocsagCodeword(codeword);
+        const auto exact = telegram::CorrectPocsagCodeword(codeword);
         ASSERT_TRUE(exact);
         EXPECT_EQ(exact->codeword, codeword);
         EXPECT_EQ(exact->correctedBits, 0);
         for (int first = 0; first < 32; ++first) {
             const std::uint32_t one = codeword ^ (1u << first);
-            const auto fixedOne = CorrectPocsagCodeword(one);
+            const auto fixedOne = telegram::CorrectPocsagCodeword(one);
             ASSERT_TRUE(fixedOne) << std::hex << codeword << " bit " << std::dec << first;
             EXPECT_EQ(fixedOne->codeword, codeword);
             EXPECT_EQ(fixedOne->correctedBits, 1);
             for (int second = first + 1; second < 32; ++second) {
-                const auto fixedTwo = CorrectPocsagCodeword(one ^ (1u << second));
+                const auto fixedTwo = telegram::CorrectPocsagCodeword(one ^ (1u << second));
                 ASSERT_TRUE(fixedTwo)
                     << std::hex << codeword << " bits " << std::dec << first << "," << second;
                 EXPECT_EQ(fixedTwo->codeword, codeword);
@@ -123,7 +127,7 @@ TEST(PocsagCodewordCorrection, RejectsEveryThreeBitError) {
             for (int b = a + 1; b < 32; ++b) {
                 for (int c = b + 1; c < 32; ++c) {
                     const std::uint32_t received = codeword ^ (1u << a) ^ (1u << b) ^ (1u << c);
-                    if (CorrectPocsagCodeword(received)) ++accepted;
+                    if (telegram::CorrectPocsagCodeword(received)) ++accepted;
                 }
             }
         }
@@ -135,7 +139,7 @@ TEST(PocsagCodewordCorrection, RejectsEveryThreeBitError) {
 // codeword with two corrections, and nothing at codeword level can tell. This pins the
 // limit down: some four-bit patterns do this.
 TEST(PocsagCodewordCorrection, FourBitErrorsCanReachAnotherCodeword) {
-    const std::uint32_t codeword = MakePocsagAddressCodeword(1234567, 2);
+    const std::uint32_t codeword = telegram::MakePocsagAddressCodeword(1234567, 2);
     int miscorrected = 0;
     for (int a = 0; a < 32; ++a) {
         for (int b = a + 1; b < 32; ++b) {
@@ -143,11 +147,11 @@ TEST(PocsagCodewordCorrection, FourBitErrorsCanReachAnotherCodeword) {
                 for (int d = c + 1; d < 32; ++d) {
                     const std::uint32_t received =
                         codeword ^ (1u << a) ^ (1u << b) ^ (1u << c) ^ (1u << d);
-                    const auto corrected = CorrectPocsagCodeword(received);
+                    const auto corrected = telegram::CorrectPocsagCodeword(received);
                     if (!corrected) continue;
                     EXPECT_NE(corrected->codeword, codeword);
                     EXPECT_EQ(corrected->correctedBits, 2);
-                    EXPECT_EQ(PocsagSyndrome(corrected->codeword), 0u);
+                    EXPECT_EQ(telegram::PocsagSyndrome(corrected->codeword), 0u);
                     ++miscorrected;
                 }
             }
@@ -157,3 +161,5 @@ TEST(PocsagCodewordCorrection, FourBitErrorsCanReachAnotherCodeword) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -12,6 +12,8 @@
 #include "telegram/pocsag_text.h"
 #include "tests/pocsag/pocsag_signals.h"
 
+namespace quorvel {
+
 namespace {
 
 using Words = std::vector<std::uint32_t>;
@@ -35,20 +37,20 @@ const char* TextEndName(TextEnd end) {
 Words OtherEncoderWords(const std::string& utf8, TextEnd end) {
     Words ours;
     std::string error;
-    EXPECT_TRUE(EncodePocsagAlphanumeric(utf8, ours, error)) << error;
+    EXPECT_TRUE(telegram::EncodePocsagAlphanumeric(utf8, ours, error)) << error;
     if (end == TextEnd::kEotFill) return ours;
     std::size_t characters = 0;
     for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    std::size_t bits = characters * kPocsagAlphaCharacterBits;
-    if (end == TextEnd::kEotThenZeros) bits += kPocsagAlphaCharacterBits;  // keeps the EOT
-    Words words((bits + kPocsagInformationBits - 1) / kPocsagInformationBits +
+    std::size_t bits = characters * air::kPocsagAlphaCharacterBits;
+    if (end == TextEnd::kEotThenZeros) bits += air::kPocsagAlphaCharacterBits;  // keeps the EOT
+    Words words((bits + air::kPocsagInformationBits - 1) / air::kPocsagInformationBits +
                     (end == TextEnd::kNulThenZeros &&
-                     bits % kPocsagInformationBits > kPocsagInformationBits - 7),
+                     bits % air::kPocsagInformationBits > air::kPocsagInformationBits - 7),
                 0u);
     for (std::size_t b = 0; b < bits; ++b) {
-        const std::size_t word = b / kPocsagInformationBits;
+        const std::size_t word = b / air::kPocsagInformationBits;
         const auto shift =
-            static_cast<int>(kPocsagInformationBits - 1 - b % kPocsagInformationBits);
+            static_cast<int>(air::kPocsagInformationBits - 1 - b % air::kPocsagInformationBits);
         words[word] |= ours[word] & (1u << shift);
     }
     return words;
@@ -70,10 +72,10 @@ TEST(PocsagMessageContent, TextsOfOtherEncodersReadAsText) {
         for (const TextEnd end : {TextEnd::kEotFill, TextEnd::kEotThenZeros, TextEnd::kNulThenZeros,
                                   TextEnd::kNothing}) {
             SCOPED_TRACE(std::string(text) + ", " + TextEndName(end));
-            PocsagMessage message;
+            messages::PocsagMessage message;
             message.information = OtherEncoderWords(text, end);
-            ReadPocsagContent(PocsagTypeChoice::kAuto, message);
-            EXPECT_EQ(message.type, PocsagMessageType::kAlphanumeric);
+            receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kAuto, message);
+            EXPECT_EQ(message.type, messages::PocsagMessageType::kAlphanumeric);
             EXPECT_EQ(message.text, text);
         }
     }
@@ -85,44 +87,46 @@ TEST(PocsagMessageContent, NumericMessagesAndTheTypeAsProgrammed) {
     for (const char* digits :
          {"0815", "112", "19222", "1234567890", "U-()", "0", "00000", "4711 0815 112"}) {
         SCOPED_TRACE(digits);
-        PocsagMessage message;
+        messages::PocsagMessage message;
         std::string error;
-        ASSERT_TRUE(EncodePocsagNumeric(digits, message.information, error)) << error;
-        ReadPocsagContent(PocsagTypeChoice::kAuto, message);
-        EXPECT_EQ(message.type, PocsagMessageType::kNumeric);
+        ASSERT_TRUE(telegram::EncodePocsagNumeric(digits, message.information, error)) << error;
+        receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kAuto, message);
+        EXPECT_EQ(message.type, messages::PocsagMessageType::kNumeric);
         EXPECT_EQ(message.text, digits);
-        ReadPocsagContent(PocsagTypeChoice::kAlphanumeric, message);
-        EXPECT_EQ(message.type, PocsagMessageType::kAlphanumeric);
+        receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kAlphanumeric, message);
+        EXPECT_EQ(message.type, messages::PocsagMessageType::kAlphanumeric);
     }
-    PocsagMessage text;
+    messages::PocsagMessage text;
     text.information = OtherEncoderWords("Probealarm", TextEnd::kNothing);
-    ReadPocsagContent(PocsagTypeChoice::kNumeric, text);
-    EXPECT_EQ(text.type, PocsagMessageType::kNumeric);
+    receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kNumeric, text);
+    EXPECT_EQ(text.type, messages::PocsagMessageType::kNumeric);
     EXPECT_EQ(text.text, "059(U5 5)03U3 2(6300");
-    PocsagMessage toneOnly;
-    ReadPocsagContent(PocsagTypeChoice::kAlphanumeric, toneOnly);
-    EXPECT_EQ(toneOnly.type, PocsagMessageType::kToneOnly);
+    messages::PocsagMessage toneOnly;
+    receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kAlphanumeric, toneOnly);
+    EXPECT_EQ(toneOnly.type, messages::PocsagMessageType::kToneOnly);
 }
 
 // The whole way through the receiver: a call from an encoder that ends its text with zeros.
 TEST(PocsagMessageContent, ReceivedCallOfAnotherEncoder) {
-    PocsagCall call;
+    messages::PocsagCall call;
     call.ric = 1234567;
     call.text = "Probealarm";
     std::vector<std::uint32_t> codewords = PocsagCodewords({call});
     const Words words = OtherEncoderWords(call.text, TextEnd::kNothing);
     std::size_t next = 0;
     for (std::uint32_t& codeword : codewords) {
-        if (!IsPocsagMessageCodeword(codeword)) continue;
-        codeword =
-            next < words.size() ? MakePocsagMessageCodeword(words[next]) : kPocsagIdleCodeword;
+        if (!telegram::IsPocsagMessageCodeword(codeword)) continue;
+        codeword = next < words.size() ? telegram::MakePocsagMessageCodeword(words[next])
+                                       : air::kPocsagIdleCodeword;
         ++next;
     }
-    const std::vector<PocsagMessage> received =
+    const std::vector<messages::PocsagMessage> received =
         ReceivePocsag(PocsagAudio(codewords, 1200, 22050, false), 22050, 4096);
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].type, PocsagMessageType::kAlphanumeric);
+    EXPECT_EQ(received[0].type, messages::PocsagMessageType::kAlphanumeric);
     EXPECT_EQ(received[0].text, "Probealarm");
 }
 
 }  // namespace
+
+}  // namespace quorvel

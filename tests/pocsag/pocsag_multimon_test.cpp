@@ -18,9 +18,11 @@
 #include "tests/pocsag/pocsag_signals.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
-using Type = PocsagMessageType;
+using Type = messages::PocsagMessageType;
 
 constexpr std::uint32_t kMultimonRate = 22050;
 
@@ -87,20 +89,21 @@ void WriteMultimonRaw(const std::vector<std::uint8_t>& samples, const std::files
 
 struct Transmission {
     std::string name;
-    std::vector<PocsagCall> calls;
+    std::vector<messages::PocsagCall> calls;
 };
 
 class MultimonDecodes : public testing::TestWithParam<Transmission> {};
 
 TEST_P(MultimonDecodes, EveryCallAsSentAtEveryRateAndPolarity) {
-    const std::vector<PocsagCall>& sent = GetParam().calls;
+    const std::vector<messages::PocsagCall>& sent = GetParam().calls;
     const std::vector<std::uint32_t> codewords = PocsagCodewords(sent);
     ScopedWorkDirectory directory;
     const std::filesystem::path raw = directory.Path() / "signal.raw";
-    for (const int bitRate : kPocsagBitRates) {
+    for (const int bitRate : air::kPocsagBitRates) {
         for (const bool inverted : {false, true}) {
             SCOPED_TRACE(std::to_string(bitRate) + (inverted ? " inverted" : ""));
-            const auto samples = RenderPocsagBaseband(codewords, {bitRate, 44100, inverted});
+            const auto samples =
+                samples::RenderPocsagBaseband(codewords, {bitRate, 44100, inverted});
             ASSERT_TRUE(samples);
             WriteMultimonRaw(*samples, raw);
             const std::vector<HeardCall> alpha = Multimon(raw, inverted, "alpha");
@@ -157,3 +160,5 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 }  // namespace
+
+}  // namespace quorvel

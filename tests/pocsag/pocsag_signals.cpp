@@ -10,36 +10,43 @@
 #include "samples/pocsag_baseband.h"
 #include "telegram/pocsag_transmission.h"
 
+namespace quorvel {
+
 std::vector<float> PocsagAudio(const std::vector<std::uint32_t>& codewords, int bitRate,
                                std::uint32_t samplesPerSecond, bool inverted) {
-    const auto samples = RenderPocsagBaseband(codewords, {bitRate, samplesPerSecond, inverted});
+    const auto samples =
+        samples::RenderPocsagBaseband(codewords, {bitRate, samplesPerSecond, inverted});
     EXPECT_TRUE(samples);
     std::vector<float> audio;
     if (!samples) return audio;
     for (const std::uint8_t sample : *samples) {
-        audio.push_back((static_cast<float>(sample) - kZeroLine) / 128.0f);
+        audio.push_back((static_cast<float>(sample) - air::kZeroLine) / 128.0f);
     }
     return audio;
 }
 
-std::vector<std::uint32_t> PocsagCodewords(const std::vector<PocsagCall>& calls) {
+std::vector<std::uint32_t> PocsagCodewords(const std::vector<messages::PocsagCall>& calls) {
     std::vector<std::uint32_t> codewords;
     std::string error;
-    EXPECT_TRUE(BuildPocsagTransmission(calls, codewords, error)) << error;
+    EXPECT_TRUE(telegram::BuildPocsagTransmission(calls, codewords, error)) << error;
     return codewords;
 }
 
-std::vector<PocsagMessage> ReceivePocsag(const std::vector<float>& audio,
-                                         std::uint32_t samplesPerSecond, std::size_t chunk) {
-    PocsagReceiver receiver(samplesPerSecond);
-    std::vector<PocsagMessage> messages;
+std::vector<messages::PocsagMessage> ReceivePocsag(const std::vector<float>& audio,
+                                                   std::uint32_t samplesPerSecond,
+                                                   std::size_t chunk) {
+    receive::pocsag::PocsagReceiver receiver(samplesPerSecond);
+    std::vector<messages::PocsagMessage> messages;
     const std::span<const float> all(audio);
     for (std::size_t i = 0; i < all.size(); i += chunk) {
         receiver.Feed(all.subspan(i, std::min(chunk, all.size() - i)));
-        for (PocsagMessage& message : receiver.TakeMessages())
+        for (messages::PocsagMessage& message : receiver.TakeMessages())
             messages.push_back(std::move(message));
     }
     receiver.Finish();
-    for (PocsagMessage& message : receiver.TakeMessages()) messages.push_back(std::move(message));
+    for (messages::PocsagMessage& message : receiver.TakeMessages())
+        messages.push_back(std::move(message));
     return messages;
 }
+
+}  // namespace quorvel

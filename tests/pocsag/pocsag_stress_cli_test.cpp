@@ -15,6 +15,8 @@
 #include "tests/support/signal_analysis.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr std::size_t kWaveHeaderBytes = 44;
@@ -70,10 +72,11 @@ TEST_F(PocsagStressCli, OffsetSetsTheBitEdgeSpacing) {
     for (const double offset : {-10.0, -2.5, 0.0, 3.0, 10.0}) {
         const std::vector<std::uint8_t> samples = Made({"--offset", std::to_string(offset)});
         std::vector<std::size_t> edges;
-        for (std::size_t n = 1; n < samples.size() && edges.size() < kPocsagPreambleBits - 1; ++n) {
+        for (std::size_t n = 1; n < samples.size() && edges.size() < air::kPocsagPreambleBits - 1;
+             ++n) {
             if (samples[n] != samples[n - 1]) edges.push_back(n);
         }
-        ASSERT_EQ(edges.size(), kPocsagPreambleBits - 1u) << offset;
+        ASSERT_EQ(edges.size(), air::kPocsagPreambleBits - 1u) << offset;
         const double samplesPerBit = static_cast<double>(edges.back() - edges.front()) /
                                      static_cast<double>(edges.size() - 1);
         EXPECT_NEAR(samplesPerBit, 44100.0 / (1200.0 * (1.0 + offset / 100.0)), 0.002) << offset;
@@ -104,8 +107,9 @@ TEST_F(PocsagStressCli, SnrSetsTheNoisePowerFromTheSeed) {
 // The flipped bits are found by comparing with the nominal signal; the decoder corrects those
 // of the call's codewords and reports them in codeword_errors.
 TEST_F(PocsagStressCli, FlippedBitsAreCorrectedAndCounted) {
-    const std::vector<std::uint32_t> codewords = PocsagCodewords(
-        {{1234567, 2, PocsagMessageType::kAlphanumeric, "Probealarm Wache 3, Einsatz Übung"}});
+    const std::vector<std::uint32_t> codewords =
+        PocsagCodewords({{1234567, 2, messages::PocsagMessageType::kAlphanumeric,
+                          "Probealarm Wache 3, Einsatz Übung"}});
     const double samplesPerBit = 44100.0 / 1200.0;
     const std::vector<int> nominal = BitsAtCentres(Made({}), samplesPerBit);
     struct Case {
@@ -121,8 +125,8 @@ TEST_F(PocsagStressCli, FlippedBitsAreCorrectedAndCounted) {
         int total = 0;
         for (std::size_t bit = 0; bit < nominal.size(); ++bit) {
             if (flipped[bit] == nominal[bit]) continue;
-            ASSERT_GE(bit, std::size_t{kPocsagPreambleBits}) << "preamble bit " << bit;
-            ++perCodeword[(bit - kPocsagPreambleBits) / kPocsagCodewordBits];
+            ASSERT_GE(bit, std::size_t{air::kPocsagPreambleBits}) << "preamble bit " << bit;
+            ++perCodeword[(bit - air::kPocsagPreambleBits) / air::kPocsagCodewordBits];
             ++total;
         }
         ASSERT_EQ(total, c.flips) << c.flips;
@@ -130,7 +134,8 @@ TEST_F(PocsagStressCli, FlippedBitsAreCorrectedAndCounted) {
         for (std::size_t k = 0; k < codewords.size(); ++k) {
             ASSERT_LE(perCodeword[k], 2)
                 << "seed " << c.seed << " puts more bits in one codeword than are corrected";
-            if (codewords[k] != kPocsagSyncCodeword && codewords[k] != kPocsagIdleCodeword)
+            if (codewords[k] != air::kPocsagSyncCodeword &&
+                codewords[k] != air::kPocsagIdleCodeword)
                 inCall += perCodeword[k];
         }
         const Result decoded = RunCli({"decode", "--format", "json", "out.wav"});
@@ -189,3 +194,5 @@ TEST_F(PocsagStressCli, DecodingAnOffsetSweepGivesExactlyTheCallsSent) {
         EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 9) << decoded.out;
     }
 }
+
+}  // namespace quorvel

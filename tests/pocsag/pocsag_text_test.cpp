@@ -8,6 +8,8 @@
 #include "telegram/pocsag_text.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 using Words = std::vector<std::uint32_t>;
@@ -28,15 +30,16 @@ TEST_P(KnownTexts, EncodeToTheseWordsAndReadBack) {
     const KnownText& known = GetParam();
     Words words;
     std::string error;
-    const bool encoded = known.numeric ? EncodePocsagNumeric(known.text, words, error)
-                                       : EncodePocsagAlphanumeric(known.text, words, error);
+    const bool encoded = known.numeric
+                             ? telegram::EncodePocsagNumeric(known.text, words, error)
+                             : telegram::EncodePocsagAlphanumeric(known.text, words, error);
     ASSERT_TRUE(encoded) << error;
     EXPECT_EQ(words, known.words);
     if (known.numeric) {
-        EXPECT_EQ(DecodePocsagNumeric(words), known.text);
+        EXPECT_EQ(telegram::DecodePocsagNumeric(words), known.text);
     } else {
         bool closed = false;
-        EXPECT_EQ(DecodePocsagAlphanumeric(words, closed), known.text);
+        EXPECT_EQ(telegram::DecodePocsagAlphanumeric(words, closed), known.text);
         EXPECT_TRUE(closed);
     }
 }
@@ -66,10 +69,10 @@ TEST(PocsagText, GermanLettersTakeTheBracketPlaces) {
           Letter{"\xC3\x9F", 0x7E}}) {
         Words words;
         std::string error;
-        ASSERT_TRUE(EncodePocsagAlphanumeric(letter.utf8, words, error)) << error;
+        ASSERT_TRUE(telegram::EncodePocsagAlphanumeric(letter.utf8, words, error)) << error;
         std::uint32_t code = 0;
-        for (int bit = 0; bit < kPocsagAlphaCharacterBits; ++bit) {
-            code |= ((words[0] >> (kPocsagInformationBits - 1 - bit)) & 1u) << bit;
+        for (int bit = 0; bit < air::kPocsagAlphaCharacterBits; ++bit) {
+            code |= ((words[0] >> (air::kPocsagInformationBits - 1 - bit)) & 1u) << bit;
         }
         EXPECT_EQ(code, letter.code) << letter.utf8;
     }
@@ -84,19 +87,19 @@ TEST(PocsagText, TextsOfEveryLengthReadBackClosed) {
         for (std::size_t i = 0; text.size() < length; ++i) text += pattern[i % 26];
         Words words;
         std::string error;
-        ASSERT_TRUE(EncodePocsagAlphanumeric(text, words, error)) << error;
+        ASSERT_TRUE(telegram::EncodePocsagAlphanumeric(text, words, error)) << error;
         // The text and its closing character, in whole words.
         EXPECT_EQ(words.size(), (7 * (length + 1) + 19) / 20) << length;
         bool closed = false;
-        EXPECT_EQ(DecodePocsagAlphanumeric(words, closed), text);
+        EXPECT_EQ(telegram::DecodePocsagAlphanumeric(words, closed), text);
         EXPECT_TRUE(closed) << length;
 
         std::string digits;
         for (std::size_t i = 0; i < length; ++i) digits += "0123456789 U-)("[i % 15];
-        ASSERT_TRUE(EncodePocsagNumeric(digits, words, error)) << error;
+        ASSERT_TRUE(telegram::EncodePocsagNumeric(digits, words, error)) << error;
         EXPECT_EQ(words.size(), std::max<std::size_t>(1, (length + 4) / 5)) << length;
         const std::string trimmed = digits.substr(0, digits.find_last_not_of(' ') + 1);
-        EXPECT_EQ(DecodePocsagNumeric(words), trimmed);
+        EXPECT_EQ(telegram::DecodePocsagNumeric(words), trimmed);
     }
 }
 
@@ -112,8 +115,9 @@ TEST(PocsagText, RefusesWhatTheCodesCannotCarry) {
           Refused{false, "\xC3"}, Refused{false, "\xE2\x82\xAC"}}) {
         Words words;
         std::string error;
-        const bool encoded = refused.numeric ? EncodePocsagNumeric(refused.text, words, error)
-                                             : EncodePocsagAlphanumeric(refused.text, words, error);
+        const bool encoded = refused.numeric
+                                 ? telegram::EncodePocsagNumeric(refused.text, words, error)
+                                 : telegram::EncodePocsagAlphanumeric(refused.text, words, error);
         EXPECT_FALSE(encoded) << refused.text;
         EXPECT_FALSE(error.empty()) << refused.text;
     }
@@ -124,17 +128,20 @@ TEST(PocsagText, ReadingTellsTheTypesApart) {
     for (const std::string digits : {"1", "112", "12345", "0123456789", "4000", "99999 U"}) {
         Words words;
         std::string error;
-        ASSERT_TRUE(EncodePocsagNumeric(digits, words, error));
+        ASSERT_TRUE(telegram::EncodePocsagNumeric(digits, words, error));
         bool closed = true;
-        DecodePocsagAlphanumeric(words, closed);
+        telegram::DecodePocsagAlphanumeric(words, closed);
         EXPECT_FALSE(closed) << digits;
     }
-    EXPECT_FALSE(DecodePocsagNumeric({0x50000}));  // spare digit first
+    EXPECT_FALSE(telegram::DecodePocsagNumeric({0x50000}));  // spare digit first
     bool closed = true;
-    EXPECT_EQ(DecodePocsagAlphanumeric({0x82000}, closed), "A");  // ended by NUL
+    EXPECT_EQ(telegram::DecodePocsagAlphanumeric({0x82000}, closed), "A");  // ended by NUL
     EXPECT_FALSE(closed);
-    EXPECT_EQ(DecodePocsagAlphanumeric({0x82408, 0xFFFFF}, closed), "A");  // garbage after
+    EXPECT_EQ(telegram::DecodePocsagAlphanumeric({0x82408, 0xFFFFF}, closed),
+              "A");  // garbage after
     EXPECT_FALSE(closed);
 }
 
 }  // namespace
+
+}  // namespace quorvel

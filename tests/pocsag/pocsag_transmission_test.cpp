@@ -9,20 +9,22 @@
 #include "telegram/pocsag_transmission.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
-using Type = PocsagMessageType;
+using Type = messages::PocsagMessageType;
 
 // The transmission as letters, one per codeword: S sync, I idle, A address, M message.
 std::string Layout(const std::vector<std::uint32_t>& codewords) {
     std::string layout;
     for (const std::uint32_t codeword : codewords) {
-        if (codeword == kPocsagSyncCodeword) {
+        if (codeword == air::kPocsagSyncCodeword) {
             layout += 'S';
-        } else if (codeword == kPocsagIdleCodeword) {
+        } else if (codeword == air::kPocsagIdleCodeword) {
             layout += 'I';
         } else {
-            layout += IsPocsagMessageCodeword(codeword) ? 'M' : 'A';
+            layout += telegram::IsPocsagMessageCodeword(codeword) ? 'M' : 'A';
         }
     }
     return layout;
@@ -30,7 +32,7 @@ std::string Layout(const std::vector<std::uint32_t>& codewords) {
 
 struct LayoutCase {
     std::string name;
-    std::vector<PocsagCall> calls;
+    std::vector<messages::PocsagCall> calls;
     std::string layout;
 };
 
@@ -40,7 +42,7 @@ TEST_P(TransmissionLayouts, PlaceEachAddressInItsFrame) {
     const LayoutCase& test = GetParam();
     std::vector<std::uint32_t> codewords;
     std::string error;
-    ASSERT_TRUE(BuildPocsagTransmission(test.calls, codewords, error)) << error;
+    ASSERT_TRUE(telegram::BuildPocsagTransmission(test.calls, codewords, error)) << error;
     EXPECT_EQ(Layout(codewords), test.layout);
     // The addresses appear in the order of the calls, each with its RIC's high bits and its
     // function, in the frame of its low bits.
@@ -48,8 +50,8 @@ TEST_P(TransmissionLayouts, PlaceEachAddressInItsFrame) {
     for (std::size_t i = 0; i < codewords.size(); ++i) {
         if (Layout({codewords[i]}) != "A") continue;
         ASSERT_LT(next, test.calls.size());
-        const PocsagCall& call = test.calls[next++];
-        EXPECT_EQ(codewords[i], MakePocsagAddressCodeword(call.ric, call.function));
+        const messages::PocsagCall& call = test.calls[next++];
+        EXPECT_EQ(codewords[i], telegram::MakePocsagAddressCodeword(call.ric, call.function));
         EXPECT_EQ((i % 17 - 1) / 2, call.ric % 8) << test.name << " codeword " << i;
     }
     EXPECT_EQ(next, test.calls.size());
@@ -89,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PocsagTransmission, RefusesCallsThatCannotBeSent) {
     struct Refused {
-        std::vector<PocsagCall> calls;
+        std::vector<messages::PocsagCall> calls;
         std::string error;
     };
     for (const Refused& refused : {
@@ -103,10 +105,12 @@ TEST(PocsagTransmission, RefusesCallsThatCannotBeSent) {
          }) {
         std::vector<std::uint32_t> codewords{1, 2, 3};
         std::string error;
-        EXPECT_FALSE(BuildPocsagTransmission(refused.calls, codewords, error));
+        EXPECT_FALSE(telegram::BuildPocsagTransmission(refused.calls, codewords, error));
         EXPECT_EQ(error, refused.error);
         EXPECT_TRUE(codewords.empty());
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

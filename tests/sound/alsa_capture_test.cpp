@@ -9,6 +9,8 @@
 #include "sound/source_stop.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr std::size_t kRecordedSamples = 4800;
@@ -29,11 +31,11 @@ protected:
                               << (directory.Path() / "recording.raw").string()
                               << "\"\n  format \"raw\"\n}\n";
         setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-        StopSourcesOnInterrupt();
+        sound::StopSourcesOnInterrupt();
     }
     void TearDown() override {
         unsetenv("ALSA_CONFIG_PATH");
-        StopSourcesOnInterrupt();
+        sound::StopSourcesOnInterrupt();
     }
 
     ScopedWorkDirectory directory;
@@ -41,9 +43,9 @@ protected:
 
 TEST_F(AlsaCaptureTest, RecordsTheInputSampleForSampleAtTheHighestRate) {
     std::string error;
-    std::unique_ptr<SampleSource> source = OpenCaptureSource("", error);
+    std::unique_ptr<sound::SampleSource> source = sound::OpenCaptureSource("", error);
     ASSERT_TRUE(source) << error;
-    EXPECT_EQ(source->SamplesPerSecond(), kMaxCaptureRate);
+    EXPECT_EQ(source->SamplesPerSecond(), sound::kMaxCaptureRate);
 
     std::vector<float> recorded;
     std::vector<float> chunk(1000);
@@ -62,20 +64,22 @@ TEST_F(AlsaCaptureTest, RecordsTheInputSampleForSampleAtTheHighestRate) {
 
 TEST_F(AlsaCaptureTest, AStopEndsTheRecordingWithoutAnError) {
     std::string error;
-    std::unique_ptr<SampleSource> source = OpenCaptureSource("default", error);
+    std::unique_ptr<sound::SampleSource> source = sound::OpenCaptureSource("default", error);
     ASSERT_TRUE(source) << error;
     std::vector<float> chunk(256);
     EXPECT_GT(source->Read(chunk), 0u);
-    RequestSourceStop();
+    sound::RequestSourceStop();
     EXPECT_EQ(source->Read(chunk), 0u);
     EXPECT_EQ(source->Error(), "");
 }
 
 TEST_F(AlsaCaptureTest, AMissingDeviceIsOneLine) {
     std::string error;
-    EXPECT_FALSE(OpenCaptureSource("nosuchdevice", error));
+    EXPECT_FALSE(sound::OpenCaptureSource("nosuchdevice", error));
     EXPECT_EQ(error.rfind("cannot open: ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
 }  // namespace
+
+}  // namespace quorvel

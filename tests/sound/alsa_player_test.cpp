@@ -7,6 +7,8 @@
 #include "sound/wave_file_writer.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 // ALSA reads its configuration from ALSA_CONFIG_PATH; this one routes "default" into the
@@ -30,9 +32,9 @@ TEST_F(AlsaFilePluginTest, PlaysExactlyTheFileSamples) {
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
     int error = 0;
     std::vector<std::uint8_t> file;
-    ASSERT_TRUE(WriteWaveFile("TEMP.WAV", samples.data(), 2499, error, &file));
+    ASSERT_TRUE(sound::WriteWaveFile("TEMP.WAV", samples.data(), 2499, error, &file));
 
-    ASSERT_TRUE(SystemSoundPlayer().Play(file).Played());
+    ASSERT_TRUE(sound::SystemSoundPlayer().Play(file).Played());
     const std::vector<std::uint8_t> played = ReadFileBytes("played.raw");
     // The plugin pads up to the device's period size.
     ASSERT_GE(played.size(), samples.size());
@@ -40,9 +42,11 @@ TEST_F(AlsaFilePluginTest, PlaysExactlyTheFileSamples) {
 }
 
 TEST_F(AlsaFilePluginTest, BytesThatAreNoWaveFileAreAFailedPlayback) {
-    const PlaybackResult result = SystemSoundPlayer().Play({'R', 'I', 'F', 'F'});
-    EXPECT_EQ(result.outcome, PlaybackResult::Outcome::kFailed);
+    const sound::PlaybackResult result = sound::SystemSoundPlayer().Play({'R', 'I', 'F', 'F'});
+    EXPECT_EQ(result.outcome, sound::PlaybackResult::Outcome::kFailed);
     EXPECT_EQ(result.reason, "not a RIFF/WAVE file");
 }
 
 }  // namespace
+
+}  // namespace quorvel

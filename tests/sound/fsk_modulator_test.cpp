@@ -7,6 +7,8 @@
 #include "sound/wave_file_writer.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& samples, std::size_t first,
@@ -15,8 +17,8 @@ std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& samples, std::s
             samples.begin() + static_cast<std::ptrdiff_t>(first + count)};
 }
 
-TelegramBuffer BufferWith(std::initializer_list<std::initializer_list<std::uint8_t>> frames) {
-    TelegramBuffer buffer{};
+air::TelegramBuffer BufferWith(std::initializer_list<std::initializer_list<std::uint8_t>> frames) {
+    air::TelegramBuffer buffer{};
     std::size_t cell = 0;
     for (const auto& frame : frames) {
         for (const std::uint8_t nibble : frame) buffer[cell++] = nibble;
@@ -24,12 +26,12 @@ TelegramBuffer BufferWith(std::initializer_list<std::initializer_list<std::uint8
     return buffer;
 }
 
-const TelegramBuffer kDefaultsKey2 = BufferWith({{3, 13, 5, 2, 7, 1, 6, 1, 2, 13, 15, 1}});
-const TelegramBuffer kFollowUpEmptyCode =
+const air::TelegramBuffer kDefaultsKey2 = BufferWith({{3, 13, 5, 2, 7, 1, 6, 1, 2, 13, 15, 1}});
+const air::TelegramBuffer kFollowUpEmptyCode =
     BufferWith({{3, 13, 5, 2, 7, 1, 6, 1, 10, 13, 13, 7}, {2, 0, 0, 13, 4, 4, 4, 4, 4, 4, 14, 2}});
 
 TEST(FskModulator, PreambleSamples) {
-    const std::vector<std::uint8_t> samples = ModulateTelegrams(kDefaultsKey2, 1, false);
+    const std::vector<std::uint8_t> samples = samples::ModulateTelegrams(kDefaultsKey2, 1, false);
     EXPECT_EQ(Slice(samples, 0, 12),
               (std::vector<std::uint8_t>{128, 107, 87, 69, 52, 37, 25, 16, 10, 8, 9, 13}));
     EXPECT_EQ(Slice(samples, 30, 16),
@@ -42,7 +44,7 @@ TEST(FskModulator, PreambleSamples) {
 }
 
 TEST(FskModulator, DefaultsKey2SamplesAndChecksums) {
-    const std::vector<std::uint8_t> samples = ModulateTelegrams(kDefaultsKey2, 1, false);
+    const std::vector<std::uint8_t> samples = samples::ModulateTelegrams(kDefaultsKey2, 1, false);
     ASSERT_EQ(samples.size(), 2499u);
     EXPECT_EQ(Slice(samples, 735, 12), (std::vector<std::uint8_t>{128, 148, 168, 186, 203, 218, 230,
                                                                   239, 245, 247, 246, 242}));
@@ -53,8 +55,9 @@ TEST(FskModulator, DefaultsKey2SamplesAndChecksums) {
 }
 
 TEST(FskModulator, LocationCutIsSilenceAndLeavesTheRestAlone) {
-    const std::vector<std::uint8_t> cut = ModulateTelegrams(kFollowUpEmptyCode, 2, true);
-    const std::vector<std::uint8_t> whole = ModulateTelegrams(kFollowUpEmptyCode, 2, false);
+    const std::vector<std::uint8_t> cut = samples::ModulateTelegrams(kFollowUpEmptyCode, 2, true);
+    const std::vector<std::uint8_t> whole =
+        samples::ModulateTelegrams(kFollowUpEmptyCode, 2, false);
     ASSERT_EQ(cut.size(), 4263u);
     EXPECT_EQ(Slice(cut, 2499, 12), (std::vector<std::uint8_t>{128, 158, 186, 211, 230, 243, 247,
                                                                244, 234, 216, 193, 165}));
@@ -64,15 +67,16 @@ TEST(FskModulator, LocationCutIsSilenceAndLeavesTheRestAlone) {
     EXPECT_EQ(Crc32(cut), 0x9D6D76FDu);
 
     // Without the cut frame 1 is sent whole; with it its cells 3 to 11 are never heard.
-    TelegramBuffer other = kFollowUpEmptyCode;
+    air::TelegramBuffer other = kFollowUpEmptyCode;
     std::fill(other.begin() + 15, other.begin() + 24, std::uint8_t{9});
-    EXPECT_EQ(ModulateTelegrams(other, 2, true), cut);
-    EXPECT_NE(Slice(ModulateTelegrams(other, 2, false), 2940, 1323), Slice(whole, 2940, 1323));
+    EXPECT_EQ(samples::ModulateTelegrams(other, 2, true), cut);
+    EXPECT_NE(Slice(samples::ModulateTelegrams(other, 2, false), 2940, 1323),
+              Slice(whole, 2940, 1323));
 }
 
 TEST(FskModulator, LargestTransmission) {
-    TelegramBuffer buffer{};
-    EXPECT_EQ(ModulateTelegrams(buffer, 26, false).size(), 46599u);
+    air::TelegramBuffer buffer{};
+    EXPECT_EQ(samples::ModulateTelegrams(buffer, 26, false).size(), 46599u);
 }
 
 TEST(FskModulator, SamplesNearTheZeroLineInZeroBits) {
@@ -84,9 +88,9 @@ TEST(FskModulator, SamplesNearTheZeroLineInZeroBits) {
     };
     // previousBit 1 keeps the sign at sample 0; bit 1 and bit 2 start after 0 bits and flip.
     for (const Case c : {Case{-120.0, 128, 128}, Case{120.0, 127, 127}}) {
-        std::uint8_t samples[kNibbleSamples];
+        std::uint8_t samples[samples::kNibbleSamples];
         std::uint8_t previousBit = 1;
-        ModulateNibble(0, samples, 0, previousBit, c.amplitude);
+        samples::ModulateNibble(0, samples, 0, previousBit, c.amplitude);
         // The amplitude in force during bit 1 is -c.amplitude, during bit 2 c.amplitude.
         EXPECT_EQ(samples[49], c.sample49) << c.amplitude;
         EXPECT_EQ(samples[98], c.sample98) << c.amplitude;
@@ -95,14 +99,14 @@ TEST(FskModulator, SamplesNearTheZeroLineInZeroBits) {
 
 TEST(FskModulator, UpperBitsOfACellAreIgnored) {
     for (std::uint8_t nibble = 0; nibble < 16; ++nibble) {
-        std::uint8_t low[kNibbleSamples];
-        std::uint8_t high[kNibbleSamples];
+        std::uint8_t low[samples::kNibbleSamples];
+        std::uint8_t high[samples::kNibbleSamples];
         std::uint8_t lowBit = 0;
         std::uint8_t highBit = 0;
-        const double lowAmplitude = ModulateNibble(nibble, low, 0, lowBit, 120.0);
-        const double highAmplitude =
-            ModulateNibble(static_cast<std::uint8_t>(nibble | 0xF0), high, 0, highBit, 120.0);
-        EXPECT_TRUE(std::equal(low, low + kNibbleSamples, high)) << int{nibble};
+        const double lowAmplitude = samples::ModulateNibble(nibble, low, 0, lowBit, 120.0);
+        const double highAmplitude = samples::ModulateNibble(
+            static_cast<std::uint8_t>(nibble | 0xF0), high, 0, highBit, 120.0);
+        EXPECT_TRUE(std::equal(low, low + samples::kNibbleSamples, high)) << int{nibble};
         EXPECT_EQ(lowBit, highBit);
         EXPECT_EQ(lowAmplitude, highAmplitude);
     }
@@ -110,7 +114,7 @@ TEST(FskModulator, UpperBitsOfACellAreIgnored) {
 
 TEST(FskModulator, WholeFileChecksums) {
     struct Case {
-        const TelegramBuffer* buffer;
+        const air::TelegramBuffer* buffer;
         int frames;
         bool cut;
         std::uintmax_t size;
@@ -119,10 +123,11 @@ TEST(FskModulator, WholeFileChecksums) {
     ScopedWorkDirectory directory;
     for (const Case c : {Case{&kDefaultsKey2, 1, false, 2543, 0x22C20B41},
                          Case{&kFollowUpEmptyCode, 2, true, 4307, 0x84B5F672}}) {
-        const std::vector<std::uint8_t> samples = ModulateTelegrams(*c.buffer, c.frames, c.cut);
+        const std::vector<std::uint8_t> samples =
+            samples::ModulateTelegrams(*c.buffer, c.frames, c.cut);
         int error = 0;
-        ASSERT_TRUE(WriteWaveFile("TEMP.WAV", samples.data(),
-                                  static_cast<std::uint32_t>(samples.size()), error));
+        ASSERT_TRUE(sound::WriteWaveFile("TEMP.WAV", samples.data(),
+                                         static_cast<std::uint32_t>(samples.size()), error));
         const std::vector<std::uint8_t> file = ReadFileBytes("TEMP.WAV");
         EXPECT_EQ(file.size(), c.size);
         EXPECT_EQ(Crc32(file), c.crc);
@@ -130,3 +135,5 @@ TEST(FskModulator, WholeFileChecksums) {
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -28,6 +28,8 @@
 #include <future>
 #endif
 
+namespace quorvel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +46,7 @@ void PutFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 std::vector<std::uint8_t> WriteSignal(std::uint32_t length, int& error) {
     std::vector<std::uint8_t> samples(length, 0x55);
     std::vector<std::uint8_t> written;
-    WriteWaveFile("TEMP.WAV", samples.data(), length, error, &written);
+    sound::WriteWaveFile("TEMP.WAV", samples.data(), length, error, &written);
     return written;
 }
 
@@ -219,7 +221,7 @@ TEST(ReplacingFile, FailedWriteLeavesTheEarlierFileAndNothingElse) {
 #endif
         {"fewer samples than declared",
          [] {
-             WaveFileWriter writer("TEMP.WAV");
+             sound::WaveFileWriter writer("TEMP.WAV");
              const std::uint8_t samples[10] = {};
              writer.Open(11);
              writer.Append(samples, 10);
@@ -227,7 +229,7 @@ TEST(ReplacingFile, FailedWriteLeavesTheEarlierFileAndNothingElse) {
          }},
         {"given up before the commit",
          [] {
-             ReplacingFile abandoned("TEMP.WAV");
+             sound::ReplacingFile abandoned("TEMP.WAV");
              return !(abandoned.Create() && abandoned.Write(kEarlier.data(), 3));
          }},
     };
@@ -259,7 +261,7 @@ TEST(ReplacingFile, LaterWriterClearsOnlyStalePieces) {
     ScopedWorkDirectory directory;
     const pid_t killed = fork();
     if (killed == 0) {
-        WaveFileWriter writer("TEMP.WAV");
+        sound::WaveFileWriter writer("TEMP.WAV");
         writer.Open(1000);
         kill(getpid(), SIGKILL);
     }
@@ -274,25 +276,25 @@ TEST(ReplacingFile, LaterWriterClearsOnlyStalePieces) {
     const pid_t endedProcess = EndedProcess();
     const std::string ended = std::to_string(endedProcess);
     const std::vector<std::string> kept = {
-        ReplacingFilePartName("OTHER.WAV", endedProcess, 0),  // another file's
-        ReplacingFilePartName("TEMP.WAV", 1, 0),              // a running writer's
-        "TEMP.WAV." + ended + "-0-0badf00d.part",             // a writer's elsewhere
-        "TEMP.WAV." + ended + "-0.part",                      // an older writer's
-        "TEMP.WAV.4294967296-0.part",                         // a number beyond 32 bits
-        "TEMP.WAV.99999999999999999999999-0.part",            // beyond any number
-        "TEMP.WAV." + ended + "-0.partial",                   // not our pattern
-        "TEMP.WAV." + ended + "-x.part",                      //
-        "TEMP.WAV.-0.part",                                   //
-        "XTEMP.WAV." + ended + "-0.part",                     //
+        sound::ReplacingFilePartName("OTHER.WAV", endedProcess, 0),  // another file's
+        sound::ReplacingFilePartName("TEMP.WAV", 1, 0),              // a running writer's
+        "TEMP.WAV." + ended + "-0-0badf00d.part",                    // a writer's elsewhere
+        "TEMP.WAV." + ended + "-0.part",                             // an older writer's
+        "TEMP.WAV.4294967296-0.part",                                // a number beyond 32 bits
+        "TEMP.WAV.99999999999999999999999-0.part",                   // beyond any number
+        "TEMP.WAV." + ended + "-0.partial",                          // not our pattern
+        "TEMP.WAV." + ended + "-x.part",                             //
+        "TEMP.WAV.-0.part",                                          //
+        "XTEMP.WAV." + ended + "-0.part",                            //
         "TEMP.WAV.bak",
     };
     for (const std::string& name : kept) PutFile(name, kEarlier);
-    PutFile(ReplacingFilePartName("TEMP.WAV", endedProcess, 7), kEarlier);
+    PutFile(sound::ReplacingFilePartName("TEMP.WAV", endedProcess, 7), kEarlier);
     // Unwritten for two minutes: stale, whoever wrote them.
     const std::vector<std::string> abandoned = {
         "TEMP.WAV.1-1-0badf00d.part",
         "TEMP.WAV.4294967296-1.part",
-        ReplacingFilePartName("TEMP.WAV", 1, 1),
+        sound::ReplacingFilePartName("TEMP.WAV", 1, 1),
     };
     for (const std::string& name : abandoned) {
         PutFile(name, kEarlier);
@@ -316,13 +318,13 @@ TEST(ReplacingFile, LongestNameIsWritten) {
     for (const std::size_t length : {200u, 241u, 250u, 255u}) {
         SCOPED_TRACE(length);
         const std::string target = std::string(length - 4, 'a') + ".wav";
-        const std::string stale = ReplacingFilePartName(target, EndedProcess(), 0);
+        const std::string stale = sound::ReplacingFilePartName(target, EndedProcess(), 0);
         EXPECT_LE(stale.size(), 255u);
         PutFile(stale, kEarlier);
         std::vector<std::uint8_t> samples(10, 0x55);
         std::vector<std::uint8_t> written;
         int error = 0;
-        EXPECT_TRUE(WriteWaveFile(target, samples.data(), 10, error, &written))
+        EXPECT_TRUE(sound::WriteWaveFile(target, samples.data(), 10, error, &written))
             << std::strerror(error);
         EXPECT_EQ(ReadFileBytes(target), written);
         EXPECT_EQ(DirectoryListing(), std::vector<std::string>{target});
@@ -340,7 +342,8 @@ TEST(ReplacingFile, DeviceNamesAreWrittenAsDevices) {
         SCOPED_TRACE(name);
         std::vector<std::uint8_t> samples(2499, 0x80);
         int error = 0;
-        EXPECT_TRUE(WriteWaveFile(name, samples.data(), 2499, error)) << FileErrorText(error);
+        EXPECT_TRUE(sound::WriteWaveFile(name, samples.data(), 2499, error))
+            << sound::FileErrorText(error);
         EXPECT_EQ(DirectoryListing(), std::vector<std::string>{});
     }
 }
@@ -369,12 +372,12 @@ TEST(ReplacingFile, TargetHeldOpenByAnotherProgram) {
         std::vector<std::uint8_t> samples(2499, 0x55);
         std::vector<std::uint8_t> written;
         int error = 0;
-        const bool done = WriteWaveFile("TEMP.WAV", samples.data(), 2499, error, &written);
+        const bool done = sound::WriteWaveFile("TEMP.WAV", samples.data(), 2499, error, &written);
         CloseHandle(hold);
-        EXPECT_EQ(done, c.written) << FileErrorText(error);
+        EXPECT_EQ(done, c.written) << sound::FileErrorText(error);
         EXPECT_EQ(ReadFileBytes("TEMP.WAV"), c.written ? written : kEarlier);
         if (!c.written) {
-            EXPECT_EQ(error, kErrorHeldByAnotherProgram);
+            EXPECT_EQ(error, sound::kErrorHeldByAnotherProgram);
         }
         EXPECT_EQ(DirectoryListing(), std::vector<std::string>{"TEMP.WAV"});
     }
@@ -386,10 +389,12 @@ TEST(ReplacingFile, TargetHeldOpenByAnotherProgram) {
 TEST(ReplacingFile, TargetThatMayNotBeWrittenStaysAFailure) {
     ScopedWorkDirectory directory;
     fs::create_directory("TEMP.WAV");
-    ReplacingFile file("TEMP.WAV");
+    sound::ReplacingFile file("TEMP.WAV");
     EXPECT_FALSE(file.Create());
     EXPECT_EQ(file.Error(), EISDIR);
     EXPECT_EQ(DirectoryListing(), std::vector<std::string>{"TEMP.WAV"});
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+namespace quorvel {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -82,7 +84,7 @@ Bytes WaveFile(const std::vector<std::pair<const char*, Bytes>>& chunks) {
     return bytes;
 }
 
-std::vector<float> ReadAll(SampleSource& source, std::size_t chunk) {
+std::vector<float> ReadAll(sound::SampleSource& source, std::size_t chunk) {
     std::vector<float> all, buffer(chunk);
     while (const std::size_t got = source.Read(buffer))
         all.insert(all.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
@@ -182,7 +184,8 @@ TEST(WaveSource, ReadsTheFirstChannelOfEveryFormatScaledToFullScale) {
         SCOPED_TRACE(c.name);
         const Bytes file = WaveFile({{"fmt ", FormatBody(c.format)}, {"data", Interleave(c)}});
         std::string error;
-        std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(file), error);
+        std::unique_ptr<sound::SampleSource> source =
+            sound::OpenWaveSource(sound::OpenMemoryInput(file), error);
         ASSERT_TRUE(source) << error;
         EXPECT_EQ(source->SamplesPerSecond(), c.format.rate);
         EXPECT_EQ(ReadAll(*source, 4096), c.expected);
@@ -192,8 +195,8 @@ TEST(WaveSource, ReadsTheFirstChannelOfEveryFormatScaledToFullScale) {
             for (const std::size_t chunk : {1, 3}) {
                 SCOPED_TRACE(std::to_string(piece) + " bytes at a time, " + std::to_string(chunk) +
                              " samples");
-                std::unique_ptr<SampleSource> trickled =
-                    OpenWaveSource(OpenMemoryInput(file, piece), error);
+                std::unique_ptr<sound::SampleSource> trickled =
+                    sound::OpenWaveSource(sound::OpenMemoryInput(file, piece), error);
                 ASSERT_TRUE(trickled) << error;
                 EXPECT_EQ(ReadAll(*trickled, chunk), c.expected);
             }
@@ -241,7 +244,7 @@ TEST(WaveSource, RefusesWhatItCannotRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(OpenWaveSource(OpenMemoryInput(c.file, 3), error));
+        EXPECT_FALSE(sound::OpenWaveSource(sound::OpenMemoryInput(c.file, 3), error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
@@ -261,7 +264,8 @@ TEST(WaveSource, TheDataChunkIsWhereAndAsLongAsItsHeaderSays) {
                               {"LIST", Bytes(1, 'l')},
                               {"data", data},
                               {"LIST", Bytes(6, 0x7F)}});
-    std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(skipped, 64), error);
+    std::unique_ptr<sound::SampleSource> source =
+        sound::OpenWaveSource(sound::OpenMemoryInput(skipped, 64), error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
 
@@ -269,7 +273,7 @@ TEST(WaveSource, TheDataChunkIsWhereAndAsLongAsItsHeaderSays) {
     open.push_back(0x00);  // half a sample
     for (int i = 0; i < 4; ++i)
         open[open.size() - 9 + static_cast<std::size_t>(i)] = 0xFF;  // size 0xFFFFFFFF
-    source = OpenWaveSource(OpenMemoryInput(open, 64), error);
+    source = sound::OpenWaveSource(sound::OpenMemoryInput(open, 64), error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
     EXPECT_NE(source->Note().find("4294967295 bytes"), std::string::npos) << source->Note();
@@ -282,13 +286,15 @@ TEST(WaveSource, ADataSizeOfZeroIsReadToTheEndOfTheInput) {
     Bytes file = WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", {}}});
     file.insert(file.end(), data.begin(), data.end());
     std::string error;
-    const std::unique_ptr<SampleSource> source = OpenWaveSource(OpenMemoryInput(file, 3), error);
+    const std::unique_ptr<sound::SampleSource> source =
+        sound::OpenWaveSource(sound::OpenMemoryInput(file, 3), error);
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
     EXPECT_NE(source->Note().find("data size as 0"), std::string::npos) << source->Note();
 
     const Bytes whole = WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", data}});
-    const std::unique_ptr<SampleSource> exact = OpenWaveSource(OpenMemoryInput(whole), error);
+    const std::unique_ptr<sound::SampleSource> exact =
+        sound::OpenWaveSource(sound::OpenMemoryInput(whole), error);
     ASSERT_TRUE(exact) << error;
     ReadAll(*exact, 16);
     EXPECT_EQ(exact->Note(), "");
@@ -298,7 +304,8 @@ TEST(RawSource, SignedSixteenBitLittleEndianAtTheGivenRate) {
     const Bytes raw = {0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00, 0x00, 0xC0, 0x42};
     for (const std::size_t piece : {1, 3, 64}) {
         SCOPED_TRACE(piece);
-        std::unique_ptr<SampleSource> source = OpenRawSource(OpenMemoryInput(raw, piece), 22050);
+        std::unique_ptr<sound::SampleSource> source =
+            sound::OpenRawSource(sound::OpenMemoryInput(raw, piece), 22050);
         EXPECT_EQ(source->SamplesPerSecond(), 22050u);
         // The odd last byte is no sample.
         EXPECT_EQ(ReadAll(*source, 2),
@@ -316,16 +323,17 @@ TEST(FileInput, AFileIsReadToItsEndAndAMissingFileOrDirectoryHasAReason) {
     std::filesystem::create_directory("sub");
     std::string error;
     {
-        std::unique_ptr<ByteInput> input = OpenFileInput("in.wav", error);
+        std::unique_ptr<sound::ByteInput> input = sound::OpenFileInput("in.wav", error);
         ASSERT_TRUE(input) << error;
-        std::unique_ptr<SampleSource> source = OpenWaveSource(std::move(input), error);
+        std::unique_ptr<sound::SampleSource> source =
+            sound::OpenWaveSource(std::move(input), error);
         ASSERT_TRUE(source) << error;
         EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
         EXPECT_EQ(source->Error(), "");
     }
-    EXPECT_FALSE(OpenFileInput("missing.wav", error));
+    EXPECT_FALSE(sound::OpenFileInput("missing.wav", error));
     EXPECT_NE(error.find("cannot open the file"), std::string::npos) << error;
-    EXPECT_FALSE(OpenFileInput("sub", error));
+    EXPECT_FALSE(sound::OpenFileInput("sub", error));
     EXPECT_EQ(error, "is a directory");
 }
 
@@ -343,9 +351,10 @@ TEST(PipeInput, DeliversWhatArrivedAndStopsWhileTheWriterStalls) {
     dup2(ends[0], STDIN_FILENO);
     close(ends[0]);
 
-    StopSourcesOnInterrupt();
+    sound::StopSourcesOnInterrupt();
     std::string error;
-    std::unique_ptr<SampleSource> source = OpenWaveSource(OpenStandardInput(), error);
+    std::unique_ptr<sound::SampleSource> source =
+        sound::OpenWaveSource(sound::OpenStandardInput(), error);
     ASSERT_TRUE(source) << error;
     std::vector<float> buffer(1000);
     EXPECT_EQ(source->Read(buffer), 50u);
@@ -353,7 +362,7 @@ TEST(PipeInput, DeliversWhatArrivedAndStopsWhileTheWriterStalls) {
     const auto start = std::chrono::steady_clock::now();
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        RequestSourceStop();
+        sound::RequestSourceStop();
     });
     EXPECT_EQ(source->Read(buffer), 0u);
     stopper.join();
@@ -364,7 +373,7 @@ TEST(PipeInput, DeliversWhatArrivedAndStopsWhileTheWriterStalls) {
     dup2(savedInput, STDIN_FILENO);
     close(savedInput);
     close(ends[1]);
-    StopSourcesOnInterrupt();
+    sound::StopSourcesOnInterrupt();
 }
 
 // SIGINT and SIGTERM request the stop instead of ending the process; each run starts
@@ -372,13 +381,13 @@ TEST(PipeInput, DeliversWhatArrivedAndStopsWhileTheWriterStalls) {
 TEST(SourceStop, InterruptAndTerminateRequestTheStop) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        StopSourcesOnInterrupt();
-        EXPECT_FALSE(SourceStopRequested());
+        sound::StopSourcesOnInterrupt();
+        EXPECT_FALSE(sound::SourceStopRequested());
         raise(signal);
-        EXPECT_TRUE(SourceStopRequested());
+        EXPECT_TRUE(sound::SourceStopRequested());
     }
-    StopSourcesOnInterrupt();
-    EXPECT_FALSE(SourceStopRequested());
+    sound::StopSourcesOnInterrupt();
+    EXPECT_FALSE(sound::SourceStopRequested());
     struct sigaction restored {};
     restored.sa_handler = SIG_DFL;
     sigaction(SIGINT, &restored, nullptr);
@@ -387,3 +396,5 @@ TEST(SourceStop, InterruptAndTerminateRequestTheStop) {
 #endif
 
 }  // namespace
+
+}  // namespace quorvel

@@ -9,6 +9,8 @@
 #include "sound/wave_file_writer.h"
 #include "tests/support/test_support.h"
 
+namespace quorvel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,7 +23,7 @@ std::vector<std::uint8_t> Ramp(std::size_t size) {
 
 bool WriteTempWav(std::uint32_t dataLength, int& error) {
     const std::vector<std::uint8_t> samples = Ramp(dataLength);
-    return WriteWaveFile("TEMP.WAV", samples.data(), dataLength, error);
+    return sound::WriteWaveFile("TEMP.WAV", samples.data(), dataLength, error);
 }
 
 TEST(WaveFileWriter, OneFrameTelegramHeaderByteForByte) {
@@ -70,9 +72,9 @@ TEST(WaveFileWriter, EighteenPiecesEqualOnePiece) {
     ScopedWorkDirectory directory;
     const std::vector<std::uint8_t> samples = Ramp(44100);
     int error = 0;
-    ASSERT_TRUE(WriteWaveFile("one.wav", samples.data(), 44100, error));
+    ASSERT_TRUE(sound::WriteWaveFile("one.wav", samples.data(), 44100, error));
 
-    WaveFileWriter writer("pieces.wav");
+    sound::WaveFileWriter writer("pieces.wav");
     ASSERT_TRUE(writer.Open(44100));
     std::size_t offset = 0;
     for (int i = 0; i < 18; ++i) {
@@ -86,7 +88,7 @@ TEST(WaveFileWriter, EighteenPiecesEqualOnePiece) {
 
 TEST(WaveFileWriter, ShortOfTheDeclaredLengthIsAFailure) {
     ScopedWorkDirectory directory;
-    WaveFileWriter writer("TEMP.WAV");
+    sound::WaveFileWriter writer("TEMP.WAV");
     ASSERT_TRUE(writer.Open(100));
     const std::vector<std::uint8_t> samples = Ramp(99);
     writer.Append(samples.data(), samples.size());
@@ -119,9 +121,9 @@ TEST(WaveFileReader, ReadsWhatTheWriterWrote) {
     ScopedWorkDirectory directory;
     int error = 0;
     ASSERT_TRUE(WriteTempWav(2499, error));
-    WaveContent content;
+    sound::WaveContent content;
     std::string message;
-    ASSERT_TRUE(ReadWaveFile("TEMP.WAV", content, message)) << message;
+    ASSERT_TRUE(sound::ReadWaveFile("TEMP.WAV", content, message)) << message;
     EXPECT_EQ(content.channels, 1);
     EXPECT_EQ(content.samplesPerSecond, 44100u);
     EXPECT_EQ(content.bitsPerSample, 8);
@@ -132,9 +134,9 @@ TEST(WaveFileReader, DirectoryOrMissingFileIsAnError) {
     ScopedWorkDirectory directory;
     fs::create_directory("TEMP.WAV");
     for (const char* name : {"TEMP.WAV", "missing.wav"}) {
-        WaveContent content;
+        sound::WaveContent content;
         std::string message;
-        EXPECT_FALSE(ReadWaveFile(name, content, message));
+        EXPECT_FALSE(sound::ReadWaveFile(name, content, message));
         EXPECT_NE(message.find(name), std::string::npos) << message;
     }
 }
@@ -150,11 +152,13 @@ TEST(WaveFileReader, RejectsWhatIsNoPcmWaveFile) {
          'V', 'E', 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF},
     };
     for (const auto& bytes : bad) {
-        WaveContent content;
+        sound::WaveContent content;
         std::string message;
-        EXPECT_FALSE(ParseWaveFile(bytes, content, message));
+        EXPECT_FALSE(sound::ParseWaveFile(bytes, content, message));
         EXPECT_FALSE(message.empty());
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

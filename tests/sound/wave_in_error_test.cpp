@@ -9,6 +9,8 @@
 
 #include "sound/wave_in_error.h"
 
+namespace quorvel {
+
 namespace {
 
 TEST(WaveInFailure, NamesTheStepAndTheSystemsReasonOnOneLine) {
@@ -25,7 +27,7 @@ TEST(WaveInFailure, NamesTheStepAndTheSystemsReasonOnOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string line = WaveInFailure(c.what, c.code);
+        const std::string line = sound::WaveInFailure(c.what, c.code);
         EXPECT_EQ(line.rfind(std::string(c.what) + ": ", 0), 0u) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
@@ -33,7 +35,9 @@ TEST(WaveInFailure, NamesTheStepAndTheSystemsReasonOnOneLine) {
 }
 
 TEST(WaveInFailure, AResultWithoutTextIsGivenByNumber) {
-    EXPECT_EQ(WaveInFailure("cannot open", 30583), "cannot open: error 30583");
+    EXPECT_EQ(sound::WaveInFailure("cannot open", 30583), "cannot open: error 30583");
 }
 
 }  // namespace
+
+}  // namespace quorvel

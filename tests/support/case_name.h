@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace quorvel {
+
 // Names a parameterised case after the `name` member of its parameter.
 struct CaseName {
     template <class ParamInfo>
@@ -9,3 +11,5 @@ struct CaseName {
         return testCase.param.name;
     }
 };
+
+}  // namespace quorvel

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+namespace quorvel {
+
 namespace {
 
 long ProcessId() {
@@ -68,8 +70,10 @@ Result RunCli(const std::vector<std::string>& args, const std::string& input) {
     std::ostringstream out, err;
     std::streambuf* savedOut = std::cout.rdbuf(out.rdbuf());
     std::streambuf* savedErr = std::cerr.rdbuf(err.rdbuf());
-    const int exitCode = RunCommandLine(args);
+    const int exitCode = cli::RunCommandLine(args);
     std::cout.rdbuf(savedOut);
     std::cerr.rdbuf(savedErr);
     return {exitCode, out.str(), err.str()};
 }
+
+}  // namespace quorvel

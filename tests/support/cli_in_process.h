@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel {
+
 // What quorvel-cli did when run inside the test process.
 struct Result {
     int exitCode;
@@ -13,3 +15,5 @@ struct Result {
 // Runs quorvel-cli with `args` in this process, standard input reading `input`, and
 // collects what it prints.
 Result RunCli(const std::vector<std::string>& args, const std::string& input = "");
+
+}  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace quorvel {
+
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)),
@@ -22,3 +24,5 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
     }
     return ~crc;
 }
+
+}  // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace quorvel {
+
 // CRC-32s of the files the status keys write with the panel's start-up entries: towards
 // the control centre, towards the vehicle, and with the location follow-up of key code
 // "3C". Any change that moves a single sample of them shows.
@@ -25,3 +27,5 @@ inline constexpr StatusKeyFiles kStatusKeyFiles[16] = {
     {0xC, 0xB78938A0, 0x65F927A8, 0x1FEBA962}, {0xD, 0x904B3208, 0x423B2D00, 0x7B343B78},
     {0xE, 0x6BA050EC, 0xB9D04FE4, 0xF582A1C5}, {0xF, 0x4C625A44, 0x9E12454C, 0x915D33DF},
 };
+
+}  // namespace quorvel

@@ -5,6 +5,8 @@
 #include <complex>
 #include <numbers>
 
+namespace quorvel {
+
 namespace {
 constexpr double kRate = 44100.0;
 }
@@ -93,3 +95,5 @@ std::vector<int> ReadFskBits(const std::vector<std::uint8_t>& samples, double fi
     }
     return bits;
 }
+
+}  // namespace quorvel

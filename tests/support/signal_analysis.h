@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace quorvel {
+
 // Measurements on 8-bit 44.1 kHz samples, made independently of the synthesis under test.
 
 // A stretch of the samples, [first, first + count), about the zero line 128.
@@ -30,3 +32,5 @@ std::size_t LastSounding(const std::vector<std::uint8_t>& samples);
 // component: `count` bits from sample `first` at `bitsPerSecond`.
 std::vector<int> ReadFskBits(const std::vector<std::uint8_t>& samples, double first,
                              double bitsPerSecond, std::size_t count);
+
+}  // namespace quorvel

@@ -11,24 +11,27 @@
 #include "samples/five_tone_alarm.h"
 #include "samples/telegram_modulator.h"
 
-std::vector<std::uint8_t> StatusSamples(DetachedPanel& panel, std::uint8_t status) {
+namespace quorvel {
+
+std::vector<std::uint8_t> StatusSamples(panel::DetachedPanel& panel, std::uint8_t status) {
     const bool followUp = panel.m_values.m_bOrtstaste != 0;
-    BuildStatusTelegram(panel, followUp ? std::uint8_t{0xA} : status);
-    if (followUp) BuildLocationTelegram(panel, status);
-    return ModulateTelegrams(panel.m_telegrams, followUp ? 2 : 1, followUp);
+    panel::BuildStatusTelegram(panel, followUp ? std::uint8_t{0xA} : status);
+    if (followUp) panel::BuildLocationTelegram(panel, status);
+    return samples::ModulateTelegrams(panel.m_telegrams, followUp ? 2 : 1, followUp);
 }
 
-std::vector<std::uint8_t> ShortTextSamples(DetachedPanel& panel) {
-    const int textFrames = BuildShortTextTelegrams(panel);
-    return ModulateTelegrams(panel.m_telegrams, textFrames + 1, false);
+std::vector<std::uint8_t> ShortTextSamples(panel::DetachedPanel& panel) {
+    const int textFrames = panel::BuildShortTextTelegrams(panel);
+    return samples::ModulateTelegrams(panel.m_telegrams, textFrames + 1, false);
 }
 
-std::vector<std::uint8_t> AlarmSamples(DetachedPanel& panel) {
-    ToneDigits digits{};
-    BuildToneDigits(panel, digits);
-    std::vector<std::uint8_t> samples(kAlarmSamples, 128);
+std::vector<std::uint8_t> AlarmSamples(panel::DetachedPanel& panel) {
+    air::ToneDigits digits{};
+    panel::BuildToneDigits(panel, digits);
+    std::vector<std::uint8_t> samples(samples::kAlarmSamples, 128);
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        MakeTone(ToneFrequency(digits[i]), samples.data() + i * kToneSamples);
+        samples::MakeTone(samples::ToneFrequency(digits[i]),
+                          samples.data() + i * samples::kToneSamples);
     }
     return samples;
 }
@@ -75,7 +78,8 @@ void PutTag(std::vector<std::uint8_t>& bytes, const char* tag) {
 
 }  // namespace
 
-DecoderAudio Record(const std::vector<std::uint8_t>& samples, const Channel& channel) {
+receive::stages::DecoderAudio Record(const std::vector<std::uint8_t>& samples,
+                                     const Channel& channel) {
     std::vector<double> x(samples.size());
     std::transform(samples.begin(), samples.end(), x.begin(),
                    [](std::uint8_t s) { return (s - 128.0) / 128.0; });
@@ -97,7 +101,7 @@ DecoderAudio Record(const std::vector<std::uint8_t>& samples, const Channel& cha
     const double noise = std::sqrt(power / std::pow(10.0, channel.snrDb / 10.0));
     const auto pad = static_cast<std::size_t>(channel.padSeconds * channel.samplesPerSecond);
 
-    DecoderAudio audio;
+    receive::stages::DecoderAudio audio;
     audio.samplesPerSecond = channel.samplesPerSecond;
     audio.samples.assign(pad, 0.0f);
     for (const double v : y) audio.samples.push_back(static_cast<float>(v));
@@ -109,8 +113,8 @@ DecoderAudio Record(const std::vector<std::uint8_t>& samples, const Channel& cha
     return audio;
 }
 
-std::vector<std::uint8_t> WaveBytes(const DecoderAudio& audio, int bitsPerSample, int channels,
-                                    const std::vector<float>& secondChannel) {
+std::vector<std::uint8_t> WaveBytes(const receive::stages::DecoderAudio& audio, int bitsPerSample,
+                                    int channels, const std::vector<float>& secondChannel) {
     const auto rate = static_cast<std::uint32_t>(audio.samplesPerSecond);
     const auto blockAlign = static_cast<std::uint32_t>(channels * bitsPerSample / 8);
     const auto dataLength = static_cast<std::uint32_t>(audio.samples.size() * blockAlign);
@@ -145,10 +149,10 @@ std::vector<std::uint8_t> WaveBytes(const DecoderAudio& audio, int bitsPerSample
     return bytes;
 }
 
-std::string FrameHex(const TelegramBuffer& buffer, int frame) {
+std::string FrameHex(const air::TelegramBuffer& buffer, int frame) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string hex;
-    for (const std::uint8_t cell : FrameAt(buffer, frame)) hex.push_back(kDigits[cell & 0xF]);
+    for (const std::uint8_t cell : air::FrameAt(buffer, frame)) hex.push_back(kDigits[cell & 0xF]);
     return hex;
 }
 
@@ -156,12 +160,14 @@ std::string RateName(double samplesPerSecond) {
     return std::to_string(static_cast<int>(samplesPerSecond)) + "Hz";
 }
 
-HeardFrame HeardCleanly(std::array<std::uint8_t, 10> message) {
-    HeardFrame frame;
+messages::HeardFrame HeardCleanly(std::array<std::uint8_t, 10> message) {
+    messages::HeardFrame frame;
     std::copy(message.begin(), message.end(), frame.nibbles.begin());
-    const std::uint8_t check = ComputeCheckValue(frame.nibbles);
+    const std::uint8_t check = air::ComputeCheckValue(frame.nibbles);
     frame.nibbles[10] = static_cast<std::uint8_t>(check >> 4);
     frame.nibbles[11] = static_cast<std::uint8_t>(check & 0xF);
     frame.checkHolds = frame.checkValid = true;
     return frame;
 }
+
+}  // namespace quorvel

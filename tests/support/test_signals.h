@@ -10,11 +10,13 @@
 #include "panel/detached_panel.h"
 #include "receive/stages/decoder_audio.h"
 
+namespace quorvel {
+
 // The panel's signals as 8-bit 44.1 kHz samples, made by the signal code itself.
-std::vector<std::uint8_t> StatusSamples(DetachedPanel& panel, std::uint8_t status);
-std::vector<std::uint8_t> ShortTextSamples(DetachedPanel& panel);
+std::vector<std::uint8_t> StatusSamples(panel::DetachedPanel& panel, std::uint8_t status);
+std::vector<std::uint8_t> ShortTextSamples(panel::DetachedPanel& panel);
 // The five tones and the pause of one "Kurz" call; "Standard" plays it twice.
-std::vector<std::uint8_t> AlarmSamples(DetachedPanel& panel);
+std::vector<std::uint8_t> AlarmSamples(panel::DetachedPanel& panel);
 
 // The way to a recorder: `padSeconds` of silence on both sides, resampled to
 // `samplesPerSecond` as taken by a recorder whose clock runs `clockOffset` (a fraction) fast,
@@ -27,18 +29,21 @@ struct Channel {
     double padSeconds = 0.1;
     unsigned seed = 1;
 };
-DecoderAudio Record(const std::vector<std::uint8_t>& samples, const Channel& channel);
+receive::stages::DecoderAudio Record(const std::vector<std::uint8_t>& samples,
+                                     const Channel& channel);
 
 // A PCM WAVE file of the audio with 8 or 16 bit samples; with two channels the second carries
 // `secondChannel` (scaled as the first) or silence.
-std::vector<std::uint8_t> WaveBytes(const DecoderAudio& audio, int bitsPerSample, int channels,
-                                    const std::vector<float>& secondChannel = {});
+std::vector<std::uint8_t> WaveBytes(const receive::stages::DecoderAudio& audio, int bitsPerSample,
+                                    int channels, const std::vector<float>& secondChannel = {});
 
 // A test name for a sample rate: "22050Hz".
 std::string RateName(double samplesPerSecond);
 
 // A frame heard without a doubt: positions 0 to 9 as given, its check nibbles computed.
-HeardFrame HeardCleanly(std::array<std::uint8_t, 10> message);
+messages::HeardFrame HeardCleanly(std::array<std::uint8_t, 10> message);
 
 // Nibbles of frame `frame` of the buffer, as hexadecimal digits.
-std::string FrameHex(const TelegramBuffer& buffer, int frame);
+std::string FrameHex(const air::TelegramBuffer& buffer, int frame);
+
+}  // namespace quorvel

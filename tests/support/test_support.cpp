@@ -9,10 +9,12 @@
 #include <csignal>
 #endif
 
-std::string FrameText(const TelegramBuffer& buffer, int frame) {
+namespace quorvel {
+
+std::string FrameText(const air::TelegramBuffer& buffer, int frame) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
-    for (const std::uint8_t cell : FrameAt(buffer, frame)) {
+    for (const std::uint8_t cell : air::FrameAt(buffer, frame)) {
         if (!text.empty()) text += ' ';
         if (cell < 16) {
             text += kDigits[cell];
@@ -48,12 +50,12 @@ int RecordingOwner::RefreshPanelValues() {
 
 void RecordingOwner::SetBusyLamp(int on) { Events().push_back(on ? "lamp on" : "lamp off"); }
 
-PlaybackResult RecordingPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
+sound::PlaybackResult RecordingPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
     m_events.push_back(ReadFileBytes(fileName) == waveFile ? "play " + fileName
                                                            : "play bytes unlike " + fileName);
     played.push_back(waveFile);
     if (succeed) return {};
-    return PlaybackResult::Failed("refused by the test");
+    return sound::PlaybackResult::Failed("refused by the test");
 }
 
 std::vector<std::string> DirectoryListing() {
@@ -84,3 +86,5 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() {
     std::signal(SIGXFSZ, m_previousHandler);
 }
 #endif
+
+}  // namespace quorvel

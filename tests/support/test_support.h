@@ -10,8 +10,10 @@
 #include "tests/support/case_name.h"
 #include "tests/support/file_contents.h"
 
+namespace quorvel {
+
 // The twelve positions of a frame as hex digits separated by blanks, "3 D 5 2 ...".
-std::string FrameText(const TelegramBuffer& buffer, int frame);
+std::string FrameText(const air::TelegramBuffer& buffer, int frame);
 
 // A fresh directory that is the current directory while the object lives, so that
 // TEMP.WAV lands there; removed afterwards.
@@ -49,12 +51,12 @@ private:
 
 // An owner that records the order of the panel operations; RefreshPanelValues copies
 // `controls` into m_values, as the dialog copies its fields.
-class RecordingOwner : public PanelOwner {
+class RecordingOwner : public panel::PanelOwner {
 public:
     int RefreshPanelValues() override;
     void SetBusyLamp(int on) override;
 
-    PanelValues controls;
+    panel::PanelValues controls;
     std::vector<std::string>* events = nullptr;  // shared with a RecordingPlayer
     std::vector<std::string> ownEvents;
     std::vector<std::string>& Events() { return events ? *events : ownEvents; }
@@ -62,10 +64,10 @@ public:
 
 // A player that records every playback with the bytes it was given, and whether they are
 // the bytes that `fileName` holds at that moment.
-class RecordingPlayer : public SoundPlayer {
+class RecordingPlayer : public sound::SoundPlayer {
 public:
     explicit RecordingPlayer(std::vector<std::string>& events) : m_events(events) {}
-    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override;
+    sound::PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override;
 
     std::string fileName = "TEMP.WAV";
     std::vector<std::vector<std::uint8_t>> played;
@@ -74,3 +76,5 @@ public:
 private:
     std::vector<std::string>& m_events;
 };
+
+}  // namespace quorvel

@@ -6,20 +6,22 @@
 #include "samples/synthesis/stressed_signals.h"
 #include "tests/support/signal_analysis.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr double kRate = 44100.0;
 
 // The panel's status telegram of key 2 with its defaults, and a status 0xA with a follow-up.
-TelegramBuffer StatusBuffer() {
-    TelegramBuffer buffer{};
+air::TelegramBuffer StatusBuffer() {
+    air::TelegramBuffer buffer{};
     const std::uint8_t frame[] = {3, 13, 5, 2, 7, 1, 6, 1, 2, 13, 15, 1};
     std::copy(std::begin(frame), std::end(frame), buffer.begin());
     return buffer;
 }
 
-TelegramBuffer FollowUpBuffer() {
-    TelegramBuffer buffer{};
+air::TelegramBuffer FollowUpBuffer() {
+    air::TelegramBuffer buffer{};
     const std::uint8_t frames[] = {3, 13, 5, 2,  7, 1, 6, 1, 10, 13, 13, 7,
                                    2, 0,  0, 13, 4, 4, 4, 4, 4,  4,  14, 2};
     std::copy(std::begin(frames), std::end(frames), buffer.begin());
@@ -30,29 +32,29 @@ TelegramBuffer FollowUpBuffer() {
 std::vector<int> ExpectedBits(std::size_t ones) {
     std::vector<int> bits(ones, 1);
     for (const int bit : {0, 0, 0, 1, 1, 0, 1, 0}) bits.push_back(bit);
-    const TelegramBuffer buffer = StatusBuffer();
-    for (std::size_t cell = 0; cell < kFrameCells; ++cell) {
+    const air::TelegramBuffer buffer = StatusBuffer();
+    for (std::size_t cell = 0; cell < air::kFrameCells; ++cell) {
         for (int b = 0; b < 4; ++b) bits.push_back((buffer[cell] >> b) & 1);
     }
     return bits;
 }
 
-std::vector<std::uint8_t> Status(const StressSettings& stress) {
-    return SynthesizeTelegrams(StatusBuffer(), 1, false, stress).value();
+std::vector<std::uint8_t> Status(const samples::synthesis::StressSettings& stress) {
+    return samples::synthesis::SynthesizeTelegrams(StatusBuffer(), 1, false, stress).value();
 }
 
 TEST(StressedTelegrams, NominalSignalCarriesThePanelsBitsAtItsLevel) {
     const std::vector<std::uint8_t> samples = Status({});
     // 20 bits of preamble and 48 of the frame at 1200 bit/s: 68 / 1200 s.
     EXPECT_EQ(samples.size(), 2499u);
-    EXPECT_EQ(ReadFskBits(samples, 0.0, kFmsBitsPerSecond, 68), ExpectedBits(12));
+    EXPECT_EQ(ReadFskBits(samples, 0.0, air::kFmsBitsPerSecond, 68), ExpectedBits(12));
     EXPECT_NEAR(PeakDbfs(Centred(samples, 0, samples.size())), 20.0 * std::log10(120.0 / 127.0),
                 0.05);
 }
 
 TEST(StressedTelegrams, LevelSetsThePeak) {
     for (const double level : {-40.0, -20.0, -6.0, -0.5}) {
-        StressSettings stress;
+        samples::synthesis::StressSettings stress;
         stress.levelDbfs = level;
         const std::vector<std::uint8_t> samples = Status(stress);
         // Rounding to whole steps moves a low peak by up to half a step.
@@ -68,14 +70,14 @@ TEST(StressedTelegrams, LevelSetsThePeak) {
 TEST(StressedTelegrams, OffsetChangesTheBitRate) {
     for (const double percent : {-5.0, -2.5, 1.0, 3.0}) {
         SCOPED_TRACE(percent);
-        StressSettings stress;
+        samples::synthesis::StressSettings stress;
         stress.offsetPercent = percent;
         const std::vector<std::uint8_t> samples = Status(stress);
-        const double rate = kFmsBitsPerSecond * (1.0 + percent / 100.0);
+        const double rate = air::kFmsBitsPerSecond * (1.0 + percent / 100.0);
         EXPECT_NEAR(static_cast<double>(samples.size()), 68.0 / rate * kRate, 1.0);
         EXPECT_EQ(ReadFskBits(samples, 0.0, rate, 68), ExpectedBits(12));
         if (std::fabs(percent) >= 2.5) {
-            EXPECT_NE(ReadFskBits(samples, 0.0, kFmsBitsPerSecond, 68), ExpectedBits(12));
+            EXPECT_NE(ReadFskBits(samples, 0.0, air::kFmsBitsPerSecond, 68), ExpectedBits(12));
         }
     }
 }
@@ -87,7 +89,7 @@ TEST(StressedTelegrams, TwistSetsTheUpperToneAgainstTheLower) {
     const std::vector<double> x0 = Centred(flat, 0, flat.size());
     const double flatRatio = ToneAmplitude(x0, 1800.0) / ToneAmplitude(x0, 1200.0);
     for (const double twist : {-10.0, -3.0, 4.0, 12.0}) {
-        StressSettings stress;
+        samples::synthesis::StressSettings stress;
         stress.twistDb = twist;
         const std::vector<std::uint8_t> samples = Status(stress);
         const std::vector<double> x = Centred(samples, 0, samples.size());
@@ -102,12 +104,12 @@ TEST(StressedTelegrams, TwistSetsTheUpperToneAgainstTheLower) {
 // At -12 dBFS even 0 dB of noise stays clear of the 8-bit limits, and 20 dB of it well above
 // the rounding to whole steps.
 TEST(StressedTelegrams, NoiseAtTheRatioAskedFor) {
-    StressSettings quiet;
+    samples::synthesis::StressSettings quiet;
     quiet.levelDbfs = -12.0;
     const std::vector<std::uint8_t> clean = Status(quiet);
     const double signalPower = MeanSquare(Centred(clean, 0, clean.size()));
     for (const double snr : {0.0, 6.0, 12.0, 20.0}) {
-        StressSettings stress = quiet;
+        samples::synthesis::StressSettings stress = quiet;
         stress.snrDb = snr;
         const std::vector<std::uint8_t> noisy = Status(stress);
         ASSERT_EQ(noisy.size(), clean.size());
@@ -117,11 +119,11 @@ TEST(StressedTelegrams, NoiseAtTheRatioAskedFor) {
         // 2499 samples of noise estimate its power to within about 0.3 dB.
         EXPECT_NEAR(10.0 * std::log10(signalPower / MeanSquare(noise)), snr, 0.4) << snr;
     }
-    StressSettings seeded;
+    samples::synthesis::StressSettings seeded;
     seeded.snrDb = 10.0;
     seeded.noiseSeed = 7;
     EXPECT_EQ(Status(seeded), Status(seeded));
-    StressSettings other = seeded;
+    samples::synthesis::StressSettings other = seeded;
     other.noiseSeed = 8;
     EXPECT_NE(Status(seeded), Status(other));
 }
@@ -129,10 +131,10 @@ TEST(StressedTelegrams, NoiseAtTheRatioAskedFor) {
 // Exactly the number of bits asked for differ when read back, all within the frame.
 TEST(StressedTelegrams, FlippedBitsAtDistinctFramePositions) {
     for (const int count : {1, 3, 48}) {
-        StressSettings stress;
+        samples::synthesis::StressSettings stress;
         stress.flippedBits = count;
         stress.flipSeed = 5;
-        const std::vector<int> heard = ReadFskBits(Status(stress), 0.0, kFmsBitsPerSecond, 68);
+        const std::vector<int> heard = ReadFskBits(Status(stress), 0.0, air::kFmsBitsPerSecond, 68);
         const std::vector<int> sent = ExpectedBits(12);
         int differences = 0;
         for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -143,44 +145,46 @@ TEST(StressedTelegrams, FlippedBitsAtDistinctFramePositions) {
         }
         EXPECT_EQ(differences, count);
     }
-    StressSettings a, b;
+    samples::synthesis::StressSettings a, b;
     a.flippedBits = b.flippedBits = 2;
     a.flipSeed = 1;
     b.flipSeed = 2;
     EXPECT_NE(Status(a), Status(b));
-    StressSettings tooMany;
+    samples::synthesis::StressSettings tooMany;
     tooMany.flippedBits = 49;
-    EXPECT_FALSE(SynthesizeTelegrams(StatusBuffer(), 1, false, tooMany));
+    EXPECT_FALSE(samples::synthesis::SynthesizeTelegrams(StatusBuffer(), 1, false, tooMany));
 }
 
 // The unheard cells of a follow-up stay silent and are never flipped: its 36 silent bits
 // leave 48 + 12 sounding bits.
 TEST(StressedTelegrams, FollowUpSilenceIsKept) {
-    StressSettings stress;
+    samples::synthesis::StressSettings stress;
     stress.flippedBits = 60;
     const std::optional<std::vector<std::uint8_t>> samples =
-        SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress);
+        samples::synthesis::SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress);
     ASSERT_TRUE(samples);
     const std::size_t silenceStart =
         static_cast<std::size_t>(std::lround((20 + 48 + 12) * kRate / 1200.0));
     for (std::size_t i = silenceStart + 1; i < samples->size(); ++i)
         ASSERT_EQ((*samples)[i], 128) << i;
     stress.flippedBits = 61;
-    EXPECT_FALSE(SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress));
+    EXPECT_FALSE(samples::synthesis::SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress));
 }
 
 TEST(StressedTelegrams, BitSyncOnesAheadOfTheFrameSync) {
     for (const int ones : {0, 4, 30}) {
-        StressSettings stress;
+        samples::synthesis::StressSettings stress;
         stress.bitSyncOnes = ones;
         const std::vector<std::uint8_t> samples = Status(stress);
         const std::size_t bits = static_cast<std::size_t>(ones) + 8 + 48;
         EXPECT_NEAR(static_cast<double>(samples.size()), static_cast<double>(bits) * kRate / 1200.0,
                     1.0);
-        EXPECT_EQ(ReadFskBits(samples, 0.0, kFmsBitsPerSecond, bits),
+        EXPECT_EQ(ReadFskBits(samples, 0.0, air::kFmsBitsPerSecond, bits),
                   ExpectedBits(static_cast<std::size_t>(ones)))
             << ones;
     }
 }
 
 }  // namespace
+
+}  // namespace quorvel

@@ -20,6 +20,8 @@
 #include "tests/wine/driver/signal_files.h"
 #include "tests/wine/driver/wine_paths.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr wchar_t kUninstallKey[] =
@@ -276,3 +278,5 @@ TEST(Installer, InstallsRunsAndUninstallsWithoutATrace) {
     EXPECT_FALSE(std::filesystem::exists(StartMenuEntry()));
     EXPECT_EQ(MachinePath().find(directory.wstring()), std::wstring::npos) << Narrow(MachinePath());
 }
+
+}  // namespace quorvel

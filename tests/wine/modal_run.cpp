@@ -1,8 +1,10 @@
 #include "tests/wine/modal_run.h"
 
+namespace quorvel {
+
 namespace {
 
-CDialogBase* g_dialog = nullptr;
+ui::CDialogBase* g_dialog = nullptr;
 const std::function<void(HWND)>* g_steps = nullptr;
 
 void CALLBACK RunSteps(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -15,7 +17,7 @@ void CALLBACK RunSteps(HWND, UINT, UINT_PTR timer, DWORD) {
 
 }  // namespace
 
-void RunModal(CDialogBase& dialog, const std::function<void(HWND)>& steps) {
+void RunModal(ui::CDialogBase& dialog, const std::function<void(HWND)>& steps) {
     g_dialog = &dialog;
     g_steps = &steps;
     SetTimer(nullptr, 0, 10, RunSteps);
@@ -23,3 +25,5 @@ void RunModal(CDialogBase& dialog, const std::function<void(HWND)>& steps) {
     g_dialog = nullptr;
     g_steps = nullptr;
 }
+
+}  // namespace quorvel

@@ -13,6 +13,8 @@
 #include "tests/wine/driver/signal_files.h"
 #include "tests/wine/driver/unix_helper.h"
 
+namespace quorvel {
+
 namespace {
 
 // What reached the sink of a played file, as the monitor recorded it.
@@ -110,3 +112,5 @@ TEST_F(Capture, AStatusKeyPressEndsAsADecodedLine) {
 TEST(CaptureDevice, ANameNoDeviceHasIsExitOne) {
     EXPECT_EQ(RunCli({"decode", "--device", "No such input device"}), 1);
 }
+
+}  // namespace quorvel

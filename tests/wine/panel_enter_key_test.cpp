@@ -9,6 +9,8 @@
 #include "tests/wine/driver/panel_fixture.h"
 #include "tests/wine/driver/signal_files.h"
 
+namespace quorvel {
+
 namespace {
 
 enum class Reach { kClick, kTab, kTabThenArrow };
@@ -125,3 +127,5 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 }  // namespace
+
+}  // namespace quorvel

@@ -18,6 +18,8 @@
 #include "tests/wine/modal_run.h"
 #include "ui/tester_dlg.h"
 
+namespace quorvel {
+
 namespace {
 
 std::wstring TextOf(HWND window) {
@@ -32,45 +34,45 @@ struct TextField {
     const wchar_t* shown;     // after the load exchange of the defaults
     const wchar_t* typed;     // put into the control before a save
     const char* savedCp1252;  // what the save makes of it
-    std::string PanelValues::*value;
+    std::string panel::PanelValues::*value;
 };
 
 const TextField kTextFields[] = {
-    {IDC_BOS, 1, L"3", L"4", "4", &PanelValues::m_strBos},
-    {IDC_LAND, 1, L"D", L"E", "E", &PanelValues::m_strLand},
-    {IDC_ORT, 2, L"52", L"1F", "1F", &PanelValues::m_strOrt},
-    {IDC_KFZ_LOW, 2, L"61", L"", "", &PanelValues::m_strKfzLow},
-    {IDC_ORTSTASTE_CODE, 2, L"", L"4C", "4C", &PanelValues::m_strOrtstasteCode},
+    {IDC_BOS, 1, L"3", L"4", "4", &panel::PanelValues::m_strBos},
+    {IDC_LAND, 1, L"D", L"E", "E", &panel::PanelValues::m_strLand},
+    {IDC_ORT, 2, L"52", L"1F", "1F", &panel::PanelValues::m_strOrt},
+    {IDC_KFZ_LOW, 2, L"61", L"", "", &panel::PanelValues::m_strKfzLow},
+    {IDC_ORTSTASTE_CODE, 2, L"", L"4C", "4C", &panel::PanelValues::m_strOrtstasteCode},
     {IDC_KURZTEXT, 99,
      L"Dieses Programm erzeugt Kurztext-Telegramme gemaess TR-BOS zur Text-Uebertragung per "
      L"Funk.",
      L"Übung Löschzug ß",
      "\xDC"
      "bung L\xF6schzug \xDF",
-     &PanelValues::m_strKurztext},
-    {IDC_KFZ_HIGH, 2, L"71", L"A2", "A2", &PanelValues::m_strKfzHigh},
-    {IDC_ALARM_PREFIX, 2, L"71", L"7", "7", &PanelValues::m_strAlarmPrefix},
-    {IDC_ALARM_NUMBER, 3, L"", L"5a9", "5a9", &PanelValues::m_strAlarmNumber},
+     &panel::PanelValues::m_strKurztext},
+    {IDC_KFZ_HIGH, 2, L"71", L"A2", "A2", &panel::PanelValues::m_strKfzHigh},
+    {IDC_ALARM_PREFIX, 2, L"71", L"7", "7", &panel::PanelValues::m_strAlarmPrefix},
+    {IDC_ALARM_NUMBER, 3, L"", L"5a9", "5a9", &panel::PanelValues::m_strAlarmNumber},
 };
 
 struct CheckField {
     int id;
     bool shown;
-    int PanelValues::*value;
+    int panel::PanelValues::*value;
 };
 
 const CheckField kCheckFields[] = {
-    {IDC_ORTSTASTE, false, &PanelValues::m_bOrtstaste},
-    {IDC_BK, true, &PanelValues::m_bBK},
-    {IDC_TKI1, true, &PanelValues::m_bTKI1},
-    {IDC_TKI2, true, &PanelValues::m_bTKI2},
+    {IDC_ORTSTASTE, false, &panel::PanelValues::m_bOrtstaste},
+    {IDC_BK, true, &panel::PanelValues::m_bBK},
+    {IDC_TKI1, true, &panel::PanelValues::m_bTKI1},
+    {IDC_TKI2, true, &panel::PanelValues::m_bTKI2},
 };
 
 // Plays nothing; notes what the lamp showed on screen when the sound would have started.
-class LampWatchingPlayer final : public SoundPlayer {
+class LampWatchingPlayer final : public sound::SoundPlayer {
 public:
     explicit LampWatchingPlayer(HWND lamp) : m_lamp(lamp) {}
-    PlaybackResult Play(const std::vector<std::uint8_t>&) override {
+    sound::PlaybackResult Play(const std::vector<std::uint8_t>&) override {
         ++plays;
         greenLitWhilePlaying = GreenLampLit(m_lamp);
         return {};
@@ -96,7 +98,7 @@ void Click(HWND dialog, int id) {
 }  // namespace
 
 TEST(PanelExchange, LoadPutsEveryValueWithItsLimitIntoItsControl) {
-    CTesterDlg panel;
+    ui::CTesterDlg panel;
     RunModal(panel, [](HWND dialog) {
         for (const TextField& field : kTextFields) {
             HWND control = GetDlgItem(dialog, field.id);
@@ -112,7 +114,7 @@ TEST(PanelExchange, LoadPutsEveryValueWithItsLimitIntoItsControl) {
 }
 
 TEST(PanelExchange, LoadShowsCodePage1252TextsAsTheirCharacters) {
-    CTesterDlg panel;
+    ui::CTesterDlg panel;
     panel.m_values.m_strKurztext = "\xC4rzte \x80 \xFC";
     RunModal(panel, [](HWND dialog) {
         EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_KURZTEXT)), L"Ärzte € ü");
@@ -120,7 +122,7 @@ TEST(PanelExchange, LoadShowsCodePage1252TextsAsTheirCharacters) {
 }
 
 TEST(PanelExchange, RefreshReadsEveryControlIntoItsValue) {
-    CTesterDlg panel;
+    ui::CTesterDlg panel;
     int result = 0;
     RunModal(panel, [&](HWND dialog) {
         for (const TextField& field : kTextFields) {
@@ -141,7 +143,7 @@ TEST(PanelExchange, RefreshReadsEveryControlIntoItsValue) {
 }
 
 TEST(PanelExchange, RefreshCutsATextBeyondItsLimitAndReadsTheRest) {
-    CTesterDlg panel;
+    ui::CTesterDlg panel;
     int result = 1;
     std::wstring shown;
     RunModal(panel, [&](HWND dialog) {
@@ -165,7 +167,7 @@ TEST(PanelRoutes, HoldExactlyTheThirtyFourBindings) {
         {WM_SYSCOMMAND, 0, 0},
         {WM_PAINT, 0, 0},
         {WM_QUERYDRAGICON, 0, 0},
-        {WM_TRAYNOTIFY, 0, 0},
+        {ui::WM_TRAYNOTIFY, 0, 0},
         {WM_COMMAND, BN_CLICKED, IDC_RICHTUNG},
         {WM_COMMAND, BN_CLICKED, IDC_SEND_TEXT},
         {WM_COMMAND, BN_CLICKED, IDC_ALARM_STANDARD},
@@ -182,7 +184,7 @@ TEST(PanelRoutes, HoldExactlyTheThirtyFourBindings) {
         expected.emplace_back(WM_COMMAND, BN_CLICKED, id);
     }
     std::vector<Binding> actual;
-    for (const RouteRow<CTesterDlg>& row : CTesterDlg::kRoutes) {
+    for (const ui::RouteRow<ui::CTesterDlg>& row : ui::CTesterDlg::kRoutes) {
         actual.emplace_back(row.message, row.notification, row.controlId);
         EXPECT_NE(row.onMessage == nullptr, row.onCommand == nullptr);
         EXPECT_EQ(row.onCommand != nullptr, row.message == WM_COMMAND);
@@ -202,7 +204,7 @@ TEST(PanelCommands, EachStatusKeySendsItsValueWithTheLampBusyWhileItPlays) {
     const std::filesystem::path directory =
         std::filesystem::temp_directory_path() / "quorvel-panel-commands";
     std::filesystem::create_directories(directory);
-    CTesterDlg panel;
+    ui::CTesterDlg panel;
     panel.m_soundOutput.fileName = (directory / "panel.wav").string();
     RunModal(panel, [&](HWND dialog) {
         HWND lamp = GetDlgItem(dialog, IDC_LAMP);
@@ -232,7 +234,7 @@ TEST(PanelCommands, EachStatusKeySendsItsValueWithTheLampBusyWhileItPlays) {
 }
 
 TEST(PanelWindow, SystemMenuEndsWithTheAboutItemAndBothIconsAreTheProgramIcon) {
-    CTesterDlg panel;
+    ui::CTesterDlg panel;
     RunModal(panel, [](HWND dialog) {
         HMENU menu = GetSystemMenu(dialog, FALSE);
         ASSERT_NE(menu, nullptr);
@@ -259,9 +261,9 @@ constexpr UINT kFaultyMessage = WM_APP + 1;
 constexpr UINT kHealthyMessage = WM_APP + 2;
 
 // A dialog whose handler of one message fails, as a fault of the program would.
-class FaultyDialog final : public CDialogBase {
+class FaultyDialog final : public ui::CDialogBase {
 public:
-    FaultyDialog() : CDialogBase(IDD_ABOUTBOX) {}
+    FaultyDialog() : ui::CDialogBase(IDD_ABOUTBOX) {}
     int healthyHandled = 0;
 
 protected:
@@ -310,3 +312,5 @@ TEST(DialogFaults, AnExceptionInAHandlerIsReportedAndTheDialogGoesOn) {
     EXPECT_FALSE(secondBox);
     EXPECT_EQ(dialog.healthyHandled, 1);
 }
+
+}  // namespace quorvel

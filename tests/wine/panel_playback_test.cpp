@@ -14,10 +14,12 @@
 #include "tests/wine/driver/test_paths.h"
 #include "tests/wine/driver/unix_helper.h"
 
+namespace quorvel {
+
 namespace {
 
 // A sound's end may trail a short burst on the sink.
-constexpr std::size_t kAfterSound = kSamplesPerSecond / 20;
+constexpr std::size_t kAfterSound = air::kSamplesPerSecond / 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -52,7 +54,8 @@ protected:
             const std::vector<short> snapshot = m_recording->Snapshot();
             const std::size_t start = NextSound(snapshot, 0);
             return start < snapshot.size() &&
-                   snapshot.size() > start + static_cast<std::size_t>(seconds * kSamplesPerSecond);
+                   snapshot.size() >
+                       start + static_cast<std::size_t>(seconds * air::kSamplesPerSecond);
         })) << m_recording->State();
         return m_recording->Stop();
     }
@@ -80,7 +83,8 @@ TEST_F(Playback, AStatusKeyIsHeardSampleForSampleAsWritten) {
 
     // The recorder's clock: recordedBefore samples were in when the key was clicked.
     const double firstSample =
-        static_cast<double>(copy.start - std::min(copy.start, recordedBefore)) / kSamplesPerSecond;
+        static_cast<double>(copy.start - std::min(copy.start, recordedBefore)) /
+        air::kSamplesPerSecond;
     std::printf("key press to first sample on the null sink: about %.0f ms (recorded)\n",
                 firstSample * 1000);
     RecordProperty("key_to_first_sample_ms", static_cast<int>(firstSample * 1000));
@@ -113,7 +117,7 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
 
     const std::vector<short> recording = RecordingCovering(3.0);
     const std::vector<short> expected = ExpectedMonitorSamples(ReadFileBytes(WorkFile("TEMP.WAV")));
-    ASSERT_EQ(expected.size(), kSamplesPerSecond);
+    ASSERT_EQ(expected.size(), air::kSamplesPerSecond);
     PlayedCopy first, second;
     ASSERT_TRUE(FindPlayedCopy(recording, expected, 0, first)) << "nothing was heard";
     EXPECT_EQ(first.mismatches, 0u);
@@ -122,8 +126,8 @@ TEST_F(Playback, StandardIsHeardTwiceWhileTheLampShowsBusy) {
     // Back to back: the second call starts after the first one's pause, with little delay.
     // Wine's player ends a stream a few milliseconds early, so the second call may start up
     // to 20 ms into the first one's closing silence; the pause's tolerance is 60 ms.
-    const double gap =
-        (static_cast<double>(second.start) - static_cast<double>(first.end)) / kSamplesPerSecond;
+    const double gap = (static_cast<double>(second.start) - static_cast<double>(first.end)) /
+                       air::kSamplesPerSecond;
     EXPECT_LT(gap, 0.5);
     std::printf("second playback started %.0f ms after the end of the first\n", gap * 1000);
     EXPECT_EQ(NextSound(recording, second.end + kAfterSound), recording.size())
@@ -201,7 +205,7 @@ TEST_P(UnwritableSoundFile, KeysLeaveTheLampIdlePlayNothingAndThePanelStaysUsabl
     }
     // Half a second of recording after the last key: silence all through.
     const std::size_t recorded = m_recording->SampleCount();
-    ASSERT_TRUE(m_recording->WaitForSamples(recorded + kSamplesPerSecond / 2))
+    ASSERT_TRUE(m_recording->WaitForSamples(recorded + air::kSamplesPerSecond / 2))
         << m_recording->State();
     const std::vector<short> recording = m_recording->Stop();
     EXPECT_EQ(NextSound(recording, 0), recording.size()) << "something was played";
@@ -254,8 +258,10 @@ TEST_F(NoSoundDevice, KeysReturnWithTheLampIdle) {
         EXPECT_TRUE(std::filesystem::exists(WorkFile("TEMP.WAV")));
     }
     const std::size_t recorded = m_recording->SampleCount();
-    ASSERT_TRUE(m_recording->WaitForSamples(recorded + kSamplesPerSecond / 2))
+    ASSERT_TRUE(m_recording->WaitForSamples(recorded + air::kSamplesPerSecond / 2))
         << m_recording->State();
     const std::vector<short> recording = m_recording->Stop();
     EXPECT_EQ(NextSound(recording, 0), recording.size()) << "something was heard";
 }
+
+}  // namespace quorvel

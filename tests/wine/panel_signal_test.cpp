@@ -11,6 +11,8 @@
 #include "tests/wine/driver/screen.h"
 #include "tests/wine/driver/signal_files.h"
 
+namespace quorvel {
+
 namespace {
 
 struct Key {
@@ -209,3 +211,5 @@ INSTANTIATE_TEST_SUITE_P(Numbers, AlarmKeys,
                                            Alarm{"StandardWithLetter", IDC_ALARM_STANDARD, L"5a9",
                                                  "509"}),
                          CaseName());
+
+}  // namespace quorvel

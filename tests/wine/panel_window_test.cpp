@@ -12,6 +12,8 @@
 #include "tests/wine/driver/panel_fixture.h"
 #include "tests/wine/driver/screen.h"
 
+namespace quorvel {
+
 namespace {
 
 struct TemplateControl {
@@ -506,3 +508,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"EnterOnACheckBox", IDC_BK, VK_RETURN, false},
                       Ending{"Escape", 0, VK_ESCAPE, false}, Ending{"AltF4", 0, VK_F4, true}),
     CaseName());
+
+}  // namespace quorvel

@@ -6,6 +6,8 @@
 
 #include "tests/wine/driver/signal_files.h"
 
+namespace quorvel {
+
 namespace {
 
 // A sound of `length` samples that never repeats within it and is never silence, followed
@@ -65,3 +67,5 @@ TEST(RecordingMatch, AnotherSoundInThePlaceOfTheFilesLastSoundIsADifference) {
     ASSERT_TRUE(FindPlayedCopy(recording, file, 0, copy));
     EXPECT_GT(copy.mismatches, 0u);
 }
+
+}  // namespace quorvel

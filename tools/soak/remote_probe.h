@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace quorvel {
+
 // The soak's counters (soak_probe.cpp) loaded into another process: each figure is taken
 // by a thread started there, whose exit code is the figure.
 class RemoteProbe {
@@ -26,3 +28,5 @@ private:
     HMODULE m_local = nullptr;
     DWORD m_remoteBase = 0;
 };
+
+}  // namespace quorvel

@@ -104,8 +104,8 @@ long CountGdiTableEntries(HANDLE process) {
 // The panel's Unix process is the Wine process of Quorvel.exe that has this driver's sound
 // server in its environment, which it inherited from the driver.
 void MeasureUnixProcess(Figures& figures) {
-    const std::string entry = "PULSE_SERVER=unix:" + OwnSoundServerSocket();
-    const HelperResult result = RunFaultHelper({"figures", "Quorvel.exe", entry});
+    const std::string entry = "PULSE_SERVER=unix:" + quorvel::OwnSoundServerSocket();
+    const quorvel::HelperResult result = quorvel::RunFaultHelper({"figures", "Quorvel.exe", entry});
     std::istringstream in(result.message);
     long memory = -1, files = -1;
     if (in >> memory >> files) {
@@ -136,12 +136,13 @@ BOOL CALLBACK CountProcessWindows(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-long ProbeFigure(const RemoteProbe& probe, const char* function) {
+long ProbeFigure(const quorvel::RemoteProbe& probe, const char* function) {
     const std::optional<DWORD> figure = probe.Run(function);
     return figure ? static_cast<long>(*figure) : -1;
 }
 
-Figures Measure(const PanelProcess& panel, const RemoteProbe& probe, int presses, double seconds) {
+Figures Measure(const quorvel::PanelProcess& panel, const quorvel::RemoteProbe& probe, int presses,
+                double seconds) {
     Figures figures;
     figures.handlesInside = ProbeFigure(probe, "QuorvelProbeHandles");
     figures.gdiObjectsInside = ProbeFigure(probe, "QuorvelProbeGdiObjects");
@@ -221,7 +222,7 @@ int PlaysOf(int key) {
 }
 
 // Between keys the operator edits the fields now and then.
-void EditFields(const PanelProcess& panel, KeySchedule& schedule) {
+void EditFields(const quorvel::PanelProcess& panel, KeySchedule& schedule) {
     const unsigned roll = schedule.Roll();
     if (roll % 10 != 0) return;
     static const wchar_t* kTexts[] = {L"", L"Einsatz beendet", L"Bitte Rückruf über Funk", L"X",
@@ -277,17 +278,17 @@ int main(int argc, char** argv) {
     const int played = std::min(std::atoi(argv[2]), presses);
     const std::string workDirectory = argv[3];
 
-    OwnSoundServer server(workDirectory + "/pulse", std::chrono::hours(2));
+    quorvel::OwnSoundServer server(workDirectory + "/pulse", std::chrono::hours(2));
     if (!server.Started()) {
         std::fprintf(stderr, "soak: the sound server did not start\n");
         return 1;
     }
-    PanelProcess panel(workDirectory);
+    quorvel::PanelProcess panel(workDirectory);
     if (!panel.Started()) {
         std::fprintf(stderr, "soak: the panel did not appear\n");
         return 1;
     }
-    const RemoteProbe probe(panel.ProcessId());
+    const quorvel::RemoteProbe probe(panel.ProcessId());
     if (!probe.Loaded()) {
         std::fprintf(stderr, "soak: the counters could not be loaded into the panel\n");
         return 1;
@@ -323,7 +324,8 @@ int main(int argc, char** argv) {
             const auto pressed = Clock::now();
             if (!panel.Press(key)) {
                 // Not back within the driver's half minute: a stall, or a hang if it stays so.
-                const bool back = WaitUntil([&] { return panel.Sync(); }, std::chrono::minutes(2));
+                const bool back =
+                    quorvel::WaitUntil([&] { return panel.Sync(); }, std::chrono::minutes(2));
                 const double stalled =
                     std::chrono::duration<double>(Clock::now() - pressed).count();
                 std::printf("          press %d (key %d) came back only after %.1f s%s\n", i, key,

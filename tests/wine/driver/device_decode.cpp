@@ -3,6 +3,8 @@
 #include "tests/wine/driver/test_paths.h"
 #include "tests/wine/driver/wine_paths.h"
 
+namespace quorvel {
+
 namespace {
 
 HANDLE InheritableFile(const std::string& path) {
@@ -61,3 +63,5 @@ bool DeviceDecode::WaitForExit(DWORD& exitCode, DWORD milliseconds) {
     }
     return GetExitCodeProcess(m_process.hProcess, &exitCode) != FALSE;
 }
+
+}  // namespace quorvel

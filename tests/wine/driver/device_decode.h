@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quorvel {
+
 // quorvel-cli.exe decode --device, running beside the test with its standard output and
 // error in files, in a console of its own so that a Ctrl+C there reaches it alone.
 class DeviceDecode {
@@ -23,3 +25,5 @@ public:
 private:
     PROCESS_INFORMATION m_process{};
 };
+
+}  // namespace quorvel

@@ -4,6 +4,8 @@
 
 #include "tests/wine/driver/polling.h"
 
+namespace quorvel {
+
 namespace {
 
 INPUT KeyInput(WORD virtualKey, WORD scanCode, DWORD flags) {
@@ -104,3 +106,5 @@ bool SetClipboardText(const std::wstring& text) {
     CloseClipboard();
     return memory != nullptr;
 }
+
+}  // namespace quorvel

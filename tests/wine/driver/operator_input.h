@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quorvel {
+
 // Keyboard and mouse as the operator uses them, through the system's input queue; they
 // reach the foreground window.
 bool BringToForeground(HWND window);
@@ -16,3 +18,5 @@ void ClickWindow(HWND window);
 void MoveMouseTo(POINT screen);
 // Puts the text on the clipboard, for a paste with Ctrl+V.
 bool SetClipboardText(const std::wstring& text);
+
+}  // namespace quorvel

@@ -12,6 +12,8 @@
 #include "tests/wine/driver/panel_process.h"
 #include "tests/wine/driver/polling.h"
 
+namespace quorvel {
+
 // Prints a case of a parameterised test by its name in failure messages.
 #define QUORVEL_PRINTS_AS_NAME(Case) \
     inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -105,3 +107,5 @@ protected:
     std::string m_workDirectory;
     std::unique_ptr<PanelProcess> m_panel;
 };
+
+}  // namespace quorvel

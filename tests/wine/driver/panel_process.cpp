@@ -9,6 +9,8 @@
 #include "tests/wine/driver/test_paths.h"
 #include "tests/wine/driver/wine_paths.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr UINT kReplyTimeoutMs = 30000;
@@ -222,3 +224,5 @@ bool PanelProcess::WaitForExit(DWORD& exitCode, DWORD timeoutMs) const {
     if (WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
     return GetExitCodeProcess(m_process.hProcess, &exitCode) != FALSE;
 }
+
+}  // namespace quorvel

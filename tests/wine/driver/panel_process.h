@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace quorvel {
+
 // Quorvel.exe started as an operator starts it, in a working directory of the test's
 // choosing (where it writes TEMP.WAV). The panel is found by its caption among the
 // process's windows; reading and clicking go through cross-process messages, which Wine
@@ -72,3 +74,5 @@ private:
 
 // Every test's own empty directory under the build tree.
 std::string FreshWorkDirectory(const std::string& name);
+
+}  // namespace quorvel

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+namespace quorvel {
+
 // The machine is shared and noisy: everything a test waits for is polled with a generous
 // timeout instead of slept for.
 inline constexpr std::chrono::milliseconds kPatience{20000};
@@ -28,3 +30,5 @@ bool RetryUntil(Action action, Condition condition, int tries = 5) {
     }
     return false;
 }
+
+}  // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include "tests/wine/driver/wine_paths.h"
 
+namespace quorvel {
+
 bool StartProcess(const std::string& program, const std::vector<std::string>& arguments,
                   PROCESS_INFORMATION& process) {
     std::wstring commandLine = L"\"" + WindowsPath(program) + L"\"";
@@ -12,3 +14,5 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
     return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &startup, &process) != FALSE;
 }
+
+}  // namespace quorvel

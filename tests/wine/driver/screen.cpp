@@ -7,6 +7,8 @@
 #include "tests/wine/driver/test_paths.h"
 #include "tests/wine/driver/unix_helper.h"
 
+namespace quorvel {
+
 COLORREF ScreenPixel(POINT screen) {
     HDC dc = GetDC(nullptr);
     const COLORREF colour = GetPixel(dc, screen.x, screen.y);
@@ -108,3 +110,5 @@ std::string TakeScreenshot(const std::string& name, const RECT* area) {
     }
     return RunUnixHelper({"screenshot", path, geometry}, path) ? path : std::string();
 }
+
+}  // namespace quorvel

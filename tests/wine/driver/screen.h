@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace quorvel {
+
 // What is on the screen, read back through the desktop's device context.
 COLORREF ScreenPixel(POINT screen);
 
@@ -22,3 +24,5 @@ void WaitForSteadyScreen(const RECT& area);
 // A PNG of the screen (or of the rectangle) under the build's screenshot directory; returns
 // its path once written, or an empty string.
 std::string TakeScreenshot(const std::string& name, const RECT* area = nullptr);
+
+}  // namespace quorvel

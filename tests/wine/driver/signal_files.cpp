@@ -7,6 +7,8 @@
 #include "tests/wine/driver/process_start.h"
 #include "tests/wine/driver/test_paths.h"
 
+namespace quorvel {
+
 int RunCli(const std::vector<std::string>& arguments) {
     PROCESS_INFORMATION process;
     if (!StartProcess(kCliExe, arguments, process)) return -1;
@@ -116,3 +118,5 @@ bool FindPlayedCopy(const std::vector<short>& recording, const std::vector<short
     }
     return false;
 }
+
+}  // namespace quorvel

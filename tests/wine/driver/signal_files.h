@@ -6,6 +6,8 @@
 
 #include "tests/support/file_contents.h"
 
+namespace quorvel {
+
 // Runs the command-line tool with the arguments (UTF-8) and returns its exit code, or -1.
 int RunCli(const std::vector<std::string>& arguments);
 
@@ -45,3 +47,5 @@ inline bool IsSilenceOrFill(short sample) { return sample == 0 || sample == -327
 // The index of the first sample at or after `from` that is sound of a file, or the
 // recording's length.
 std::size_t NextSound(const std::vector<short>& recording, std::size_t from);
+
+}  // namespace quorvel

@@ -9,6 +9,8 @@
 #include "tests/wine/driver/process_start.h"
 #include "tests/wine/driver/test_paths.h"
 
+namespace quorvel {
+
 namespace {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -80,3 +82,5 @@ std::vector<short> MonitorRecording::Snapshot() const {
     }
     return samples;
 }
+
+}  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel {
+
 // Runs tests/wine/unix-helper.sh (a Unix program, which Wine starts natively) and waits
 // until it reports OUT.done. Returns whether OUT exists then.
 bool RunUnixHelper(const std::vector<std::string>& arguments, const std::string& out);
@@ -32,3 +34,5 @@ private:
     bool m_started = false;
     bool m_stopped = false;
 };
+
+}  // namespace quorvel

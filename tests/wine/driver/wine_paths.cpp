@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace quorvel {
+
 std::wstring Widen(const std::string& utf8) {
     if (utf8.empty()) return {};
     const int n =
@@ -28,3 +30,5 @@ std::wstring WindowsPath(const std::string& unixPath) {
     }
     return path;
 }
+
+}  // namespace quorvel

@@ -18,6 +18,8 @@
 #include "tests/wine/driver/wine_paths.h"
 #include "tests/wine/hardening/hardening_support.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr int kStatusKeyIds[16] = {IDC_STATUS_0, IDC_STATUS_1, IDC_STATUS_2, IDC_STATUS_3,
@@ -227,3 +229,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Overlong{"AlarmNumberByOne", IDC_ALARM_NUMBER, 3, L'5', 4},
                       Overlong{"AlarmNumberFar", IDC_ALARM_NUMBER, 3, L'5', 5000}),
     CaseName());
+
+}  // namespace quorvel

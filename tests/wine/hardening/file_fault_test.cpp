@@ -21,6 +21,8 @@
 #include "tests/wine/driver/wine_paths.h"
 #include "tests/wine/hardening/hardening_support.h"
 
+namespace quorvel {
+
 namespace {
 
 constexpr int kKeysUnderFault[] = {IDC_STATUS_2, IDC_SEND_TEXT, IDC_ALARM_SHORT,
@@ -212,3 +214,5 @@ TEST_F(FileFault, FileSystemFullInTheMiddleOfTheFile) {
     ASSERT_TRUE(Helper({"resize", m_workDirectory, "1048576"}));
     ExpectTheNextKeyWorks();
 }
+
+}  // namespace quorvel

@@ -11,6 +11,8 @@
 #include "tests/wine/driver/unix_helper.h"
 #include "tests/wine/driver/wine_paths.h"
 
+namespace quorvel {
+
 namespace {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -182,3 +184,5 @@ void PostClick(HWND panel, int controlId) {
     PostMessageW(panel, WM_COMMAND, MAKEWPARAM(controlId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(panel, controlId)));
 }
+
+}  // namespace quorvel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quorvel {
+
 // What the hardening tests need beyond the panel driver: the fault helper on the Unix side,
 // a sound server of their own, exact command lines for quorvel-cli, and keys pressed without
 // waiting for them.
@@ -73,3 +75,5 @@ wchar_t Cp1252Character(unsigned char code);
 
 // Posts the key's click and returns at once; the panel runs the command afterwards.
 void PostClick(HWND panel, int controlId);
+
+}  // namespace quorvel

@@ -16,6 +16,8 @@
 #include "tests/wine/driver/signal_files.h"
 #include "tests/wine/hardening/hardening_support.h"
 
+namespace quorvel {
+
 class SoundDeviceFault : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,3 +82,5 @@ TEST_F(SoundDeviceFault, DeviceVanishesBetweenKeys) {
     ASSERT_TRUE(server.Stop()) << "the sound server did not end";
     ExpectEveryKeyComesBack();
 }
+
+}  // namespace quorvel
