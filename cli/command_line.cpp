@@ -3,11 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "cli/command_guide.h"
 #include "cli/decode_command.h"
 #include "cli/device_list.h"
 #include "cli/error_report.h"
+#include "cli/exec_arguments.h"
 #include "cli/link_commands.h"
 #include "cli/option_values.h"
 #include "cli/pocsag_command.h"
@@ -35,7 +37,13 @@ int RunCommandLine(const std::vector<std::string>& args) {
         command->set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION);
     }
 
-    const std::vector<std::string> split = SplitShortOptionValues(args);
+    std::vector<std::string> given = args;
+    std::string execError;
+    std::optional<std::vector<std::string>> execProgram = TakeExecArguments(given, execError);
+    if (!execError.empty()) return ReportUsageError(execError, "decode");
+    if (execProgram) decode.SetExecProgram(std::move(*execProgram));
+
+    const std::vector<std::string> split = SplitShortOptionValues(given);
     const CommandGuide guide(app, split);
     const bool helpOrVersion = std::any_of(split.begin(), split.end(), [](const std::string& arg) {
         return arg == "--help" || arg == "-h" || arg == "--version";

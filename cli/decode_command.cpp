@@ -14,6 +14,9 @@
 #include "cli/five_tone_standard_option.h"
 #include "cli/message_output.h"
 #include "cli/monitor_input.h"
+#ifndef _WIN32
+#include "cli/exec_sink.h"
+#endif
 #ifdef QUORVEL_MQTT
 #include "cli/mqtt_sink.h"
 #endif
@@ -192,6 +195,31 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         ->type_name("N")
         ->needs(mqtt);
 #endif
+    CLI::Option* exec =
+        m_command
+            ->add_option("--exec", m_execProgram,
+                         "--exec PROGRAM [ARG...] -- runs PROGRAM for each message with its JSON "
+                         "line on standard input and its members in QUORVEL_* environment "
+                         "variables (QUORVEL_FAMILY, QUORVEL_TYPE, QUORVEL_CHANNEL, "
+                         "QUORVEL_TIME, ...), never through a shell; a program that fails, "
+                         "writes anything or runs too long is reported on standard error with "
+                         "the message's time. Linux only.")
+            ->type_name("PROGRAM");
+    m_command
+        ->add_option("--exec-jobs", m_execJobs,
+                     "Programs of --exec running at once (default 4); further messages wait, "
+                     "up to 1000, and beyond are not run (each such message is reported).")
+        ->check(PlainWholeNumber())
+        ->check(CLI::Range(std::size_t{1}, std::size_t{256}))
+        ->type_name("N")
+        ->needs(exec);
+    m_command
+        ->add_option("--exec-timeout", m_execTimeoutSeconds,
+                     "End a program of --exec that runs longer than SECONDS (default 30): "
+                     "SIGTERM, and SIGKILL 2 s later.")
+        ->check(CLI::Range(0.01, 86400.0))
+        ->type_name("SECONDS")
+        ->needs(exec);
     AddFiveToneStandardOption(m_command, m_standard,
                               "Listen for five-tone calls of this standard only, instead of all.");
     AddSignalFamilyOption(m_command, m_families);
@@ -357,6 +385,20 @@ bool DecodeCommand::WriteReport(const report::HtmlReport& report) const {
 }
 
 bool DecodeCommand::StartSinks(const OutputOptions& output, std::vector<MessageSink*>& sinks) {
+    if (!m_execArgv.empty()) {
+#ifdef _WIN32
+        ReportUsageError(
+            "--exec is not available on Windows; read the JSON lines of --json "
+            "from standard output instead",
+            "decode");
+        return false;
+#else
+        auto exec = std::make_unique<ExecSink>(
+            output, ExecSettings{m_execArgv, m_execJobs, m_execTimeoutSeconds});
+        sinks.push_back(exec.get());
+        m_exec = std::move(exec);
+#endif
+    }
 #ifdef QUORVEL_MQTT
     if (!m_mqttUrl.empty()) {
         std::string error;
@@ -377,6 +419,9 @@ bool DecodeCommand::StartSinks(const OutputOptions& output, std::vector<MessageS
 }
 
 void DecodeCommand::StopSinks() {
+#ifndef _WIN32
+    if (m_exec) static_cast<ExecSink&>(*m_exec).Stop();
+#endif
 #ifdef QUORVEL_MQTT
     // What waits for the broker gets a few seconds to go out at the end of a file or a stop.
     constexpr double kMqttDrainSeconds = 5.0;

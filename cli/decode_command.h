@@ -28,6 +28,9 @@ public:
     // True when decode was given on the command line.
     bool Parsed() const;
 
+    // The program --exec runs for each message, with its arguments.
+    void SetExecProgram(std::vector<std::string> argv) { m_execArgv = std::move(argv); }
+
     // Reads the input, decodes it and prints the messages; returns the exit code: success
     // when something valid was decoded (from sound devices: when they were stopped), failure
     // when nothing was or the input cannot be read.
@@ -67,6 +70,11 @@ private:
     std::string m_mqttAuth;
     std::string m_mqttCa;
     std::size_t m_mqttQueue = 10000;
+    std::unique_ptr<MessageSink> m_exec;
+    std::string m_execProgram;  // none when empty; m_execArgv holds it with its arguments
+    std::vector<std::string> m_execArgv;
+    std::size_t m_execJobs = 4;
+    double m_execTimeoutSeconds = 30.0;
 };
 
 }  // namespace quorvel::cli

@@ -56,7 +56,10 @@ bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
                 error = "data chunk before the format chunk";
                 return false;
             }
-            content.data.assign(body, body + size);
+            // A recorder that streams writes the size before it knows it, as 0: the samples
+            // then run to the end of the file, as the streaming reader takes them too.
+            const std::size_t dataSize = declared == 0 ? available : size;
+            content.data.assign(body, body + dataSize);
             return true;
         }
         // Chunks are padded to an even length.

@@ -14,6 +14,7 @@ native_packages=(
     sox
     clang libclang-rt-14-dev clang-format
     python3 python3-numpy
+    bc time
     graphviz
     multimon-ng espeak-ng
     chromium poppler-utils

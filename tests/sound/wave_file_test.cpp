@@ -7,6 +7,7 @@
 
 #include "sound/wave_file_reader.h"
 #include "sound/wave_file_writer.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/test_support.h"
 
 namespace quorvel {
@@ -128,6 +129,22 @@ TEST(WaveFileReader, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(content.samplesPerSecond, 44100u);
     EXPECT_EQ(content.bitsPerSample, 8);
     EXPECT_EQ(content.data, Ramp(2499));
+}
+
+// A data size of 0, as a streaming recorder writes before it knows the length, or one the
+// file does not reach: the samples run to the end of the file.
+TEST(WaveFileReader, ADataSizeOfZeroOrTooLargeRunsToTheEnd) {
+    ScopedWorkDirectory directory;
+    int error = 0;
+    ASSERT_TRUE(WriteTempWav(1000, error));
+    std::vector<std::uint8_t> bytes = ReadFileBytes("TEMP.WAV");
+    for (const std::uint32_t declared : {0u, 5000u, 0xFFFFFFFFu}) {
+        for (int i = 0; i < 4; ++i) bytes[40 + i] = static_cast<std::uint8_t>(declared >> (8 * i));
+        sound::WaveContent content;
+        std::string message;
+        ASSERT_TRUE(sound::ParseWaveFile(bytes, content, message)) << declared << ": " << message;
+        EXPECT_EQ(content.data, Ramp(1000)) << declared;
+    }
 }
 
 TEST(WaveFileReader, DirectoryOrMissingFileIsAnError) {

@@ -5,7 +5,7 @@
 # status telegram on every channel every 10 s, each channel its own vehicle, in between
 # silence) once in one process (--channels all of one raw stream) and once in one process per
 # channel, and prints the CPU time per channel-hour of each, the one process's peak RSS and
-# the ratio of their CPU times. Uses /usr/bin/time and sox.
+# the ratio of their CPU times. Uses /usr/bin/time, bc and sox (tools/install-deps.sh).
 set -euo pipefail
 cli=$1
 minutes=${2:-60}
