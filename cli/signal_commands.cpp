@@ -44,6 +44,14 @@ SignalCommands::SignalCommands(CLI::App& app) {
                      "CODE, 1 or 2 hex digits (default empty).")
         ->expected(0, 1)
         ->type_name("[CODE]");
+    m_statusCommand->add_flag(
+        "--await-ack", m_awaitAck,
+        "Listen while sending, as a vehicle does: repeat the status until the control centre "
+        "acknowledges it; exit 0 when acknowledged, 1 when not.");
+    m_statusCommand->add_option("--device", m_captureDevice,
+                                "With --await-ack: the capture device to listen on (default "
+                                "\"default\").");
+    AddRetryOptions(m_statusCommand, m_retry);
 
     m_textCommand = app.add_subcommand(
         "text",
@@ -143,6 +151,23 @@ bool SignalCommands::FillPanelValues(panel::PanelValues& values, std::string& er
     return true;
 }
 
+int SignalCommands::SendAwaitingAck(panel::PanelOwner& owner, int status) {
+    const std::string command = m_statusCommand->get_name();
+    for (const char* alone : {"--output", "--play", "--follow-up", "--to-vehicle"}) {
+        if (m_statusCommand->count(alone) > 0)
+            return ReportUsageError(std::string("--await-ack cannot go with ") + alone, command);
+    }
+    if (Synthesized()) return ReportUsageError("--await-ack sends the plain telegram", command);
+    BuildFmsTelegrams(owner, status);
+    telegram::FrameNibbles frame{};
+    std::copy_n(owner.m_telegrams.begin(), frame.size(), frame.begin());
+    std::string error;
+    sound::SoundPlayer* player = m_soundOutput.PlayerBesideCapture(error);
+    if (!player) return ReportUsageError(error, command);
+    return SendAwaitingAcknowledgement(frame, m_captureDevice, player, m_soundOutput.LeadSeconds(),
+                                       m_retry);
+}
+
 int SignalCommands::Run() {
     const std::string command = ParsedCommand()->get_name();
     panel::DetachedPanel owner;
@@ -157,6 +182,12 @@ int SignalCommands::Run() {
             return ReportUsageError(
                 "KEY must be one hex digit 0 to F, not " + QuoteInput(m_statusKey), command);
         }
+    }
+
+    if (status && m_awaitAck) return SendAwaitingAck(owner, *status);
+    for (const char* listening : {"--device", "--ack-timeout", "--retries", "--retry-interval"}) {
+        if (status && m_statusCommand->count(listening) > 0)
+            return ReportUsageError(std::string(listening) + " goes with --await-ack", command);
     }
 
     sound::SoundOutput output;

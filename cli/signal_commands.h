@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/alarm_options.h"
+#include "cli/link_commands.h"
 #include "cli/sound_output_options.h"
 #include "cli/stress_options.h"
 #include "cli/sweep_option.h"
@@ -37,6 +38,9 @@ private:
     // Builds the FMS telegrams of `status` (or of the short text) with the address given.
     panel::TelegramPlan BuildFmsTelegrams(panel::PanelOwner& owner,
                                           std::optional<int> status) const;
+    // status --await-ack: sends the status as a vehicle does, repeating it until it is
+    // acknowledged; returns the exit code.
+    int SendAwaitingAck(panel::PanelOwner& owner, int status);
     CLI::App* ParsedCommand() const;
     bool FillPanelValues(panel::PanelValues& values, std::string& error) const;
     // True when the signal is to be made by the parametric synthesis rather than the panel's
@@ -68,6 +72,9 @@ private:
     bool m_noTki1 = false;
     bool m_noTki2 = false;
     std::string m_followUpCode;
+    bool m_awaitAck = false;
+    std::string m_captureDevice = "default";
+    RetrySettings m_retry;
 
     SoundOutputOptions m_soundOutput;
     StressOptions m_stress;

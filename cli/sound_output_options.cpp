@@ -60,6 +60,12 @@ bool SoundOutputOptions::Fill(const CLI::App* command, sound::SoundOutput& outpu
     return error.empty();
 }
 
+sound::SoundPlayer* SoundOutputOptions::PlayerBesideCapture(std::string& error) {
+    m_devicePlayer =
+        sound::OpenSoundPlayerBesideCapture(m_playDevice.empty() ? "default" : m_playDevice, error);
+    return m_devicePlayer ? m_keying.Wrap(*m_devicePlayer, error) : nullptr;
+}
+
 int ReportSoundOutcome(const sound::SoundOutput& output, const sound::SoundResult& result) {
     if (result.fileError != 0) {
         ReportError("cannot write " + output.fileName + ": " +

@@ -22,6 +22,12 @@ public:
     // names no key.
     bool Fill(const CLI::App* command, sound::SoundOutput& output, std::string& error);
 
+    // For a command that listens while it plays: a player on the --play-device (or the
+    // default) that plays in this process, keyed as the options say. Null with the reason in
+    // `error` when it cannot be opened.
+    sound::SoundPlayer* PlayerBesideCapture(std::string& error);
+    double LeadSeconds() const { return m_keying.LeadSeconds(); }
+
 private:
     std::string m_playDevice;
     std::unique_ptr<sound::SoundPlayer> m_devicePlayer;

@@ -205,6 +205,14 @@ TEST_F(CommandLineTest, UsageErrorsGiveOneLineAndExit2) {
         {"text", std::string(50, 'x') + std::string(25, '\xC3') + "\xA9"},  // not UTF-8
         {"text", "snow \xE2\x98\x83"},  // U+2603 has no byte in code page 1252
         {"alarm", "1234"},
+        // the one-shot that listens for the acknowledgement sends the plain status only
+        {"status", "3", "--await-ack", "-o", "x.wav"},
+        {"status", "3", "--await-ack", "--follow-up", "1"},
+        {"status", "3", "--await-ack", "--to-vehicle"},
+        {"status", "3", "--await-ack", "--retries", "21"},
+        {"status", "3", "--retries", "2"},
+        {"status", "3", "--device", "hw:1"},
+        {"text", "A", "--await-ack"},
     };
     for (const std::vector<std::string>& args : cases) {
         const CliResult result = RunCli(args);

@@ -39,6 +39,29 @@ pcm.vehicle_in { type pulse; device to_vehicle.monitor }
 CONF
 export ALSA_CONFIG_PATH=$work/asound.conf
 
+# start_station NAME STATION_ARGS: a station in the background, its output in NAME.station.
+start_station() {
+    # shellcheck disable=SC2086
+    "$cli" station --device station_in --play-device station_out --ack-delay "$delay" \
+        $2 </dev/null >"$work/$1.station" 2>&1 &
+    station=$!
+    pids+=("$station")
+    sleep 1
+}
+
+# one_shot NAME STATION_ARGS STATUS_ARGS: status --await-ack against a station; its exit code
+# in one_shot_rc, its output in NAME.vehicle.
+one_shot() {
+    start_station "$1" "$2"
+    one_shot_rc=0
+    # shellcheck disable=SC2086
+    "$cli" status 3 --await-ack --device vehicle_in --play-device vehicle_out $3 \
+        >"$work/$1.vehicle" 2>&1 || one_shot_rc=$?
+    sleep 0.5
+    kill -INT "$station"
+    wait "$station" || true
+}
+
 # run_pair NAME STATION_ARGS VEHICLE_ARGS SECONDS_BETWEEN STATUSES...
 run_pair() {
     local name=$1 station_args=$2 vehicle_args=$3 gap=$4
@@ -88,6 +111,21 @@ grep -o 'intervals [0-9., s]*' "$work/unanswered.station" | tail -1 || true
 grep -q 'status 3 not acknowledged after 3 attempts' "$work/unanswered.vehicle" ||
     failures=$((failures + 1))
 [ "$repeats" -eq 3 ] || failures=$((failures + 1))
+
+# The one-shot of a vehicle, status --await-ack: acknowledged, then against --ack none.
+one_shot await_acked "" ""
+echo "status 3 --await-ack against the station: exit $one_shot_rc," \
+    "$(grep -o 'acknowledged after [0-9]* ms' "$work/await_acked.vehicle" | head -1)"
+[ "$one_shot_rc" -eq 0 ] || failures=$((failures + 1))
+grep -q '^status 3 acknowledged after [0-9]* ms' "$work/await_acked.vehicle" ||
+    failures=$((failures + 1))
+one_shot await_unanswered "--ack none" "--retries 2 --ack-timeout 0.3 --retry-interval 0.8"
+repeats=$(grep -c 'FMS status 3 .*zur Leitstelle' "$work/await_unanswered.station" || true)
+echo "status 3 --await-ack against --ack none: exit $one_shot_rc, the station heard $repeats sendings"
+grep -o 'intervals [0-9., s]*' "$work/await_unanswered.station" | tail -1 || true
+[ "$one_shot_rc" -eq 1 ] && [ "$repeats" -eq 3 ] || failures=$((failures + 1))
+grep -q 'status 3 not acknowledged after 3 attempts' "$work/await_unanswered.vehicle" ||
+    failures=$((failures + 1))
 if [ "$failures" -gt 0 ]; then
     for f in "$work"/*.station "$work"/*.vehicle; do echo "== $f"; head -40 "$f"; done >&2
     exit 1
