@@ -46,7 +46,8 @@ for expected in "QUORVEL_TEXT=$pocsag1" "QUORVEL_TEXT=$pocsag2" "QUORVEL_TEXT=$f
     QUORVEL_ADDRESS=1234567A QUORVEL_ADDRESS=1234568B QUORVEL_ADDRESS=3D527161 \
     QUORVEL_FAMILY=pocsag QUORVEL_FAMILY=fms QUORVEL_TYPE=fms_short_text QUORVEL_TIME=0.88 \
     QUORVEL_STATUS=A QUORVEL_VEHICLE=7161; do
-    cat got/*.env | grep -qxF -- "$expected" || fail "no program got $expected"
+    # grep reads the files itself: with pipefail, a cat cut short by grep -q would fail the line.
+    grep -qxF -- "$expected" got/*.env || fail "no program got $expected"
 done
 
 # 2. A program that hangs, even past SIGTERM, with one job: every message is printed before
