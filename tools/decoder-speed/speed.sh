@@ -93,9 +93,13 @@ for length in 1min 60min; do
     awk -v r="$ratio" 'BEGIN { exit !(r >= 2.0) }' || { echo "  slower than twice multimon-ng"; failures=$((failures + 1)); }
 done
 
-lines1=$(wc -l <"$work/quorvel-every-1min.out")
-lines60=$(wc -l <"$work/quorvel-every-60min.out")
-echo "messages: ${lines1} in one minute, ${lines60} in sixty"
+# Handshake lines are left out: a status whose window the end of a minute cuts off is not
+# reported there, while the hour reports it.
+messages() { grep -vc '  FMS handshake  ' "$work/$1.out" || true; }
+lines1=$(messages quorvel-every-1min)
+lines60=$(messages quorvel-every-60min)
+echo "messages: ${lines1} in one minute, ${lines60} in sixty" \
+     "(besides $(grep -c '  FMS handshake  ' "$work/quorvel-every-60min.out" || true) handshake lines in the hour)"
 [ "$lines60" -eq $((60 * lines1)) ] || { echo "  the hour does not decode like its minutes"; failures=$((failures + 1)); }
 rss1=$(rss quorvel-every-1min)
 rss60=$(rss quorvel-every-60min)
