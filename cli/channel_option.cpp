@@ -87,7 +87,7 @@ std::vector<ChannelPick> PickedChannels(const ChannelSelection& selection, std::
     return picks;
 }
 
-DeviceSpec ParseDeviceSpec(const std::string& text) {
+DeviceChoice ParseDeviceChoice(const std::string& text) {
     // ALSA names hold "=" themselves after a key in capitals (plughw:CARD=x,DEV=0): the last
     // "=" starts a label unless it follows such a key.
     const std::size_t equals = text.rfind('=');

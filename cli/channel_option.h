@@ -35,11 +35,11 @@ std::vector<ChannelPick> PickedChannels(const ChannelSelection& selection, std::
                                         std::string& error);
 
 // A device's NAME[=LABEL], as --device takes it.
-struct DeviceSpec {
+struct DeviceChoice {
     std::string name;   // empty for the default device
     std::string label;  // empty when none was given
 };
-DeviceSpec ParseDeviceSpec(const std::string& text);
+DeviceChoice ParseDeviceChoice(const std::string& text);
 
 // A channel's label: the one given with --channels, else `inputLabel` (a device's label or
 // name, empty for a file) followed by ":" and the number when `numbered` (channels were

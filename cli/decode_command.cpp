@@ -321,14 +321,14 @@ int DecodeCommand::RunDevices() {
     // Every device is opened before any is read, so that a monitor none of whose devices
     // opens says so and ends; one that fails later, or while others opened, is tried again.
     struct Opened {
-        DeviceSpec device;
+        DeviceChoice device;
         std::unique_ptr<sound::SampleSource> source;
         std::string error;
     };
     std::vector<Opened> opened;
     bool anyOpen = false;
     for (const std::string& text : m_devices) {
-        Opened entry{ParseDeviceSpec(text), nullptr, ""};
+        Opened entry{ParseDeviceChoice(text), nullptr, ""};
         entry.source =
             sound::OpenCaptureSource(entry.device.name, entry.error, DeviceChannelsFor(m_channels));
         if (entry.source && m_channels)

@@ -36,7 +36,7 @@ bool WaitUnlessStopped(std::chrono::milliseconds delay) {
     return !sound::SourceStopRequested();
 }
 
-std::string DeviceLabel(const DeviceSpec& device) {
+std::string DeviceLabel(const DeviceChoice& device) {
     if (!device.label.empty()) return device.label;
     return device.name.empty() ? kDefaultDevice : device.name;
 }
@@ -111,13 +111,13 @@ std::vector<std::string> ChannelLabels(const std::vector<ChannelPick>& picks,
     return labels;
 }
 
-std::string DeviceInputName(const DeviceSpec& device) {
+std::string DeviceInputName(const DeviceChoice& device) {
     std::string name = "sound device " + (device.name.empty() ? kDefaultDevice : device.name);
     if (!device.label.empty()) name += " (" + device.label + ")";
     return name;
 }
 
-void MonitorDevice(const DeviceSpec& device, std::unique_ptr<sound::SampleSource> source,
+void MonitorDevice(const DeviceChoice& device, std::unique_ptr<sound::SampleSource> source,
                    std::string openError, const std::optional<ChannelSelection>& selection,
                    const DecoderSettings& settings, MessageDispatch& dispatch) {
     const std::string name = DeviceInputName(device);

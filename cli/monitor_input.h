@@ -66,11 +66,11 @@ std::vector<std::string> ChannelLabels(const std::vector<ChannelPick>& picks,
 // Records from a device until a stop is requested, as a monitor does: a device that fails or
 // disappears is reported with its label and opened again every few seconds. `source` is the
 // device as first opened, or nullptr when that failed with `openError`.
-void MonitorDevice(const DeviceSpec& device, std::unique_ptr<sound::SampleSource> source,
+void MonitorDevice(const DeviceChoice& device, std::unique_ptr<sound::SampleSource> source,
                    std::string openError, const std::optional<ChannelSelection>& selection,
                    const DecoderSettings& settings, MessageDispatch& dispatch);
 
 // The device as errors name it: "sound device NAME", with its label when it has one.
-std::string DeviceInputName(const DeviceSpec& device);
+std::string DeviceInputName(const DeviceChoice& device);
 
 }  // namespace quorvel::cli

@@ -29,8 +29,9 @@ void ReleaseKeyedTransmitterInHaste() noexcept {
     if (TransmitterKey* key = g_keyOnAir.load()) key->ReleaseInHaste();
 }
 
-KeyedPlayer::KeyedPlayer(sound::SoundPlayer& player, TransmitterKeySpec spec, KeyingTimes times)
-    : m_player(player), m_spec(std::move(spec)), m_times(times) {}
+KeyedPlayer::KeyedPlayer(sound::SoundPlayer& player, TransmitterKeySetting setting,
+                         KeyingTimes times)
+    : m_player(player), m_setting(std::move(setting)), m_times(times) {}
 
 KeyedPlayer::KeyedPlayer(sound::SoundPlayer& player, std::unique_ptr<TransmitterKey> key,
                          KeyingTimes times)
@@ -54,7 +55,7 @@ sound::PlaybackResult KeyedPlayer::Play(const std::vector<std::uint8_t>& waveFil
     m_releaseError.clear();
     if (!m_key) {
         std::string error;
-        m_key = OpenTransmitterKey(m_spec, error);
+        m_key = OpenTransmitterKey(m_setting, error);
         if (!m_key) return sound::PlaybackResult::Failed("cannot key the transmitter: " + error);
     }
     if (const std::string failed = m_key->Set(true); !failed.empty()) {

@@ -22,7 +22,7 @@ struct KeyingTimes {
 // ReleaseKeyedTransmitterInHaste) a signal that ends the process.
 class KeyedPlayer final : public sound::SoundPlayer {
 public:
-    KeyedPlayer(sound::SoundPlayer& player, TransmitterKeySpec spec, KeyingTimes times);
+    KeyedPlayer(sound::SoundPlayer& player, TransmitterKeySetting setting, KeyingTimes times);
     // With a key already open.
     KeyedPlayer(sound::SoundPlayer& player, std::unique_ptr<TransmitterKey> key, KeyingTimes times);
 
@@ -38,7 +38,7 @@ private:
     std::string ReleaseOnce();
 
     sound::SoundPlayer& m_player;
-    TransmitterKeySpec m_spec;
+    TransmitterKeySetting m_setting;
     std::unique_ptr<TransmitterKey> m_key;
     KeyingTimes m_times;
     std::mutex m_mutex;

@@ -24,21 +24,21 @@ std::vector<std::string> SplitAtColons(const std::string& text) {
     return parts;
 }
 
-bool ParseSerial(const std::vector<std::string>& parts, TransmitterKeySpec& spec,
+bool ParseSerial(const std::vector<std::string>& parts, TransmitterKeySetting& setting,
                  std::string& error) {
     if (parts.size() < 2 || parts[1].empty()) {
         error = "serial needs a port: serial:PORT[:rts|:dtr][:invert]";
         return false;
     }
-    spec.kind = TransmitterKeySpec::Kind::kSerial;
-    spec.port = parts[1];
+    setting.kind = TransmitterKeySetting::Kind::kSerial;
+    setting.port = parts[1];
     bool lineGiven = false;
     for (std::size_t i = 2; i < parts.size(); ++i) {
-        if ((parts[i] == "rts" || parts[i] == "dtr") && !lineGiven && !spec.inverted) {
-            spec.dtr = parts[i] == "dtr";
+        if ((parts[i] == "rts" || parts[i] == "dtr") && !lineGiven && !setting.inverted) {
+            setting.dtr = parts[i] == "dtr";
             lineGiven = true;
-        } else if (parts[i] == "invert" && !spec.inverted) {
-            spec.inverted = true;
+        } else if (parts[i] == "invert" && !setting.inverted) {
+            setting.inverted = true;
         } else {
             error = "serial:PORT takes :rts or :dtr, then :invert, not :" + parts[i];
             return false;
@@ -59,16 +59,16 @@ std::unique_ptr<TransmitterKey> Released(std::unique_ptr<TransmitterKey> key, st
 
 }  // namespace
 
-bool ParseTransmitterKeySpec(const std::string& text, TransmitterKeySpec& spec,
-                             std::string& error) {
+bool ParseTransmitterKeySetting(const std::string& text, TransmitterKeySetting& setting,
+                                std::string& error) {
     const std::vector<std::string> parts = SplitAtColons(text);
-    spec = {};
+    setting = {};
     if (parts[0] == "none" && parts.size() == 1) return true;
-    if (parts[0] == "serial") return ParseSerial(parts, spec, error);
+    if (parts[0] == "serial") return ParseSerial(parts, setting, error);
     if (parts[0] == "rigctld" && parts.size() <= 3) {
-        spec.kind = TransmitterKeySpec::Kind::kRigctld;
-        spec.host = parts.size() > 1 && !parts[1].empty() ? parts[1] : kDefaultRigctldHost;
-        spec.port = parts.size() > 2 && !parts[2].empty() ? parts[2] : kDefaultRigctldPort;
+        setting.kind = TransmitterKeySetting::Kind::kRigctld;
+        setting.host = parts.size() > 1 && !parts[1].empty() ? parts[1] : kDefaultRigctldHost;
+        setting.port = parts.size() > 2 && !parts[2].empty() ? parts[2] : kDefaultRigctldPort;
         return true;
     }
     error =
@@ -76,26 +76,27 @@ bool ParseTransmitterKeySpec(const std::string& text, TransmitterKeySpec& spec,
     return false;
 }
 
-std::unique_ptr<TransmitterKey> OpenTransmitterKey(const TransmitterKeySpec& spec,
+std::unique_ptr<TransmitterKey> OpenTransmitterKey(const TransmitterKeySetting& setting,
                                                    std::string& error) {
-    switch (spec.kind) {
-        case TransmitterKeySpec::Kind::kNone: return nullptr;
-        case TransmitterKeySpec::Kind::kSerial: {
-            std::unique_ptr<ModemLines> lines = OpenModemLines(spec.port, error);
+    switch (setting.kind) {
+        case TransmitterKeySetting::Kind::kNone: return nullptr;
+        case TransmitterKeySetting::Kind::kSerial: {
+            std::unique_ptr<ModemLines> lines = OpenModemLines(setting.port, error);
             if (!lines) {
-                error = "serial port " + spec.port + ": " + error;
+                error = "serial port " + setting.port + ": " + error;
                 return nullptr;
             }
-            return Released(
-                std::make_unique<SerialKey>(
-                    std::move(lines), spec.port,
-                    spec.dtr ? ModemLines::Line::kDtr : ModemLines::Line::kRts, spec.inverted),
-                error);
+            return Released(std::make_unique<SerialKey>(
+                                std::move(lines), setting.port,
+                                setting.dtr ? ModemLines::Line::kDtr : ModemLines::Line::kRts,
+                                setting.inverted),
+                            error);
         }
-        case TransmitterKeySpec::Kind::kRigctld: {
-            std::unique_ptr<RigctldKey> key = RigctldKey::Connect(spec.host, spec.port, error);
+        case TransmitterKeySetting::Kind::kRigctld: {
+            std::unique_ptr<RigctldKey> key =
+                RigctldKey::Connect(setting.host, setting.port, error);
             if (!key) {
-                error = "rigctld " + spec.host + ":" + spec.port + ": " + error;
+                error = "rigctld " + setting.host + ":" + setting.port + ": " + error;
                 return nullptr;
             }
             return Released(std::move(key), error);

@@ -29,7 +29,7 @@ public:
 //                                             while keyed, or off while keyed with invert;
 //   rigctld[:HOST[:PORT]]                     the radio control daemon's "T" command over TCP
 //                                             (127.0.0.1 and 4532 by default).
-struct TransmitterKeySpec {
+struct TransmitterKeySetting {
     enum class Kind { kNone, kSerial, kRigctld };
     Kind kind = Kind::kNone;
     std::string port;  // the serial port, or the daemon's TCP port
@@ -39,11 +39,12 @@ struct TransmitterKeySpec {
 };
 
 // Reads `text` as above; false with the reason in `error` when it is none of these.
-bool ParseTransmitterKeySpec(const std::string& text, TransmitterKeySpec& spec, std::string& error);
+bool ParseTransmitterKeySetting(const std::string& text, TransmitterKeySetting& setting,
+                                std::string& error);
 
 // Opens the key, released at first. Null for none, and null with the reason in `error` for a
 // port or daemon that cannot be reached.
-std::unique_ptr<TransmitterKey> OpenTransmitterKey(const TransmitterKeySpec& spec,
+std::unique_ptr<TransmitterKey> OpenTransmitterKey(const TransmitterKeySetting& setting,
                                                    std::string& error);
 
 }  // namespace quorvel

@@ -52,7 +52,7 @@ TEST(ChannelSelection, ListsAndLabelsAsTypedAndMistakesRefused) {
 
 // ALSA's names hold "=" and ":" themselves; a label follows only the last "=" that is not
 // one of a name's keys.
-TEST(DeviceSpec, TheLabelIsSplitOffOnlyWhereItCanBeOne) {
+TEST(DeviceChoice, TheLabelIsSplitOffOnlyWhereItCanBeOne) {
     struct Case {
         const char* text;
         const char* name;
@@ -65,9 +65,9 @@ TEST(DeviceSpec, TheLabelIsSplitOffOnlyWhereItCanBeOne) {
                           Case{"plughw:CARD=PCH,DEV=0=Funk 2", "plughw:CARD=PCH,DEV=0", "Funk 2"},
                           Case{"hw:CARD=x", "hw:CARD=x", ""}}) {
         SCOPED_TRACE(c.text);
-        const cli::DeviceSpec spec = cli::ParseDeviceSpec(c.text);
-        EXPECT_EQ(spec.name, c.name);
-        EXPECT_EQ(spec.label, c.label);
+        const cli::DeviceChoice setting = cli::ParseDeviceChoice(c.text);
+        EXPECT_EQ(setting.name, c.name);
+        EXPECT_EQ(setting.label, c.label);
     }
     EXPECT_EQ(cli::ChannelLabel({2, ""}, "hw:1", true), "hw:1:2");
     EXPECT_EQ(cli::ChannelLabel({2, ""}, "hw:1", false), "hw:1");

@@ -117,17 +117,17 @@ TEST(SerialKey, DrivesTheLineItNames) {
     }
 }
 
-TEST(TransmitterKeySpec, ReadsEveryFormAndRefusesTheRest) {
+TEST(TransmitterKeySetting, ReadsEveryFormAndRefusesTheRest) {
     struct Case {
         const char* text;
         bool valid;
-        TransmitterKeySpec::Kind kind = TransmitterKeySpec::Kind::kNone;
+        TransmitterKeySetting::Kind kind = TransmitterKeySetting::Kind::kNone;
         const char* port = "";
         const char* host = "";
         bool dtr = false;
         bool inverted = false;
     };
-    using Kind = TransmitterKeySpec::Kind;
+    using Kind = TransmitterKeySetting::Kind;
     const Case cases[] = {
         {"none", true, Kind::kNone, "", "", false, false},
         {"serial:/dev/ttyUSB0", true, Kind::kSerial, "/dev/ttyUSB0", "", false, false},
@@ -149,16 +149,16 @@ TEST(TransmitterKeySpec, ReadsEveryFormAndRefusesTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TransmitterKeySpec spec;
+        TransmitterKeySetting setting;
         std::string error;
-        ASSERT_EQ(ParseTransmitterKeySpec(c.text, spec, error), c.valid);
+        ASSERT_EQ(ParseTransmitterKeySetting(c.text, setting, error), c.valid);
         EXPECT_EQ(error.empty(), c.valid);
         if (!c.valid) continue;
-        EXPECT_EQ(spec.kind, c.kind);
-        EXPECT_EQ(spec.port, c.port);
-        EXPECT_EQ(spec.host, c.host);
-        EXPECT_EQ(spec.dtr, c.dtr);
-        EXPECT_EQ(spec.inverted, c.inverted);
+        EXPECT_EQ(setting.kind, c.kind);
+        EXPECT_EQ(setting.port, c.port);
+        EXPECT_EQ(setting.host, c.host);
+        EXPECT_EQ(setting.dtr, c.dtr);
+        EXPECT_EQ(setting.inverted, c.inverted);
     }
 }
 
