@@ -50,6 +50,17 @@ int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
 
 // Plays on the ALSA device `device` and blocks until the device has drained. Returns the
 // reason of a failure, empty when the sound was played.
+// The samples of a WAVE file and their ALSA format; the reason when they cannot be played.
+std::string ReadPlayableWave(const std::vector<std::uint8_t>& waveFile, WaveContent& wave,
+                             snd_pcm_format_t& format) {
+    std::string error;
+    if (!ParseWaveFile(waveFile, wave, error)) return error;
+    format = AlsaFormat(wave.bitsPerSample);
+    if (format == SND_PCM_FORMAT_UNKNOWN)
+        return std::to_string(wave.bitsPerSample) + "-bit samples are not supported";
+    return {};
+}
+
 std::string PlayOnDevice(const WaveContent& wave, snd_pcm_format_t format,
                          const std::string& device) {
     snd_pcm_t* pcm = nullptr;
@@ -86,13 +97,9 @@ public:
 
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
         WaveContent wave;
-        std::string error;
-        if (!ParseWaveFile(waveFile, wave, error)) return PlaybackResult::Failed(error);
-        const snd_pcm_format_t format = AlsaFormat(wave.bitsPerSample);
-        if (format == SND_PCM_FORMAT_UNKNOWN) {
-            return PlaybackResult::Failed(std::to_string(wave.bitsPerSample) +
-                                          "-bit samples are not supported");
-        }
+        snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
+        if (const std::string error = ReadPlayableWave(waveFile, wave, format); !error.empty())
+            return PlaybackResult::Failed(error);
         const std::size_t frameBytes =
             static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
         const double seconds =
@@ -181,13 +188,9 @@ public:
     }
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
         WaveContent wave;
-        std::string error;
-        if (!ParseWaveFile(waveFile, wave, error)) return PlaybackResult::Failed(error);
-        const snd_pcm_format_t format = AlsaFormat(wave.bitsPerSample);
-        if (format == SND_PCM_FORMAT_UNKNOWN) {
-            return PlaybackResult::Failed(std::to_string(wave.bitsPerSample) +
-                                          "-bit samples are not supported");
-        }
+        snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
+        if (const std::string error = ReadPlayableWave(waveFile, wave, format); !error.empty())
+            return PlaybackResult::Failed(error);
         const std::string reason = PlayOnDevice(wave, format, m_device);
         return reason.empty() ? PlaybackResult{} : PlaybackResult::Failed(reason);
     }
