@@ -1,4 +1,6 @@
-#include "receive/whole_recording.h"
+#include "tests/support/whole_recording_decode.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -7,7 +9,7 @@
 
 #include "receive/streaming_decoder.h"
 
-namespace quorvel::receive {
+namespace quorvel {
 
 namespace {
 
@@ -16,12 +18,16 @@ constexpr std::size_t kChunkSamples = 4096;
 
 }  // namespace
 
-std::vector<messages::DecodedMessage> DecodeWholeRecording(const stages::DecoderAudio& audio,
-                                                           const air::FiveToneStandard* standard) {
-    if (!(audio.samplesPerSecond >= stages::kMinDecodeRate &&
-          audio.samplesPerSecond <= stages::kMaxDecodeRate))
+std::vector<messages::DecodedMessage> DecodeWholeRecording(
+    const receive::stages::DecoderAudio& audio, const air::FiveToneStandard* standard) {
+    if (!(audio.samplesPerSecond >= receive::stages::kMinDecodeRate &&
+          audio.samplesPerSecond <= receive::stages::kMaxDecodeRate)) {
+        ADD_FAILURE() << "the decoder does not take " << audio.samplesPerSecond
+                      << " samples per second";
         return {};
-    StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond), standard, true);
+    }
+    receive::StreamingDecoder decoder(static_cast<std::uint32_t>(audio.samplesPerSecond), standard,
+                                      true);
     const std::span<const float> samples(audio.samples);
     for (std::size_t first = 0; first < samples.size(); first += kChunkSamples) {
         decoder.Feed(samples.subspan(first, std::min(kChunkSamples, samples.size() - first)));
@@ -30,4 +36,13 @@ std::vector<messages::DecodedMessage> DecodeWholeRecording(const stages::Decoder
     return decoder.TakeMessages();
 }
 
-}  // namespace quorvel::receive
+std::vector<messages::FmsMessage> DecodeFms(const receive::stages::DecoderAudio& audio) {
+    return MessagesOf<messages::FmsMessage>(DecodeWholeRecording(audio));
+}
+
+std::vector<messages::FiveToneCall> DecodeFiveTone(const receive::stages::DecoderAudio& audio,
+                                                   const air::FiveToneStandard* standard) {
+    return MessagesOf<messages::FiveToneCall>(DecodeWholeRecording(audio, standard));
+}
+
+}  // namespace quorvel
