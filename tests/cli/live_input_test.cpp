@@ -1,7 +1,6 @@
 // decode as it is used on the bench: from WAVE files of every format other tools write, from
 // a pipe whose writer stalls, from one sound device and two at once through ALSA's real
-// capture path, and ended
-// by Ctrl+C or SIGTERM.
+// capture path, and ended by Ctrl+C or SIGTERM.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
