@@ -1,4 +1,3 @@
-#include <alsa/asoundlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "sound/alsa_library.h"
 #include "sound/sound_player.h"
 #include "sound/wave_file_reader.h"
 
@@ -35,13 +35,13 @@ snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     }
 }
 
-int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
+int WriteAll(const AlsaLibrary& alsa, snd_pcm_t* pcm, const WaveContent& wave) {
     const std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
     const std::uint8_t* data = wave.data.data();
     auto frames = static_cast<snd_pcm_uframes_t>(wave.data.size() / frameBytes);
     while (frames > 0) {
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm, data, frames);
-        if (written < 0) written = snd_pcm_recover(pcm, static_cast<int>(written), 1);
+        snd_pcm_sframes_t written = alsa.snd_pcm_writei(pcm, data, frames);
+        if (written < 0) written = alsa.snd_pcm_recover(pcm, static_cast<int>(written), 1);
         if (written < 0) return static_cast<int>(written);
         data += static_cast<std::size_t>(written) * frameBytes;
         frames -= static_cast<snd_pcm_uframes_t>(written);
@@ -67,44 +67,43 @@ Result<PlayableWave> ReadPlayableWave(const std::vector<std::uint8_t>& waveFile)
 }
 
 // Plays on the ALSA device `device` and blocks until the device has drained.
-Result<void> PlayOnDevice(const PlayableWave& playable, const std::string& device) {
+Result<void> PlayOnDevice(const AlsaLibrary& alsa, const PlayableWave& playable,
+                          const std::string& device) {
     const WaveContent& wave = playable.wave;
     snd_pcm_t* pcm = nullptr;
-    int error = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+    int error = alsa.snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     if (error < 0)
-        return Error{std::string("cannot open the sound device: ") + snd_strerror(error)};
-    error = snd_pcm_set_params(pcm, playable.format, SND_PCM_ACCESS_RW_INTERLEAVED, wave.channels,
-                               wave.samplesPerSecond, 1, kLatencyMicroseconds);
+        return Error{std::string("cannot open the sound device: ") + alsa.snd_strerror(error)};
+    error = alsa.snd_pcm_set_params(pcm, playable.format, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                    wave.channels, wave.samplesPerSecond, 1, kLatencyMicroseconds);
     Result<void> played;
     if (error < 0) {
-        played = Error{std::string("the sound device refuses the format: ") + snd_strerror(error)};
-    } else if ((error = WriteAll(pcm, wave)) < 0 || (error = snd_pcm_drain(pcm)) < 0) {
-        played = Error{std::string("the sound device failed: ") + snd_strerror(error)};
+        played =
+            Error{std::string("the sound device refuses the format: ") + alsa.snd_strerror(error)};
+    } else if ((error = WriteAll(alsa, pcm, wave)) < 0 || (error = alsa.snd_pcm_drain(pcm)) < 0) {
+        played = Error{std::string("the sound device failed: ") + alsa.snd_strerror(error)};
     }
-    snd_pcm_close(pcm);
+    alsa.snd_pcm_close(pcm);
     return played;
 }
 
-// libasound prints its own diagnostics to standard error; a failed playback is reported
-// once by whoever called the player.
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// A player on one ALSA device: it reads the WAVE file it is given, and plays what it can
-// play in its own way.
+// A player on one ALSA device: it loads the library, reads the WAVE file it is given, and
+// plays what it can play in its own way.
 class AlsaPlayer : public SoundPlayer {
 public:
-    explicit AlsaPlayer(std::string device) : m_device(std::move(device)) {
-        snd_lib_error_set_handler(IgnoreAlsaMessage);
-    }
+    explicit AlsaPlayer(std::string device) : m_device(std::move(device)) {}
 
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) final {
+        std::string error;
+        const AlsaLibrary* alsa = LoadAlsaLibrary(error);
+        if (!alsa) return PlaybackResult::Failed(error);
         const Result<PlayableWave> playable = ReadPlayableWave(waveFile);
         if (!playable) return PlaybackResult::Failed(playable.error());
-        return PlayWave(*playable);
+        return PlayWave(*alsa, *playable);
     }
 
 protected:
-    virtual PlaybackResult PlayWave(const PlayableWave& playable) = 0;
+    virtual PlaybackResult PlayWave(const AlsaLibrary& alsa, const PlayableWave& playable) = 0;
 
     const std::string& Device() const { return m_device; }
 
@@ -124,7 +123,7 @@ public:
     using AlsaPlayer::AlsaPlayer;
 
 private:
-    PlaybackResult PlayWave(const PlayableWave& playable) override {
+    PlaybackResult PlayWave(const AlsaLibrary& alsa, const PlayableWave& playable) override {
         const WaveContent& wave = playable.wave;
         const std::size_t frameBytes =
             static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
@@ -146,7 +145,7 @@ private:
             // The caller may have ended between the fork and the binding.
             if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != caller) _exit(1);
             close(channel[0]);
-            const Result<void> played = PlayOnDevice(playable, Device());
+            const Result<void> played = PlayOnDevice(alsa, playable, Device());
             if (!played && write(channel[1], played.error().data(), played.error().size()) < 0)
                 _exit(1);
             _exit(played ? 0 : 1);
@@ -210,8 +209,8 @@ public:
     using AlsaPlayer::AlsaPlayer;
 
 private:
-    PlaybackResult PlayWave(const PlayableWave& playable) override {
-        const Result<void> played = PlayOnDevice(playable, Device());
+    PlaybackResult PlayWave(const AlsaLibrary& alsa, const PlayableWave& playable) override {
+        const Result<void> played = PlayOnDevice(alsa, playable, Device());
         return played ? PlaybackResult{} : PlaybackResult::Failed(played.error());
     }
 };
