@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "samples/pocsag_baseband.h"
 #include "sound/wave_file_writer.h"
-#include "telegram/pocsag_codeword.h"
-#include "telegram/pocsag_transmission.h"
+#include "tests/support/test_signals.h"
 #include "tests/support/test_support.h"
 
 namespace quorvel {
@@ -131,48 +129,17 @@ TEST_F(MonitorChannels, CollapseTurnsAStandardCallIntoOneEventWithACountOfTwo) {
     EXPECT_EQ(Lines(ReadText("plain.out")).size(), 2u);
 }
 
-// A pager call whose text holds line breaks, which the generator refuses: the call is built
-// with stand-ins, whose 7-bit codes in the message codewords are then replaced.
-void WritePagerCallWithLineBreaks(const std::string& path, const std::string& text) {
-    std::string standIns = text;
-    for (char& c : standIns) c = (c == '\n' || c == '\r') ? '#' : c;
-    std::vector<std::uint32_t> codewords;
-    std::string error;
-    ASSERT_TRUE(telegram::BuildPocsagTransmission(
-        {{1234567, 3, messages::PocsagMessageType::kAlphanumeric, standIns}}, codewords, error))
-        << error;
-    // The message's bits as sent: each information word from its highest bit, each
-    // character from its lowest.
-    std::vector<std::uint32_t*> words;
-    for (std::uint32_t& codeword : codewords)
-        if (telegram::IsPocsagMessageCodeword(codeword)) words.push_back(&codeword);
-    std::vector<int> bits;
-    for (const std::uint32_t* word : words)
-        for (int bit = 19; bit >= 0; --bit)
-            bits.push_back(static_cast<int>(telegram::PocsagInformation(*word) >> bit) & 1);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        for (std::size_t bit = 0; bit < 7; ++bit)
-            bits[7 * i + bit] = (static_cast<unsigned char>(text[i]) >> bit) & 1;
-    for (std::size_t w = 0; w < words.size(); ++w) {
-        std::uint32_t information = 0;
-        for (std::size_t bit = 0; bit < 20; ++bit)
-            information = (information << 1) | static_cast<std::uint32_t>(bits[20 * w + bit]);
-        *words[w] = telegram::MakePocsagMessageCodeword(information);
-    }
-    const auto samples = samples::RenderPocsagBaseband(codewords, {1200, 44100, false});
-    ASSERT_TRUE(samples);
-    int writeError = 0;
-    ASSERT_TRUE(sound::WriteWaveFile(path, samples->data(),
-                                     static_cast<std::uint32_t>(samples->size()), writeError));
-}
-
 // Line breaks in a text reach an alarm program unchanged, JSON-escaped on its standard input
 // and as they are in its environment, and are escaped on the text line, so that a text
 // cannot make a line of its own.
 TEST(MonitorTexts, LineBreaksReachTheAlarmProgramUnchangedAndAreEscapedOnTheLine) {
     ScopedWorkDirectory directory;
     const std::string text = "Einsatz\nB3 Wohnhaus\r\nHauptstr. 1";
-    WritePagerCallWithLineBreaks("call.wav", text);
+    const std::vector<std::uint8_t> call = PagerCallSamples(1234567, 3, text);
+    ASSERT_FALSE(call.empty());
+    int error = 0;
+    ASSERT_TRUE(sound::WriteWaveFile("call.wav", call.data(),
+                                     static_cast<std::uint32_t>(call.size()), error));
     std::ofstream("record.sh")
         << "#!/bin/sh\ncat >got.json\nprintf %s \"$QUORVEL_TEXT\" >got.text\n";
     ASSERT_TRUE(Shell("chmod +x record.sh"));
