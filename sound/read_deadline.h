@@ -25,8 +25,8 @@ public:
     // kStopPollMilliseconds, or less when the deadline comes sooner (0 once it has passed).
     int PollMilliseconds() const {
         if (!m_at) return kStopPollMilliseconds;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            *m_at - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*m_at - std::chrono::steady_clock::now());
         return static_cast<int>(
             std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, kStopPollMilliseconds));
     }
