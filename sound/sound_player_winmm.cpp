@@ -60,18 +60,15 @@ SoundPlayer& SystemSoundPlayer() {
     return player;
 }
 
-std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error) {
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayer(const std::string& device) {
     // PlaySound knows only the system's default output.
-    if (!device.empty() && device != "default") {
-        error = "a playback device other than the default cannot be chosen on Windows";
-        return nullptr;
-    }
-    return std::make_unique<WinmmSoundPlayer>();
+    if (!device.empty() && device != "default")
+        return Error{"a playback device other than the default cannot be chosen on Windows"};
+    return std::unique_ptr<SoundPlayer>(std::make_unique<WinmmSoundPlayer>());
 }
 
-std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device,
-                                                          std::string& error) {
-    return OpenSoundPlayer(device, error);
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayerBesideCapture(const std::string& device) {
+    return OpenSoundPlayer(device);
 }
 
 }  // namespace quorvel::sound
