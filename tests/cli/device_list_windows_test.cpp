@@ -17,7 +17,7 @@ TEST(DeviceListOnWindows, TheDefaultThenEveryWaveDeviceWithItsRatesAndChannels) 
          {std::vector<std::string>{"--list-devices"},
           std::vector<std::string>{"decode", "--list-devices"}}) {
         SCOPED_TRACE(command.size());
-        const Result listed = RunCli(command);
+        const CliRun listed = RunCli(command);
         ASSERT_EQ(listed.exitCode, 0) << listed.err;
         std::vector<std::string> lines;
         std::istringstream text(listed.out);
