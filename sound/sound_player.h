@@ -26,6 +26,9 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) = 0;
+    // Called from another thread while Play runs (or is about to): ends that playback as soon
+    // as the platform lets it, and Play returns failed. Consumed by the Play it ends.
+    virtual void Abort() {}
 };
 
 // The player of this build: PlaySound on Windows, ALSA's "default" device on Linux.

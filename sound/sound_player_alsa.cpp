@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@ constexpr unsigned kLatencyMicroseconds = 100000;
 // server needs well under a second for that, and a device that is stuck needs forever.
 constexpr double kDeadlineMarginSeconds = 2.0;
 constexpr std::size_t kReasonBytes = 512;
+constexpr char kAbortedReason[] = "the playback was cut short";
 
 snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     switch (bitsPerSample) {
@@ -34,12 +37,17 @@ snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     }
 }
 
-int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
+// Written in pieces of this many frames at most, so that an abort is seen between two.
+constexpr snd_pcm_uframes_t kPieceFrames = 1024;
+
+// Writes the samples; -ECANCELED once `aborted` is set.
+int WriteAll(snd_pcm_t* pcm, const WaveContent& wave, const std::atomic<bool>* aborted) {
     const std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
     const std::uint8_t* data = wave.data.data();
     auto frames = static_cast<snd_pcm_uframes_t>(wave.data.size() / frameBytes);
     while (frames > 0) {
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm, data, frames);
+        if (aborted && aborted->load()) return -ECANCELED;
+        snd_pcm_sframes_t written = snd_pcm_writei(pcm, data, std::min(frames, kPieceFrames));
         if (written < 0) written = snd_pcm_recover(pcm, static_cast<int>(written), 1);
         if (written < 0) return static_cast<int>(written);
         data += static_cast<std::size_t>(written) * frameBytes;
@@ -48,8 +56,6 @@ int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
     return 0;
 }
 
-// Plays on the ALSA device `device` and blocks until the device has drained. Returns the
-// reason of a failure, empty when the sound was played.
 // The samples of a WAVE file and their ALSA format; the reason when they cannot be played.
 std::string ReadPlayableWave(const std::vector<std::uint8_t>& waveFile, WaveContent& wave,
                              snd_pcm_format_t& format) {
@@ -61,8 +67,11 @@ std::string ReadPlayableWave(const std::vector<std::uint8_t>& waveFile, WaveCont
     return {};
 }
 
+// Plays on the ALSA device `device` and blocks until the device has drained, or drops the
+// rest once `aborted` (when given) is set. Returns the reason of a failure, empty when the
+// sound was played.
 std::string PlayOnDevice(const WaveContent& wave, snd_pcm_format_t format,
-                         const std::string& device) {
+                         const std::string& device, const std::atomic<bool>* aborted = nullptr) {
     snd_pcm_t* pcm = nullptr;
     int error = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     if (error < 0) return std::string("cannot open the sound device: ") + snd_strerror(error);
@@ -71,7 +80,10 @@ std::string PlayOnDevice(const WaveContent& wave, snd_pcm_format_t format,
     std::string reason;
     if (error < 0) {
         reason = std::string("the sound device refuses the format: ") + snd_strerror(error);
-    } else if ((error = WriteAll(pcm, wave)) < 0 || (error = snd_pcm_drain(pcm)) < 0) {
+    } else if ((error = WriteAll(pcm, wave, aborted)) == -ECANCELED) {
+        snd_pcm_drop(pcm);
+        reason = kAbortedReason;
+    } else if (error < 0 || (error = snd_pcm_drain(pcm)) < 0) {
         reason = std::string("the sound device failed: ") + snd_strerror(error);
     }
     snd_pcm_close(pcm);
@@ -125,14 +137,26 @@ public:
             _exit(reason.empty() ? 0 : 1);
         }
         close(channel[1]);
-        const PlaybackResult result =
-            AwaitChild(child, channel[0], seconds + kDeadlineMarginSeconds);
+        m_child.store(child);
+        // An abort that came before the child was known ends it now.
+        if (m_aborted.load()) kill(child, SIGKILL);
+        PlaybackResult result = AwaitChild(child, channel[0], seconds + kDeadlineMarginSeconds);
+        m_child.store(0);
         close(channel[0]);
+        if (m_aborted.exchange(false)) result = PlaybackResult::Failed(kAbortedReason);
         return result;
+    }
+
+    // The child is ended at once; its end closes the pipe that Play waits on.
+    void Abort() override {
+        m_aborted.store(true);
+        if (const pid_t child = m_child.load(); child > 0) kill(child, SIGKILL);
     }
 
 private:
     std::string m_device;
+    std::atomic<pid_t> m_child{0};
+    std::atomic<bool> m_aborted{false};
 
     static PlaybackResult AwaitChild(pid_t child, int fromChild, double deadlineSeconds) {
         using Clock = std::chrono::steady_clock;
@@ -191,12 +215,17 @@ public:
         snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
         if (const std::string error = ReadPlayableWave(waveFile, wave, format); !error.empty())
             return PlaybackResult::Failed(error);
-        const std::string reason = PlayOnDevice(wave, format, m_device);
+        const std::string reason = PlayOnDevice(wave, format, m_device, &m_aborted);
+        m_aborted.store(false);
         return reason.empty() ? PlaybackResult{} : PlaybackResult::Failed(reason);
     }
 
+    // Seen between two pieces written; the rest is dropped.
+    void Abort() override { m_aborted.store(true); }
+
 private:
     std::string m_device;
+    std::atomic<bool> m_aborted{false};
 };
 
 }  // namespace
