@@ -35,7 +35,8 @@ public:
 SoundPlayer& SystemSoundPlayer();
 
 // A player on the playback device `device` (empty: the default): an ALSA device name on
-// Linux; only the default on Windows. Null with the reason in `error` when it cannot be had.
+// Linux; on Windows PlaySound for the default, else the first wave-out device whose name
+// starts with `device`. Null with the reason in `error` when it cannot be had.
 std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error);
 
 // The same for a process that records at the same time: it plays on the calling thread, with
