@@ -81,7 +81,8 @@ public:
 
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
         PlaybackResult result = PlayOnDevice(waveFile);
-        if (m_aborted.exchange(false)) result = PlaybackResult::Failed("the playback was cut short");
+        if (m_aborted.exchange(false))
+            result = PlaybackResult::Failed("the playback was cut short");
         return result;
     }
 
@@ -97,8 +98,8 @@ private:
         if (!ParseWaveFile(waveFile, wave, error)) return PlaybackResult::Failed(error);
         WAVEFORMATEX format = WaveFormatOf(wave);
         HWAVEOUT out = nullptr;
-        MMRESULT result = waveOutOpen(&out, m_device, &format,
-                                      reinterpret_cast<DWORD_PTR>(m_event), 0, CALLBACK_EVENT);
+        MMRESULT result = waveOutOpen(&out, m_device, &format, reinterpret_cast<DWORD_PTR>(m_event),
+                                      0, CALLBACK_EVENT);
         if (result != MMSYSERR_NOERROR)
             return PlaybackResult::Failed(WaveInFailure("cannot open the sound device", result));
         WAVEHDR header{};
