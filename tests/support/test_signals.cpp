@@ -111,8 +111,7 @@ std::vector<std::uint8_t> PagerCallSamples(std::uint32_t ric, int function,
             information = (information << 1) | static_cast<std::uint32_t>(bits[20 * w + bit]);
         *words[w] = telegram::MakePocsagMessageCodeword(information);
     }
-    return samples::RenderPocsagBaseband(codewords, {1200, 44100, false})
-        .value_or(std::vector<std::uint8_t>{});
+    return samples::RenderPocsagBaseband(codewords, {1200, 44100, false}).value();
 }
 
 receive::stages::DecoderAudio Record(const std::vector<std::uint8_t>& samples,
