@@ -52,6 +52,7 @@ private:
     std::vector<messages::DecodedMessage> m_calls;
     air::ToneDigits m_lastCallTones{};
     double m_lastCallEnd = -1e9;
+    double m_lastCallEndUncertainty = 0.0;
 };
 
 // Decodes a whole recording as decode does and returns what this stage found, listening for
