@@ -6,8 +6,9 @@
 # sides), then one status against a station that answers nothing (its repeats must be seen
 # and their intervals match the settings). Prints the acknowledgement delays, the loop's own
 # latency (a telegram's end to the end of its copy heard back through the other sink) and
-# the repeats' intervals; exits 1 when a handshake was lost.
+# the repeats' intervals; checks each side's session report; exits 1 when a handshake was lost.
 # Usage: tools/link-loop/link-loop.sh QUORVEL_CLI [HANDSHAKES [ACK_DELAY_MS]]
+#        (LINK_LOOP_REPORTS=DIR keeps both sides' reports there)
 set -euo pipefail
 cli=$1
 count=${2:-3}
@@ -90,7 +91,9 @@ run_pair() {
 
 statuses=()
 for i in $(seq "$count"); do statuses+=("$(printf '%X' $((1 + i % 9)))"); done
-run_pair acked "" "" 0.8 "${statuses[@]}"
+report_args="--unit HRT-4711 --tester Bench"
+run_pair acked "--report $work/acked-station.html $report_args" \
+    "--report $work/acked-vehicle.html $report_args" 0.8 "${statuses[@]}"
 
 failures=0
 vehicle_acks=$(grep -c '^status .* acknowledged after' "$work/acked.vehicle" || true)
@@ -102,6 +105,33 @@ grep -o '^status .* acknowledged after [0-9]* ms' "$work/acked.vehicle" | awk '{
     sort -n | awk -v asked="$delay" '{d[NR]=$1; s+=$1} END {if (NR) printf \
     "acknowledgement delay (asked %d ms): min %d, median %d, max %d, mean %.1f ms\n", \
     asked, d[1], d[int((NR+1)/2)], d[NR], s/NR}'
+
+# The session's report of each side: written whole when the session ended, with a block for
+# every message heard or sent and for every handshake.
+for side in station vehicle; do
+    page=$work/acked-$side.html
+    blocks=$(grep -c '<section class="block"' "$page" || true)
+    handshakes=$(grep -o '<h2>[0-9]*\. Handshake at' "$page" | wc -l)
+    messages=$(grep -c '^[0-9.]* s  FMS status' "$work/acked.$side" || true)
+    echo "report of the $side: $blocks blocks, $handshakes of them handshakes ($messages messages printed)"
+    if [ -n "${LINK_LOOP_REPORTS:-}" ]; then cp "$page" "$LINK_LOOP_REPORTS/"; fi
+    tail -c 8 "$page" | grep -q '</html>' || failures=$((failures + 1))
+    grep -q 'HRT-4711' "$page" || failures=$((failures + 1))
+    [ "$handshakes" -eq "$count" ] && [ "$blocks" -eq $((messages + handshakes)) ] ||
+        failures=$((failures + 1))
+done
+# A session killed outright leaves no page, not half of one.
+"$cli" station --device station_in --play-device station_out --report "$work/killed.html" \
+    </dev/null >/dev/null 2>&1 &
+killed=$!
+pids+=("$killed")
+sleep 1
+kill -KILL "$killed"
+wait "$killed" 2>/dev/null || true
+if compgen -G "$work/killed.html*" >/dev/null; then
+    echo "a killed session left $(ls "$work"/killed.html*)"
+    failures=$((failures + 1))
+fi
 
 # Against a station that answers nothing: the first sending and --retries repeats.
 run_pair unanswered "--ack none" "--retries 2 --ack-timeout 0.3 --retry-interval 0.8" 4.5 3
