@@ -32,7 +32,15 @@ std::string SignalCommands::DefaultVehicle() {
     return defaults.m_strKfzHigh + defaults.m_strKfzLow;
 }
 
-SignalCommands::SignalCommands(CLI::App& app) {
+bool SignalCommands::Given(const CLI::App* command) { return command && command->parsed(); }
+
+SignalCommands::SignalCommands(CLI::App& app, const std::string& only) {
+    if (only.empty() || only == "status") AddStatusCommand(app);
+    if (only.empty() || only == "text") AddTextCommand(app);
+    if (only.empty() || only == "alarm") AddAlarmCommand(app);
+}
+
+void SignalCommands::AddStatusCommand(CLI::App& app) {
     m_statusCommand = app.add_subcommand("status", "Send the FMS status telegram of a status key.");
     m_statusCommand->add_option("KEY", m_statusKey, "The status key pressed: one hex digit 0 to F.")
         ->required();
@@ -52,7 +60,9 @@ SignalCommands::SignalCommands(CLI::App& app) {
                                 "With --await-ack: the capture device to listen on (default "
                                 "\"default\").");
     AddRetryOptions(m_statusCommand, m_retry);
+}
 
+void SignalCommands::AddTextCommand(CLI::App& app) {
     m_textCommand = app.add_subcommand(
         "text",
         "Send an FMS short text (\"!\"). A short text always goes towards the vehicle (\"zum "
@@ -60,7 +70,9 @@ SignalCommands::SignalCommands(CLI::App& app) {
     m_textCommand->add_option("TEXT", m_text, "The short text, at most 99 characters.")->required();
     AddAddressOptions(m_textCommand, false);
     AddOutputOptions(m_textCommand);
+}
 
+void SignalCommands::AddAlarmCommand(CLI::App& app) {
     m_alarmCommand =
         app.add_subcommand("alarm",
                            "Send the five-tone call 7 1 NUMBER (ZVEI1 or another standard), with "
@@ -115,7 +127,7 @@ panel::TelegramPlan SignalCommands::BuildFmsTelegrams(panel::PanelOwner& owner,
 
 CLI::App* SignalCommands::ParsedCommand() const {
     for (CLI::App* command : {m_statusCommand, m_textCommand, m_alarmCommand}) {
-        if (command->parsed()) return command;
+        if (Given(command)) return command;
     }
     return nullptr;
 }
@@ -144,7 +156,7 @@ bool SignalCommands::FillPanelValues(panel::PanelValues& values, std::string& er
     values.m_strKfzLow =
         vehicle.size() > panel::kKfzHalfMaxChars ? vehicle.substr(panel::kKfzHalfMaxChars) : "";
     values.m_bOrtstaste =
-        m_statusCommand->parsed() && m_statusCommand->count("--follow-up") > 0 ? 1 : 0;
+        Given(m_statusCommand) && m_statusCommand->count("--follow-up") > 0 ? 1 : 0;
     values.m_bBK = m_noBk ? 0 : 1;
     values.m_bTKI1 = m_noTki1 ? 0 : 1;
     values.m_bTKI2 = m_noTki2 ? 0 : 1;
@@ -176,7 +188,7 @@ int SignalCommands::Run() {
     if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error, command);
 
     std::optional<int> status;
-    if (m_statusCommand->parsed()) {
+    if (Given(m_statusCommand)) {
         status = HexKeyValue(m_statusKey);
         if (!status) {
             return ReportUsageError(
@@ -198,7 +210,7 @@ int SignalCommands::Run() {
     if (Synthesized()) {
         if (!SendSynthesized(owner, status, output, result, error))
             return ReportUsageError(error, command);
-    } else if (status || m_textCommand->parsed()) {
+    } else if (status || Given(m_textCommand)) {
         result = panel::SendTelegrams(owner, BuildFmsTelegrams(owner, status), output);
     } else if (const std::optional<air::ToneDigits> whole =
                    AlarmOptions::WholeCallDigits(m_alarmNumber)) {

@@ -18,7 +18,8 @@ namespace quorvel::cli {
 // The commands status, text and alarm: the panel's keys, with the panel's fields as options.
 class SignalCommands {
 public:
-    explicit SignalCommands(CLI::App& app);
+    // Sets up the command named `only`, or all of them when it is empty.
+    explicit SignalCommands(CLI::App& app, const std::string& only = {});
 
     // True when one of these commands was given on the command line.
     bool Parsed() const;
@@ -28,6 +29,11 @@ public:
     int Run();
 
 private:
+    void AddStatusCommand(CLI::App& app);
+    void AddTextCommand(CLI::App& app);
+    void AddAlarmCommand(CLI::App& app);
+    // True when `command` is set up and was given.
+    static bool Given(const CLI::App* command);
     // The vehicle number as one entry: the panel's two fields of two characters each.
     static std::string DefaultVehicle();
     // The address fields of the FMS commands; `statusFlags` adds the direction and the flags
