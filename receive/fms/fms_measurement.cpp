@@ -13,7 +13,7 @@ namespace quorvel::receive::fms {
 namespace {
 
 // A bit's edges are left out of a tone's measurement: there the tone changes.
-constexpr double kEdgeBits = 0.4;
+constexpr double kEdgeBits = 0.25;
 // The bit-sync ones count as heard where their level reaches this part of the preamble's.
 constexpr double kHeardOneLevel = 0.5;
 constexpr double kMaxSnrDb = 99.0;
