@@ -32,16 +32,17 @@ std::string TimingText(const char* name, double seconds, double uncertainty,
            PassText(limit.Holds(seconds));
 }
 
-// A figure's expanded uncertainty beside it in JSON: the figure's key with "_uncertainty",
-// to as many places as the figure, rounded up.
-void AddUncertainty(JsonObject& json, const std::string& key, double uncertainty, int decimals) {
+// A figure in JSON to `decimals` places, with its expanded uncertainty beside it: the
+// figure's key with "_uncertainty", to as many places, rounded up.
+void AddFigure(JsonObject& json, const std::string& key, double value, double uncertainty,
+               int decimals) {
+    json[key] = Rounded(value, decimals);
     json[key + "_uncertainty"] = RoundedUp(uncertainty, decimals);
 }
 
 void AddTimingJson(JsonObject& json, const std::string& name, double seconds, double uncertainty,
                    const air::CallTimingLimit& limit) {
-    json[name + "_ms"] = Rounded(Milliseconds(seconds), 1);
-    AddUncertainty(json, name + "_ms", Milliseconds(uncertainty), 1);
+    AddFigure(json, name + "_ms", Milliseconds(seconds), Milliseconds(uncertainty), 1);
     json[name + "_pass"] = limit.Holds(seconds);
 }
 
@@ -71,17 +72,13 @@ std::string DescribeMeasurement(const messages::FmsMeasurement& m) {
 JsonObject MeasurementJson(const messages::FmsMeasurement& m) {
     const messages::FmsUncertainty& u = m.uncertainty;
     JsonObject json;
-    auto figure = [&](const char* key, double value, double uncertainty, int decimals) {
-        json[key] = Rounded(value, decimals);
-        AddUncertainty(json, key, uncertainty, decimals);
-    };
-    figure("bit_rate", m.bitsPerSecond, u.bitsPerSecond, 2);
+    AddFigure(json, "bit_rate", m.bitsPerSecond, u.bitsPerSecond, 2);
     json["bit_rate_ppm"] = std::llround(Rounded(PartsPerMillion(m.bitsPerSecond), 0));
-    figure("mark_hz", m.markHertz, u.markHertz, 2);
-    figure("space_hz", m.spaceHertz, u.spaceHertz, 2);
-    figure("twist_db", m.twistDb, u.twistDb, 2);
-    figure("level_dbfs", m.levelDbfs, u.levelDbfs, 2);
-    figure("snr_db", m.snrDb, u.snrDb, 1);
+    AddFigure(json, "mark_hz", m.markHertz, u.markHertz, 2);
+    AddFigure(json, "space_hz", m.spaceHertz, u.spaceHertz, 2);
+    AddFigure(json, "twist_db", m.twistDb, u.twistDb, 2);
+    AddFigure(json, "level_dbfs", m.levelDbfs, u.levelDbfs, 2);
+    AddFigure(json, "snr_db", m.snrDb, u.snrDb, 1);
     json["bit_sync_ones"] = m.bitSyncOnes;
     json["bit_rate_pass"] = air::kFmsBitRateBand.Holds(m.bitsPerSecond);
     json["mark_pass"] = air::kFmsMarkBand.Holds(m.markHertz);
@@ -119,11 +116,11 @@ JsonObject MeasurementJson(const messages::FiveToneCall& call) {
     JsonObject& tones = json["tones"] = JsonObject::array();
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
         const messages::CallToneMeasurement& tone = m.tones[i];
-        JsonObject figures = {{"hz", Rounded(tone.hertz, 2)}};
-        AddUncertainty(figures, "hz", tone.hertzUncertainty, 2);
+        JsonObject figures;
+        AddFigure(figures, "hz", tone.hertz, tone.hertzUncertainty, 2);
         figures["deviation_percent"] = Rounded(DeviationPercent(call, i), 3);
-        figures["ms"] = Rounded(Milliseconds(tone.seconds), 1);
-        AddUncertainty(figures, "ms", Milliseconds(tone.secondsUncertainty), 1);
+        AddFigure(figures, "ms", Milliseconds(tone.seconds), Milliseconds(tone.secondsUncertainty),
+                  1);
         tones.push_back(std::move(figures));
     }
     const air::CallTimingLimit sequence = air::CallSequenceLimit(*call.standard);
@@ -178,23 +175,19 @@ std::string DescribeMeasurement(const messages::SirenTone& tone) {
 
 JsonObject MeasurementJson(const messages::SirenTone& tone) {
     JsonObject json;
-    auto figure = [&](const char* key, double value, double uncertainty, int decimals) {
-        json[key] = Rounded(value, decimals);
-        AddUncertainty(json, key, uncertainty, decimals);
-    };
-    figure("base_hz", tone.base.hertz, tone.base.hertzUncertainty, 2);
+    AddFigure(json, "base_hz", tone.base.hertz, tone.base.hertzUncertainty, 2);
     json["base_pass"] = BasePasses(tone);
-    figure("base_level_dbfs", tone.base.levelDbfs, tone.base.levelUncertaintyDb, 2);
-    figure("upper_hz", tone.upper.hertz, tone.upper.hertzUncertainty, 2);
+    AddFigure(json, "base_level_dbfs", tone.base.levelDbfs, tone.base.levelUncertaintyDb, 2);
+    AddFigure(json, "upper_hz", tone.upper.hertz, tone.upper.hertzUncertainty, 2);
     json["upper_pass"] = UpperPasses(tone);
-    figure("upper_level_dbfs", tone.upper.levelDbfs, tone.upper.levelUncertaintyDb, 2);
-    figure("twist_db", tone.TwistDb(), tone.TwistUncertaintyDb(), 2);
-    figure("duration_ms", Milliseconds(tone.durationSeconds),
-           Milliseconds(tone.durationUncertaintySeconds), 1);
+    AddFigure(json, "upper_level_dbfs", tone.upper.levelDbfs, tone.upper.levelUncertaintyDb, 2);
+    AddFigure(json, "twist_db", tone.TwistDb(), tone.TwistUncertaintyDb(), 2);
+    AddFigure(json, "duration_ms", Milliseconds(tone.durationSeconds),
+              Milliseconds(tone.durationUncertaintySeconds), 1);
     json["duration_pass"] = DurationPasses(tone);
     if (tone.afterCall) {
-        figure("after_call_ms", Milliseconds(tone.afterCallSeconds),
-               Milliseconds(tone.afterCallUncertaintySeconds), 1);
+        AddFigure(json, "after_call_ms", Milliseconds(tone.afterCallSeconds),
+                  Milliseconds(tone.afterCallUncertaintySeconds), 1);
     }
     return json;
 }
