@@ -134,22 +134,28 @@ CLI::App* SignalCommands::ParsedCommand() const {
 
 bool SignalCommands::Parsed() const { return ParsedCommand() != nullptr; }
 
-bool SignalCommands::FillPanelValues(panel::PanelValues& values, std::string& error) const {
+Result<void> SignalCommands::FillPanelValues(panel::PanelValues& values) const {
     std::string vehicle;
-    if (!ToHexNumberField(m_bos, panel::kBosMaxChars, false, "--bos", values.m_strBos, error) ||
-        !ToHexNumberField(m_country, panel::kLandMaxChars, false, "--country", values.m_strLand,
-                          error) ||
-        !ToHexNumberField(m_location, panel::kOrtMaxChars, false, "--location", values.m_strOrt,
-                          error) ||
-        !ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle", vehicle, error) ||
-        !ToHexNumberField(m_followUpCode, panel::kOrtstasteCodeMaxChars, true, "--follow-up",
-                          values.m_strOrtstasteCode, error) ||
-        (!AlarmOptions::WholeCallDigits(m_alarmNumber) &&
-         !ToDecimalDigitsField(m_alarmNumber, panel::kAlarmNumberMaxChars, "the alarm number",
-                               "five digits for a whole call", values.m_strAlarmNumber, error)) ||
-        !ToFieldText(m_text, panel::kKurztextMaxChars, "the short text", values.m_strKurztext,
-                     error)) {
-        return false;
+    // In the order the operator reads the options: the first that does not convert is reported.
+    const Result<void> stored[] = {
+        StoreField(ToHexNumberField(m_bos, panel::kBosMaxChars, false, "--bos"), values.m_strBos),
+        StoreField(ToHexNumberField(m_country, panel::kLandMaxChars, false, "--country"),
+                   values.m_strLand),
+        StoreField(ToHexNumberField(m_location, panel::kOrtMaxChars, false, "--location"),
+                   values.m_strOrt),
+        StoreField(ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle"), vehicle),
+        StoreField(
+            ToHexNumberField(m_followUpCode, panel::kOrtstasteCodeMaxChars, true, "--follow-up"),
+            values.m_strOrtstasteCode),
+        AlarmOptions::WholeCallDigits(m_alarmNumber)
+            ? Result<void>()
+            : StoreField(ToDecimalDigitsField(m_alarmNumber, panel::kAlarmNumberMaxChars,
+                                              "the alarm number", "five digits for a whole call"),
+                         values.m_strAlarmNumber),
+        StoreField(ToFieldText(m_text, panel::kKurztextMaxChars, "the short text"),
+                   values.m_strKurztext)};
+    for (const Result<void>& field : stored) {
+        if (!field) return field;
     }
     // The panel shows the vehicle number as two fields of two characters each.
     values.m_strKfzHigh = vehicle.substr(0, panel::kKfzHalfMaxChars);
@@ -160,7 +166,7 @@ bool SignalCommands::FillPanelValues(panel::PanelValues& values, std::string& er
     values.m_bBK = m_noBk ? 0 : 1;
     values.m_bTKI1 = m_noTki1 ? 0 : 1;
     values.m_bTKI2 = m_noTki2 ? 0 : 1;
-    return true;
+    return {};
 }
 
 int SignalCommands::SendAwaitingAck(panel::PanelOwner& owner, int status) {
@@ -185,7 +191,8 @@ int SignalCommands::Run() {
     panel::DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
-    if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error, command);
+    if (const Result<void> filled = FillPanelValues(owner.m_values); !filled)
+        return ReportUsageError(filled.error(), command);
 
     std::optional<int> status;
     if (Given(m_statusCommand)) {
@@ -208,8 +215,9 @@ int SignalCommands::Run() {
 
     sound::SoundResult result;
     if (Synthesized()) {
-        if (!SendSynthesized(owner, status, output, result, error))
-            return ReportUsageError(error, command);
+        Result<sound::SoundResult> synthesized = SendSynthesized(owner, status, output);
+        if (!synthesized) return ReportUsageError(synthesized.error(), command);
+        result = *synthesized;
     } else if (status || Given(m_textCommand)) {
         result = panel::SendTelegrams(owner, BuildFmsTelegrams(owner, status), output);
     } else if (const std::optional<air::ToneDigits> whole =

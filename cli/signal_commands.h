@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "cli/alarm_options.h"
 #include "cli/link_commands.h"
 #include "cli/sound_output_options.h"
@@ -48,16 +49,15 @@ private:
     // acknowledged; returns the exit code.
     int SendAwaitingAck(panel::PanelOwner& owner, int status);
     CLI::App* ParsedCommand() const;
-    bool FillPanelValues(panel::PanelValues& values, std::string& error) const;
+    Result<void> FillPanelValues(panel::PanelValues& values) const;
     // True when the signal is to be made by the parametric synthesis rather than the panel's
     // exact path: a receiver-test option, a sweep, or an alarm the panel cannot send.
     bool Synthesized() const;
-    // Makes the signal that way, writes it and plays it, recording failures in `result`.
-    // Returns false with the reason in `error` when the options do not fit the signal.
+    // Makes the signal that way, writes it and plays it; what became of it, or why the
+    // options do not fit the signal.
     // Defined in synthesized_signal_command.cpp.
-    bool SendSynthesized(panel::PanelOwner& owner, std::optional<int> status,
-                         const sound::SoundOutput& output, sound::SoundResult& result,
-                         std::string& error);
+    Result<sound::SoundResult> SendSynthesized(panel::PanelOwner& owner, std::optional<int> status,
+                                               const sound::SoundOutput& output);
 
     CLI::App* m_statusCommand = nullptr;
     CLI::App* m_textCommand = nullptr;
