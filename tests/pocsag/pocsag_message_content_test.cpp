@@ -35,9 +35,7 @@ const char* TextEndName(TextEnd end) {
 // The words of `utf8` as an encoder that ends the text so sends them: this encoder's
 // characters, then the end of the text that one writes.
 Words OtherEncoderWords(const std::string& utf8, TextEnd end) {
-    Words ours;
-    std::string error;
-    EXPECT_TRUE(telegram::EncodePocsagAlphanumeric(utf8, ours, error)) << error;
+    const Words ours = telegram::EncodePocsagAlphanumeric(utf8).value();
     if (end == TextEnd::kEotFill) return ours;
     std::size_t characters = 0;
     for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -88,8 +86,7 @@ TEST(PocsagMessageContent, NumericMessagesAndTheTypeAsProgrammed) {
          {"0815", "112", "19222", "1234567890", "U-()", "0", "00000", "4711 0815 112"}) {
         SCOPED_TRACE(digits);
         messages::PocsagMessage message;
-        std::string error;
-        ASSERT_TRUE(telegram::EncodePocsagNumeric(digits, message.information, error)) << error;
+        message.information = telegram::EncodePocsagNumeric(digits).value();
         receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kAuto, message);
         EXPECT_EQ(message.type, messages::PocsagMessageType::kNumeric);
         EXPECT_EQ(message.text, digits);
