@@ -57,6 +57,8 @@ private:
     std::optional<TimeMode> m_time;
     double m_collapseSeconds = 0.0;
     report::DecodeFormat m_format = report::DecodeFormat::kText;
+    report::MultimonCharset m_charset = report::MultimonCharset::kDefault;
+    CLI::Option* m_charsetOption = nullptr;
     bool m_measure = false;
     std::string m_reportFile;  // no report when empty
     std::string m_unit;
