@@ -1,11 +1,13 @@
 #include "cli/message_output.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <type_traits>
 #include <variant>
 
+#include "report/handshake_report.h"
 #include "report/json_line.h"
 #include "report/multimon_format.h"
 #include "sound/source_stop.h"
@@ -31,6 +33,22 @@ std::string WithTime(const std::string& line, const HeardMessage& heard, TimeMod
 }
 
 std::string CountText(int count) { return "heard " + std::to_string(count) + " times"; }
+
+// `decoded` with the channel's label as its member "channel", after the type, so that a
+// reader of the lines sees the channel first.
+report::JsonObject WithChannel(const report::JsonObject& decoded, const std::string& label) {
+    if (label.empty()) return decoded;
+    report::JsonObject json;
+    for (const auto& [key, value] : decoded.items()) {
+        json[key] = value;
+        if (key == "type") json["channel"] = label;
+    }
+    return json;
+}
+
+std::string Labelled(const std::string& label, const std::string& line) {
+    return (label.empty() ? "" : "[" + label + "] ") + line;
+}
 
 }  // namespace
 
@@ -61,16 +79,9 @@ std::string HeardTimeText(const HeardMessage& heard, TimeMode mode) {
 report::JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options) {
     const report::JsonObject decoded = report::JsonObject::parse(
         DecoderLines({report::DecodeFormat::kJson}, heard.message, options.measure));
-    // The label follows the type, so that a reader of the lines sees the channel first.
-    report::JsonObject json;
-    for (const auto& [key, value] : decoded.items()) {
-        if (key == "time" && options.time != TimeMode::kStream) {
-            json[key] = WallClockIso(heard.heardAt, options.time);
-        } else {
-            json[key] = value;
-        }
-        if (key == "type" && !heard.label.empty()) json["channel"] = heard.label;
-    }
+    report::JsonObject json = WithChannel(decoded, heard.label);
+    if (options.time != TimeMode::kStream && json.contains("time"))
+        json["time"] = WallClockIso(heard.heardAt, options.time);
     if (heard.summary) json["count"] = heard.count;
     return json;
 }
@@ -95,7 +106,7 @@ std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& op
         std::string line = lines.substr(begin, end - begin);
         if (options.format == report::DecodeFormat::kText && !heard.summary)
             line = WithTime(line, heard, options.time);
-        result += (heard.label.empty() ? "" : "[" + heard.label + "] ") + line + "\n";
+        result += Labelled(heard.label, line) + "\n";
         begin = end == std::string::npos ? lines.size() : end + 1;
     }
     return result;
@@ -124,33 +135,107 @@ void StandardOutputSink::Take(const HeardMessage& heard) {
     errno = 0;
     if (IsPlain(heard, m_options)) {
         m_plain.Print(heard.message);
-    } else {
-        std::cout << HeardMessageLines(heard, m_options);
-        std::cout.flush();
-        // A monitor's message goes to the report as its JSON line gives it, with its label
-        // and time; a summary of collapsed messages is no message of its own.
-        if (m_report && !heard.summary) {
-            OutputOptions text = m_options;
-            text.format = report::DecodeFormat::kText;
-            text.measure = false;
-            std::string line = HeardMessageLines(heard, text);
-            while (!line.empty() && line.back() == '\n') line.pop_back();
-            m_report->Add(heard.message, line,
-                          report::JsonLine(HeardMessageJson(heard, m_options)));
-        }
+        Check();
+        return;
     }
+    // A monitor's telegram first resolves the handshakes it ends on its channel, then takes
+    // its own part in them; a summary of collapsed messages is no telegram of its own.
+    Channel* channel = nullptr;
+    receive::fms::FmsHandshakeRole role;
+    const messages::FmsMessage* fms = std::get_if<messages::FmsMessage>(&heard.message);
+    if (fms && !heard.summary) {
+        channel = &m_channels
+                       .try_emplace(
+                           heard.label,
+                           Channel{receive::fms::FmsHandshakePairing(m_options.ackWindowSeconds)})
+                       .first->second;
+        channel->streamStart =
+            heard.heardAt - std::chrono::duration_cast<WallClock::duration>(
+                                std::chrono::duration<double>(heard.streamSeconds));
+        PrintHandshakes(heard.label, *channel, channel->pairing.TakeResolved(fms->startSeconds));
+        role = channel->pairing.Take(*fms);
+    }
+    std::cout << report::WithRepeat(m_options.format, HeardMessageLines(heard, m_options),
+                                    role.repeat);
+    // A monitor's message goes to the report as its JSON line gives it, with its label
+    // and time; a summary of collapsed messages is no message of its own.
+    if (m_report && !heard.summary) {
+        OutputOptions text = m_options;
+        text.format = report::DecodeFormat::kText;
+        text.measure = false;
+        std::string line =
+            report::WithRepeat(text.format, HeardMessageLines(heard, text), role.repeat);
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        m_report->Add(
+            heard.message, line,
+            report::WithRepeat(report::DecodeFormat::kJson,
+                               report::JsonLine(HeardMessageJson(heard, m_options)), role.repeat));
+    }
+    // An acknowledgement, or a repeat within the window, resolves a handshake at once.
+    if (role.kind != receive::fms::FmsHandshakeRole::Kind::kNone)
+        PrintHandshakes(heard.label, *channel, channel->pairing.TakeResolved(fms->startSeconds));
+    std::cout.flush();
     Check();
 }
 
 void StandardOutputSink::Progress(const std::string& label, double decodedSeconds, bool ended) {
-    if (m_error != 0 || !label.empty() || m_options.time != TimeMode::kStream) return;
+    if (m_error != 0) return;
     errno = 0;
-    if (ended) {
-        m_plain.Finish(decodedSeconds);
-    } else {
-        m_plain.Advance(decodedSeconds - kMessageLatencySeconds);
+    if (label.empty() && m_options.time == TimeMode::kStream) {
+        if (ended) {
+            m_plain.Finish(decodedSeconds);
+        } else {
+            m_plain.Advance(decodedSeconds - kMessageLatencySeconds);
+        }
+        Check();
+        return;
     }
+    const auto found = m_channels.find(label);
+    if (found == m_channels.end()) return;
+    if (ended) {
+        // A device opened again is a new stream, with handshakes of its own.
+        PrintHandshakes(label, found->second, found->second.pairing.Finish(decodedSeconds));
+        m_channels.erase(found);
+    } else {
+        PrintHandshakes(
+            label, found->second,
+            found->second.pairing.TakeResolved(decodedSeconds - kMessageLatencySeconds));
+    }
+    std::cout.flush();
     Check();
+}
+
+void StandardOutputSink::PrintHandshakes(
+    const std::string& label, const Channel& channel,
+    const std::vector<receive::fms::FmsHandshake>& handshakes) {
+    if (handshakes.empty()) return;
+    report::HandshakeTimes times;
+    if (m_options.time != TimeMode::kStream) {
+        const auto at = [&channel](double seconds) {
+            return channel.streamStart + std::chrono::duration_cast<WallClock::duration>(
+                                             std::chrono::duration<double>(seconds));
+        };
+        const TimeMode mode = m_options.time;
+        times.text = [at, mode](double seconds) { return WallClockText(at(seconds), mode); };
+        times.json = [at, mode](double seconds) {
+            return report::JsonObject(WallClockIso(at(seconds), mode));
+        };
+    }
+    const double window = m_options.ackWindowSeconds;
+    for (const receive::fms::FmsHandshake& handshake : handshakes) {
+        const std::string text = Labelled(label, DescribeFmsHandshake(handshake, window, times));
+        const std::string json =
+            report::JsonLine(WithChannel(FmsHandshakeJson(handshake, window, times), label));
+        if (m_report) m_report->Add(handshake, text, json);
+        switch (m_options.format) {
+            case report::DecodeFormat::kJson: std::cout << json; break;
+            case report::DecodeFormat::kMultimon:
+                std::cout << Labelled(
+                    label, report::MultimonOwnLine(DescribeFmsHandshake(handshake, window, times)));
+                break;
+            case report::DecodeFormat::kText: std::cout << text << "\n"; break;
+        }
+    }
 }
 
 void StandardOutputSink::Check() {

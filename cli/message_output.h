@@ -1,8 +1,11 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "cli/heard_message.h"
+#include "receive/fms/fms_handshakes.h"
 #include "report/decode_format.h"
 #include "report/json_line.h"
 #include "report/message_printer.h"
@@ -14,7 +17,7 @@ struct OutputOptions {
     report::DecodeFormat format = report::DecodeFormat::kText;
     bool measure = false;
     TimeMode time = TimeMode::kStream;
-    double ackWindowSeconds = 2.0;  // FMS handshakes, paired in a plain decode
+    double ackWindowSeconds = 2.0;  // FMS handshakes, paired on each channel
     report::MultimonCharset multimonCharset = report::MultimonCharset::kDefault;
 };
 
@@ -51,9 +54,18 @@ public:
     }
 
 private:
+    // A monitor's channel: its handshakes, and where its stream began on the wall clock (as
+    // its last message tells), so that a handshake's moments are given as its messages' are.
+    struct Channel {
+        receive::fms::FmsHandshakePairing pairing;
+        WallClock::time_point streamStart{};
+    };
+    void PrintHandshakes(const std::string& label, const Channel& channel,
+                         const std::vector<receive::fms::FmsHandshake>& handshakes);
     void Check();
 
     OutputOptions m_options;
+    std::map<std::string, Channel> m_channels;
     report::MessagePrinter m_plain;
     report::HtmlReport* m_report = nullptr;
     int m_error = 0;

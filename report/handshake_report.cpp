@@ -28,22 +28,44 @@ std::string Hex(const telegram::FrameNibbles& frame, std::size_t first, std::siz
 
 double RoundedSeconds(double seconds) { return Rounded(seconds, 3); }
 
+std::string TimeText(const HandshakeTimes& times, double seconds) {
+    return times.text ? times.text(seconds) : Seconds(seconds) + " s";
+}
+
+JsonObject TimeJson(const HandshakeTimes& times, double seconds) {
+    return times.json ? times.json(seconds) : JsonObject(RoundedSeconds(seconds));
+}
+
 }  // namespace
 
 std::string DescribeRepeat(int repeat) {
     return repeat > 0 ? "  repeat " + std::to_string(repeat) : "";
 }
 
+std::string WithRepeat(DecodeFormat format, std::string lines, int repeat) {
+    if (repeat == 0 || lines.empty()) return lines;
+    switch (format) {
+        case DecodeFormat::kJson: {
+            JsonObject json = JsonObject::parse(lines);
+            json["repeat"] = repeat;
+            return JsonLine(json);
+        }
+        case DecodeFormat::kText: lines.insert(lines.size() - 1, DescribeRepeat(repeat)); break;
+        case DecodeFormat::kMultimon: break;
+    }
+    return lines;
+}
+
 std::string DescribeFmsHandshake(const receive::fms::FmsHandshake& handshake,
-                                 double ackWindowSeconds) {
+                                 double ackWindowSeconds, const HandshakeTimes& times) {
     const telegram::FrameNibbles& frame = handshake.telegram;
-    std::string line = Seconds(handshake.resolvedSeconds) + " s  FMS handshake  status " +
+    std::string line = TimeText(times, handshake.resolvedSeconds) + "  FMS handshake  status " +
                        Hex(frame, 8, 1) + " (" +
                        std::string(StatusName(frame[8], handshake.ToVehicle())) + ")  BOS " +
                        Hex(frame, 0, 1) + "  country " + Hex(frame, 1, 1) + "  location " +
                        Hex(frame, 2, 2) + "  vehicle " + Hex(frame, 4, 4) + "  " +
                        (handshake.ToVehicle() ? "\"zum Fahrzeug\"" : "\"zur Leitstelle\"") +
-                       "  received at " + Seconds(handshake.attemptSeconds.back()) + " s, ";
+                       "  received at " + TimeText(times, handshake.attemptSeconds.back()) + ", ";
     if (handshake.acknowledged) {
         line += "acknowledged after " +
                 std::to_string(Milliseconds(handshake.AcknowledgementDelaySeconds())) + " ms";
@@ -56,7 +78,7 @@ std::string DescribeFmsHandshake(const receive::fms::FmsHandshake& handshake,
         line += "  repeat " + std::to_string(handshake.Repeat()) + ", sent before at";
         const std::vector<double>& at = handshake.attemptSeconds;
         for (std::size_t i = 0; i + 1 < at.size(); ++i) {
-            line += std::string(i ? ", " : " ") + Seconds(at[i]) + " s";
+            line += std::string(i ? ", " : " ") + TimeText(times, at[i]);
         }
         line += "; intervals";
         for (std::size_t i = 1; i < at.size(); ++i) {
@@ -66,12 +88,13 @@ std::string DescribeFmsHandshake(const receive::fms::FmsHandshake& handshake,
     return line;
 }
 
-JsonObject FmsHandshakeJson(const receive::fms::FmsHandshake& handshake, double ackWindowSeconds) {
+JsonObject FmsHandshakeJson(const receive::fms::FmsHandshake& handshake, double ackWindowSeconds,
+                            const HandshakeTimes& times) {
     const telegram::FrameNibbles& frame = handshake.telegram;
     JsonObject json = {
         {"type", "fms_handshake"},
-        {"time", RoundedSeconds(handshake.resolvedSeconds)},
-        {"received_time", RoundedSeconds(handshake.attemptSeconds.back())},
+        {"time", TimeJson(times, handshake.resolvedSeconds)},
+        {"received_time", TimeJson(times, handshake.attemptSeconds.back())},
         {"status", Hex(frame, 8, 1)},
         {"bos", Hex(frame, 0, 1)},
         {"country", Hex(frame, 1, 1)},
@@ -82,7 +105,7 @@ JsonObject FmsHandshakeJson(const receive::fms::FmsHandshake& handshake, double 
         {"acknowledged", handshake.acknowledged},
     };
     if (handshake.acknowledged) {
-        json["ack_time"] = RoundedSeconds(handshake.acknowledgementSeconds);
+        json["ack_time"] = TimeJson(times, handshake.acknowledgementSeconds);
         json["ack_delay_ms"] = Milliseconds(handshake.AcknowledgementDelaySeconds());
     } else {
         json["ack_window_s"] = ackWindowSeconds;
@@ -93,7 +116,7 @@ JsonObject FmsHandshakeJson(const receive::fms::FmsHandshake& handshake, double 
     JsonObject intervals = JsonObject::array();
     const std::vector<double>& at = handshake.attemptSeconds;
     for (std::size_t i = 0; i < at.size(); ++i) {
-        attempts.push_back(RoundedSeconds(at[i]));
+        attempts.push_back(TimeJson(times, at[i]));
         if (i > 0) intervals.push_back(RoundedSeconds(at[i] - at[i - 1]));
     }
     json["attempt_times"] = attempts;

@@ -8,26 +8,6 @@
 
 namespace quorvel::report {
 
-namespace {
-
-// A repeat's count goes on its message's own line: before the closing brace of its JSON
-// object, at the end of its text line; the field decoder's lines have no room for it.
-std::string WithRepeat(DecodeFormat format, std::string lines, int repeat) {
-    if (repeat == 0 || lines.empty()) return lines;
-    switch (format) {
-        case DecodeFormat::kJson: {
-            JsonObject json = JsonObject::parse(lines);
-            json["repeat"] = repeat;
-            return JsonLine(json);
-        }
-        case DecodeFormat::kText: lines.insert(lines.size() - 1, DescribeRepeat(repeat)); break;
-        case DecodeFormat::kMultimon: break;
-    }
-    return lines;
-}
-
-}  // namespace
-
 MessagePrinter::MessagePrinter(std::ostream& out, LineFormat form, bool measure,
                                double ackWindowSeconds)
     : m_out(out),

@@ -1,4 +1,3 @@
-#include <alsa/asoundlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "sound/alsa_library.h"
 #include "sound/sound_player.h"
 #include "sound/wave_file_reader.h"
 
@@ -34,13 +34,13 @@ snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     }
 }
 
-int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
+int WriteAll(const AlsaLibrary& alsa, snd_pcm_t* pcm, const WaveContent& wave) {
     const std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
     const std::uint8_t* data = wave.data.data();
     auto frames = static_cast<snd_pcm_uframes_t>(wave.data.size() / frameBytes);
     while (frames > 0) {
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm, data, frames);
-        if (written < 0) written = snd_pcm_recover(pcm, static_cast<int>(written), 1);
+        snd_pcm_sframes_t written = alsa.snd_pcm_writei(pcm, data, frames);
+        if (written < 0) written = alsa.snd_pcm_recover(pcm, static_cast<int>(written), 1);
         if (written < 0) return static_cast<int>(written);
         data += static_cast<std::size_t>(written) * frameBytes;
         frames -= static_cast<snd_pcm_uframes_t>(written);
@@ -48,8 +48,6 @@ int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
     return 0;
 }
 
-// Plays on the ALSA device `device` and blocks until the device has drained. Returns the
-// reason of a failure, empty when the sound was played.
 // The samples of a WAVE file and their ALSA format; the reason when they cannot be played.
 std::string ReadPlayableWave(const std::vector<std::uint8_t>& waveFile, WaveContent& wave,
                              snd_pcm_format_t& format) {
@@ -61,26 +59,24 @@ std::string ReadPlayableWave(const std::vector<std::uint8_t>& waveFile, WaveCont
     return {};
 }
 
-std::string PlayOnDevice(const WaveContent& wave, snd_pcm_format_t format,
+// Plays on the ALSA device `device` and blocks until the device has drained. Returns the
+// reason of a failure, empty when the sound was played.
+std::string PlayOnDevice(const AlsaLibrary& alsa, const WaveContent& wave, snd_pcm_format_t format,
                          const std::string& device) {
     snd_pcm_t* pcm = nullptr;
-    int error = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
-    if (error < 0) return std::string("cannot open the sound device: ") + snd_strerror(error);
-    error = snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, wave.channels,
-                               wave.samplesPerSecond, 1, kLatencyMicroseconds);
+    int error = alsa.snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+    if (error < 0) return std::string("cannot open the sound device: ") + alsa.snd_strerror(error);
+    error = alsa.snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, wave.channels,
+                                    wave.samplesPerSecond, 1, kLatencyMicroseconds);
     std::string reason;
     if (error < 0) {
-        reason = std::string("the sound device refuses the format: ") + snd_strerror(error);
-    } else if ((error = WriteAll(pcm, wave)) < 0 || (error = snd_pcm_drain(pcm)) < 0) {
-        reason = std::string("the sound device failed: ") + snd_strerror(error);
+        reason = std::string("the sound device refuses the format: ") + alsa.snd_strerror(error);
+    } else if ((error = WriteAll(alsa, pcm, wave)) < 0 || (error = alsa.snd_pcm_drain(pcm)) < 0) {
+        reason = std::string("the sound device failed: ") + alsa.snd_strerror(error);
     }
-    snd_pcm_close(pcm);
+    alsa.snd_pcm_close(pcm);
     return reason;
 }
-
-// libasound prints its own diagnostics to standard error; a failed playback is reported
-// once by whoever called the player.
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // Plays in a child process, so that a device that stops taking samples (or never opens,
 // as a file plugin's FIFO that nobody reads) cannot hold the caller past the deadline:
@@ -91,14 +87,15 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 // nothing waits on a device after the tool has gone.
 class AlsaSoundPlayer final : public SoundPlayer {
 public:
-    explicit AlsaSoundPlayer(std::string device) : m_device(std::move(device)) {
-        snd_lib_error_set_handler(IgnoreAlsaMessage);
-    }
+    explicit AlsaSoundPlayer(std::string device) : m_device(std::move(device)) {}
 
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
+        std::string error;
+        const AlsaLibrary* alsa = LoadAlsaLibrary(error);
+        if (!alsa) return PlaybackResult::Failed(error);
         WaveContent wave;
         snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
-        if (const std::string error = ReadPlayableWave(waveFile, wave, format); !error.empty())
+        if (error = ReadPlayableWave(waveFile, wave, format); !error.empty())
             return PlaybackResult::Failed(error);
         const std::size_t frameBytes =
             static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
@@ -120,7 +117,7 @@ public:
             // The caller may have ended between the fork and the binding.
             if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != caller) _exit(1);
             close(channel[0]);
-            const std::string reason = PlayOnDevice(wave, format, m_device);
+            const std::string reason = PlayOnDevice(*alsa, wave, format, m_device);
             if (!reason.empty() && write(channel[1], reason.data(), reason.size()) < 0) _exit(1);
             _exit(reason.empty() ? 0 : 1);
         }
@@ -183,15 +180,16 @@ namespace {
 
 class InProcessAlsaPlayer final : public SoundPlayer {
 public:
-    explicit InProcessAlsaPlayer(std::string device) : m_device(std::move(device)) {
-        snd_lib_error_set_handler(IgnoreAlsaMessage);
-    }
+    explicit InProcessAlsaPlayer(std::string device) : m_device(std::move(device)) {}
     PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
+        std::string error;
+        const AlsaLibrary* alsa = LoadAlsaLibrary(error);
+        if (!alsa) return PlaybackResult::Failed(error);
         WaveContent wave;
         snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
-        if (const std::string error = ReadPlayableWave(waveFile, wave, format); !error.empty())
+        if (error = ReadPlayableWave(waveFile, wave, format); !error.empty())
             return PlaybackResult::Failed(error);
-        const std::string reason = PlayOnDevice(wave, format, m_device);
+        const std::string reason = PlayOnDevice(*alsa, wave, format, m_device);
         return reason.empty() ? PlaybackResult{} : PlaybackResult::Failed(reason);
     }
 

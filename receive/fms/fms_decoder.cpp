@@ -6,7 +6,6 @@
 #include "receive/fms/fsk_block_detector.h"
 #include "receive/fms/pattern_score_peaks.h"
 #include "receive/fms/preamble_pattern.h"
-#include "receive/whole_recording.h"
 
 namespace quorvel::receive::fms {
 
@@ -231,10 +230,6 @@ void FmsDecoder::Forget() {
     m_signal.soft.DropBefore(first);
     m_signal.level.DropBefore(first);
     m_scores.DropBefore(first);
-}
-
-std::vector<messages::FmsMessage> DecodeFms(const stages::DecoderAudio& audio) {
-    return MessagesOf<messages::FmsMessage>(DecodeWholeRecording(audio));
 }
 
 }  // namespace quorvel::receive::fms

@@ -8,7 +8,6 @@
 #include "receive/fms/fsk_discriminator.h"
 #include "receive/fms/preamble_correlator.h"
 #include "receive/fms/preamble_pattern_filter.h"
-#include "receive/stages/decoder_audio.h"
 #include "receive/stages/decoder_stage.h"
 
 namespace quorvel::receive::fms {
@@ -62,8 +61,5 @@ private:
     bool m_ended = false;
     std::vector<messages::DecodedMessage> m_messages;
 };
-
-// Decodes a whole recording as decode does and returns what this stage found.
-std::vector<messages::FmsMessage> DecodeFms(const stages::DecoderAudio& audio);
 
 }  // namespace quorvel::receive::fms

@@ -5,8 +5,6 @@
 #include <complex>
 #include <numbers>
 
-#include "receive/whole_recording.h"
-
 namespace quorvel::receive::tones {
 
 namespace {
@@ -247,10 +245,6 @@ double DoubleToneDetector::SettledSeconds() const {
 
 double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {
     return static_cast<double>(block) * static_cast<double>(m_hopSamples) / m_samplesPerSecond;
-}
-
-std::vector<messages::SirenTone> DecodeSirenTones(const stages::DecoderAudio& audio) {
-    return MessagesOf<messages::SirenTone>(DecodeWholeRecording(audio));
 }
 
 }  // namespace quorvel::receive::tones

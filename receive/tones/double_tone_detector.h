@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "air/siren_tones.h"
-#include "receive/stages/decoder_audio.h"
 #include "receive/stages/decoder_stage.h"
 #include "receive/stages/sample_window.h"
 #include "receive/stages/tone_power.h"
@@ -79,8 +78,5 @@ private:
     std::optional<Run> m_run;
     std::vector<messages::DecodedMessage> m_done;
 };
-
-// Runs the stage over a whole recording.
-std::vector<messages::SirenTone> DecodeSirenTones(const stages::DecoderAudio& audio);
 
 }  // namespace quorvel::receive::tones

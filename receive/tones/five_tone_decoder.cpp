@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "receive/tones/five_tone_measurement.h"
-#include "receive/whole_recording.h"
 
 namespace quorvel::receive::tones {
 
@@ -237,11 +236,6 @@ double FiveToneDecoder::GapSeconds(std::int64_t firstBlock) const {
     return static_cast<double>(firstBlock - m_sequence.back().lastBlock) *
                m_classifier.HopSeconds() -
            m_classifier.BlockSeconds();
-}
-
-std::vector<messages::FiveToneCall> DecodeFiveTone(const stages::DecoderAudio& audio,
-                                                   const air::FiveToneStandard* standard) {
-    return MessagesOf<messages::FiveToneCall>(DecodeWholeRecording(audio, standard));
 }
 
 }  // namespace quorvel::receive::tones

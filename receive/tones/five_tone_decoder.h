@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "receive/stages/decoder_audio.h"
 #include "receive/stages/decoder_stage.h"
 #include "receive/stages/sample_window.h"
 #include "receive/tones/five_tone_set.h"
@@ -53,10 +52,5 @@ private:
     air::ToneDigits m_lastCallTones{};
     double m_lastCallEnd = -1e9;
 };
-
-// Decodes a whole recording as decode does and returns what this stage found, listening for
-// every standard or only for `standard`.
-std::vector<messages::FiveToneCall> DecodeFiveTone(const stages::DecoderAudio& audio,
-                                                   const air::FiveToneStandard* standard = nullptr);
 
 }  // namespace quorvel::receive::tones

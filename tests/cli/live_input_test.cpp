@@ -1,13 +1,18 @@
 // decode as it is used on the bench: from WAVE files of every format other tools write, from
-// a pipe whose writer stalls, from a sound device through ALSA's real capture path, and ended
-// by Ctrl+C or SIGTERM.
+// a pipe whose writer stalls, from one sound device and two at once through ALSA's real
+// capture path, and ended by Ctrl+C or SIGTERM.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -209,6 +214,103 @@ TEST(BusyDevice, IsOneLineNamingTheDeviceAndTheReasonAndExitOne) {
     EXPECT_EQ(decode.Output(), "");
     close(held);
     close(master);
+}
+
+// UTC now, as --time utc writes it in JSON: "2027-01-02T21:07:03.250Z". Such texts of one
+// day compare as their times do.
+std::string UtcNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + length, sizeof text - length, ".%03dZ",
+                  static_cast<int>(milliseconds.count()));
+    return text;
+}
+
+// Two capture devices of the file plugin, each with a named pipe of its own as its input,
+// monitored by one process: each device's traffic comes out on its own label only, with the
+// wall-clock time it was heard, and the handshake on the one device is paired there.
+TEST(TwoDevices, OneProcessLabelsEachDevicesMessagesWithWallClockTimes) {
+    ScopedWorkDirectory directory;
+    std::ofstream config("asound.conf");
+    for (const char* name : {"west", "east"}) {
+        ASSERT_EQ(mkfifo((std::string(name) + ".fifo").c_str(), 0600), 0);
+        config << "pcm." << name << " {\n  type file\n  slave.pcm { type null }\n"
+               << "  file \"/dev/null\"\n  infile \"" << (directory.Path() / name).string()
+               << ".fifo\"\n  format \"raw\"\n}\n";
+    }
+    config.close();
+    // The west carries a status and its acknowledgement, the east a pager call; each ends in
+    // silence, as the plugin hands over whole periods only.
+    ASSERT_TRUE(Shell(Cli() + " status 3 -o s3.wav && " + Cli() +
+                      " status 3 --to-vehicle -o a3.wav && " + Cli() +
+                      " pocsag 1234567 Brand --rate 1200 -o call.wav"));
+    const std::string raw = " -r 48000 -b 16 -e signed -t raw ";
+    ASSERT_TRUE(Shell("sox '|sox s3.wav -p pad 0.2 0.3' a3.wav" + raw + "west.raw pad 0 0.3 && " +
+                      "sox call.wav" + raw + "east.raw pad 0.2 0.3"));
+
+    const std::string before = UtcNow();
+    ChildProcess decode(QUORVEL_CLI_PATH,
+                        {"decode", "--device", "west=Leitstelle West", "--device", "east", "--time",
+                         "utc", "--json"},
+                        {"ALSA_CONFIG_PATH=" + (directory.Path() / "asound.conf").string()});
+    ASSERT_TRUE(decode.Started());
+    // Opening a named pipe waits for its reader; each device is fed from a thread of its own
+    // in real time, 20 ms at a time as a sound card delivers, so that the monitor's clock
+    // has something to go by, and its pipe is held open until the monitor has been stopped.
+    std::atomic<bool> stopped{false};
+    std::vector<std::thread> feeders;
+    for (const char* name : {"west", "east"}) {
+        feeders.emplace_back([name, &stopped] {
+            std::ofstream capture(std::string(name) + ".fifo", std::ios::binary);
+            const std::string samples = ReadText(std::string(name) + ".raw");
+            constexpr std::size_t kPeriodBytes = 48000 / 50 * 2;
+            const auto start = std::chrono::steady_clock::now();
+            for (std::size_t at = 0; at < samples.size(); at += kPeriodBytes) {
+                std::this_thread::sleep_until(start + 20ms * (at / kPeriodBytes));
+                capture << samples.substr(at, kPeriodBytes);
+                capture.flush();
+            }
+            while (!stopped) std::this_thread::sleep_for(10ms);
+        });
+    }
+    EXPECT_TRUE(decode.WaitForOutput("\"type\":\"fms_handshake\"", 10s)) << decode.Output();
+    EXPECT_TRUE(decode.WaitForOutput("\"type\":\"pocsag\"", 10s)) << decode.Output();
+    decode.Signal(SIGTERM);
+    EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
+    stopped = true;
+    for (std::thread& feeder : feeders) feeder.join();
+    const std::string after = UtcNow();
+
+    std::vector<std::string> heard;
+    std::istringstream lines(decode.Output());
+    for (std::string line; std::getline(lines, line);) {
+        SCOPED_TRACE(line);
+        const nlohmann::json json = nlohmann::json::parse(line);
+        heard.push_back(json.at("channel").get<std::string>() + " " +
+                        json.at("type").get<std::string>());
+        const std::string time = json.at("time").get<std::string>();
+        EXPECT_GE(time, before);
+        EXPECT_LE(time, after);
+        if (json.at("type") == "fms_handshake") {
+            EXPECT_EQ(json.at("ack_delay_ms"), 300);
+            EXPECT_EQ(json.at("received_time").get<std::string>().back(), 'Z');
+        }
+    }
+    // The order between the devices is as it came; on each device it is as sent.
+    std::stable_partition(heard.begin(), heard.end(), [](const std::string& entry) {
+        return entry.rfind("Leitstelle West", 0) == 0;
+    });
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"Leitstelle West fms_status", "Leitstelle West fms_status",
+                                        "Leitstelle West fms_handshake", "east pocsag"}))
+        << decode.Output();
+    EXPECT_EQ(decode.ErrorOutput(), "");
 }
 
 TEST_F(LiveInput, DeviceWithAFileOrRawIsAUsageError) {

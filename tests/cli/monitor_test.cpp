@@ -1,6 +1,7 @@
 // decode as a monitor of many channels, as users run it: every channel of a 4-channel WAVE
 // file and of a 4-channel raw stream, each with other traffic, every message on its own
-// channel's label; and a "Standard" call collapsed into one event with its count.
+// channel's label; FMS handshakes paired on each channel apart; and a "Standard" call
+// collapsed into one event with its count.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -123,6 +124,65 @@ TEST_F(MonitorChannels, CollapseTurnsAStandardCallIntoOneEventWithACountOfTwo) {
 
     ASSERT_TRUE(Shell(Cli() + " decode 2.wav >plain.out"));
     EXPECT_EQ(Lines(ReadText("plain.out")).size(), 2u);
+}
+
+// Two channels carry the same vehicle's status at the same moment; only the first carries its
+// acknowledgement, the second a status repeated without one. Paired across channels, the
+// acknowledgement would answer both or the second would count as a repeat.
+TEST(MonitorHandshakes, ArePairedOnEachChannelApartWithItsLabelAndTimes) {
+    ScopedWorkDirectory directory;
+    ASSERT_TRUE(Shell(Cli() + " status 3 -o s3.wav && " + Cli() +
+                      " status 3 --to-vehicle -o a3.wav && " + Cli() + " status 5 -o s5.wav"));
+    ASSERT_TRUE(
+        Shell("sox '|sox s3.wav -p pad 0.5 0.3' a3.wav north.wav pad 0 6 && "
+              "sox '|sox s3.wav -p pad 0.5 2.5' '|sox s5.wav -p pad 0 2.5' s5.wav "
+              "south.wav pad 0 3 && sox -M north.wav south.wav two.wav"));
+    const std::string channels = " --channels 1=north,2=south two.wav";
+    ASSERT_TRUE(Shell(Cli() + " decode" + channels + " >text.out 2>text.err"))
+        << ReadText("text.err");
+    const std::string telegram =
+        "  BOS 3  country D  location 52  vehicle 7161  \"zur Leitstelle\"  received at ";
+    const std::vector<std::string> expected = {
+        "[north] 0.857 s  FMS handshake  status 3 (Einsatz Ab)" + telegram +
+            "0.500 s, acknowledged after 300 ms",
+        "[south] 2.557 s  FMS handshake  status 3 (Einsatz Ab)" + telegram +
+            "0.500 s, not acknowledged within 2.0 s",
+        "[south] 5.113 s  FMS handshake  status 5 (Sprechwunsch)" + telegram +
+            "3.057 s, not acknowledged within 2.0 s",
+        "[south] 7.670 s  FMS handshake  status 5 (Sprechwunsch)" + telegram +
+            "5.613 s, not acknowledged within 2.0 s  repeat 1, sent before at 3.057 s; "
+            "intervals 2.557 s",
+    };
+    std::vector<std::string> handshakes;
+    const std::string text = ReadText("text.out");
+    for (const std::string& line : Lines(text))
+        if (line.find("FMS handshake") != std::string::npos) handshakes.push_back(line);
+    EXPECT_EQ(handshakes, expected) << text;
+    EXPECT_NE(text.find("[south] 5.613 s  FMS status 5 (Sprechwunsch)"), std::string::npos);
+    EXPECT_NE(text.find("check valid  repeat 1\n"), std::string::npos) << text;
+
+    // With wall-clock times every moment of a handshake is one, as its messages' are.
+    ASSERT_TRUE(Shell(Cli() + " decode --time utc --json" + channels + " >json.out"));
+    std::vector<std::string> resolved;
+    for (const std::string& line : Lines(ReadText("json.out"))) {
+        const nlohmann::json json = nlohmann::json::parse(line);
+        if (json.at("type") != "fms_handshake") continue;
+        SCOPED_TRACE(line);
+        resolved.push_back(json.at("channel").get<std::string>() + " " +
+                           (json.at("acknowledged").get<bool>() ? "acknowledged" : "not") + " " +
+                           std::to_string(json.at("repeat").get<int>()));
+        for (const char* member : {"time", "received_time"}) {
+            EXPECT_EQ(json.at(member).get<std::string>().back(), 'Z');
+        }
+        for (const nlohmann::json& at : json.at("attempt_times")) {
+            EXPECT_EQ(at.get<std::string>().size(), std::string("2027-01-02T21:07:03.250Z").size());
+        }
+        if (json.at("acknowledged").get<bool>()) {
+            EXPECT_EQ(json.at("ack_delay_ms"), 300);
+        }
+    }
+    EXPECT_EQ(resolved, (std::vector<std::string>{"north acknowledged 0", "south not 0",
+                                                  "south not 0", "south not 1"}));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ if [ "$vehicles" != "$expected" ] || [ "$(echo "$all" | wc -l)" -gt 21 ]; then
     cat decode.err >&2; exit 1
 fi
 [ "$(grep -c '^ctr/north/fms ' received.txt)" -le 21 ] || { cat received.txt >&2; exit 1; }
-[ "$(wc -l <decoded.txt)" = 20 ] || { cat decoded.txt >&2; exit 1; }
+[ "$(grep -c "FMS status" decoded.txt)" = 20 ] || { cat decoded.txt >&2; exit 1; }
 echo "restart: 20 of 20 in order; $(($(echo "$all" | wc -l) - 20)) redelivered"
 
 # TLS: an authority, a certificate for 127.0.0.1 and one for another name.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "air/alarm_call_timing.h"
-#include "receive/tones/five_tone_decoder.h"
 #include "tests/decoder/measured_signals.h"
 #include "tests/support/test_signals.h"
+#include "tests/support/whole_recording_decode.h"
 
 namespace quorvel {
 
@@ -42,8 +42,8 @@ TEST(FiveToneMeasurement, TonesAndTimingAgainstCallsOfKnownError) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + RateName(rate));
             const std::vector<double> hertz = CallHertz(c.factor);
-            const auto calls = receive::tones::DecodeFiveTone(
-                WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
+            const auto calls =
+                DecodeFiveTone(WithNoise(ToneSequence(hertz, c.toneSeconds, rate), rate, 20.0, 9));
             ASSERT_EQ(calls.size(), 1u);
             const messages::FiveToneMeasurement& m = calls[0].measurement;
             for (std::size_t i = 0; i < hertz.size(); ++i) {
@@ -69,7 +69,7 @@ TEST(FiveToneMeasurement, RepeatAfterItsPause) {
                        static_cast<std::size_t>(0.1 * kRate));  // the trailing silence
         samples.resize(samples.size() + static_cast<std::size_t>((pause - 0.1) * kRate), 0.0);
         samples.insert(samples.end(), again.begin(), again.end());
-        const auto calls = receive::tones::DecodeFiveTone(WithNoise(samples, kRate, 20.0, 4));
+        const auto calls = DecodeFiveTone(WithNoise(samples, kRate, 20.0, 4));
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_FALSE(calls[0].measurement.repeat);
         ASSERT_TRUE(calls[1].measurement.repeat);

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "receive/tones/five_tone_decoder.h"
 #include "samples/five_tone_alarm.h"
 #include "tests/support/test_signals.h"
+#include "tests/support/whole_recording_decode.h"
 
 namespace quorvel {
 
@@ -42,7 +42,7 @@ TEST_P(ZveiRoundTrip, CallsWithRepeatTones) {
         channel.samplesPerSecond = GetParam();
         channel.snrDb = 20.0;
         const std::vector<messages::FiveToneCall> calls =
-            receive::tones::DecodeFiveTone(Record(AlarmSamples(panel), channel));
+            DecodeFiveTone(Record(AlarmSamples(panel), channel));
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(ToneText(calls[0]), c.tones);
         EXPECT_EQ(calls[0].digits, c.digits);
@@ -60,8 +60,7 @@ TEST_P(ZveiRoundTrip, CallHeardTwiceIsReportedTwice) {
     Channel channel;
     channel.samplesPerSecond = GetParam();
     channel.snrDb = 20.0;
-    const std::vector<messages::FiveToneCall> calls =
-        receive::tones::DecodeFiveTone(Record(samples, channel));
+    const std::vector<messages::FiveToneCall> calls = DecodeFiveTone(Record(samples, channel));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].digits, "71123");
     EXPECT_EQ(calls[1].digits, "71123");
@@ -82,7 +81,7 @@ TEST(ZveiClockOffset, OnePercentEitherWay) {
         channel.clockOffset = offset;
         channel.snrDb = 6.0;
         const std::vector<messages::FiveToneCall> calls =
-            receive::tones::DecodeFiveTone(Record(AlarmSamples(panel), channel));
+            DecodeFiveTone(Record(AlarmSamples(panel), channel));
         ASSERT_EQ(calls.size(), 1u) << offset;
         EXPECT_EQ(calls[0].digits, "71468");
     }
@@ -94,15 +93,15 @@ TEST(ZveiNotACall, IncompleteOrLongTonesOrFsk) {
     panel.m_values.m_strAlarmNumber = "234";
     std::vector<std::uint8_t> fourTones = AlarmSamples(panel);
     std::fill(fourTones.begin() + 4 * samples::kToneSamples, fourTones.end(), 128);
-    EXPECT_TRUE(receive::tones::DecodeFiveTone(Record(fourTones, Channel{})).empty());
+    EXPECT_TRUE(DecodeFiveTone(Record(fourTones, Channel{})).empty());
 
     std::vector<std::uint8_t> longTone(3 * samples::kToneSamples, 128);
     for (int i = 0; i < 3; ++i)
         samples::MakeTone(samples::ToneFrequency(4), longTone.data() + i * samples::kToneSamples);
-    EXPECT_TRUE(receive::tones::DecodeFiveTone(Record(longTone, Channel{})).empty());
+    EXPECT_TRUE(DecodeFiveTone(Record(longTone, Channel{})).empty());
 
     panel.m_values.m_strKurztext = "Keine Tonfolge";
-    EXPECT_TRUE(receive::tones::DecodeFiveTone(Record(ShortTextSamples(panel), Channel{})).empty());
+    EXPECT_TRUE(DecodeFiveTone(Record(ShortTextSamples(panel), Channel{})).empty());
 }
 
 }  // namespace

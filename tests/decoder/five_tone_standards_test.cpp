@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "receive/streaming_decoder.h"
-#include "receive/tones/five_tone_decoder.h"
 #include "samples/synthesis/stressed_signals.h"
 #include "tests/support/test_signals.h"
+#include "tests/support/whole_recording_decode.h"
 
 namespace quorvel {
 
@@ -58,8 +58,8 @@ TEST(FiveToneStandards, EveryStandardRoundTrips) {
             channel.samplesPerSecond = 22050.0;
             channel.clockOffset = 0.003;
             channel.snrDb = 15.0;
-            const std::vector<messages::FiveToneCall> calls = receive::tones::DecodeFiveTone(
-                Record(Call(standard, c.digits), channel), &standard);
+            const std::vector<messages::FiveToneCall> calls =
+                DecodeFiveTone(Record(Call(standard, c.digits), channel), &standard);
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(ToneText(calls[0].tones), c.tones);
             EXPECT_EQ(calls[0].digits, c.resolved);
@@ -68,7 +68,7 @@ TEST(FiveToneStandards, EveryStandardRoundTrips) {
             // Listening for every standard: the one sent is among those the call fits, with
             // the same reading.
             const std::vector<messages::FiveToneCall> unnamed =
-                receive::tones::DecodeFiveTone(Record(Call(standard, c.digits), channel));
+                DecodeFiveTone(Record(Call(standard, c.digits), channel));
             ASSERT_EQ(unnamed.size(), 1u);
             std::vector<messages::FiveToneReading> readings = unnamed[0].alsoFits;
             readings.push_back({unnamed[0].standard, unnamed[0].tones, unnamed[0].digits});
@@ -103,8 +103,8 @@ TEST(FiveToneStandards, AnotherStandardHeardAsItsOwnTonesOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sent) + " heard as " + c.listened);
-        const std::vector<messages::FiveToneCall> calls = receive::tones::DecodeFiveTone(
-            Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), &named(c.listened));
+        const std::vector<messages::FiveToneCall> calls =
+            DecodeFiveTone(Record(Call(named(c.sent), {1, 2, 3, 4, 5}), {}), &named(c.listened));
         if (*c.tones == '\0') {
             EXPECT_TRUE(calls.empty());
         } else {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "panel/telegram_builders.h"
-#include "receive/fms/fms_decoder.h"
 #include "samples/synthesis/stressed_signals.h"
 #include "tests/support/test_signals.h"
+#include "tests/support/whole_recording_decode.h"
 
 namespace quorvel {
 
@@ -62,7 +62,7 @@ std::vector<messages::FmsMessage> DecodeAsRecorded(const std::vector<std::uint8_
     channel.samplesPerSecond = 22050.0;
     channel.clockOffset = clockOffset;
     channel.padSeconds = 0.0;
-    return receive::fms::DecodeFms(Record(samples, channel));
+    return DecodeFms(Record(samples, channel));
 }
 
 TEST(FmsEdgeFaults, RecordingStartsInsideTheBitSync) {
@@ -119,8 +119,8 @@ TEST(FmsEdgeFaults, SlippedBitClockNeverGivesAValidWrongStatus) {
             SCOPED_TRACE(name + ", noise seed " + std::to_string(seed));
             Channel channel;
             channel.padSeconds = 0.0;
-            for (const messages::FmsMessage& message : receive::fms::DecodeFms(
-                     Record(Join({Hiss(0.3, seed), status, Silence(0.1)}), channel))) {
+            for (const messages::FmsMessage& message :
+                 DecodeFms(Record(Join({Hiss(0.3, seed), status, Silence(0.1)}), channel))) {
                 if (!message.Valid()) continue;
                 EXPECT_EQ(Hex(message.header), sent);
                 heard += Hex(message.header) == sent;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "panel/telegram_builders.h"
-#include "receive/fms/fms_decoder.h"
 #include "tests/decoder/measured_signals.h"
 #include "tests/support/test_signals.h"
+#include "tests/support/whole_recording_decode.h"
 
 namespace quorvel {
 
@@ -39,8 +39,8 @@ TEST(FmsMeasurement, AgainstSignalsOfKnownError) {
     for (const double rate : {22050.0, 44100.0, 48000.0}) {
         for (const MeasureCase& c : kCases) {
             SCOPED_TRACE(std::string(c.name) + " at " + RateName(rate));
-            const auto messages = receive::fms::DecodeFms(
-                WithNoise(FskTelegram(panel.m_telegrams, c.faults, rate), rate, 20.0, 3));
+            const auto messages =
+                DecodeFms(WithNoise(FskTelegram(panel.m_telegrams, c.faults, rate), rate, 20.0, 3));
             ASSERT_EQ(messages.size(), 1u);
             ASSERT_TRUE(messages[0].Valid());
             const messages::FmsMeasurement& m = messages[0].measurement;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "receive/fms/fms_decoder.h"
 #include "tests/support/test_signals.h"
+#include "tests/support/whole_recording_decode.h"
 
 namespace quorvel {
 
@@ -24,7 +24,7 @@ protected:
         channel.samplesPerSecond = GetParam();
         channel.snrDb = kLittleNoiseDb;
         channel.seed = seed;
-        return receive::fms::DecodeFms(Record(samples, channel));
+        return DecodeFms(Record(samples, channel));
     }
 
     panel::DetachedPanel m_panel;
@@ -176,8 +176,7 @@ TEST(FmsClockOffset, LongestTextSurvivesOnePercentEitherWay) {
         channel.samplesPerSecond = 22050.0;
         channel.clockOffset = offset;
         channel.snrDb = kLittleNoiseDb;
-        const std::vector<messages::FmsMessage> messages =
-            receive::fms::DecodeFms(Record(samples, channel));
+        const std::vector<messages::FmsMessage> messages = DecodeFms(Record(samples, channel));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].Valid());
         EXPECT_EQ(messages[0].text, panel.m_values.m_strKurztext);
@@ -217,8 +216,7 @@ TEST(FmsNoise, NoiseAsStrongAsTheSignalStillReadsMostTelegrams) {
             channel.samplesPerSecond = 22050.0;
             channel.snrDb = 0.0;
             channel.seed = seed;
-            for (const messages::FmsMessage& message :
-                 receive::fms::DecodeFms(Record(samples, channel))) {
+            for (const messages::FmsMessage& message : DecodeFms(Record(samples, channel))) {
                 if (!message.Valid()) continue;
                 bool sent = Hex(message.header) == FrameHex(panel.m_telegrams, 0);
                 if (kind == Kind::kText)
@@ -244,8 +242,7 @@ TEST(FmsNoise, NoiseAloneDecodesNothingValid) {
     std::mt19937 engine(7);
     std::normal_distribution<float> noise(0.0f, 0.2f);
     for (float& v : audio.samples) v = noise(engine);
-    for (const messages::FmsMessage& message : receive::fms::DecodeFms(audio))
-        EXPECT_FALSE(message.Valid());
+    for (const messages::FmsMessage& message : DecodeFms(audio)) EXPECT_FALSE(message.Valid());
 }
 
 // Missing frames: a chain cut short is reported, but not as valid.
@@ -254,8 +251,7 @@ TEST(FmsTruncated, ChainCutShortIsNotValid) {
     panel.m_values.m_strKurztext = TextOfLength(40);
     std::vector<std::uint8_t> samples = ShortTextSamples(panel);
     samples.resize(samples.size() - 3 * 1764);
-    const std::vector<messages::FmsMessage> messages =
-        receive::fms::DecodeFms(Record(samples, Channel{}));
+    const std::vector<messages::FmsMessage> messages = DecodeFms(Record(samples, Channel{}));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kShortText);
     EXPECT_FALSE(messages[0].countMatches);

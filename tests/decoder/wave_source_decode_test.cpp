@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "receive/streaming_decoder.h"
-#include "receive/whole_recording.h"
 #include "sound/sample_sources.h"
 #include "tests/support/test_signals.h"
+#include "tests/support/whole_recording_decode.h"
 
 namespace quorvel {
 
@@ -33,7 +33,7 @@ std::vector<messages::FmsMessage> DecodeWaveStream(const std::vector<std::uint8_
     }
     decoder.Finish();
     for (messages::DecodedMessage& message : decoder.TakeMessages()) messages.push_back(message);
-    return receive::MessagesOf<messages::FmsMessage>(messages);
+    return MessagesOf<messages::FmsMessage>(messages);
 }
 
 TEST(WaveSourceDecode, EightAndSixteenBitMonoAndStereo) {
