@@ -120,7 +120,7 @@ int PocsagCommand::Run() {
         if (m_sweep.GivenTo(m_command) && !m_sweep.Check(m_command, error))
             return ReportUsageError(error, "pocsag");
         const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
-        if (!m_stress.Fit(m_command, swept,
+        if (!m_stress.Fit(m_command, swept, m_sweep.Values(),
                           {true, false, false, samples::synthesis::kPanelFskSteps,
                            samples::synthesis::sample_headroom::Waveform::kSquare},
                           error))
@@ -142,7 +142,8 @@ int PocsagCommand::Run() {
     std::vector<std::uint8_t> written;
     if (sound::WriteWaveFile(output.fileName, samples->data(),
                              static_cast<std::uint32_t>(samples->size()), result.fileError,
-                             &written, m_samplesPerSecond)) {
+                             &written, m_samplesPerSecond,
+                             static_cast<std::uint16_t>(m_stress.Settings().sampleBits))) {
         result.playback = sound::PlaySoundFile(output, written);
     }
     return ReportSoundOutcome(output, result);

@@ -32,7 +32,7 @@ bool SignalCommands::SendSynthesized(panel::PanelOwner& owner, std::optional<int
             panel::BuildToneDigits(owner, digits);
         }
         const samples::synthesis::FiveToneCallPlan plan = m_alarm.Plan(digits);
-        if (!m_stress.Fit(command, swept,
+        if (!m_stress.Fit(command, swept, m_sweep.Values(),
                           {false, false, plan.siren != nullptr, samples::synthesis::kPanelToneSteps,
                            plan.siren ? samples::synthesis::sample_headroom::Waveform::kSirenCall
                                       : samples::synthesis::sample_headroom::Waveform::kSine},
@@ -44,7 +44,7 @@ bool SignalCommands::SendSynthesized(panel::PanelOwner& owner, std::optional<int
         };
         plays = m_standard ? 2 : 1;
     } else {
-        if (!m_stress.Fit(command, swept,
+        if (!m_stress.Fit(command, swept, m_sweep.Values(),
                           {true, true, true, samples::synthesis::kPanelFskSteps,
                            samples::synthesis::sample_headroom::Waveform::kSine},
                           error))
@@ -72,8 +72,9 @@ bool SignalCommands::SendSynthesized(panel::PanelOwner& owner, std::optional<int
     if (!samples) return false;
     std::vector<std::uint8_t> file;
     if (sound::WriteWaveFile(output.fileName, samples->data(),
-                             static_cast<std::uint32_t>(samples->size()), result.fileError,
-                             &file)) {
+                             static_cast<std::uint32_t>(samples->size()), result.fileError, &file,
+                             air::kSamplesPerSecond,
+                             static_cast<std::uint16_t>(m_stress.Settings().sampleBits))) {
         sound::PlaySoundFileTimes(output, file, plays, result);
     }
     return true;

@@ -9,7 +9,8 @@
 # other encoders end them (EOT fill, EOT and zeros, NUL and zeros, nothing), control
 # characters, tone-only calls; read as alpha and as numeric (multimon-ng's -f against
 # --pocsag-type), in its German character set (-C DE against --multimon-charset DE), and by
-# each one's own guess where the two agree (numeric on sub-address A, text on B to D).
+# each one's own guess where the two agree (numeric on sub-address A, text on B to D); and
+# signals of 16-bit samples (--bits 16) at -60 dBFS and with noise.
 # With --sample, a part that covers every name and every kind of call once, for the test suite.
 # Usage: tools/multimon/compare.sh [--sample] QUORVEL_CLI SIGNAL_WRITER
 set -euo pipefail
@@ -154,5 +155,26 @@ compare guess-numeric "$work/guess-numeric.wav" "" ""
 compare guess-alpha "$work/guess-alpha.wav" "" ""
 compare guess-inverted "$work/guess-inverted.wav" "-i -C DE" "--multimon-charset DE"
 compare guess-tone "$work/guess-tone.wav" "" ""
+
+# 16-bit samples (--bits 16) at the lowest level, and at others with noise.
+files=()
+for signal in "status 3 --level -60" "status 8 --to-vehicle --follow-up 4F --level -60" \
+    "text Probealarm --level -60" "alarm 123 --level -60" "status 5 --snr 30 --level -50" \
+    "alarm 71234 --snr 40 --level -30"; do
+    file="$work/wide-${#files[@]}.wav"
+    # shellcheck disable=SC2086  # the signal is a word list
+    "$cli" $signal --bits 16 -o "$file"
+    files+=("$file")
+done
+join wide "${files[@]}"
+compare wide "$work/wide.wav"
+for rate in 512 1200 2400; do
+    "$cli" pocsag 1234567B "Probealarm Übung" --rate "$rate" --bits 16 --level -60 \
+        --next 4711C=0815 --next 99D="Feuer H1" -o "$work/wide-$rate.wav"
+    compare "wide-pocsag-$rate" "$work/wide-$rate.wav" "-C DE" "--multimon-charset DE"
+    "$cli" pocsag 1234567C "Probealarm" --rate "$rate" --bits 16 --level -30 --snr 30 \
+        -o "$work/wide-noisy-$rate.wav"
+    compare "wide-noisy-pocsag-$rate" "$work/wide-noisy-$rate.wav" "" ""
+done
 
 [ "$failures" -eq 0 ]
