@@ -20,27 +20,34 @@ namespace quorvel::cli {
 namespace {
 
 // The groups of commands, each set up by one class. Setting up the options of every command
-// costs more than most commands' own work, so a run sets up only the group of the command
-// it names; help, mistakes and anything unknown are handled with all of them.
+// costs more than most commands' own work, so a run sets up only the command it names; help,
+// mistakes and anything unknown are handled with all of them.
 enum class CommandGroup { kAll, kSignals, kDecode, kPocsag, kLink };
 
-CommandGroup GroupNamed(const std::vector<std::string>& args) {
+// The command the arguments name: the first word that is not an option (the program's own
+// options take no value); empty when help is asked for, which lists every command.
+std::string CommandWord(const std::vector<std::string>& args) {
     const auto help = [](const std::string& arg) { return arg == "--help" || arg == "-h"; };
-    if (std::any_of(args.begin(), args.end(), help)) return CommandGroup::kAll;
+    if (std::any_of(args.begin(), args.end(), help)) return {};
     const auto word = std::find_if(args.begin(), args.end(),
                                    [](const std::string& arg) { return arg.rfind('-', 0) != 0; });
-    if (word == args.end()) return CommandGroup::kAll;
-    if (*word == "status" || *word == "text" || *word == "alarm") return CommandGroup::kSignals;
-    if (*word == "decode") return CommandGroup::kDecode;
-    if (*word == "pocsag") return CommandGroup::kPocsag;
-    if (*word == "station" || *word == "vehicle") return CommandGroup::kLink;
+    return word == args.end() ? std::string() : *word;
+}
+
+CommandGroup GroupOf(const std::string& word) {
+    if (word == "status" || word == "text" || word == "alarm") return CommandGroup::kSignals;
+    if (word == "decode") return CommandGroup::kDecode;
+    if (word == "pocsag") return CommandGroup::kPocsag;
+    if (word == "station" || word == "vehicle") return CommandGroup::kLink;
     return CommandGroup::kAll;
 }
 
-// Runs the arguments with the commands of `group` set up. With a single group, a mistake
-// is std::nullopt: the caller runs them again with every command, whose message can name
-// another command's option or the nearest command.
-std::optional<int> RunCommands(const std::vector<std::string>& args, CommandGroup group) {
+// Runs the arguments with only the command `word` set up (and the others of its group
+// where the group sets up all at once), or every command when `word` is empty. Set up
+// narrowly, a mistake is std::nullopt: the caller runs the arguments again with every
+// command, whose message can name another command's option or the nearest command.
+std::optional<int> RunCommands(const std::vector<std::string>& args, const std::string& word) {
+    const CommandGroup group = GroupOf(word);
     CLI::App app{
         "Quorvel: makes and decodes FMS status telegrams and short texts, five-tone calls "
         "(ZVEI1, ZVEI2, ZVEI3, DZVEI, CCIR, EEA) with siren double tones, and POCSAG pager "
@@ -57,7 +64,8 @@ std::optional<int> RunCommands(const std::vector<std::string>& args, CommandGrou
     std::optional<DecodeCommand> decode;
     std::optional<PocsagCommand> pocsag;
     std::optional<LinkCommands> link;
-    if (wanted(CommandGroup::kSignals)) signals.emplace(app);
+    if (wanted(CommandGroup::kSignals))
+        signals.emplace(app, group == CommandGroup::kAll ? "" : word);
     if (wanted(CommandGroup::kDecode)) decode.emplace(app);
     if (wanted(CommandGroup::kPocsag)) pocsag.emplace(app);
     if (wanted(CommandGroup::kLink)) link.emplace(app);
@@ -102,9 +110,8 @@ std::optional<int> RunCommands(const std::vector<std::string>& args, CommandGrou
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args) {
-    const CommandGroup group = GroupNamed(args);
-    if (const std::optional<int> result = RunCommands(args, group)) return *result;
-    return *RunCommands(args, CommandGroup::kAll);
+    if (const std::optional<int> result = RunCommands(args, CommandWord(args))) return *result;
+    return *RunCommands(args, {});
 }
 
 }  // namespace quorvel::cli

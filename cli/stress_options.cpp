@@ -92,38 +92,32 @@ bool StressOptions::GivenTo(const CLI::App* command) const {
     return m_settings.sampleBits != samples::synthesis::kPanelSampleBits;
 }
 
-bool StressOptions::Fit(const CLI::App* command, const std::string& swept,
-                        const std::vector<double>& sweptValues, const SignalTraits& signal,
-                        std::string& error) const {
+Result<void> StressOptions::Fit(const CLI::App* command, const std::string& swept,
+                                const std::vector<double>& sweptValues,
+                                const SignalTraits& signal) const {
     const auto given = [&](const char* name) {
         return command->count(Dashed(name)) > 0 || swept == name;
     };
-    if (!signal.dataBits && given("flip-bits")) {
-        error = "--flip-bits applies to FMS telegrams and POCSAG calls only";
-        return false;
-    }
-    if (!signal.bitSync && given("sync-ones")) {
-        error = "--sync-ones applies to FMS telegrams only";
-        return false;
-    }
-    if (!signal.twoTones && given("twist")) {
-        error = "--twist needs two tones: FMS, or a siren double tone (--siren)";
-        return false;
-    }
+    if (!signal.dataBits && given("flip-bits"))
+        return Error{"--flip-bits applies to FMS telegrams and POCSAG calls only"};
+    if (!signal.bitSync && given("sync-ones"))
+        return Error{"--sync-ones applies to FMS telegrams only"};
+    if (!signal.twoTones && given("twist"))
+        return Error{"--twist needs two tones: FMS, or a siren double tone (--siren)"};
     // Every step of a sweep of the level or the noise must fit the samples as well.
     const StressOptionRow* row = swept == "level" || swept == "snr" ? Find(swept) : nullptr;
     for (std::size_t k = 0; k < (row ? sweptValues.size() : 1); ++k) {
         samples::synthesis::StressSettings settings = m_settings;
         if (row) row->set(settings, sweptValues[k]);
-        error = samples::synthesis::sample_headroom::Refusal(signal.waveform, settings.levelDbfs,
-                                                             signal.defaultPeakSteps,
-                                                             settings.snrDb, settings.sampleBits);
-        if (!error.empty()) {
-            if (row) error = "--sweep step " + std::to_string(k + 1) + ": " + error;
-            return false;
+        Result<void> fits = samples::synthesis::sample_headroom::CheckHeadroom(
+            signal.waveform, settings.levelDbfs, signal.defaultPeakSteps, settings.snrDb,
+            settings.sampleBits);
+        if (!fits) {
+            if (!row) return fits;
+            return Error{"--sweep step " + std::to_string(k + 1) + ": " + fits.error()};
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace quorvel::cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "samples/synthesis/sample_headroom.h"
 #include "samples/synthesis/stress_settings.h"
 
@@ -42,10 +43,9 @@ public:
 
     // Checks that the options given fit the signal; `swept` names an option a sweep steps
     // (empty: none) through `sweptValues`, and that the level and noise given, at every step,
-    // fit the samples. Returns false with the reason in `error`.
-    bool Fit(const CLI::App* command, const std::string& swept,
-             const std::vector<double>& sweptValues, const SignalTraits& signal,
-             std::string& error) const;
+    // fit the samples.
+    Result<void> Fit(const CLI::App* command, const std::string& swept,
+                     const std::vector<double>& sweptValues, const SignalTraits& signal) const;
 
     const samples::synthesis::StressSettings& Settings() const { return m_settings; }
 

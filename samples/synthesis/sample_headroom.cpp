@@ -92,40 +92,42 @@ double ClippedFraction(Waveform waveform, double peakSteps, double snrDb, int sa
     return clipped / static_cast<double>(values.size());
 }
 
-std::string Refusal(Waveform waveform, const std::optional<double>& levelDbfs, double panelSteps,
-                    const std::optional<double>& snrDb, int sampleBits) {
+Result<void> CheckHeadroom(Waveform waveform, const std::optional<double>& levelDbfs,
+                           double panelSteps, const std::optional<double>& snrDb, int sampleBits) {
     const double peak = PeakSteps(levelDbfs, panelSteps, sampleBits);
     const std::string level = Decibels(LevelDbfs(peak, sampleBits));
     const bool narrow = sampleBits != kWideSampleBits;
     if (levelDbfs && *levelDbfs < LowestLevelDbfs(waveform, sampleBits)) {
-        return "--level " + level + " is below " + Decibels(LowestLevelDbfs(waveform, sampleBits)) +
-               " dBFS, the lowest level " + Width(sampleBits) + " carry" +
-               (narrow ? "; --bits 16 carries down to " +
-                             Decibels(LowestLevelDbfs(waveform, kWideSampleBits)) + " dBFS"
-                       : std::string());
+        return Error{"--level " + level + " is below " +
+                     Decibels(LowestLevelDbfs(waveform, sampleBits)) + " dBFS, the lowest level " +
+                     Width(sampleBits) + " carry" +
+                     (narrow ? "; --bits 16 carries down to " +
+                                   Decibels(LowestLevelDbfs(waveform, kWideSampleBits)) + " dBFS"
+                             : std::string())};
     }
-    if (!snrDb) return "";
+    if (!snrDb) return {};
     if (*snrDb > HighestSnrDb(waveform, peak)) {
         const double widePeak = PeakSteps(levelDbfs, panelSteps, kWideSampleBits);
         const bool wideCarries = narrow && *snrDb <= HighestSnrDb(waveform, widePeak);
-        return "--snr " + Decibels(*snrDb) + " at " + level + " dBFS is above the " +
-               Decibels(HighestSnrDb(waveform, peak)) + " dB that " + Width(sampleBits) +
-               " carry at that level (their rounding adds noise); " +
-               (wideCarries ? "--bits 16 carries up to " +
-                                  Decibels(HighestSnrDb(waveform, widePeak)) + " dB there"
-                            : std::string("raise the level")) +
-               (narrow && !wideCarries
-                    ? " (--bits 16 carries " + Decibels(HighestSnrDb(waveform, widePeak)) + " dB)"
-                    : std::string());
+        return Error{
+            "--snr " + Decibels(*snrDb) + " at " + level + " dBFS is above the " +
+            Decibels(HighestSnrDb(waveform, peak)) + " dB that " + Width(sampleBits) +
+            " carry at that level (their rounding adds noise); " +
+            (wideCarries ? "--bits 16 carries up to " + Decibels(HighestSnrDb(waveform, widePeak)) +
+                               " dB there"
+                         : std::string("raise the level")) +
+            (narrow && !wideCarries
+                 ? " (--bits 16 carries " + Decibels(HighestSnrDb(waveform, widePeak)) + " dB)"
+                 : std::string())};
     }
     // Clipping is at the full scale whatever the width: only a lower level helps.
     const double clipped = ClippedFraction(waveform, peak, *snrDb, sampleBits);
     if (clipped > kMostClippedFraction) {
-        return "--snr " + Decibels(*snrDb) + " at " + level + " dBFS would clip " +
-               Decibels(100.0 * clipped) + " % of the samples; at most --level " +
-               Decibels(HighestLevelFor(waveform, *snrDb, sampleBits)) + " fits";
+        return Error{"--snr " + Decibels(*snrDb) + " at " + level + " dBFS would clip " +
+                     Decibels(100.0 * clipped) + " % of the samples; at most --level " +
+                     Decibels(HighestLevelFor(waveform, *snrDb, sampleBits)) + " fits"};
     }
-    return "";
+    return {};
 }
 
 }  // namespace quorvel::samples::synthesis::sample_headroom

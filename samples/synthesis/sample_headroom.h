@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 // What 8- or 16-bit samples can carry of a signal at a given peak: a tone whose peak is less
 // than one step is at most a few isolated steps per cycle, and rounding to whole steps is
 // itself noise of a twelfth of a step squared, which sets how far below a tone added noise can
@@ -37,10 +39,10 @@ double HighestSnrDb(Waveform waveform, double peakSteps);
 // power that land beyond the limits of `sampleBits` samples.
 double ClippedFraction(Waveform waveform, double peakSteps, double snrDb, int sampleBits);
 
-// Empty when `waveform` at `levelDbfs` (or the panel's `panelSteps` without it), with noise at
-// `snrDb` if given, fits `sampleBits` samples; otherwise the reason, naming the limit, and
+// Whether `waveform` at `levelDbfs` (or the panel's `panelSteps` without it), with noise at
+// `snrDb` if given, fits `sampleBits` samples; if not, the reason, naming the limit, and
 // naming --bits 16 where 16-bit samples would carry what 8-bit ones cannot.
-std::string Refusal(Waveform waveform, const std::optional<double>& levelDbfs, double panelSteps,
-                    const std::optional<double>& snrDb, int sampleBits);
+Result<void> CheckHeadroom(Waveform waveform, const std::optional<double>& levelDbfs,
+                           double panelSteps, const std::optional<double>& snrDb, int sampleBits);
 
 }  // namespace quorvel::samples::synthesis::sample_headroom
