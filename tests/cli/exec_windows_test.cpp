@@ -70,7 +70,7 @@ TEST_F(ExecOnWindows, TheProgramGetsEachMessageUnchangedAndItsArgumentsWhole) {
                                         Recorder(), "record", Path("got")};
     command.insert(command.end(), args.begin(), args.end());
     command.insert(command.end(), {"--", Path("traffic.wav")});
-    const Result decoded = RunCli(command);
+    const CliRun decoded = RunCli(command);
     ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
     EXPECT_EQ(decoded.err, "");
 
@@ -95,7 +95,7 @@ TEST_F(ExecOnWindows, TheProgramGetsEachMessageUnchangedAndItsArgumentsWhole) {
 }
 
 TEST_F(ExecOnWindows, AProgramThatFailsOrHangsIsReportedAndABatchFileRefused) {
-    const Result failed =
+    const CliRun failed =
         RunCli({"decode", "--exec", Recorder(), "fail", "--", Path("traffic.wav")});
     EXPECT_EQ(failed.exitCode, 0);
     for (const char* at : {"0.000 s", "1.097 s"}) {
@@ -106,7 +106,7 @@ TEST_F(ExecOnWindows, AProgramThatFailsOrHangsIsReportedAndABatchFileRefused) {
             << failed.err;
     }
 
-    const Result hung = RunCli({"decode", "--exec", Recorder(), "hang", "--", "--exec-timeout",
+    const CliRun hung = RunCli({"decode", "--exec", Recorder(), "hang", "--", "--exec-timeout",
                                 "0.5", Path("traffic.wav")});
     EXPECT_EQ(hung.exitCode, 0);
     std::size_t ended = 0;
@@ -116,7 +116,7 @@ TEST_F(ExecOnWindows, AProgramThatFailsOrHangsIsReportedAndABatchFileRefused) {
     EXPECT_EQ(ended, 2u) << hung.err;
 
     std::ofstream(Path("alarm.bat")) << "@echo off\r\necho ran > " << Path("ran.txt") << "\r\n";
-    const Result batch = RunCli({"decode", "--exec", Path("alarm.bat"), "--", Path("traffic.wav")});
+    const CliRun batch = RunCli({"decode", "--exec", Path("alarm.bat"), "--", Path("traffic.wav")});
     EXPECT_NE(batch.err.find("cannot start: a batch file runs through cmd.exe"), std::string::npos)
         << batch.err;
     EXPECT_FALSE(fs::exists(Path("ran.txt")));
