@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ public:
     // sound ended, or with false when it could not be sent.
     using SentHandler = std::function<void(bool sent, LinkClock::time_point ended)>;
     void Send(std::vector<std::uint8_t> waveFile, LinkClock::time_point at, SentHandler sent = {});
+    // Sends `waveFile` as the answer to a transmission heard, `delaySeconds` after it ended at
+    // `heardEnd`: the channel counts as free when nothing has been heard since then, so that
+    // the answer keeps its delay even when that is shorter than the quiet a new message waits
+    // for.
+    void SendAnswer(std::vector<std::uint8_t> waveFile, LinkClock::time_point heardEnd,
+                    double delaySeconds);
 
     // The stream's time of a moment, in seconds from the start of the capture.
     double StreamSeconds(LinkClock::time_point moment) const;
@@ -72,6 +79,7 @@ private:
         std::vector<std::uint8_t> waveFile;
         LinkClock::time_point at;
         SentHandler sent;
+        std::optional<LinkClock::time_point> answers;  // the end of the transmission answered
         std::vector<messages::FmsMessage>
             telegrams;  // as decoded from the file, times from its start
     };

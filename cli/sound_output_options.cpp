@@ -24,7 +24,8 @@ void SoundOutputOptions::AddTo(CLI::App* command) {
     command
         ->add_option("--play-device", m_playDevice,
                      "Play on this device: an ALSA device name on Linux (default \"default\"); "
-                     "only the default output on Windows.")
+                     "on Windows the first wave-out device whose name starts with NAME (see "
+                     "--list-devices).")
         ->type_name("NAME");
     m_keying.AddTo(command);
 }

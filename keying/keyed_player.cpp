@@ -67,22 +67,27 @@ sound::PlaybackResult KeyedPlayer::Play(const std::vector<std::uint8_t>& waveFil
     m_keyed = true;
     g_keyOnAir.store(m_key.get());
 
-    // The key-down limit is watched beside the playback, which cannot be cut short.
+    // The key-down limit is watched beside the playback: it releases the transmitter and
+    // cuts the sound short, so that the command ends with the error at once.
     bool done = false;
+    bool playing = false;
     std::thread watch([&] {
         std::unique_lock<std::mutex> watchLock(m_mutex);
         if (!m_changed.wait_for(watchLock, Duration(m_times.maxSeconds), [&] { return done; })) {
             m_limitReached = true;
             m_releaseError = ReleaseOnce();
+            if (playing) m_player.Abort();
             m_changed.notify_all();
         }
     });
 
     sound::PlaybackResult result;
     if (Hold(lock, m_times.leadSeconds)) {
+        playing = true;
         lock.unlock();
         result = m_player.Play(waveFile);
         lock.lock();
+        playing = false;
         Hold(lock, m_times.tailSeconds);
     }
     if (m_keyed) m_releaseError = ReleaseOnce();

@@ -52,10 +52,11 @@ public:
     std::uint32_t SamplesPerSecond() const override { return m_samplesPerSecond; }
     std::size_t Channels() const override { return m_kept; }
 
-    // Non-blocking reads of at most one period between short waits, so that a stop ends the
-    // wait and each period is handed on as soon as it is in; an overrun is recovered from,
-    // losing what the device dropped.
-    std::size_t Read(std::span<float> samples) override {
+    using SampleSource::Read;
+    // Non-blocking reads of at most one period between short waits, so that a stop or the
+    // deadline ends the wait and each period is handed on as soon as it is in; an overrun is
+    // recovered from, losing what the device dropped.
+    std::size_t Read(std::span<float> samples, const ReadDeadline& deadline) override {
         const std::size_t room = std::min<std::size_t>(samples.size() / m_kept, m_periodFrames);
         if (room == 0 || !m_error.empty()) return 0;
         const std::size_t frameBytes = BytesPerSample(m_encoding) * m_channels;
@@ -70,7 +71,8 @@ public:
                 return frames * m_kept;
             }
             if (got == -EAGAIN || got == 0) {
-                m_alsa.snd_pcm_wait(m_pcm, kStopPollMilliseconds);
+                if (deadline.Passed()) return 0;
+                m_alsa.snd_pcm_wait(m_pcm, deadline.PollMilliseconds());
                 continue;
             }
             const int recovered = m_alsa.snd_pcm_recover(m_pcm, static_cast<int>(got), 1);

@@ -26,13 +26,17 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) = 0;
+    // Called from another thread while Play runs (or is about to): ends that playback as soon
+    // as the platform lets it, and Play returns failed. Consumed by the Play it ends.
+    virtual void Abort() {}
 };
 
 // The player of this build: PlaySound on Windows, ALSA's "default" device on Linux.
 SoundPlayer& SystemSoundPlayer();
 
 // A player on the playback device `device` (empty: the default): an ALSA device name on
-// Linux; only the default on Windows. Null with the reason in `error` when it cannot be had.
+// Linux; on Windows PlaySound for the default, else the first wave-out device whose name
+// starts with `device`. Null with the reason in `error` when it cannot be had.
 std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error);
 
 // The same for a process that records at the same time: it plays on the calling thread, with

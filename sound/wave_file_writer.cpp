@@ -81,14 +81,14 @@ void WaveFileWriter::Fail(int error) {
     if (m_error == 0) m_error = error != 0 ? error : EIO;
 }
 
+// A pipe gets each piece as it is made; a file gets all of it in one write at Close, as a
+// file is only put in place once whole anyway (a write per piece cost more than making the
+// samples).
 void WaveFileWriter::Put(const std::uint8_t* bytes, std::size_t count) {
     m_contents.insert(m_contents.end(), bytes, bytes + count);
-    if (m_toStandardOutput) {
-        errno = 0;
-        if (std::fwrite(bytes, 1, count, stdout) != count) Fail(errno);
-    } else if (!m_file->Write(bytes, count)) {
-        Fail(m_file->Error());
-    }
+    if (!m_toStandardOutput) return;
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, stdout) != count) Fail(errno);
 }
 
 bool WaveFileWriter::Open(std::uint32_t dataLength) {
@@ -97,6 +97,7 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
     m_declaredLength = dataLength;
     m_appendedLength = 0;
     m_contents.clear();
+    m_contents.reserve(kWaveHeaderBytes + dataLength);
 
     if (m_toStandardOutput) {
 #ifdef _WIN32
@@ -122,14 +123,7 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
 
 void WaveFileWriter::Append(const std::uint8_t* samples, std::size_t count) {
     if (!m_open || m_error != 0 || count == 0) return;
-    // A pipe gets each piece as it is made; a file gets its samples in one write at Close,
-    // as a file is only put in place once whole anyway (a write per piece cost more than
-    // making the samples).
-    if (m_toStandardOutput) {
-        Put(samples, count);
-    } else {
-        m_contents.insert(m_contents.end(), samples, samples + count);
-    }
+    Put(samples, count);
     m_appendedLength += count;
 }
 
@@ -142,8 +136,7 @@ bool WaveFileWriter::Close() {
         if (std::fflush(stdout) != 0) Fail(errno);
     } else {
         // An incomplete file is discarded rather than put in place.
-        const std::size_t samples = m_contents.size() - kWaveHeaderBytes;
-        if (m_error == 0 && !m_file->Write(m_contents.data() + kWaveHeaderBytes, samples)) {
+        if (m_error == 0 && !m_file->Write(m_contents.data(), m_contents.size())) {
             Fail(m_file->Error());
         }
         if (m_error == 0 && !m_file->Commit()) Fail(m_file->Error());
@@ -161,7 +154,7 @@ bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
         writer.Close();
     }
     error = writer.Error();
-    if (contents) *contents = writer.Contents();
+    if (contents) *contents = writer.TakeContents();
     return error == 0;
 }
 

@@ -46,8 +46,8 @@ public:
     // stand in for the earlier, whole one.
     bool Close();
 
-    // Every byte appended since Open, header first.
-    const std::vector<std::uint8_t>& Contents() const { return m_contents; }
+    // Every byte appended since Open, header first, handed over (the writer keeps none).
+    std::vector<std::uint8_t> TakeContents() { return std::move(m_contents); }
 
     // errno of the first failure, 0 when there was none.
     int Error() const { return m_error; }

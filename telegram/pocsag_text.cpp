@@ -108,42 +108,35 @@ std::vector<std::uint8_t> WholeCodes(const std::vector<std::uint32_t>& words, in
 
 }  // namespace
 
-bool EncodePocsagNumeric(std::string_view text, std::vector<std::uint32_t>& words,
-                         std::string& error) {
-    words.clear();
+Result<std::vector<std::uint32_t>> EncodePocsagNumeric(std::string_view text) {
+    std::vector<std::uint32_t> words;
     InformationWriter writer(words);
     for (const char c : text) {
         const std::optional<std::uint8_t> code = NumericCode(c);
         if (!code) {
-            error = "a numeric message holds only 0 to 9, space, U, -, ) and (, not \"" +
-                    std::string(1, c) + "\"";
-            return false;
+            return Error{"a numeric message holds only 0 to 9, space, U, -, ) and (, not \"" +
+                         std::string(1, c) + "\""};
         }
         writer.PutLsbFirst(*code, air::kPocsagNumericDigitBits);
     }
     if (words.empty()) writer.PutLsbFirst(air::kPocsagNumericSpace, air::kPocsagNumericDigitBits);
     while (writer.FreeBits() > 0)
         writer.PutLsbFirst(air::kPocsagNumericSpace, air::kPocsagNumericDigitBits);
-    return true;
+    return words;
 }
 
-bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>& words,
-                              std::string& error) {
-    words.clear();
+Result<std::vector<std::uint32_t>> EncodePocsagAlphanumeric(std::string_view utf8) {
+    std::vector<std::uint32_t> words;
     InformationWriter writer(words);
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::size_t start = i;
         const std::optional<char32_t> c = air::NextCodePoint(utf8, i);
-        if (!c) {
-            error = "the text is no valid UTF-8";
-            return false;
-        }
+        if (!c) return Error{"the text is no valid UTF-8"};
         const std::optional<std::uint8_t> code = AlphanumericCode(*c);
         if (!code) {
-            error = "the German 7-bit code has no \"" + std::string(utf8.substr(start, i - start)) +
-                    "\"";
-            return false;
+            return Error{"the German 7-bit code has no \"" +
+                         std::string(utf8.substr(start, i - start)) + "\""};
         }
         writer.PutLsbFirst(*code, air::kPocsagAlphaCharacterBits);
     }
@@ -153,7 +146,7 @@ bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>&
         writer.PutLsbFirst(air::kPocsagAlphaFill,
                            std::min(writer.FreeBits(), air::kPocsagAlphaCharacterBits));
     }
-    return true;
+    return words;
 }
 
 std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>& words) {

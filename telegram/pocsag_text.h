@@ -6,23 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace quorvel::telegram {
 
 // The texts of POCSAG messages and the 20-bit information words of the message codewords
 // that carry them, in the order sent.
 
 // Numeric text: the digits 0 to 9 and the specials space, U, -, ) and (. The last word is
-// filled with spaces; an empty text is one word of spaces. Returns false with a reason in
-// `error` for any other character.
-bool EncodePocsagNumeric(std::string_view text, std::vector<std::uint32_t>& words,
-                         std::string& error);
+// filled with spaces; an empty text is one word of spaces. Fails for any other character.
+Result<std::vector<std::uint32_t>> EncodePocsagNumeric(std::string_view text);
 
 // Alphanumeric text in UTF-8: printable ASCII, with Ä Ö Ü ä ö ü ß in the places of
 // [ \ ] { | } ~ as the German 7-bit code has them (so those seven signs cannot be sent).
-// An end-of-transmission character closes the text and fills the last word. Returns false
-// with a reason in `error` for other characters or malformed UTF-8.
-bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>& words,
-                              std::string& error);
+// An end-of-transmission character closes the text and fills the last word. Fails for
+// other characters or malformed UTF-8.
+Result<std::vector<std::uint32_t>> EncodePocsagAlphanumeric(std::string_view utf8);
 
 // Reads the words as digits; nothing when one is the spare value. Trailing spaces (the
 // fill) are removed.

@@ -115,13 +115,11 @@ TEST(MultimonFormat, ZveiLinesWithTheRepeatAsE) {
 TEST(MultimonFormat, PocsagLinesFromTheMessageWords) {
     using Type = messages::PocsagMessageType;
     using Charset = report::MultimonCharset;
-    std::vector<std::uint32_t> german;
-    std::string error;
-    ASSERT_TRUE(
-        telegram::EncodePocsagAlphanumeric("Probealarm \xC3\x9C"
-                                           "bung \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC3\x84\xC3\x96",
-                                           german, error))
-        << error;
+    const std::vector<std::uint32_t> german =
+        telegram::EncodePocsagAlphanumeric(
+            "Probealarm \xC3\x9C"
+            "bung \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC3\x84\xC3\x96")
+            .value();
     struct Case {
         int bitRate;
         std::uint32_t ric;

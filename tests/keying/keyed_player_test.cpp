@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +19,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every call goes into one shared journal, in order.
+// Every call goes into one shared journal, in order, from whichever thread makes it.
 struct Journal {
+    std::mutex mutex;
     std::vector<std::string> calls;
     std::vector<Clock::time_point> times;
     void Add(std::string call) {
+        std::lock_guard<std::mutex> lock(mutex);
         calls.push_back(std::move(call));
         times.push_back(Clock::now());
     }
@@ -59,21 +63,36 @@ private:
     std::string m_failOn;
 };
 
+// Plays for `seconds`, or until aborted.
 class RecordedPlayer final : public sound::SoundPlayer {
 public:
     RecordedPlayer(Journal& journal, sound::PlaybackResult result, double seconds = 0.0)
         : m_journal(journal), m_result(std::move(result)), m_seconds(seconds) {}
     sound::PlaybackResult Play(const std::vector<std::uint8_t>&) override {
         m_journal.Add("play");
-        std::this_thread::sleep_for(std::chrono::duration<double>(m_seconds));
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_changed.wait_for(lock, std::chrono::duration<double>(m_seconds),
+                               [this] { return m_aborted; })) {
+            m_aborted = false;
+            m_journal.Add("aborted");
+            return sound::PlaybackResult::Failed("cut short");
+        }
         m_journal.Add("played");
         return m_result;
+    }
+    void Abort() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_aborted = true;
+        m_changed.notify_all();
     }
 
 private:
     Journal& m_journal;
     sound::PlaybackResult m_result;
     double m_seconds;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_aborted = false;
 };
 
 double SecondsBetween(const Journal& journal, std::size_t from, std::size_t to) {
@@ -208,12 +227,14 @@ TEST(KeyedPlayer, KeysBeforeAndReleasesAfterEveryPlayback) {
     }
 }
 
+// The limit releases the transmitter and cuts the sound short: the command ends with the
+// error then, not when the sound would have ended.
 TEST(KeyedPlayer, TheKeyDownLimitReleasesDuringThePlayback) {
     Journal journal;
-    RecordedPlayer player(journal, {}, 0.4);
+    RecordedPlayer player(journal, {}, 30.0);
     KeyedPlayer keyed(player, std::make_unique<RecordedKey>(journal), {0.0, 0.0, 0.1});
     const sound::PlaybackResult result = keyed.Play({});
-    EXPECT_EQ(journal.calls, (std::vector<std::string>{"key", "play", "release", "played"}));
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"key", "play", "release", "aborted"}));
     EXPECT_EQ(result.outcome, sound::PlaybackResult::Outcome::kFailed);
     EXPECT_EQ(result.reason, "the transmitter was keyed for --ptt-max 0.1 s and released");
     EXPECT_GE(SecondsBetween(journal, 0, 2), 0.1);

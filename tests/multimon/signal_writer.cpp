@@ -96,12 +96,11 @@ std::optional<Words> HexWords(const std::string& list) {
 }
 
 std::optional<Words> PocsagWords(const std::string& kind, const std::string& text) {
-    std::string error;
-    Words words;
-    if (kind == "tone") return text.empty() ? std::optional<Words>(words) : std::nullopt;
-    if (kind == "numeric")
-        return quorvel::telegram::EncodePocsagNumeric(text, words, error) ? std::optional(words)
-                                                                          : std::nullopt;
+    if (kind == "tone") return text.empty() ? std::optional<Words>(Words{}) : std::nullopt;
+    if (kind == "numeric") {
+        quorvel::Result<Words> words = quorvel::telegram::EncodePocsagNumeric(text);
+        return words ? std::optional<Words>(std::move(*words)) : std::nullopt;
+    }
     if (kind == "words") return HexWords(text);
     const std::pair<const char*, quorvel::TextEnd> ends[] = {
         {"alpha", quorvel::TextEnd::kEotFill},
@@ -140,11 +139,11 @@ bool AppendPocsag(const std::string& value, std::vector<std::uint8_t>& samples) 
         call.type = quorvel::messages::PocsagMessageType::kAlphanumeric;
         call.text.assign((quorvel::air::kPocsagInformationBits * words->size() - 7) / 7, 'x');
     }
-    std::vector<std::uint32_t> codewords;
-    std::string error;
-    if (!quorvel::telegram::BuildPocsagTransmission({call}, codewords, error)) return false;
+    quorvel::Result<std::vector<std::uint32_t>> codewords =
+        quorvel::telegram::BuildPocsagTransmission({call});
+    if (!codewords) return false;
     std::size_t next = 0;
-    for (std::uint32_t& codeword : codewords) {
+    for (std::uint32_t& codeword : *codewords) {
         if (quorvel::telegram::IsPocsagMessageCodeword(codeword) && next < words->size())
             codeword = quorvel::telegram::MakePocsagMessageCodeword((*words)[next++]);
     }
@@ -152,7 +151,7 @@ bool AppendPocsag(const std::string& value, std::vector<std::uint8_t>& samples) 
     baseband.bitRate = std::atoi(fields[0].c_str());
     if (baseband.bitRate != 512 && baseband.bitRate != 1200 && baseband.bitRate != 2400)
         return false;
-    const auto rendered = quorvel::samples::RenderPocsagBaseband(codewords, baseband);
+    const auto rendered = quorvel::samples::RenderPocsagBaseband(*codewords, baseband);
     if (!rendered) return false;
     samples.insert(samples.end(), rendered->begin(), rendered->end());
     return true;

@@ -59,8 +59,7 @@ TEST(PocsagMessageContent, NumericMessagesAndTheTypeAsProgrammed) {
          {"0815", "112", "19222", "1234567890", "U-()", "0", "00000", "4711 0815 112"}) {
         SCOPED_TRACE(digits);
         messages::PocsagMessage message;
-        std::string error;
-        ASSERT_TRUE(telegram::EncodePocsagNumeric(digits, message.information, error)) << error;
+        message.information = telegram::EncodePocsagNumeric(digits).value();
         receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kAuto, message);
         EXPECT_EQ(message.type, messages::PocsagMessageType::kNumeric);
         EXPECT_EQ(message.text, digits);

@@ -16,9 +16,9 @@ const char* TextEndName(TextEnd end) {
 }
 
 std::optional<std::vector<std::uint32_t>> OtherEncoderWords(const std::string& utf8, TextEnd end) {
-    std::vector<std::uint32_t> ours;
-    std::string error;
-    if (!telegram::EncodePocsagAlphanumeric(utf8, ours, error)) return std::nullopt;
+    const Result<std::vector<std::uint32_t>> encoded = telegram::EncodePocsagAlphanumeric(utf8);
+    if (!encoded) return std::nullopt;
+    const std::vector<std::uint32_t>& ours = *encoded;
     if (end == TextEnd::kEotFill) return ours;
     std::size_t characters = 0;
     for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
