@@ -94,7 +94,6 @@ int PocsagCommand::Run() {
         m_toneOnly  ? messages::PocsagMessageType::kToneOnly
         : m_numeric ? messages::PocsagMessageType::kNumeric
                     : messages::PocsagMessageType::kAlphanumeric;
-    std::string error;
     const Result<messages::PocsagCall> first = ParseAddress(m_address);
     if (!first) return ReportUsageError(first.error(), "pocsag");
     std::vector<messages::PocsagCall> calls = {*first};
@@ -116,7 +115,8 @@ int PocsagCommand::Run() {
     const std::vector<std::uint32_t>& codewords = *transmission;
     const samples::PocsagBaseband baseband{m_bitRate, m_samplesPerSecond, m_invert};
     sound::SoundOutput output;
-    if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error, "pocsag");
+    if (const Result<void> filled = m_soundOutput.Fill(m_command, output); !filled)
+        return ReportUsageError(filled.error(), "pocsag");
     const Result<std::vector<std::uint8_t>> samples =
         m_stress.GivenTo(m_command) || m_sweep.GivenTo(m_command)
             ? SynthesizeSamples(codewords, baseband, output.fileName)

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
+
 namespace quorvel::sound {
 
 // How a playback ended; `reason` says why it failed, as the platform put it.
@@ -36,14 +38,13 @@ SoundPlayer& SystemSoundPlayer();
 
 // A player on the playback device `device` (empty: the default): an ALSA device name on
 // Linux; on Windows PlaySound for the default, else the first wave-out device whose name
-// starts with `device`. Null with the reason in `error` when it cannot be had.
-std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error);
+// starts with `device`. Fails when it cannot be had.
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayer(const std::string& device);
 
 // The same for a process that records at the same time: it plays on the calling thread, with
 // no process of its own, since the sound server's client library refuses to work in a child
 // forked from a process that already uses it; a device that stops taking samples then holds
 // the caller.
-std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device,
-                                                          std::string& error);
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayerBesideCapture(const std::string& device);
 
 }  // namespace quorvel::sound

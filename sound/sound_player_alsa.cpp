@@ -225,8 +225,9 @@ SoundPlayer& SystemSoundPlayer() {
     return player;
 }
 
-std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string&) {
-    return std::make_unique<AlsaSoundPlayer>(device.empty() ? "default" : device);
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayer(const std::string& device) {
+    return std::unique_ptr<SoundPlayer>(
+        std::make_unique<AlsaSoundPlayer>(device.empty() ? "default" : device));
 }
 
 namespace {
@@ -252,8 +253,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device, std::string&) {
-    return std::make_unique<InProcessAlsaPlayer>(device.empty() ? "default" : device);
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayerBesideCapture(const std::string& device) {
+    return std::unique_ptr<SoundPlayer>(
+        std::make_unique<InProcessAlsaPlayer>(device.empty() ? "default" : device));
 }
 
 }  // namespace quorvel::sound

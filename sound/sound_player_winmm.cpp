@@ -144,19 +144,17 @@ SoundPlayer& SystemSoundPlayer() {
 
 // PlaySound on the default output, as the panel plays; a wave-out device of its own for any
 // other name.
-std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error) {
-    if (device.empty() || device == "default") return std::make_unique<WinmmSoundPlayer>();
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayer(const std::string& device) {
+    if (device.empty() || device == "default")
+        return std::unique_ptr<SoundPlayer>(std::make_unique<WinmmSoundPlayer>());
     unsigned id = 0;
-    if (!FindWaveOutDevice(device, id)) {
-        error = "no wave-out device of the name " + device + " (see --list-devices)";
-        return nullptr;
-    }
-    return std::make_unique<WaveOutSoundPlayer>(id);
+    if (!FindWaveOutDevice(device, id))
+        return Error{"no wave-out device of the name " + device + " (see --list-devices)"};
+    return std::unique_ptr<SoundPlayer>(std::make_unique<WaveOutSoundPlayer>(id));
 }
 
-std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device,
-                                                          std::string& error) {
-    return OpenSoundPlayer(device, error);
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayerBesideCapture(const std::string& device) {
+    return OpenSoundPlayer(device);
 }
 
 }  // namespace quorvel::sound

@@ -34,7 +34,7 @@ struct Journal {
 class RecordedLines final : public ModemLines {
 public:
     explicit RecordedLines(Journal& journal) : m_journal(journal) {}
-    std::string Set(Line line, bool on) override {
+    Result<void> Set(Line line, bool on) override {
         m_journal.Add(std::string(line == Line::kRts ? "RTS" : "DTR") + (on ? " on" : " off"));
         return {};
     }
@@ -50,10 +50,11 @@ private:
 class RecordedKey final : public TransmitterKey {
 public:
     RecordedKey(Journal& journal, std::string failOn = "") : m_journal(journal), m_failOn(failOn) {}
-    std::string Set(bool keyed) override {
+    Result<void> Set(bool keyed) override {
         const std::string call = keyed ? "key" : "release";
         m_journal.Add(call);
-        return call == m_failOn ? "device gone" : "";
+        if (call == m_failOn) return Error{"device gone"};
+        return {};
     }
     void ReleaseInHaste() noexcept override { m_journal.Add("hasty release"); }
     std::string Name() const override { return "test port"; }
@@ -128,8 +129,8 @@ TEST(SerialKey, DrivesTheLineItNames) {
         SCOPED_TRACE(c.name);
         Journal journal;
         SerialKey key(std::make_unique<RecordedLines>(journal), "/dev/ttyUSB0", c.line, c.inverted);
-        EXPECT_EQ(key.Set(true), "");
-        EXPECT_EQ(key.Set(false), "");
+        EXPECT_TRUE(key.Set(true));
+        EXPECT_TRUE(key.Set(false));
         key.ReleaseInHaste();
         EXPECT_EQ(journal.calls, c.calls);
         EXPECT_EQ(key.Name(), c.name);
@@ -168,11 +169,13 @@ TEST(TransmitterKeySetting, ReadsEveryFormAndRefusesTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TransmitterKeySetting setting;
-        std::string error;
-        ASSERT_EQ(ParseTransmitterKeySetting(c.text, setting, error), c.valid);
-        EXPECT_EQ(error.empty(), c.valid);
-        if (!c.valid) continue;
+        const Result<TransmitterKeySetting> parsed = ParseTransmitterKeySetting(c.text);
+        ASSERT_EQ(parsed.has_value(), c.valid);
+        if (!c.valid) {
+            EXPECT_FALSE(parsed.error().empty());
+            continue;
+        }
+        const TransmitterKeySetting& setting = *parsed;
         EXPECT_EQ(setting.kind, c.kind);
         EXPECT_EQ(setting.port, c.port);
         EXPECT_EQ(setting.host, c.host);

@@ -63,7 +63,13 @@ protected:
         std::string error;
         for (auto until = Clock::now() + 10s; !m_reader && Clock::now() < until;
              std::this_thread::sleep_for(20ms)) {
-            m_reader = RigctldKey::Connect("127.0.0.1", m_port, error);
+            Result<std::unique_ptr<RigctldKey>> connected =
+                RigctldKey::Connect("127.0.0.1", m_port);
+            if (connected) {
+                m_reader = std::move(*connected);
+            } else {
+                error = connected.error();
+            }
         }
         ASSERT_TRUE(m_reader) << error;
     }
@@ -75,10 +81,9 @@ protected:
     }
 
     bool Keyed() {
-        std::string error;
-        const std::string state = m_reader->State(error);
-        EXPECT_TRUE(error.empty()) << error;
-        return state == "1";
+        const Result<std::string> state = m_reader->State();
+        EXPECT_TRUE(state) << state.error();
+        return state && *state == "1";
     }
 
     void StartWatching() {

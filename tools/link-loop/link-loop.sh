@@ -3,7 +3,7 @@
 # bench would run them: the station plays into "to_vehicle" and records "to_station"'s
 # monitor, the vehicle the other way round, each through ALSA's pulse plugin.
 # Sends HANDSHAKES statuses from the vehicle (each must be acknowledged and paired on both
-# sides), then one status against a station that answers nothing (its repeats must be seen
+# sides, and in decode of a recording of the channel, both directions mixed), then one status against a station that answers nothing (its repeats must be seen
 # and their intervals match the settings). Prints the acknowledgement delays and the repeats'
 # intervals; exits 1 when a handshake was lost.
 # With --wine-vehicle EXE the Windows program takes the vehicle's place under Wine (run it in
@@ -66,6 +66,9 @@ pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n --use-pid-file=n
     --disallow-exit -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse.sock" \
     -L "module-null-sink sink_name=to_vehicle norewinds=1 sink_properties=device.description=to_vehicle" \
     -L "module-null-sink sink_name=to_station norewinds=1 sink_properties=device.description=to_station" \
+    -L "module-null-sink sink_name=channel norewinds=1 sink_properties=device.description=channel" \
+    -L "module-loopback source=to_vehicle.monitor sink=channel latency_msec=20" \
+    -L "module-loopback source=to_station.monitor sink=channel latency_msec=20" \
     >"$work/pulse.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -S "$work/pulse.sock" ] && break; sleep 0.05; done
@@ -75,6 +78,7 @@ pcm.station_out { type pulse; device to_vehicle }
 pcm.station_in { type pulse; device to_station.monitor }
 pcm.vehicle_out { type pulse; device to_station }
 pcm.vehicle_in { type pulse; device to_vehicle.monitor }
+pcm.channel_in { type pulse; device channel.monitor }
 CONF
 export ALSA_CONFIG_PATH=$work/asound.conf
 
@@ -258,7 +262,14 @@ measure_keying() {
 
 statuses=()
 for i in $(seq "$count"); do statuses+=("$(printf '%X' $((1 + i % 9)))"); done
+# The channel as a monitor receiver hears it, both directions in one: recorded while the
+# handshakes run, then decoded from the file, which must pair every one of them.
+arecord -q -D channel_in -f S16_LE -r 44100 -c 1 "$work/channel.wav" &
+recorder=$!
+pids+=("$recorder")
 run_pair acked "" "$acked_args" "$acked_gap" "${statuses[@]}"
+kill -INT "$recorder"
+wait "$recorder" || true
 
 failures=0
 vehicle_acks=$(grep -c '^status .* acknowledged after' "$work/acked.vehicle" || true)
@@ -268,6 +279,9 @@ repeats=$(grep -c 'FMS status .*zur Leitstelle.*  repeat [0-9]' "$work/acked.sta
 echo "handshakes sent $count, acknowledged at the vehicle $vehicle_acks," \
     "paired at the vehicle $vehicle_pairs and at the station $station_pairs;" \
     "repeats the station heard $repeats"
+recorded_pairs=$("$cli" decode "$work/channel.wav" | grep -c 'FMS handshake .* acknowledged after' || true)
+echo "decode of the channel's recording paired $recorded_pairs"
+[ "$recorded_pairs" -ge "$count" ] || failures=$((failures + 1))
 if [ -n "$wine_vehicle" ]; then
     [ "$vehicle_acks" -eq "$count" ] && [ "$vehicle_pairs" -ge "$count" ] &&
         [ "$station_pairs" -ge "$count" ] || failures=$((failures + 1))
