@@ -406,11 +406,13 @@ bool DecodeCommand::StartSinks(const OutputOptions& output, std::vector<MessageS
     }
 #ifdef QUORVEL_MQTT
     if (!m_mqttUrl.empty()) {
-        std::string error;
-        const std::optional<MqttTarget> target = ParseMqttUrl(m_mqttUrl, error);
+        const Result<MqttTarget> target = ParseMqttUrl(m_mqttUrl);
         auto mqtt = std::make_unique<MqttSink>(output);
-        if (!target || !mqtt->Start({*target, m_mqttAuth, m_mqttCa, m_mqttQueue}, error)) {
-            ReportError("--mqtt " + m_mqttUrl + ": " + error);
+        const Result<void> started = target
+                                         ? mqtt->Start({*target, m_mqttAuth, m_mqttCa, m_mqttQueue})
+                                         : Result<void>(Error{target.error()});
+        if (!started) {
+            ReportError("--mqtt " + m_mqttUrl + ": " + started.error());
             return false;
         }
         sinks.push_back(mqtt.get());

@@ -272,6 +272,10 @@ kill -INT "$recorder"
 wait "$recorder" || true
 
 failures=0
+fail() {
+    echo "link-loop: $1" >&2
+    failures=$((failures + 1))
+}
 vehicle_acks=$(grep -c '^status .* acknowledged after' "$work/acked.vehicle" || true)
 vehicle_pairs=$(grep -c 'FMS handshake .* acknowledged after' "$work/acked.vehicle" || true)
 station_pairs=$(grep -c 'FMS handshake .* acknowledged after' "$work/acked.station" || true)
@@ -281,13 +285,13 @@ echo "handshakes sent $count, acknowledged at the vehicle $vehicle_acks," \
     "repeats the station heard $repeats"
 recorded_pairs=$("$cli" decode "$work/channel.wav" | grep -c 'FMS handshake .* acknowledged after' || true)
 echo "decode of the channel's recording paired $recorded_pairs"
-[ "$recorded_pairs" -ge "$count" ] || failures=$((failures + 1))
+[ "$recorded_pairs" -ge "$count" ] || fail "the recording did not pair every handshake"
 if [ -n "$wine_vehicle" ]; then
     [ "$vehicle_acks" -eq "$count" ] && [ "$vehicle_pairs" -ge "$count" ] &&
-        [ "$station_pairs" -ge "$count" ] || failures=$((failures + 1))
+        [ "$station_pairs" -ge "$count" ] || fail "a handshake was not acknowledged or paired"
 else
     [ "$vehicle_acks" -eq "$count" ] && [ "$vehicle_pairs" -eq "$count" ] &&
-        [ "$station_pairs" -eq "$count" ] && [ "$repeats" -eq 0 ] || failures=$((failures + 1))
+        [ "$station_pairs" -eq "$count" ] && [ "$repeats" -eq 0 ] || fail "a handshake was lost or repeated"
 fi
 # The delays the vehicle measured, from its telegram's end to the acknowledgement's start,
 # and those the station measured, from the telegram's end as it heard it to its answer's
@@ -318,24 +322,24 @@ grep -o 'intervals [0-9., s]*' "$work/unanswered.station" | tail -1 | tr -d 's,'
     awk '{printf "  end to start:"; for (i = 2; i <= NF; i++) printf " %.3f s", $i - 2499 / 44100;
           print " (0.600 to 1.000 s allowed)"}' || true
 grep -q 'status 3 not acknowledged after 3 attempts' "$work/unanswered.vehicle" ||
-    failures=$((failures + 1))
-[ -n "$wine_vehicle" ] || [ "$repeats" -eq 3 ] || failures=$((failures + 1))
+    fail "the vehicle did not give up after 3 attempts"
+[ -n "$wine_vehicle" ] || [ "$repeats" -eq 3 ] || fail "the station did not hear 3 sendings"
 
 # The one-shot of a vehicle, status --await-ack: acknowledged, then against --ack none.
 one_shot await_acked "" ""
 echo "status 3 --await-ack against the station: exit $one_shot_rc," \
     "$(grep -o 'acknowledged after [0-9]* ms' "$work/await_acked.vehicle" | head -1)"
-[ "$one_shot_rc" -eq 0 ] || failures=$((failures + 1))
+[ "$one_shot_rc" -eq 0 ] || fail "the one-shot was not acknowledged"
 grep -q '^status 3 acknowledged after [0-9]* ms' "$work/await_acked.vehicle" ||
-    failures=$((failures + 1))
+    fail "the one-shot printed no delay"
 one_shot await_unanswered "--ack none" "--retries 2 --ack-timeout 0.3 --retry-interval 0.8"
 repeats=$(grep -c 'FMS status 3 .*zur Leitstelle' "$work/await_unanswered.station" || true)
 echo "status 3 --await-ack against --ack none: exit $one_shot_rc, the station heard $repeats sendings"
 grep -o 'intervals [0-9., s]*' "$work/await_unanswered.station" | tail -1 || true
 [ "$one_shot_rc" -eq 1 ] && { [ -n "$wine_vehicle" ] || [ "$repeats" -eq 3 ]; } ||
-    failures=$((failures + 1))
+    fail "the one-shot against --ack none: no exit 1, or not 3 sendings heard"
 grep -q 'status 3 not acknowledged after 3 attempts' "$work/await_unanswered.vehicle" ||
-    failures=$((failures + 1))
+    fail "the one-shot did not give up after 3 attempts"
 [ "$measure" -eq 0 ] || measure_keying
 if [ "$failures" -gt 0 ]; then
     for f in "$work"/*.station "$work"/*.vehicle; do echo "== $f"; head -40 "$f"; done >&2
