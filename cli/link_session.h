@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/report_options.h"
 #include "messages/decoded_messages.h"
 #include "receive/fms/fms_handshakes.h"
 #include "report/decode_format.h"
@@ -44,6 +45,8 @@ struct LinkSettings {
     report::DecodeFormat format = report::DecodeFormat::kText;
     double ackWindowSeconds = 2.0;
     double busyWaitSeconds = 5.0;
+    // A test report of the session, written when it ends; none when null or not wanted.
+    const ReportOptions* report = nullptr;
 };
 
 // Listens and plays at once: the capture is decoded and printed as decode prints it, with the
@@ -55,8 +58,8 @@ public:
     explicit LinkSession(LinkSettings settings);
     ~LinkSession();
 
-    // Runs until Ctrl+C or SIGTERM, the end of the capture, or the role is done; returns the
-    // exit code.
+    // Runs until Ctrl+C or SIGTERM, the end of the capture, or the role is done, then writes
+    // the report when one is wanted; returns the exit code.
     int Run(LinkRole& role);
 
     // Sends `waveFile` (FMS or any other signal) no earlier than `at`, once no transmission
@@ -90,6 +93,7 @@ private:
         LinkClock::time_point ended;
     };
 
+    bool Reporting() const { return m_settings.report && m_settings.report->Wanted(); }
     void Transmit();
     void TakeOutcomes(LinkRole& role);
     bool OwnEcho(const messages::FmsMessage& message);

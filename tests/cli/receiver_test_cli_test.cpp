@@ -262,9 +262,10 @@ TEST_F(ReceiverTestCli, SirenCallsDecodeWithTheirKind) {
         // tone right after the repeat.
         const CliResult measured = RunCli({"decode", "--measure", "siren.wav"});
         const std::regex figures(
-            "measured: 675\\.[0-9] Hz pass at -8\\.[0-9] dBFS, [0-9.]+ Hz pass at -8\\.[0-9] dBFS, "
-            "twist [+-]0\\.[0-9] dB; duration [0-9.]+ s pass; -?[0-9]\\.[0-9] ms after the "
-            "call\n$");
+            "measured: 675\\.[0-9] ± 0\\.[0-9] Hz pass at -8\\.[0-9] ± 0\\.[0-9] dBFS, [0-9.]+ "
+            "± 0\\.[0-9] Hz pass at -8\\.[0-9] ± 0\\.[0-9] dBFS, twist [+-]0\\.[0-9] ± 0\\.[0-9] "
+            "dB; duration [0-9.]+ ± 0\\.[0-9]+ s pass; -?[0-9]\\.[0-9] ± [0-9]\\.[0-9] ms after "
+            "the call\n$");
         EXPECT_TRUE(std::regex_search(measured.out, figures)) << measured.out;
         EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 3) << decoded.out;
         // The call starts after the transmitter's 0.6 s lead-in; the blocks place it within 5 ms.

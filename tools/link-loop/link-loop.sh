@@ -5,7 +5,8 @@
 # Sends HANDSHAKES statuses from the vehicle (each must be acknowledged and paired on both
 # sides, and in decode of a recording of the channel, both directions mixed), then one status against a station that answers nothing (its repeats must be seen
 # and their intervals match the settings). Prints the acknowledgement delays and the repeats'
-# intervals; exits 1 when a handshake was lost.
+# intervals; checks each side's session report (the station's only, with a Windows vehicle);
+# exits 1 when a handshake was lost. LINK_LOOP_REPORTS=DIR keeps the reports there.
 # With --wine-vehicle EXE the Windows program takes the vehicle's place under Wine (run it in
 # tools/with-wine-session.sh), playing into the wave-out device "to_station" and recording
 # the wave-in device "Monitor of to_vehicle" of the same server. Exits 77 when QUORVEL_CLI
@@ -262,12 +263,21 @@ measure_keying() {
 
 statuses=()
 for i in $(seq "$count"); do statuses+=("$(printf '%X' $((1 + i % 9)))"); done
+report_args="--unit HRT-4711 --tester Bench"
+# The Windows program takes Windows paths: its report is left out.
+report_sides=(station)
+vehicle_report=
+if [ -z "$wine_vehicle" ]; then
+    report_sides+=(vehicle)
+    vehicle_report="--report $work/acked-vehicle.html $report_args"
+fi
 # The channel as a monitor receiver hears it, both directions in one: recorded while the
 # handshakes run, then decoded from the file, which must pair every one of them.
 arecord -q -D channel_in -f S16_LE -r 44100 -c 1 "$work/channel.wav" &
 recorder=$!
 pids+=("$recorder")
-run_pair acked "" "$acked_args" "$acked_gap" "${statuses[@]}"
+run_pair acked "--report $work/acked-station.html $report_args" "$acked_args $vehicle_report" \
+    "$acked_gap" "${statuses[@]}"
 kill -INT "$recorder"
 wait "$recorder" || true
 
@@ -312,6 +322,33 @@ paste -d' ' <(grep -o '^status .* acknowledged after [0-9]* ms' "$work/acked.veh
              printf "the loop adds (vehicle less station): min %d, median %d, max %d ms; the station answered within 10 ms of the asked %d ms %d of %d times\n", \
              add[1], add[int((n + 1) / 2)], add[n], asked, ok, n}'
 [ "$measure" -eq 0 ] || measure_latency
+
+# The session's report of each side: written whole when the session ended, with a block for
+# every message heard or sent and for every handshake.
+for side in "${report_sides[@]}"; do
+    page=$work/acked-$side.html
+    blocks=$(grep -c '<section class="block"' "$page" || true)
+    handshakes=$(grep -o '<h2>[0-9]*\. Handshake at' "$page" | wc -l)
+    messages=$(grep -c '^[0-9.]* s  FMS status' "$work/acked.$side" || true)
+    echo "report of the $side: $blocks blocks, $handshakes of them handshakes ($messages messages printed)"
+    if [ -n "${LINK_LOOP_REPORTS:-}" ]; then cp "$page" "$LINK_LOOP_REPORTS/"; fi
+    tail -c 8 "$page" | grep -q '</html>' || failures=$((failures + 1))
+    grep -q 'HRT-4711' "$page" || failures=$((failures + 1))
+    [ "$handshakes" -ge "$count" ] && [ "$blocks" -eq $((messages + handshakes)) ] ||
+        failures=$((failures + 1))
+done
+# A session killed outright leaves no page, not half of one.
+"$cli" station --device station_in --play-device station_out --report "$work/killed.html" \
+    </dev/null >/dev/null 2>&1 &
+killed=$!
+pids+=("$killed")
+sleep 1
+kill -KILL "$killed"
+wait "$killed" 2>/dev/null || true
+if compgen -G "$work/killed.html*" >/dev/null; then
+    echo "a killed session left $(ls "$work"/killed.html*)"
+    failures=$((failures + 1))
+fi
 
 # Against a station that answers nothing: the first sending and --retries repeats, each
 # --retry-interval (0.8 s +-25 %) after the end of the one before.
