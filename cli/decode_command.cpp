@@ -129,6 +129,19 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         ->check(CLI::Range(0.0, kMaxCollapseSeconds))
         ->type_name("SECONDS");
     AddDecodeFormatOptions(*m_command, m_format);
+    m_charsetOption =
+        m_command
+            ->add_option_function<std::string>(
+                "--multimon-charset",
+                [this](const std::string& name) {
+                    m_charset = name == "DE" ? report::MultimonCharset::kGerman
+                                             : report::MultimonCharset::kDefault;
+                },
+                "The character set of the POCSAG texts of --format multimon, as multimon-ng's "
+                "-C: US (the default) shows the 7-bit signs [ \\ ] { | } ~ as they are, DE "
+                "shows them as the German letters ÄÖÜäöüß in UTF-8.")
+            ->transform(CLI::IsMember({"US", "DE"}, CLI::ignore_case))
+            ->type_name("CHARSET");
     m_command->add_flag(
         "--measure", m_measure,
         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
@@ -222,6 +235,8 @@ DecoderSettings DecodeCommand::Settings(bool plots) const {
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 int DecodeCommand::Run() {
+    if (m_charsetOption->count() > 0 && m_format != report::DecodeFormat::kMultimon)
+        return ReportUsageError("--multimon-charset needs --format multimon", "decode");
     if (m_deviceOption->count() == 0 && m_input.file == "-" && IsTerminal(0)) {
         ReportError(
             "reading audio from standard input; end it with Ctrl+D (Ctrl+Z and Enter on "
@@ -250,7 +265,7 @@ int DecodeCommand::RunFile() {
     const bool reporting = m_report.Wanted();
     if (reporting) m_measure = true;
     const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kStream),
-                               m_ackWindowSeconds};
+                               m_ackWindowSeconds, m_charset};
     StandardOutputSink printer(output);
     report::HtmlReport report(
         m_report.Header(DecodeInputName(m_input), source->SamplesPerSecond()));
@@ -283,7 +298,7 @@ int DecodeCommand::RunDevices() {
     const bool reporting = m_report.Wanted();
     if (reporting) m_measure = true;
     const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kLocal),
-                               m_ackWindowSeconds};
+                               m_ackWindowSeconds, m_charset};
     StandardOutputSink printer(output);
     std::vector<MessageSink*> sinks{&printer};
     if (!StartSinks(output, sinks)) return kExitFailure;

@@ -56,6 +56,8 @@ private:
     std::optional<TimeMode> m_time;
     double m_collapseSeconds = 0.0;
     report::DecodeFormat m_format = report::DecodeFormat::kText;
+    report::MultimonCharset m_charset = report::MultimonCharset::kDefault;
+    CLI::Option* m_charsetOption = nullptr;
     bool m_measure = false;
     ReportOptions m_report;
     std::string m_standard;  // empty: every standard

@@ -127,7 +127,8 @@ int PocsagCommand::Run() {
     std::vector<std::uint8_t> written;
     if (sound::WriteWaveFile(output.fileName, samples->data(),
                              static_cast<std::uint32_t>(samples->size()), result.fileError,
-                             &written, m_samplesPerSecond)) {
+                             &written, m_samplesPerSecond,
+                             static_cast<std::uint16_t>(m_stress.Settings().sampleBits))) {
         result.playback = sound::PlaySoundFile(output, written);
     }
     return ReportSoundOutcome(output, result);
@@ -141,7 +142,7 @@ Result<std::vector<std::uint8_t>> PocsagCommand::SynthesizeSamples(
             return Error{checked.error()};
     }
     const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
-    const Result<void> fit = m_stress.Fit(m_command, swept,
+    const Result<void> fit = m_stress.Fit(m_command, swept, m_sweep.Values(),
                                           {true, false, false, samples::synthesis::kPanelFskSteps,
                                            samples::synthesis::sample_headroom::Waveform::kSquare});
     if (!fit) return Error{fit.error()};

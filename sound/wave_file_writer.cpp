@@ -39,22 +39,24 @@ private:
     std::size_t m_size = 0;
 };
 
-// RIFF chunk, "fmt " chunk for 8-bit mono PCM, and the "data" chunk header.
+// RIFF chunk, "fmt " chunk for mono PCM of 8 or 16 bits, and the "data" chunk header.
 // Sizes are final when written; the data has no pad byte, even at odd lengths.
 std::array<std::uint8_t, kWaveHeaderBytes> MakeHeader(std::uint32_t dataLength,
-                                                      std::uint32_t samplesPerSecond) {
+                                                      std::uint32_t samplesPerSecond,
+                                                      std::uint16_t bitsPerSample) {
+    const auto bytesPerSample = static_cast<std::uint16_t>(bitsPerSample / 8);
     HeaderBuilder header;
     header.PutTag("RIFF");
     header.PutU32(dataLength + 36);
     header.PutTag("WAVE");
     header.PutTag("fmt ");
     header.PutU32(16);
-    header.PutU16(1);                 // PCM
-    header.PutU16(1);                 // mono
-    header.PutU32(samplesPerSecond);  // samples per second
-    header.PutU32(samplesPerSecond);  // bytes per second: one byte per sample
-    header.PutU16(1);                 // block alignment
-    header.PutU16(8);                 // bits per sample
+    header.PutU16(1);                                  // PCM
+    header.PutU16(1);                                  // mono
+    header.PutU32(samplesPerSecond);                   // samples per second
+    header.PutU32(samplesPerSecond * bytesPerSample);  // bytes per second
+    header.PutU16(bytesPerSample);                     // block alignment
+    header.PutU16(bitsPerSample);
     header.PutTag("data");
     header.PutU32(dataLength);
     return header.Bytes();
@@ -64,9 +66,11 @@ bool IsStandardOutput(const std::string& fileName) { return fileName == kStandar
 
 }  // namespace
 
-WaveFileWriter::WaveFileWriter(std::string fileName, std::uint32_t samplesPerSecond)
+WaveFileWriter::WaveFileWriter(std::string fileName, std::uint32_t samplesPerSecond,
+                               std::uint16_t bitsPerSample)
     : m_fileName(std::move(fileName)),
       m_samplesPerSecond(samplesPerSecond),
+      m_bitsPerSample(bitsPerSample),
       m_toStandardOutput(IsStandardOutput(m_fileName)) {}
 
 WaveFileWriter::~WaveFileWriter() {
@@ -108,7 +112,7 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
         }
     }
     m_open = true;
-    const auto header = MakeHeader(dataLength, m_samplesPerSecond);
+    const auto header = MakeHeader(dataLength, m_samplesPerSecond, m_bitsPerSample);
     Put(header.data(), header.size());
     if (m_error != 0) {
         Close();
@@ -143,8 +147,8 @@ bool WaveFileWriter::Close() {
 
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
                    std::uint32_t dataLength, int& error, std::vector<std::uint8_t>* contents,
-                   std::uint32_t samplesPerSecond) {
-    WaveFileWriter writer(fileName, samplesPerSecond);
+                   std::uint32_t samplesPerSecond, std::uint16_t bitsPerSample) {
+    WaveFileWriter writer(fileName, samplesPerSecond, bitsPerSample);
     if (writer.Open(dataLength)) {
         writer.Append(samples, dataLength);
         writer.Close();

@@ -98,6 +98,14 @@ void AppendCharacter(std::string& text, std::uint32_t code) {
 
 bool EndsText(std::uint32_t code) { return code == air::kPocsagAlphaFill || code == kNul; }
 
+std::vector<std::uint8_t> WholeCodes(const std::vector<std::uint32_t>& words, int bits) {
+    InformationReader reader(words);
+    std::vector<std::uint8_t> codes;
+    while (reader.BitsLeft() >= static_cast<std::size_t>(bits))
+        codes.push_back(static_cast<std::uint8_t>(reader.TakeLsbFirst(bits)));
+    return codes;
+}
+
 }  // namespace
 
 Result<std::vector<std::uint32_t>> EncodePocsagNumeric(std::string_view text) {
@@ -142,24 +150,25 @@ Result<std::vector<std::uint32_t>> EncodePocsagAlphanumeric(std::string_view utf
 }
 
 std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>& words) {
-    InformationReader reader(words);
-    std::string text;
-    while (reader.BitsLeft() >= air::kPocsagNumericDigitBits) {
-        const char c =
-            air::kPocsagNumericCharacters[reader.TakeLsbFirst(air::kPocsagNumericDigitBits)];
-        if (c == air::kPocsagNumericSpare) return std::nullopt;
-        text += c;
-    }
+    std::string text = DecodePocsagDigits(words);
+    if (text.find(air::kPocsagNumericSpare) != std::string::npos) return std::nullopt;
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 
 std::string DecodePocsagDigits(const std::vector<std::uint32_t>& words) {
-    InformationReader reader(words);
     std::string text;
-    while (reader.BitsLeft() >= air::kPocsagNumericDigitBits)
-        text += air::kPocsagNumericCharacters[reader.TakeLsbFirst(air::kPocsagNumericDigitBits)];
+    for (const std::uint8_t code : PocsagDigitCodes(words))
+        text += air::kPocsagNumericCharacters[code];
     return text;
+}
+
+std::vector<std::uint8_t> PocsagDigitCodes(const std::vector<std::uint32_t>& words) {
+    return WholeCodes(words, air::kPocsagNumericDigitBits);
+}
+
+std::vector<std::uint8_t> PocsagCharacterCodes(const std::vector<std::uint32_t>& words) {
+    return WholeCodes(words, air::kPocsagAlphaCharacterBits);
 }
 
 PocsagTextReading ReadPocsagText(const std::vector<std::uint32_t>& words) {

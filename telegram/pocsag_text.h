@@ -31,6 +31,12 @@ std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>&
 // pager would show.
 std::string DecodePocsagDigits(const std::vector<std::uint32_t>& words);
 
+// The codes of every whole character the words hold, in the order sent, whatever they mean:
+// 4-bit digits (0 to 15) or 7-bit characters (0 to 127); the bits left over at the end,
+// too few for one more, are left out.
+std::vector<std::uint8_t> PocsagDigitCodes(const std::vector<std::uint32_t>& words);
+std::vector<std::uint8_t> PocsagCharacterCodes(const std::vector<std::uint32_t>& words);
+
 // Reads the words as 7-bit characters up to the first end-of-transmission or NUL
 // character, the German letters in UTF-8. `closed` tells whether the text consisted of
 // printable characters only and was closed by an end-of-transmission character followed by

@@ -109,8 +109,8 @@ TEST(DoubleToneDetector, TolerancesAndDurations) {
         builder.AppendSilence(0.2);
         builder.AppendDoubleTone(c.lowerHertz, 0.5, c.upperHertz, 0.5, c.seconds);
         builder.AppendSilence(0.2);
-        const std::vector<messages::SirenTone> tones =
-            Detect(Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+        const std::vector<messages::SirenTone> tones = Detect(
+            Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1, 8), {}));
         ASSERT_EQ(tones.size(), c.expected);
         if (c.expected == 0) continue;
         EXPECT_NEAR(tones[0].base.hertz, c.lowerHertz, 0.1);
@@ -128,7 +128,7 @@ TEST(DoubleToneDetector, KindsInTurnAndTwist) {
     builder.AppendDoubleTone(675.0, 0.5, 1010.0, 0.5, 2.5);
     builder.AppendDoubleTone(675.0, 0.75, 1860.0, 0.25, 2.5);  // -9.5 dB twist
     const std::vector<messages::SirenTone> tones =
-        Detect(Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+        Detect(Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1, 8), {}));
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_STREQ(tones[0].kind->name, "warnung");
     EXPECT_STREQ(tones[1].kind->name, "entwarnung");
