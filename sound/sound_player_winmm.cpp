@@ -149,7 +149,7 @@ Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayer(const std::string& device) 
         return std::unique_ptr<SoundPlayer>(std::make_unique<WinmmSoundPlayer>());
     unsigned id = 0;
     if (!FindWaveOutDevice(device, id))
-        return Error{"no wave-out device of the name " + device + " (see --list-devices)"};
+        return Error{"no wave-out device of the name " + device + "; --list-devices names them"};
     return std::unique_ptr<SoundPlayer>(std::make_unique<WaveOutSoundPlayer>(id));
 }
 

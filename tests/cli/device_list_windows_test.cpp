@@ -2,6 +2,7 @@
 // device the system has, under the name --device and --play-device take, with what it offers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +35,32 @@ TEST(DeviceListOnWindows, TheDefaultThenEveryWaveDeviceWithItsRatesAndChannels) 
         EXPECT_NE(listed.out.find("    wave-in device\n"), std::string::npos) << listed.out;
         EXPECT_NE(listed.out.find("    wave-out device\n"), std::string::npos) << listed.out;
     }
+}
+
+// --play-device plays on the wave-out device of the name --list-devices prints; a name no
+// device has is refused, never played on the default output instead.
+TEST(DeviceListOnWindows, PlayDeviceTakesAWaveOutDeviceByItsListedName) {
+    const CliRun listed = RunCli({"--list-devices"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    std::string device;
+    std::istringstream text(listed.out);
+    const std::string playback = "  (playback)";
+    for (std::string line; device.empty() && std::getline(text, line);) {
+        if (line.size() > playback.size() &&
+            line.compare(line.size() - playback.size(), playback.size(), playback) == 0)
+            device = line.substr(0, line.size() - playback.size());
+    }
+    ASSERT_FALSE(device.empty()) << listed.out;
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "quorvel-play-device.wav").string();
+    const CliRun played = RunCli({"status", "3", "-o", file, "--play", "--play-device", device});
+    EXPECT_EQ(played.exitCode, 0) << device << ": " << played.err;
+    const CliRun refused =
+        RunCli({"status", "3", "-o", file, "--play", "--play-device", "no such device"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("no wave-out device of the name no such device"), std::string::npos)
+        << refused.err;
+    std::filesystem::remove(file);
 }
 
 }  // namespace

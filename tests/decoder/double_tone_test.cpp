@@ -28,8 +28,9 @@ std::vector<messages::SirenTone> Detect(const receive::stages::DecoderAudio& aud
                           std::get<messages::SirenTone>(messages[m]).durationSeconds,
                       static_cast<double>(i + count) / audio.samplesPerSecond);
         }
+        // To a nanosecond: 32-bit x87 keeps the quotient's excess precision on one side only.
         EXPECT_LE(detector.SettledSeconds(),
-                  static_cast<double>(i + count) / audio.samplesPerSecond);
+                  static_cast<double>(i + count) / audio.samplesPerSecond + 1e-9);
     }
     detector.Finish();
     detector.TakeMessages(messages);
