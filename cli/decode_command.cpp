@@ -11,12 +11,10 @@
 #include "cli/command_line.h"
 #include "cli/device_list.h"
 #include "cli/error_report.h"
+#include "cli/exec_sink.h"
 #include "cli/five_tone_standard_option.h"
 #include "cli/message_output.h"
 #include "cli/monitor_input.h"
-#ifndef _WIN32
-#include "cli/exec_sink.h"
-#endif
 #ifdef QUORVEL_MQTT
 #include "cli/mqtt_sink.h"
 #endif
@@ -203,7 +201,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
                          "variables (QUORVEL_FAMILY, QUORVEL_TYPE, QUORVEL_CHANNEL, "
                          "QUORVEL_TIME, ...), never through a shell; a program that fails, "
                          "writes anything or runs too long is reported on standard error with "
-                         "the message's time. Linux only.")
+                         "the message's time.")
             ->type_name("PROGRAM");
     m_command
         ->add_option("--exec-jobs", m_execJobs,
@@ -216,7 +214,7 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
     m_command
         ->add_option("--exec-timeout", m_execTimeoutSeconds,
                      "End a program of --exec that runs longer than SECONDS (default 30): "
-                     "SIGTERM, and SIGKILL 2 s later.")
+                     "SIGTERM, and SIGKILL 2 s later (on Windows it is terminated).")
         ->check(CLI::Range(0.01, 86400.0))
         ->type_name("SECONDS")
         ->needs(exec);
@@ -386,18 +384,10 @@ bool DecodeCommand::WriteReport(const report::HtmlReport& report) const {
 
 bool DecodeCommand::StartSinks(const OutputOptions& output, std::vector<MessageSink*>& sinks) {
     if (!m_execArgv.empty()) {
-#ifdef _WIN32
-        ReportUsageError(
-            "--exec is not available on Windows; read the JSON lines of --json "
-            "from standard output instead",
-            "decode");
-        return false;
-#else
         auto exec = std::make_unique<ExecSink>(
             output, ExecSettings{m_execArgv, m_execJobs, m_execTimeoutSeconds});
         sinks.push_back(exec.get());
         m_exec = std::move(exec);
-#endif
     }
 #ifdef QUORVEL_MQTT
     if (!m_mqttUrl.empty()) {
@@ -419,9 +409,7 @@ bool DecodeCommand::StartSinks(const OutputOptions& output, std::vector<MessageS
 }
 
 void DecodeCommand::StopSinks() {
-#ifndef _WIN32
     if (m_exec) static_cast<ExecSink&>(*m_exec).Stop();
-#endif
 #ifdef QUORVEL_MQTT
     // What waits for the broker gets a few seconds to go out at the end of a file or a stop.
     constexpr double kMqttDrainSeconds = 5.0;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <variant>
 
+#include "cli/repeat_collapse.h"
 #include "sound/sample_sources.h"
 #include "sound/source_stop.h"
 
@@ -36,6 +38,19 @@ bool WaitUnlessStopped(std::chrono::milliseconds delay) {
     return !sound::SourceStopRequested();
 }
 
+// The decoder's own copy of a message handed on at a stall starts where that one did, to the
+// rounding of a bit timing fitted again; no two messages of the same content start this close.
+constexpr double kSameStartSeconds = 0.010;
+
+template <typename HandedAhead>
+auto FindHandedAhead(std::vector<HandedAhead>& ahead, const messages::DecodedMessage& message) {
+    const std::string key = RepeatKey(message);
+    const double start = messages::StartSeconds(message);
+    return std::find_if(ahead.begin(), ahead.end(), [&](const HandedAhead& handed) {
+        return handed.key == key && std::abs(handed.startSeconds - start) < kSameStartSeconds;
+    });
+}
+
 std::string DeviceLabel(const DeviceChoice& device) {
     if (!device.label.empty()) return device.label;
     return device.name.empty() ? kDefaultDevice : device.name;
@@ -57,13 +72,28 @@ ChannelDecoders::ChannelDecoders(const sound::SampleSource& source,
                     receive::StreamingDecoder(source.SamplesPerSecond(), settings.standard,
                                               settings.measure, settings.families, settings.plots,
                                               settings.pocsagType),
+                    {},
                     {}}));
     }
 }
 
 void ChannelDecoders::Run(sound::SampleSource& source, MessageDispatch& dispatch) {
     std::vector<float> frames(kReadFrames * m_sourceChannels);
-    while (const std::size_t got = source.Read(frames)) {
+    bool stalled = false;
+    while (true) {
+        // Once what is complete has gone out at a stall, there is nothing to do until the
+        // input comes again.
+        const sound::ReadDeadline deadline =
+            stalled ? sound::ReadDeadline() : sound::ReadDeadline::After(kStallWait);
+        const std::size_t got = source.Read(frames, deadline);
+        if (got == 0) {
+            if (!deadline.Passed() || sound::SourceStopRequested() || !source.Error().empty())
+                break;
+            for (const auto& channel : m_channels) HandOnAtStall(*channel, dispatch);
+            stalled = true;
+            continue;
+        }
+        stalled = false;
         const std::size_t count = got / m_sourceChannels;
         m_framesRead += count;
         m_clock.Read(m_framesRead, WallClock::now());
@@ -88,11 +118,35 @@ double ChannelDecoders::DecodedSeconds() const {
 
 void ChannelDecoders::HandOn(Channel& channel, MessageDispatch& dispatch) {
     for (messages::DecodedMessage& message : channel.decoder.TakeMessages()) {
-        m_anyValid = m_anyValid || IsValid(message);
-        const double start = messages::StartSeconds(message);
-        dispatch.Heard({channel.label, std::move(message), start, m_clock.HeardAt(start)});
+        const auto ahead = FindHandedAhead(channel.ahead, message);
+        if (ahead != channel.ahead.end()) {
+            channel.ahead.erase(ahead);
+            continue;
+        }
+        Hand(channel, std::move(message), dispatch);
     }
-    dispatch.Settled(channel.label, channel.decoder.SettledSeconds(), DecodedSeconds());
+    const double settled = channel.decoder.SettledSeconds();
+    std::erase_if(channel.ahead, [&](const HandedAhead& handed) {
+        return handed.startSeconds + kSameStartSeconds < settled;
+    });
+    dispatch.Settled(channel.label, settled, DecodedSeconds());
+}
+
+void ChannelDecoders::HandOnAtStall(Channel& channel, MessageDispatch& dispatch) {
+    for (messages::DecodedMessage& message : channel.decoder.MessagesIfEndedNow()) {
+        // A second stall before the decoder has caught up finds the same messages again.
+        if (!IsValid(message) || FindHandedAhead(channel.ahead, message) != channel.ahead.end())
+            continue;
+        channel.ahead.push_back({RepeatKey(message), messages::StartSeconds(message)});
+        Hand(channel, std::move(message), dispatch);
+    }
+}
+
+void ChannelDecoders::Hand(Channel& channel, messages::DecodedMessage message,
+                           MessageDispatch& dispatch) {
+    m_anyValid = m_anyValid || IsValid(message);
+    const double start = messages::StartSeconds(message);
+    dispatch.Heard({channel.label, std::move(message), start, m_clock.HeardAt(start)});
 }
 
 std::size_t DeviceChannelsFor(const std::optional<ChannelSelection>& selection) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -33,19 +34,33 @@ public:
                     const std::vector<std::string>& labels, const DecoderSettings& settings);
 
     // Reads the source to its end (or a stop, or an error), handing on each message as soon
-    // as it is complete.
+    // as it is complete, and when the input stops coming for kStallWait, what is complete by
+    // then.
     void Run(sound::SampleSource& source, MessageDispatch& dispatch);
+    static constexpr std::chrono::milliseconds kStallWait{100};
     // True when any message heard so far was valid.
     bool AnyValid() const { return m_anyValid; }
 
 private:
+    // A message handed on at a stall, before its decoder had it: its own copy, when it comes,
+    // is not handed on again.
+    struct HandedAhead {
+        std::string key;  // RepeatKey
+        double startSeconds;
+    };
     struct Channel {
         std::size_t index;  // in the source's frames
         std::string label;
         receive::StreamingDecoder decoder;
         std::vector<float> samples;
+        std::vector<HandedAhead> ahead;
     };
     void HandOn(Channel& channel, MessageDispatch& dispatch);
+    // The input has stopped coming: hands on what the decoder would give if it had ended
+    // here, as far as it is valid (a message that the stall cut short goes on when the audio
+    // comes again, and is handed on whole then).
+    void HandOnAtStall(Channel& channel, MessageDispatch& dispatch);
+    void Hand(Channel& channel, messages::DecodedMessage message, MessageDispatch& dispatch);
     double DecodedSeconds() const;
 
     std::size_t m_sourceChannels;

@@ -1,11 +1,10 @@
 #include "cli/mqtt_sink.h"
 
-#include <mosquitto.h>
-
 #include <chrono>
 #include <fstream>
 
 #include "cli/error_report.h"
+#include "cli/mosquitto_library.h"
 #include "report/json_line.h"
 
 namespace quorvel::cli {
@@ -77,10 +76,10 @@ std::string TopicLevel(const std::string& label) {
 
 MqttSink::~MqttSink() {
     if (!m_client) return;
-    mosquitto_disconnect(m_client);
-    mosquitto_loop_stop(m_client, true);
-    mosquitto_destroy(m_client);
-    mosquitto_lib_cleanup();
+    m_library->mosquitto_disconnect(m_client);
+    m_library->mosquitto_loop_stop(m_client, true);
+    m_library->mosquitto_destroy(m_client);
+    m_library->mosquitto_lib_cleanup();
 }
 
 bool MqttSink::Start(const MqttSettings& settings, std::string& error) {
@@ -94,42 +93,45 @@ bool MqttSink::Start(const MqttSettings& settings, std::string& error) {
         }
         std::getline(file, password);
     }
-    mosquitto_lib_init();
-    m_client = mosquitto_new(nullptr, true, this);
+    m_library = LoadMosquittoLibrary(error);
+    if (!m_library) return false;
+    m_library->mosquitto_lib_init();
+    m_client = m_library->mosquitto_new(nullptr, true, this);
     if (!m_client) {
         error = "cannot make an MQTT client";
         return false;
     }
-    mosquitto_connect_callback_set(m_client, OnConnect);
-    mosquitto_disconnect_callback_set(m_client, OnDisconnect);
-    mosquitto_publish_callback_set(m_client, OnPublish);
-    mosquitto_reconnect_delay_set(m_client, kReconnectMinSeconds, kReconnectMaxSeconds, true);
-    if (!user.empty() &&
-        mosquitto_username_pw_set(m_client, user.c_str(), password.c_str()) != MOSQ_ERR_SUCCESS) {
+    m_library->mosquitto_connect_callback_set(m_client, OnConnect);
+    m_library->mosquitto_disconnect_callback_set(m_client, OnDisconnect);
+    m_library->mosquitto_publish_callback_set(m_client, OnPublish);
+    m_library->mosquitto_reconnect_delay_set(m_client, kReconnectMinSeconds, kReconnectMaxSeconds,
+                                             true);
+    if (!user.empty() && m_library->mosquitto_username_pw_set(
+                             m_client, user.c_str(), password.c_str()) != MOSQ_ERR_SUCCESS) {
         error = "cannot use the credentials of " + settings.authFile;
         return false;
     }
     if (settings.target.tls) {
         // The broker's certificate is always checked, its name included: against the given
         // authority, else the system's.
-        const int result = mosquitto_tls_set(
+        const int result = m_library->mosquitto_tls_set(
             m_client, settings.caFile.empty() ? nullptr : settings.caFile.c_str(),
             settings.caFile.empty() ? kSystemCertificates : nullptr, nullptr, nullptr, nullptr);
         if (result != MOSQ_ERR_SUCCESS) {
-            error = std::string("cannot use TLS: ") + mosquitto_strerror(result);
+            error = std::string("cannot use TLS: ") + m_library->mosquitto_strerror(result);
             return false;
         }
-        mosquitto_tls_opts_set(m_client, 1, nullptr, nullptr);
-        mosquitto_tls_insecure_set(m_client, false);
+        m_library->mosquitto_tls_opts_set(m_client, 1, nullptr, nullptr);
+        m_library->mosquitto_tls_insecure_set(m_client, false);
     }
-    const int connected = mosquitto_connect_async(m_client, settings.target.host.c_str(),
-                                                  settings.target.port, kKeepAliveSeconds);
+    const int connected = m_library->mosquitto_connect_async(
+        m_client, settings.target.host.c_str(), settings.target.port, kKeepAliveSeconds);
     if (connected != MOSQ_ERR_SUCCESS && connected != MOSQ_ERR_ERRNO) {
-        error = std::string("cannot reach the broker: ") + mosquitto_strerror(connected);
+        error = std::string("cannot reach the broker: ") + m_library->mosquitto_strerror(connected);
         return false;
     }
     // A broker not there yet is tried again by the client's own thread.
-    if (mosquitto_loop_start(m_client) != MOSQ_ERR_SUCCESS) {
+    if (m_library->mosquitto_loop_start(m_client) != MOSQ_ERR_SUCCESS) {
         error = "cannot start the MQTT client";
         return false;
     }
@@ -154,9 +156,9 @@ void MqttSink::Take(const HeardMessage& heard) {
 void MqttSink::SendNext() {
     if (!m_connected || m_inFlight || m_queue.empty()) return;
     const Outgoing& next = m_queue.front();
-    const int result = mosquitto_publish(m_client, &m_inFlightMid, next.topic.c_str(),
-                                         static_cast<int>(next.payload.size()), next.payload.data(),
-                                         kQosAtLeastOnce, false);
+    const int result = m_library->mosquitto_publish(m_client, &m_inFlightMid, next.topic.c_str(),
+                                                    static_cast<int>(next.payload.size()),
+                                                    next.payload.data(), kQosAtLeastOnce, false);
     // Not sent: it waits until the connection is back.
     m_inFlight = result == MOSQ_ERR_SUCCESS;
 }
@@ -165,7 +167,7 @@ void MqttSink::OnConnect(mosquitto*, void* self, int result) {
     auto* sink = static_cast<MqttSink*>(self);
     if (result != 0) {
         ReportError("MQTT broker " + sink->m_settings.target.host + ": " +
-                    mosquitto_connack_string(result));
+                    sink->m_library->mosquitto_connack_string(result));
         return;
     }
     const std::lock_guard lock(sink->m_mutex);

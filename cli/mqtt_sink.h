@@ -14,6 +14,8 @@ struct mosquitto;
 
 namespace quorvel::cli {
 
+struct MosquittoLibrary;
+
 // Where --mqtt publishes: mqtt://HOST[:PORT]/PREFIX, or mqtts:// for TLS.
 struct MqttTarget {
     bool tls = false;
@@ -61,6 +63,7 @@ private:
 
     OutputOptions m_options;
     MqttSettings m_settings;
+    const MosquittoLibrary* m_library = nullptr;
     mosquitto* m_client = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_changed;

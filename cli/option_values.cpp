@@ -40,32 +40,27 @@ std::string QuoteInput(const std::string& text) {
     return "\"" + text.substr(0, end) + (end < text.size() ? kEllipsis : "") + "\"";
 }
 
-bool ToHexNumberField(const std::string& value, std::size_t maxDigits, bool emptyAllowed,
-                      const char* what, std::string& field, std::string& error) {
+Result<std::string> ToHexNumberField(const std::string& value, std::size_t maxDigits,
+                                     bool emptyAllowed, const char* what) {
     const bool fits = (emptyAllowed || !value.empty()) && value.size() <= maxDigits &&
                       std::all_of(value.begin(), value.end(), IsHexDigit);
     if (!fits) {
-        error = std::string(what) + " takes " + (emptyAllowed ? "0" : "1") + " to " +
-                std::to_string(maxDigits) + " hex digits, not " + QuoteInput(value);
-        return false;
+        return Error{std::string(what) + " takes " + (emptyAllowed ? "0" : "1") + " to " +
+                     std::to_string(maxDigits) + " hex digits, not " + QuoteInput(value)};
     }
-    field = value.empty() ? value : std::string(maxDigits - value.size(), '0') + value;
-    return true;
+    return value.empty() ? value : std::string(maxDigits - value.size(), '0') + value;
 }
 
-bool ToDecimalDigitsField(const std::string& value, std::size_t maxDigits, const char* what,
-                          const char* otherForm, std::string& field, std::string& error) {
+Result<std::string> ToDecimalDigitsField(const std::string& value, std::size_t maxDigits,
+                                         const char* what, const char* otherForm) {
     if (value.size() > maxDigits || !std::all_of(value.begin(), value.end(), IsDecimalDigit)) {
-        error = std::string(what) + " takes 0 to " + std::to_string(maxDigits) +
-                " digits 0 to 9, or " + otherForm + ", not " + QuoteInput(value);
-        return false;
+        return Error{std::string(what) + " takes 0 to " + std::to_string(maxDigits) +
+                     " digits 0 to 9, or " + otherForm + ", not " + QuoteInput(value)};
     }
-    field = value;
-    return true;
+    return value;
 }
 
-bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, std::string& field,
-                 std::string& error) {
+Result<std::string> ToFieldText(const std::string& utf8, std::size_t limit, const char* what) {
     air::Cp1252Conversion converted = air::ConvertUtf8ToCp1252(utf8);
     switch (converted.failure) {
         case air::Cp1252Conversion::Failure::kMalformedUtf8: {
@@ -73,26 +68,29 @@ bool ToFieldText(const std::string& utf8, std::size_t limit, const char* what, s
             std::snprintf(where, sizeof where, " (byte 0x%02X at offset %zu)",
                           static_cast<unsigned char>(utf8[converted.failureOffset]),
                           converted.failureOffset);
-            error = std::string(what) + " is not valid UTF-8" + where;
-            return false;
+            return Error{std::string(what) + " is not valid UTF-8" + where};
         }
         case air::Cp1252Conversion::Failure::kNotInCodePage: {
             std::size_t end = converted.failureOffset + 1;
             while (end < utf8.size() && IsUtf8Continuation(utf8[end])) ++end;
-            error = std::string(what) + " holds \"" +
-                    utf8.substr(converted.failureOffset, end - converted.failureOffset) + "\" (" +
-                    CodePointName(converted.codePoint) + "), which code page 1252 cannot represent";
-            return false;
+            return Error{std::string(what) + " holds \"" +
+                         utf8.substr(converted.failureOffset, end - converted.failureOffset) +
+                         "\" (" + CodePointName(converted.codePoint) +
+                         "), which code page 1252 cannot represent"};
         }
         case air::Cp1252Conversion::Failure::kNone: break;
     }
     if (converted.text.size() > limit) {
-        error = std::string(what) + " takes at most " + std::to_string(limit) +
-                " characters, not " + std::to_string(converted.text.size());
-        return false;
+        return Error{std::string(what) + " takes at most " + std::to_string(limit) +
+                     " characters, not " + std::to_string(converted.text.size())};
     }
-    field = std::move(converted.text);
-    return true;
+    return std::move(converted.text);
+}
+
+Result<void> StoreField(Result<std::string> converted, std::string& field) {
+    if (!converted) return Error{converted.error()};
+    field = std::move(*converted);
+    return {};
 }
 
 CLI::Validator PlainWholeNumber() {

@@ -115,28 +115,11 @@ int PocsagCommand::Run() {
     const samples::PocsagBaseband baseband{m_bitRate, m_samplesPerSecond, m_invert};
     sound::SoundOutput output;
     if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error, "pocsag");
-    std::optional<std::vector<std::uint8_t>> samples;
-    if (m_stress.GivenTo(m_command) || m_sweep.GivenTo(m_command)) {
-        if (m_sweep.GivenTo(m_command) && !m_sweep.Check(m_command, error))
-            return ReportUsageError(error, "pocsag");
-        const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
-        if (!m_stress.Fit(m_command, swept,
-                          {true, false, false, samples::synthesis::kPanelFskSteps,
-                           samples::synthesis::sample_headroom::Waveform::kSquare},
-                          error))
-            return ReportUsageError(error, "pocsag");
-        const SweepOption::MakeSignal make = [&](const samples::synthesis::StressSettings& stress,
-                                                 std::string& reason) {
-            return samples::synthesis::SynthesizePocsagBaseband(codewords, baseband, stress,
-                                                                reason);
-        };
-        samples = m_sweep.MakeOnceOrSwept(m_command, m_stress.Settings(), make, output.fileName,
-                                          m_samplesPerSecond, error);
-        if (!samples) return ReportUsageError(error, "pocsag");
-    } else {
-        samples = samples::RenderPocsagBaseband(codewords, baseband);
-        if (!samples) return ReportUsageError("the calls are too long for a WAVE file", "pocsag");
-    }
+    const Result<std::vector<std::uint8_t>> samples =
+        m_stress.GivenTo(m_command) || m_sweep.GivenTo(m_command)
+            ? SynthesizeSamples(codewords, baseband, output.fileName)
+            : samples::RenderPocsagBaseband(codewords, baseband);
+    if (!samples) return ReportUsageError(samples.error(), "pocsag");
 
     sound::SoundResult result;
     std::vector<std::uint8_t> written;
@@ -146,6 +129,25 @@ int PocsagCommand::Run() {
         result.playback = sound::PlaySoundFile(output, written);
     }
     return ReportSoundOutcome(output, result);
+}
+
+Result<std::vector<std::uint8_t>> PocsagCommand::SynthesizeSamples(
+    const std::vector<std::uint32_t>& codewords, const samples::PocsagBaseband& baseband,
+    const std::string& fileName) {
+    if (m_sweep.GivenTo(m_command)) {
+        if (const Result<void> checked = m_sweep.Check(m_command); !checked)
+            return Error{checked.error()};
+    }
+    const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
+    const Result<void> fit = m_stress.Fit(m_command, swept,
+                                          {true, false, false, samples::synthesis::kPanelFskSteps,
+                                           samples::synthesis::sample_headroom::Waveform::kSquare});
+    if (!fit) return Error{fit.error()};
+    const SweepOption::MakeSignal make = [&](const samples::synthesis::StressSettings& stress) {
+        return samples::synthesis::SynthesizePocsagBaseband(codewords, baseband, stress);
+    };
+    return m_sweep.MakeOnceOrSwept(m_command, m_stress.Settings(), make, fileName,
+                                   m_samplesPerSecond);
 }
 
 }  // namespace quorvel::cli

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "cli/sound_output_options.h"
 #include "cli/stress_options.h"
 #include "cli/sweep_option.h"
+#include "samples/pocsag_baseband.h"
 
 namespace quorvel::cli {
 
@@ -25,6 +27,12 @@ public:
     int Run();
 
 private:
+    // The calls' signal made by the parametric synthesis under the stress and sweep options,
+    // for `fileName`; fails when the options do not fit the signal.
+    Result<std::vector<std::uint8_t>> SynthesizeSamples(const std::vector<std::uint32_t>& codewords,
+                                                        const samples::PocsagBaseband& baseband,
+                                                        const std::string& fileName);
+
     CLI::App* m_command = nullptr;
     std::string m_address;
     std::string m_text;

@@ -32,7 +32,15 @@ std::string SignalCommands::DefaultVehicle() {
     return defaults.m_strKfzHigh + defaults.m_strKfzLow;
 }
 
-SignalCommands::SignalCommands(CLI::App& app) {
+bool SignalCommands::Given(const CLI::App* command) { return command && command->parsed(); }
+
+SignalCommands::SignalCommands(CLI::App& app, const std::string& only) {
+    if (only.empty() || only == "status") AddStatusCommand(app);
+    if (only.empty() || only == "text") AddTextCommand(app);
+    if (only.empty() || only == "alarm") AddAlarmCommand(app);
+}
+
+void SignalCommands::AddStatusCommand(CLI::App& app) {
     m_statusCommand = app.add_subcommand("status", "Send the FMS status telegram of a status key.");
     m_statusCommand->add_option("KEY", m_statusKey, "The status key pressed: one hex digit 0 to F.")
         ->required();
@@ -52,7 +60,9 @@ SignalCommands::SignalCommands(CLI::App& app) {
                                 "With --await-ack: the capture device to listen on (default "
                                 "\"default\").");
     AddRetryOptions(m_statusCommand, m_retry);
+}
 
+void SignalCommands::AddTextCommand(CLI::App& app) {
     m_textCommand = app.add_subcommand(
         "text",
         "Send an FMS short text (\"!\"). A short text always goes towards the vehicle (\"zum "
@@ -60,7 +70,9 @@ SignalCommands::SignalCommands(CLI::App& app) {
     m_textCommand->add_option("TEXT", m_text, "The short text, at most 99 characters.")->required();
     AddAddressOptions(m_textCommand, false);
     AddOutputOptions(m_textCommand);
+}
 
+void SignalCommands::AddAlarmCommand(CLI::App& app) {
     m_alarmCommand =
         app.add_subcommand("alarm",
                            "Send the five-tone call 7 1 NUMBER (ZVEI1 or another standard), with "
@@ -115,40 +127,46 @@ panel::TelegramPlan SignalCommands::BuildFmsTelegrams(panel::PanelOwner& owner,
 
 CLI::App* SignalCommands::ParsedCommand() const {
     for (CLI::App* command : {m_statusCommand, m_textCommand, m_alarmCommand}) {
-        if (command->parsed()) return command;
+        if (Given(command)) return command;
     }
     return nullptr;
 }
 
 bool SignalCommands::Parsed() const { return ParsedCommand() != nullptr; }
 
-bool SignalCommands::FillPanelValues(panel::PanelValues& values, std::string& error) const {
+Result<void> SignalCommands::FillPanelValues(panel::PanelValues& values) const {
     std::string vehicle;
-    if (!ToHexNumberField(m_bos, panel::kBosMaxChars, false, "--bos", values.m_strBos, error) ||
-        !ToHexNumberField(m_country, panel::kLandMaxChars, false, "--country", values.m_strLand,
-                          error) ||
-        !ToHexNumberField(m_location, panel::kOrtMaxChars, false, "--location", values.m_strOrt,
-                          error) ||
-        !ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle", vehicle, error) ||
-        !ToHexNumberField(m_followUpCode, panel::kOrtstasteCodeMaxChars, true, "--follow-up",
-                          values.m_strOrtstasteCode, error) ||
-        (!AlarmOptions::WholeCallDigits(m_alarmNumber) &&
-         !ToDecimalDigitsField(m_alarmNumber, panel::kAlarmNumberMaxChars, "the alarm number",
-                               "five digits for a whole call", values.m_strAlarmNumber, error)) ||
-        !ToFieldText(m_text, panel::kKurztextMaxChars, "the short text", values.m_strKurztext,
-                     error)) {
-        return false;
+    // In the order the operator reads the options: the first that does not convert is reported.
+    const Result<void> stored[] = {
+        StoreField(ToHexNumberField(m_bos, panel::kBosMaxChars, false, "--bos"), values.m_strBos),
+        StoreField(ToHexNumberField(m_country, panel::kLandMaxChars, false, "--country"),
+                   values.m_strLand),
+        StoreField(ToHexNumberField(m_location, panel::kOrtMaxChars, false, "--location"),
+                   values.m_strOrt),
+        StoreField(ToHexNumberField(m_vehicle, kVehicleMaxChars, false, "--vehicle"), vehicle),
+        StoreField(
+            ToHexNumberField(m_followUpCode, panel::kOrtstasteCodeMaxChars, true, "--follow-up"),
+            values.m_strOrtstasteCode),
+        AlarmOptions::WholeCallDigits(m_alarmNumber)
+            ? Result<void>()
+            : StoreField(ToDecimalDigitsField(m_alarmNumber, panel::kAlarmNumberMaxChars,
+                                              "the alarm number", "five digits for a whole call"),
+                         values.m_strAlarmNumber),
+        StoreField(ToFieldText(m_text, panel::kKurztextMaxChars, "the short text"),
+                   values.m_strKurztext)};
+    for (const Result<void>& field : stored) {
+        if (!field) return field;
     }
     // The panel shows the vehicle number as two fields of two characters each.
     values.m_strKfzHigh = vehicle.substr(0, panel::kKfzHalfMaxChars);
     values.m_strKfzLow =
         vehicle.size() > panel::kKfzHalfMaxChars ? vehicle.substr(panel::kKfzHalfMaxChars) : "";
     values.m_bOrtstaste =
-        m_statusCommand->parsed() && m_statusCommand->count("--follow-up") > 0 ? 1 : 0;
+        Given(m_statusCommand) && m_statusCommand->count("--follow-up") > 0 ? 1 : 0;
     values.m_bBK = m_noBk ? 0 : 1;
     values.m_bTKI1 = m_noTki1 ? 0 : 1;
     values.m_bTKI2 = m_noTki2 ? 0 : 1;
-    return true;
+    return {};
 }
 
 int SignalCommands::SendAwaitingAck(panel::PanelOwner& owner, int status) {
@@ -173,10 +191,11 @@ int SignalCommands::Run() {
     panel::DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
     std::string error;
-    if (!FillPanelValues(owner.m_values, error)) return ReportUsageError(error, command);
+    if (const Result<void> filled = FillPanelValues(owner.m_values); !filled)
+        return ReportUsageError(filled.error(), command);
 
     std::optional<int> status;
-    if (m_statusCommand->parsed()) {
+    if (Given(m_statusCommand)) {
         status = HexKeyValue(m_statusKey);
         if (!status) {
             return ReportUsageError(
@@ -196,9 +215,10 @@ int SignalCommands::Run() {
 
     sound::SoundResult result;
     if (Synthesized()) {
-        if (!SendSynthesized(owner, status, output, result, error))
-            return ReportUsageError(error, command);
-    } else if (status || m_textCommand->parsed()) {
+        Result<sound::SoundResult> synthesized = SendSynthesized(owner, status, output);
+        if (!synthesized) return ReportUsageError(synthesized.error(), command);
+        result = *synthesized;
+    } else if (status || Given(m_textCommand)) {
         result = panel::SendTelegrams(owner, BuildFmsTelegrams(owner, status), output);
     } else if (const std::optional<air::ToneDigits> whole =
                    AlarmOptions::WholeCallDigits(m_alarmNumber)) {

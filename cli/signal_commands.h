@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "cli/alarm_options.h"
 #include "cli/link_commands.h"
 #include "cli/sound_output_options.h"
@@ -18,7 +19,8 @@ namespace quorvel::cli {
 // The commands status, text and alarm: the panel's keys, with the panel's fields as options.
 class SignalCommands {
 public:
-    explicit SignalCommands(CLI::App& app);
+    // Sets up the command named `only`, or all of them when it is empty.
+    explicit SignalCommands(CLI::App& app, const std::string& only = {});
 
     // True when one of these commands was given on the command line.
     bool Parsed() const;
@@ -28,6 +30,11 @@ public:
     int Run();
 
 private:
+    void AddStatusCommand(CLI::App& app);
+    void AddTextCommand(CLI::App& app);
+    void AddAlarmCommand(CLI::App& app);
+    // True when `command` is set up and was given.
+    static bool Given(const CLI::App* command);
     // The vehicle number as one entry: the panel's two fields of two characters each.
     static std::string DefaultVehicle();
     // The address fields of the FMS commands; `statusFlags` adds the direction and the flags
@@ -42,16 +49,15 @@ private:
     // acknowledged; returns the exit code.
     int SendAwaitingAck(panel::PanelOwner& owner, int status);
     CLI::App* ParsedCommand() const;
-    bool FillPanelValues(panel::PanelValues& values, std::string& error) const;
+    Result<void> FillPanelValues(panel::PanelValues& values) const;
     // True when the signal is to be made by the parametric synthesis rather than the panel's
     // exact path: a receiver-test option, a sweep, or an alarm the panel cannot send.
     bool Synthesized() const;
-    // Makes the signal that way, writes it and plays it, recording failures in `result`.
-    // Returns false with the reason in `error` when the options do not fit the signal.
+    // Makes the signal that way, writes it and plays it; what became of it, or why the
+    // options do not fit the signal.
     // Defined in synthesized_signal_command.cpp.
-    bool SendSynthesized(panel::PanelOwner& owner, std::optional<int> status,
-                         const sound::SoundOutput& output, sound::SoundResult& result,
-                         std::string& error);
+    Result<sound::SoundResult> SendSynthesized(panel::PanelOwner& owner, std::optional<int> status,
+                                               const sound::SoundOutput& output);
 
     CLI::App* m_statusCommand = nullptr;
     CLI::App* m_textCommand = nullptr;

@@ -80,30 +80,23 @@ bool StressOptions::GivenTo(const CLI::App* command) const {
     return false;
 }
 
-bool StressOptions::Fit(const CLI::App* command, const std::string& swept,
-                        const SignalTraits& signal, std::string& error) const {
+Result<void> StressOptions::Fit(const CLI::App* command, const std::string& swept,
+                                const SignalTraits& signal) const {
     const auto given = [&](const char* name) {
         return command->count(Dashed(name)) > 0 || swept == name;
     };
-    if (!signal.dataBits && given("flip-bits")) {
-        error = "--flip-bits applies to FMS telegrams and POCSAG calls only";
-        return false;
-    }
-    if (!signal.bitSync && given("sync-ones")) {
-        error = "--sync-ones applies to FMS telegrams only";
-        return false;
-    }
-    if (!signal.twoTones && given("twist")) {
-        error = "--twist needs two tones: FMS, or a siren double tone (--siren)";
-        return false;
-    }
+    if (!signal.dataBits && given("flip-bits"))
+        return Error{"--flip-bits applies to FMS telegrams and POCSAG calls only"};
+    if (!signal.bitSync && given("sync-ones"))
+        return Error{"--sync-ones applies to FMS telegrams only"};
+    if (!signal.twoTones && given("twist"))
+        return Error{"--twist needs two tones: FMS, or a siren double tone (--siren)"};
     // A swept value is checked by the sweep's own limits; a fixed one here.
     if (swept != "level" && swept != "snr") {
-        error = samples::synthesis::sample_headroom::Refusal(
+        return samples::synthesis::sample_headroom::CheckHeadroom(
             signal.waveform, m_settings.levelDbfs, signal.defaultPeakSteps, m_settings.snrDb);
-        if (!error.empty()) return false;
     }
-    return true;
+    return {};
 }
 
 }  // namespace quorvel::cli

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "base/result.h"
 #include "samples/synthesis/sample_headroom.h"
 #include "samples/synthesis/stress_settings.h"
 
@@ -40,10 +41,9 @@ public:
     };
 
     // Checks that the options given fit the signal; `swept` names an option a sweep steps
-    // (empty: none), and that the level and noise given fit the samples. Returns false with
-    // the reason in `error`.
-    bool Fit(const CLI::App* command, const std::string& swept, const SignalTraits& signal,
-             std::string& error) const;
+    // (empty: none), and that the level and noise given fit the samples.
+    Result<void> Fit(const CLI::App* command, const std::string& swept,
+                     const SignalTraits& signal) const;
 
     const samples::synthesis::StressSettings& Settings() const { return m_settings; }
 

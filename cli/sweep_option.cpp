@@ -67,31 +67,27 @@ void SweepOption::AddTo(CLI::App* command) {
 
 bool SweepOption::GivenTo(const CLI::App* command) const { return command->count("--sweep") > 0; }
 
-bool SweepOption::Check(const CLI::App* command, std::string& error) {
+Result<void> SweepOption::Check(const CLI::App* command) {
     double from = 0.0, to = 0.0, step = 0.0;
     if (!ParseSweep(m_text, m_name, from, to, step, m_decimals)) {
-        error = "--sweep: \"" + m_text +
-                "\" is not NAME=FROM:TO:STEP with plain numbers of at most " +
-                std::to_string(kMaxDecimals) + " decimals";
-        return false;
+        return Error{"--sweep: \"" + m_text +
+                     "\" is not NAME=FROM:TO:STEP with plain numbers of at most " +
+                     std::to_string(kMaxDecimals) + " decimals"};
     }
     const StressOptionRow* row = StressOptions::Find(m_name);
     if (!row || m_name == "snr-seed" || m_name == "flip-seed") {
-        error = "--sweep: \"" + m_name + "\" is not an option a sweep can step";
-        return false;
+        return Error{"--sweep: \"" + m_name + "\" is not an option a sweep can step"};
     }
     if (command->count("--" + m_name) > 0) {
-        error = "--sweep: --" + m_name + " cannot be given as well";
-        return false;
+        return Error{"--sweep: --" + m_name + " cannot be given as well"};
     }
     if (!(step > 0.0)) {
-        error = "--sweep: the step of \"" + m_text + "\" must be above 0";
-        return false;
+        return Error{"--sweep: the step of \"" + m_text + "\" must be above 0"};
     }
     const double steps = std::floor(std::fabs(to - from) / step + kStepSlack);
     if (steps + 1 > static_cast<double>(kMaxSteps)) {
-        error = "--sweep: \"" + m_text + "\" has more than " + std::to_string(kMaxSteps) + " steps";
-        return false;
+        return Error{"--sweep: \"" + m_text + "\" has more than " + std::to_string(kMaxSteps) +
+                     " steps"};
     }
     m_values.clear();
     const double direction = to < from ? -1.0 : 1.0;
@@ -101,17 +97,16 @@ bool SweepOption::Check(const CLI::App* command, std::string& error) {
         const double value = std::round((from + direction * k * step) * scale) / scale + 0.0;
         const std::string shown = Decimal(value);
         if (row->whole && value != std::round(value)) {
-            error = "--sweep: the step " + shown + " of --" + m_name + " is not a whole number";
-            return false;
+            return Error{"--sweep: the step " + shown + " of --" + m_name +
+                         " is not a whole number"};
         }
         if (value < row->lowest - kStepSlack || value > row->highest + kStepSlack) {
-            error = "--sweep: the step " + shown + " of --" + m_name + " is outside " +
-                    RangeText(row->lowest, row->highest);
-            return false;
+            return Error{"--sweep: the step " + shown + " of --" + m_name + " is outside " +
+                         RangeText(row->lowest, row->highest)};
         }
         m_values.push_back(value);
     }
-    return true;
+    return {};
 }
 
 std::string SweepOption::Decimal(double value) const {
@@ -120,9 +115,10 @@ std::string SweepOption::Decimal(double value) const {
     return text.str();
 }
 
-std::optional<std::vector<std::uint8_t>> SweepOption::Run(
-    const samples::synthesis::StressSettings& base, const MakeSignal& make,
-    std::uint32_t samplesPerSecond, std::ostream& table, std::string& error) const {
+Result<std::vector<std::uint8_t>> SweepOption::Run(const samples::synthesis::StressSettings& base,
+                                                   const MakeSignal& make,
+                                                   std::uint32_t samplesPerSecond,
+                                                   std::ostream& table) const {
     const StressOptionRow* row = StressOptions::Find(m_name);
     const std::size_t pauseSamples =
         static_cast<std::size_t>(std::llround(m_pauseSeconds * samplesPerSecond));
@@ -130,13 +126,12 @@ std::optional<std::vector<std::uint8_t>> SweepOption::Run(
     for (std::size_t k = 0; k < m_values.size(); ++k) {
         samples::synthesis::StressSettings settings = base;
         row->set(settings, m_values[k]);
-        const std::optional<std::vector<std::uint8_t>> signal = make(settings, error);
-        if (!signal) return std::nullopt;
+        const Result<std::vector<std::uint8_t>> signal = make(settings);
+        if (!signal) return Error{signal.error()};
         if (static_cast<double>(samples.size() + signal->size() + pauseSamples) >
             kMaxSweepSeconds * samplesPerSecond) {
-            error = "--sweep: the file would last more than " +
-                    std::to_string(static_cast<int>(kMaxSweepSeconds / 60)) + " minutes";
-            return std::nullopt;
+            return Error{"--sweep: the file would last more than " +
+                         std::to_string(static_cast<int>(kMaxSweepSeconds / 60)) + " minutes"};
         }
         const double start = static_cast<double>(samples.size()) / samplesPerSecond;
         samples.insert(samples.end(), signal->begin(), signal->end());
@@ -149,13 +144,12 @@ std::optional<std::vector<std::uint8_t>> SweepOption::Run(
     return samples;
 }
 
-std::optional<std::vector<std::uint8_t>> SweepOption::MakeOnceOrSwept(
+Result<std::vector<std::uint8_t>> SweepOption::MakeOnceOrSwept(
     const CLI::App* command, const samples::synthesis::StressSettings& base, const MakeSignal& make,
-    const std::string& fileName, std::uint32_t samplesPerSecond, std::string& error) const {
-    if (!GivenTo(command)) return make(base, error);
+    const std::string& fileName, std::uint32_t samplesPerSecond) const {
+    if (!GivenTo(command)) return make(base);
     std::ostringstream table;
-    std::optional<std::vector<std::uint8_t>> samples =
-        Run(base, make, samplesPerSecond, table, error);
+    Result<std::vector<std::uint8_t>> samples = Run(base, make, samplesPerSecond, table);
     if (samples) (fileName == "-" ? std::cerr : std::cout) << table.str() << std::flush;
     return samples;
 }

@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "samples/synthesis/stress_settings.h"
 
 namespace quorvel::cli {
@@ -22,29 +22,26 @@ public:
     bool GivenTo(const CLI::App* command) const;
 
     // Checks the sweep's text (NAME=FROM:TO:STEP) and that the named option is not given
-    // as well. Returns false with the reason in `error`.
-    bool Check(const CLI::App* command, std::string& error);
+    // as well.
+    Result<void> Check(const CLI::App* command);
 
-    // A signal for one set of stress settings; nothing, with the reason in the string, when
-    // the settings do not fit it.
-    using MakeSignal = std::function<std::optional<std::vector<std::uint8_t>>(
-        const samples::synthesis::StressSettings&, std::string&)>;
+    // A signal for one set of stress settings; it fails when the settings do not fit it.
+    using MakeSignal =
+        std::function<Result<std::vector<std::uint8_t>>(const samples::synthesis::StressSettings&)>;
 
     // Every step's signal and pause, one after the other, from `base` with the swept value
-    // set; the table of steps goes to `table`. Returns nothing, with the reason in `error`,
-    // when a step's signal cannot be made or the file would last more than ten minutes.
-    std::optional<std::vector<std::uint8_t>> Run(const samples::synthesis::StressSettings& base,
-                                                 const MakeSignal& make,
-                                                 std::uint32_t samplesPerSecond,
-                                                 std::ostream& table, std::string& error) const;
+    // set; the table of steps goes to `table`. Fails when a step's signal cannot be made or
+    // the file would last more than ten minutes.
+    Result<std::vector<std::uint8_t>> Run(const samples::synthesis::StressSettings& base,
+                                          const MakeSignal& make, std::uint32_t samplesPerSecond,
+                                          std::ostream& table) const;
 
     // The signal of `base` once, or, when `command` was given --sweep (checked), every step
     // with the table printed: on standard output, or on standard error when the WAVE bytes
     // go to standard output (`fileName` "-").
-    std::optional<std::vector<std::uint8_t>> MakeOnceOrSwept(
+    Result<std::vector<std::uint8_t>> MakeOnceOrSwept(
         const CLI::App* command, const samples::synthesis::StressSettings& base,
-        const MakeSignal& make, const std::string& fileName, std::uint32_t samplesPerSecond,
-        std::string& error) const;
+        const MakeSignal& make, const std::string& fileName, std::uint32_t samplesPerSecond) const;
 
     // The name of the swept option without dashes, once checked.
     const std::string& Name() const { return m_name; }

@@ -14,11 +14,14 @@ bool SignalCommands::Synthesized() const {
     return command == m_alarmCommand && !m_alarm.PanelCall();
 }
 
-bool SignalCommands::SendSynthesized(panel::PanelOwner& owner, std::optional<int> status,
-                                     const sound::SoundOutput& output, sound::SoundResult& result,
-                                     std::string& error) {
+Result<sound::SoundResult> SignalCommands::SendSynthesized(panel::PanelOwner& owner,
+                                                           std::optional<int> status,
+                                                           const sound::SoundOutput& output) {
     const CLI::App* command = ParsedCommand();
-    if (m_sweep.GivenTo(command) && !m_sweep.Check(command, error)) return false;
+    if (m_sweep.GivenTo(command)) {
+        if (const Result<void> checked = m_sweep.Check(command); !checked)
+            return Error{checked.error()};
+    }
     const std::string swept = m_sweep.GivenTo(command) ? m_sweep.Name() : "";
 
     SweepOption::MakeSignal make;
@@ -32,51 +35,42 @@ bool SignalCommands::SendSynthesized(panel::PanelOwner& owner, std::optional<int
             panel::BuildToneDigits(owner, digits);
         }
         const samples::synthesis::FiveToneCallPlan plan = m_alarm.Plan(digits);
-        if (!m_stress.Fit(command, swept,
-                          {false, false, plan.siren != nullptr, samples::synthesis::kPanelToneSteps,
-                           plan.siren ? samples::synthesis::sample_headroom::Waveform::kSirenCall
-                                      : samples::synthesis::sample_headroom::Waveform::kSine},
-                          error))
-            return false;
-        make = [plan](const samples::synthesis::StressSettings& stress, std::string&) {
-            return std::optional<std::vector<std::uint8_t>>(
+        const Result<void> fit =
+            m_stress.Fit(command, swept,
+                         {false, false, plan.siren != nullptr, samples::synthesis::kPanelToneSteps,
+                          plan.siren ? samples::synthesis::sample_headroom::Waveform::kSirenCall
+                                     : samples::synthesis::sample_headroom::Waveform::kSine});
+        if (!fit) return Error{fit.error()};
+        make = [plan](const samples::synthesis::StressSettings& stress) {
+            return Result<std::vector<std::uint8_t>>(
                 samples::synthesis::SynthesizeFiveToneCall(plan, stress));
         };
         plays = m_standard ? 2 : 1;
     } else {
-        if (!m_stress.Fit(command, swept,
-                          {true, true, true, samples::synthesis::kPanelFskSteps,
-                           samples::synthesis::sample_headroom::Waveform::kSine},
-                          error))
-            return false;
+        const Result<void> fit =
+            m_stress.Fit(command, swept,
+                         {true, true, true, samples::synthesis::kPanelFskSteps,
+                          samples::synthesis::sample_headroom::Waveform::kSine});
+        if (!fit) return Error{fit.error()};
         const panel::TelegramPlan plan = BuildFmsTelegrams(owner, status);
         const air::TelegramBuffer telegrams = owner.m_telegrams;
-        make = [plan, telegrams](const samples::synthesis::StressSettings& stress,
-                                 std::string& reason) {
-            std::optional<std::vector<std::uint8_t>> samples =
-                samples::synthesis::SynthesizeTelegrams(telegrams, plan.frameCount,
-                                                        plan.locationFollowUp, stress);
-            if (!samples) {
-                reason = "--flip-bits " + std::to_string(stress.flippedBits) +
-                         " is more than the frames' " +
-                         std::to_string(samples::synthesis::SoundingFrameBits(
-                             telegrams, plan.frameCount, plan.locationFollowUp)) +
-                         " bits";
-            }
-            return samples;
+        make = [plan, telegrams](const samples::synthesis::StressSettings& stress) {
+            return samples::synthesis::SynthesizeTelegrams(telegrams, plan.frameCount,
+                                                           plan.locationFollowUp, stress);
         };
     }
 
-    const std::optional<std::vector<std::uint8_t>> samples = m_sweep.MakeOnceOrSwept(
-        command, m_stress.Settings(), make, output.fileName, air::kSamplesPerSecond, error);
-    if (!samples) return false;
+    const Result<std::vector<std::uint8_t>> samples = m_sweep.MakeOnceOrSwept(
+        command, m_stress.Settings(), make, output.fileName, air::kSamplesPerSecond);
+    if (!samples) return Error{samples.error()};
+    sound::SoundResult result;
     std::vector<std::uint8_t> file;
     if (sound::WriteWaveFile(output.fileName, samples->data(),
                              static_cast<std::uint32_t>(samples->size()), result.fileError,
                              &file)) {
         sound::PlaySoundFileTimes(output, file, plays, result);
     }
-    return true;
+    return result;
 }
 
 }  // namespace quorvel::cli

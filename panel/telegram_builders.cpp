@@ -49,12 +49,11 @@ int BuildStatusTelegram(PanelOwner& owner, std::uint8_t status) {
     return 1;
 }
 
-int StoreAddressCodes(PanelOwner& owner) {
+void StoreAddressCodes(PanelOwner& owner) {
     air::TelegramFrame frame = air::FrameAt(owner.m_telegrams, 0);
     frame[0] = static_cast<std::uint8_t>(ParseHexField(owner.m_values.m_strBos) & 0xF);
     frame[1] = static_cast<std::uint8_t>(ParseHexField(owner.m_values.m_strLand) & 0xF);
     air::StoreCheckNibbles(frame);
-    return 1;
 }
 
 int BuildLocationTelegram(PanelOwner& owner, std::uint8_t status) {

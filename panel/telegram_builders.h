@@ -15,8 +15,8 @@ int BuildStatusTelegram(PanelOwner& owner, std::uint8_t status);
 // Writes the BOS and country codes of the fields m_strBos and m_strLand (the low four bits of
 // each) into positions 0 and 1 of frame 0 and renews its check nibbles. The panel's status
 // telegram keeps its fixed 3 and D and never calls this; the command line does, so that any
-// vehicle's address can be sent. Writes cells 0, 1, 10 and 11 only; returns 1.
-int StoreAddressCodes(PanelOwner& owner);
+// vehicle's address can be sent. Writes cells 0, 1, 10 and 11 only.
+void StoreAddressCodes(PanelOwner& owner);
 
 // Builds the location follow-up telegram in frame 1: `status` (the key pressed), the
 // location key code, the country code, six 4s and the check nibbles. Refreshes the panel

@@ -48,6 +48,22 @@ StreamingDecoder::StreamingDecoder(std::uint32_t samplesPerSecond,
     if (families.pocsag) m_stages.push_back(std::make_unique<pocsag::PocsagDecoder>(stageRate));
 }
 
+StreamingDecoder::StreamingDecoder(const StreamingDecoder& other)
+    : m_decimator(other.m_decimator ? std::make_unique<stages::Decimator>(*other.m_decimator)
+                                    : nullptr),
+      m_pending(other.m_pending),
+      m_ended(other.m_ended),
+      m_lastCallEndSeconds(other.m_lastCallEndSeconds),
+      m_pocsagType(other.m_pocsagType) {
+    for (const auto& stage : other.m_stages) m_stages.push_back(stage->Clone());
+}
+
+std::vector<messages::DecodedMessage> StreamingDecoder::MessagesIfEndedNow() const {
+    StreamingDecoder ended(*this);
+    ended.Finish();
+    return ended.TakeMessages();
+}
+
 void StreamingDecoder::Feed(std::span<const float> samples) {
     if (!m_decimator) {
         FeedStages(samples);

@@ -35,6 +35,12 @@ public:
         bool measure = false, SignalFamilies families = {}, bool plots = false,
         messages::PocsagTypeChoice pocsagType = messages::PocsagTypeChoice::kAuto);
 
+    // A decoder in the same state, which goes on independently of this one.
+    StreamingDecoder(const StreamingDecoder& other);
+    StreamingDecoder(StreamingDecoder&&) = default;
+    StreamingDecoder& operator=(const StreamingDecoder&) = delete;
+    StreamingDecoder& operator=(StreamingDecoder&&) = default;
+
     void Feed(std::span<const float> samples);
     // The input has ended: every message still pending becomes ready.
     void Finish();
@@ -43,6 +49,10 @@ public:
     // No message yet to be taken starts before this (seconds from the stream's start);
     // infinite once the input has ended.
     double SettledSeconds() const;
+    // What TakeMessages would give if the input ended here, without ending it: for an input
+    // that has stopped coming (a squelch-gated pipe, a device that delivers nothing), whose
+    // messages may be complete while the decoder still waits for the audio that shows it.
+    std::vector<messages::DecodedMessage> MessagesIfEndedNow() const;
 
 private:
     void FeedStages(std::span<const float> samples);

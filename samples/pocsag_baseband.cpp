@@ -27,14 +27,15 @@ int PocsagBitAt(const std::vector<std::uint32_t>& codewords, std::uint64_t bit) 
 
 int PocsagBitSign(int bit, bool inverted) { return (bit == 0) != inverted ? 1 : -1; }
 
-std::optional<std::vector<std::uint8_t>> RenderPocsagBaseband(
-    const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband) {
+Result<std::vector<std::uint8_t>> RenderPocsagBaseband(const std::vector<std::uint32_t>& codewords,
+                                                       const PocsagBaseband& baseband) {
     const std::uint64_t bitCount = PocsagBitCount(codewords.size());
     const auto bitRate = static_cast<std::uint64_t>(baseband.bitRate);
     const std::uint64_t sampleCount =
         (bitCount * baseband.samplesPerSecond + bitRate - 1) / bitRate;
     std::vector<std::uint8_t> samples;
-    if (sampleCount > kPocsagMaxSamples || sampleCount > samples.max_size()) return std::nullopt;
+    if (sampleCount > kPocsagMaxSamples || sampleCount > samples.max_size())
+        return Error{"the calls are too long for a WAVE file"};
 
     samples.resize(static_cast<std::size_t>(sampleCount));
     for (std::size_t n = 0; n < samples.size(); ++n) {

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <vector>
+
+#include "base/result.h"
 
 namespace quorvel::samples {
 
@@ -32,8 +33,8 @@ int PocsagBitSign(int bit, bool inverted);
 // The 8-bit unsigned samples (128 the zero line, the levels 128 +- 120) of the preamble
 // followed by `codewords`, each sent from bit 31 down. Bit k covers the samples n with
 // floor(n * bitRate / samplesPerSecond) == k, so the bit edges stay exact at any rate.
-// Nothing when the signal would not fit a WAVE file.
-std::optional<std::vector<std::uint8_t>> RenderPocsagBaseband(
-    const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband);
+// Fails when the signal would not fit a WAVE file.
+Result<std::vector<std::uint8_t>> RenderPocsagBaseband(const std::vector<std::uint32_t>& codewords,
+                                                       const PocsagBaseband& baseband);
 
 }  // namespace quorvel::samples

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/read_deadline.h"
+
 namespace quorvel::sound {
 
 // The bytes of a file or of standard input, read in order and never sought, so that pipes
@@ -16,7 +18,9 @@ public:
     virtual ~ByteInput() = default;
     // Fills up to bytes.size() bytes, blocking until at least one is there. Returns how many;
     // 0 at the end, when a source stop was requested, or on an error (then Error() says why).
-    virtual std::size_t Read(std::span<std::uint8_t> bytes) = 0;
+    std::size_t Read(std::span<std::uint8_t> bytes) { return Read(bytes, ReadDeadline()); }
+    // The same, but giving up with 0 once `deadline` has passed without a byte.
+    virtual std::size_t Read(std::span<std::uint8_t> bytes, const ReadDeadline& deadline) = 0;
     virtual std::string Error() const = 0;
 };
 

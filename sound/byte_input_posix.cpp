@@ -22,14 +22,18 @@ public:
     DescriptorInput(const DescriptorInput&) = delete;
     DescriptorInput& operator=(const DescriptorInput&) = delete;
 
+    using ByteInput::Read;
     // Waits in short polls, so that a stop asked for by another thread ends the wait too.
-    std::size_t Read(std::span<std::uint8_t> bytes) override {
+    std::size_t Read(std::span<std::uint8_t> bytes, const ReadDeadline& deadline) override {
         if (bytes.empty() || !m_error.empty()) return 0;
         while (!SourceStopRequested()) {
             pollfd ready{m_descriptor, POLLIN, 0};
-            const int polled = poll(&ready, 1, kStopPollMilliseconds);
+            const int polled = poll(&ready, 1, deadline.PollMilliseconds());
             if (polled < 0 && errno != EINTR) return Fail();
-            if (polled <= 0) continue;
+            if (polled <= 0) {
+                if (deadline.Passed()) return 0;
+                continue;
+            }
             const ssize_t got = read(m_descriptor, bytes.data(), bytes.size());
             if (got >= 0) return static_cast<std::size_t>(got);
             if (errno != EINTR && errno != EAGAIN) return Fail();

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "sound/byte_input.h"
@@ -39,9 +40,10 @@ public:
     HandleInput(const HandleInput&) = delete;
     HandleInput& operator=(const HandleInput&) = delete;
 
-    // A pipe is looked into before it is read, so that a stop ends the wait for the writer;
-    // a file or a console is read directly.
-    std::size_t Read(std::span<std::uint8_t> bytes) override {
+    // A pipe is looked into before it is read, so that a stop or the deadline ends the wait
+    // for the writer; a file or a console is read directly.
+    using ByteInput::Read;
+    std::size_t Read(std::span<std::uint8_t> bytes, const ReadDeadline& deadline) override {
         if (bytes.empty() || !m_error.empty()) return 0;
         DWORD toRead = static_cast<DWORD>(bytes.size() < 65536 ? bytes.size() : 65536);
         while (m_pipe) {
@@ -54,7 +56,9 @@ public:
                 if (available < toRead) toRead = available;
                 break;
             }
-            Sleep(kStopPollMilliseconds / 4);
+            if (deadline.Passed()) return 0;
+            Sleep(static_cast<DWORD>(
+                std::min(kStopPollMilliseconds / 4, deadline.PollMilliseconds())));
         }
         if (SourceStopRequested()) return 0;
         DWORD got = 0;

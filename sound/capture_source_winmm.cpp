@@ -100,14 +100,16 @@ public:
     std::uint32_t SamplesPerSecond() const override { return m_rate; }
     std::size_t Channels() const override { return m_channels; }
 
+    using SampleSource::Read;
     // Buffers come back filled in the order they were queued; each is handed out, possibly
-    // over several reads, and queued again. The waits are short so that a stop ends them.
-    std::size_t Read(std::span<float> samples) override {
+    // over several reads, and queued again. The waits are short so that a stop or the
+    // deadline ends them.
+    std::size_t Read(std::span<float> samples, const ReadDeadline& deadline) override {
         while (!samples.empty() && m_error.empty()) {
             WAVEHDR& header = m_headers[m_next];
             while (!(header.dwFlags & WHDR_DONE)) {
-                if (SourceStopRequested()) return 0;
-                WaitForSingleObject(m_event, kStopPollMilliseconds);
+                if (SourceStopRequested() || deadline.Passed()) return 0;
+                WaitForSingleObject(m_event, static_cast<DWORD>(deadline.PollMilliseconds()));
             }
             if (SourceStopRequested()) return 0;
             const std::size_t recorded = header.dwBytesRecorded / FrameBytes();

@@ -11,7 +11,9 @@ public:
     MemoryInput(std::vector<std::uint8_t> bytes, std::size_t piece)
         : m_bytes(std::move(bytes)), m_piece(std::max<std::size_t>(piece, 1)) {}
 
-    std::size_t Read(std::span<std::uint8_t> out) override {
+    using ByteInput::Read;
+    // Never waits, so never gives up.
+    std::size_t Read(std::span<std::uint8_t> out, const ReadDeadline&) override {
         const std::size_t count = std::min({out.size(), m_piece, m_bytes.size() - m_offset});
         std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_offset), count, out.begin());
         m_offset += count;

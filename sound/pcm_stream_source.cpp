@@ -29,7 +29,7 @@ PcmStreamSource::PcmStreamSource(std::unique_ptr<ByteInput> input, std::uint32_t
       m_note(std::move(note)),
       m_buffer(std::max(kReadBytes, m_frameBytes)) {}
 
-std::size_t PcmStreamSource::Read(std::span<float> samples) {
+std::size_t PcmStreamSource::Read(std::span<float> samples, const ReadDeadline& deadline) {
     const std::size_t frameRoom = samples.size() / m_kept;
     if (frameRoom == 0) return 0;
     // Only as many bytes as the caller has room for, and whole frames are delivered as soon
@@ -41,7 +41,8 @@ std::size_t PcmStreamSource::Read(std::span<float> samples) {
         if (m_bytesLeft)
             room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *m_bytesLeft));
         if (room == 0) break;
-        const std::size_t got = m_input->Read({m_buffer.data() + m_buffered, room});
+        const std::size_t got = m_input->Read({m_buffer.data() + m_buffered, room}, deadline);
+        if (got == 0 && deadline.Passed()) break;  // no end: nothing came in time
         if (got == 0) {
             // A recorder that wrote the header before it knew the length (a stop asked for
             // ends the input early by design).

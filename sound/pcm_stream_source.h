@@ -25,7 +25,8 @@ public:
 
     std::uint32_t SamplesPerSecond() const override { return m_samplesPerSecond; }
     std::size_t Channels() const override { return m_kept; }
-    std::size_t Read(std::span<float> samples) override;
+    using SampleSource::Read;
+    std::size_t Read(std::span<float> samples, const ReadDeadline& deadline) override;
     std::string Error() const override { return m_input->Error(); }
     // Also says so when the input ended before the bytes of `byteLimit`.
     std::string Note() const override { return m_note; }

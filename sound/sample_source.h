@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "sound/read_deadline.h"
+
 namespace quorvel::sound {
 
 // A source of samples in [-1, 1], read chunk by chunk: mono (the first channel of several),
@@ -20,7 +22,9 @@ public:
     // more), blocking until at least one frame is there or the input has ended. Returns how
     // many samples; 0 at the end of the input, when a stop was requested, or on an error
     // (then Error() says what went wrong).
-    virtual std::size_t Read(std::span<float> samples) = 0;
+    std::size_t Read(std::span<float> samples) { return Read(samples, ReadDeadline()); }
+    // The same, but giving up with 0 once `deadline` has passed without a frame.
+    virtual std::size_t Read(std::span<float> samples, const ReadDeadline& deadline) = 0;
     virtual std::string Error() const = 0;
     // Something about the input that is no fault but worth a line once it has ended (a WAVE
     // header's data size that did not hold); empty when there is nothing to say.

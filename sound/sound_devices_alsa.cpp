@@ -1,10 +1,9 @@
-#include <alsa/asoundlib.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "sound/alsa_library.h"
 #include "sound/sound_devices.h"
 
 namespace quorvel::sound {
@@ -14,10 +13,8 @@ namespace {
 // Takes everything and gives silence: no device to listen to.
 constexpr char kNullDevice[] = "null";
 
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-std::string Hint(void* hint, const char* id) {
-    char* value = snd_device_name_get_hint(hint, id);
+std::string Hint(const AlsaLibrary& alsa, void* hint, const char* id) {
+    char* value = alsa.snd_device_name_get_hint(hint, id);
     if (!value) return {};
     std::string text = value;
     free(value);
@@ -49,33 +46,33 @@ private:
 
 // Asks the device in one direction for its rates and channels, without waiting for a busy
 // one; false when it cannot be opened.
-bool Ask(SoundDevice& device, snd_pcm_stream_t stream) {
+bool Ask(const AlsaLibrary& alsa, SoundDevice& device, snd_pcm_stream_t stream) {
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, device.name.c_str(), stream, SND_PCM_NONBLOCK) < 0) return false;
-    snd_pcm_hw_params_t* params = nullptr;
-    snd_pcm_hw_params_alloca(&params);
-    if (snd_pcm_hw_params_any(pcm, params) >= 0) {
+    if (alsa.snd_pcm_open(&pcm, device.name.c_str(), stream, SND_PCM_NONBLOCK) < 0) return false;
+    const AlsaHardwareParameters held(alsa);
+    snd_pcm_hw_params_t* params = held.get();
+    if (params && alsa.snd_pcm_hw_params_any(pcm, params) >= 0) {
         for (const std::uint32_t rate : kListedRates) {
-            if (snd_pcm_hw_params_test_rate(pcm, params, rate, 0) == 0 &&
+            if (alsa.snd_pcm_hw_params_test_rate(pcm, params, rate, 0) == 0 &&
                 std::find(device.rates.begin(), device.rates.end(), rate) == device.rates.end())
                 device.rates.push_back(rate);
         }
         unsigned low = 0, high = 0;
-        if (snd_pcm_hw_params_get_channels_min(params, &low) == 0 &&
-            snd_pcm_hw_params_get_channels_max(params, &high) == 0) {
+        if (alsa.snd_pcm_hw_params_get_channels_min(params, &low) == 0 &&
+            alsa.snd_pcm_hw_params_get_channels_max(params, &high) == 0) {
             device.minChannels = device.minChannels ? std::min(device.minChannels, low) : low;
             device.maxChannels = std::max(device.maxChannels, high);
         }
     }
-    snd_pcm_close(pcm);
+    alsa.snd_pcm_close(pcm);
     std::sort(device.rates.begin(), device.rates.end());
     return true;
 }
 
 // Asks a device in the directions it has; false when it opened in none.
-bool AskBoth(SoundDevice& device) {
-    const bool capture = device.capture && Ask(device, SND_PCM_STREAM_CAPTURE);
-    const bool playback = device.playback && Ask(device, SND_PCM_STREAM_PLAYBACK);
+bool AskBoth(const AlsaLibrary& alsa, SoundDevice& device) {
+    const bool capture = device.capture && Ask(alsa, device, SND_PCM_STREAM_CAPTURE);
+    const bool playback = device.playback && Ask(alsa, device, SND_PCM_STREAM_PLAYBACK);
     return capture || playback;
 }
 
@@ -86,23 +83,23 @@ bool Listed(const std::vector<SoundDevice>& devices, const std::string& name) {
 
 // The devices defined in the configuration by name alone (the user's own, "default"),
 // which the hints leave out unless their definition carries one: those that open.
-void AddConfiguredDevices(std::vector<SoundDevice>& devices) {
+void AddConfiguredDevices(const AlsaLibrary& alsa, std::vector<SoundDevice>& devices) {
     snd_config_t* pcms = nullptr;
-    if (snd_config_update() < 0 || snd_config_search(snd_config, "pcm", &pcms) < 0) return;
-    snd_config_iterator_t next;
-    snd_config_iterator_t it;
-    snd_config_for_each(it, next, pcms) {
-        snd_config_t* entry = snd_config_iterator_entry(it);
+    if (alsa.snd_config_update() < 0 || alsa.snd_config_search(*alsa.snd_config, "pcm", &pcms) < 0)
+        return;
+    for (snd_config_iterator_t it = alsa.snd_config_iterator_first(pcms);
+         it != alsa.snd_config_iterator_end(pcms); it = alsa.snd_config_iterator_next(it)) {
+        snd_config_t* entry = alsa.snd_config_iterator_entry(it);
         const char* id = nullptr;
         snd_config_t* args = nullptr;
-        if (snd_config_get_id(entry, &id) < 0 || !id || Listed(devices, id)) continue;
+        if (alsa.snd_config_get_id(entry, &id) < 0 || !id || Listed(devices, id)) continue;
         // A definition that takes arguments (hw, plughw) is reached through the hints.
-        if (snd_config_search(entry, "@args", &args) == 0) continue;
+        if (alsa.snd_config_search(entry, "@args", &args) == 0) continue;
         SoundDevice device;
         device.name = id;
         if (device.name == kNullDevice) continue;
-        device.capture = Ask(device, SND_PCM_STREAM_CAPTURE);
-        device.playback = Ask(device, SND_PCM_STREAM_PLAYBACK);
+        device.capture = Ask(alsa, device, SND_PCM_STREAM_CAPTURE);
+        device.playback = Ask(alsa, device, SND_PCM_STREAM_PLAYBACK);
         if (device.capture || device.playback) devices.push_back(std::move(device));
     }
 }
@@ -110,29 +107,33 @@ void AddConfiguredDevices(std::vector<SoundDevice>& devices) {
 }  // namespace
 
 std::vector<SoundDevice> ListSoundDevices() {
-    snd_lib_error_set_handler(IgnoreAlsaMessage);
-    const QuietStandardError quiet;
     std::vector<SoundDevice> devices;
+    // Without the library there is no device it could reach.
+    std::string unloaded;
+    const AlsaLibrary* library = LoadAlsaLibrary(unloaded);
+    if (!library) return devices;
+    const AlsaLibrary& alsa = *library;
+    const QuietStandardError quiet;
     void** hints = nullptr;
-    if (snd_device_name_hint(-1, "pcm", &hints) < 0) hints = nullptr;
+    if (alsa.snd_device_name_hint(-1, "pcm", &hints) < 0) hints = nullptr;
     for (void** hint = hints; hints && *hint; ++hint) {
         SoundDevice device;
-        device.name = Hint(*hint, "NAME");
+        device.name = Hint(alsa, *hint, "NAME");
         if (device.name.empty() || device.name == kNullDevice) continue;
-        std::string description = Hint(*hint, "DESC");
+        std::string description = Hint(alsa, *hint, "DESC");
         std::replace(description.begin(), description.end(), '\n', ' ');
         device.description = description;
         // No direction means both.
-        const std::string direction = Hint(*hint, "IOID");
+        const std::string direction = Hint(alsa, *hint, "IOID");
         device.capture = direction != "Output";
         device.playback = direction != "Input";
         // A card's device ("hw:CARD=PCH,DEV=0") is listed even while busy; a plugin that
         // needs something else to be running only when it opens.
-        if (!AskBoth(device) && device.name.find(':') == std::string::npos) continue;
+        if (!AskBoth(alsa, device) && device.name.find(':') == std::string::npos) continue;
         devices.push_back(std::move(device));
     }
-    if (hints) snd_device_name_free_hint(hints);
-    AddConfiguredDevices(devices);
+    if (hints) alsa.snd_device_name_free_hint(hints);
+    AddConfiguredDevices(alsa, devices);
     return devices;
 }
 

@@ -1,4 +1,3 @@
-#include <alsa/asoundlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/result.h"
+#include "sound/alsa_library.h"
 #include "sound/sound_player.h"
 #include "sound/wave_file_reader.h"
 
@@ -34,13 +35,13 @@ snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     }
 }
 
-int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
+int WriteAll(const AlsaLibrary& alsa, snd_pcm_t* pcm, const WaveContent& wave) {
     const std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
     const std::uint8_t* data = wave.data.data();
     auto frames = static_cast<snd_pcm_uframes_t>(wave.data.size() / frameBytes);
     while (frames > 0) {
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm, data, frames);
-        if (written < 0) written = snd_pcm_recover(pcm, static_cast<int>(written), 1);
+        snd_pcm_sframes_t written = alsa.snd_pcm_writei(pcm, data, frames);
+        if (written < 0) written = alsa.snd_pcm_recover(pcm, static_cast<int>(written), 1);
         if (written < 0) return static_cast<int>(written);
         data += static_cast<std::size_t>(written) * frameBytes;
         frames -= static_cast<snd_pcm_uframes_t>(written);
@@ -48,39 +49,67 @@ int WriteAll(snd_pcm_t* pcm, const WaveContent& wave) {
     return 0;
 }
 
-// Plays on the ALSA device `device` and blocks until the device has drained. Returns the
-// reason of a failure, empty when the sound was played.
-// The samples of a WAVE file and their ALSA format; the reason when they cannot be played.
-std::string ReadPlayableWave(const std::vector<std::uint8_t>& waveFile, WaveContent& wave,
-                             snd_pcm_format_t& format) {
+// The samples of a WAVE file and their ALSA format.
+struct PlayableWave {
+    WaveContent wave;
+    snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
+};
+
+Result<PlayableWave> ReadPlayableWave(const std::vector<std::uint8_t>& waveFile) {
+    PlayableWave playable;
     std::string error;
-    if (!ParseWaveFile(waveFile, wave, error)) return error;
-    format = AlsaFormat(wave.bitsPerSample);
-    if (format == SND_PCM_FORMAT_UNKNOWN)
-        return std::to_string(wave.bitsPerSample) + "-bit samples are not supported";
-    return {};
+    if (!ParseWaveFile(waveFile, playable.wave, error)) return Error{error};
+    playable.format = AlsaFormat(playable.wave.bitsPerSample);
+    if (playable.format == SND_PCM_FORMAT_UNKNOWN)
+        return Error{std::to_string(playable.wave.bitsPerSample) +
+                     "-bit samples are not supported"};
+    return playable;
 }
 
-std::string PlayOnDevice(const WaveContent& wave, snd_pcm_format_t format,
-                         const std::string& device) {
+// Plays on the ALSA device `device` and blocks until the device has drained.
+Result<void> PlayOnDevice(const AlsaLibrary& alsa, const PlayableWave& playable,
+                          const std::string& device) {
+    const WaveContent& wave = playable.wave;
     snd_pcm_t* pcm = nullptr;
-    int error = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
-    if (error < 0) return std::string("cannot open the sound device: ") + snd_strerror(error);
-    error = snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, wave.channels,
-                               wave.samplesPerSecond, 1, kLatencyMicroseconds);
-    std::string reason;
+    int error = alsa.snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+    if (error < 0)
+        return Error{std::string("cannot open the sound device: ") + alsa.snd_strerror(error)};
+    error = alsa.snd_pcm_set_params(pcm, playable.format, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                    wave.channels, wave.samplesPerSecond, 1, kLatencyMicroseconds);
+    Result<void> played;
     if (error < 0) {
-        reason = std::string("the sound device refuses the format: ") + snd_strerror(error);
-    } else if ((error = WriteAll(pcm, wave)) < 0 || (error = snd_pcm_drain(pcm)) < 0) {
-        reason = std::string("the sound device failed: ") + snd_strerror(error);
+        played =
+            Error{std::string("the sound device refuses the format: ") + alsa.snd_strerror(error)};
+    } else if ((error = WriteAll(alsa, pcm, wave)) < 0 || (error = alsa.snd_pcm_drain(pcm)) < 0) {
+        played = Error{std::string("the sound device failed: ") + alsa.snd_strerror(error)};
     }
-    snd_pcm_close(pcm);
-    return reason;
+    alsa.snd_pcm_close(pcm);
+    return played;
 }
 
-// libasound prints its own diagnostics to standard error; a failed playback is reported
-// once by whoever called the player.
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+// A player on one ALSA device: it loads the library, reads the WAVE file it is given, and
+// plays what it can play in its own way.
+class AlsaPlayer : public SoundPlayer {
+public:
+    explicit AlsaPlayer(std::string device) : m_device(std::move(device)) {}
+
+    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) final {
+        std::string error;
+        const AlsaLibrary* alsa = LoadAlsaLibrary(error);
+        if (!alsa) return PlaybackResult::Failed(error);
+        const Result<PlayableWave> playable = ReadPlayableWave(waveFile);
+        if (!playable) return PlaybackResult::Failed(playable.error());
+        return PlayWave(*alsa, *playable);
+    }
+
+protected:
+    virtual PlaybackResult PlayWave(const AlsaLibrary& alsa, const PlayableWave& playable) = 0;
+
+    const std::string& Device() const { return m_device; }
+
+private:
+    std::string m_device;
+};
 
 // Plays in a child process, so that a device that stops taking samples (or never opens,
 // as a file plugin's FIFO that nobody reads) cannot hold the caller past the deadline:
@@ -89,17 +118,13 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 // to the caller: it stays in its process group and is killed the moment the caller ends, by
 // a signal (SIGTERM, SIGINT, SIGHUP, SIGKILL) or otherwise, so that no sound goes on and
 // nothing waits on a device after the tool has gone.
-class AlsaSoundPlayer final : public SoundPlayer {
+class AlsaSoundPlayer final : public AlsaPlayer {
 public:
-    explicit AlsaSoundPlayer(std::string device) : m_device(std::move(device)) {
-        snd_lib_error_set_handler(IgnoreAlsaMessage);
-    }
+    using AlsaPlayer::AlsaPlayer;
 
-    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
-        WaveContent wave;
-        snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
-        if (const std::string error = ReadPlayableWave(waveFile, wave, format); !error.empty())
-            return PlaybackResult::Failed(error);
+private:
+    PlaybackResult PlayWave(const AlsaLibrary& alsa, const PlayableWave& playable) override {
+        const WaveContent& wave = playable.wave;
         const std::size_t frameBytes =
             static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
         const double seconds =
@@ -120,9 +145,10 @@ public:
             // The caller may have ended between the fork and the binding.
             if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != caller) _exit(1);
             close(channel[0]);
-            const std::string reason = PlayOnDevice(wave, format, m_device);
-            if (!reason.empty() && write(channel[1], reason.data(), reason.size()) < 0) _exit(1);
-            _exit(reason.empty() ? 0 : 1);
+            const Result<void> played = PlayOnDevice(alsa, playable, Device());
+            if (!played && write(channel[1], played.error().data(), played.error().size()) < 0)
+                _exit(1);
+            _exit(played ? 0 : 1);
         }
         close(channel[1]);
         const PlaybackResult result =
@@ -130,9 +156,6 @@ public:
         close(channel[0]);
         return result;
     }
-
-private:
-    std::string m_device;
 
     static PlaybackResult AwaitChild(pid_t child, int fromChild, double deadlineSeconds) {
         using Clock = std::chrono::steady_clock;
@@ -181,22 +204,15 @@ std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::str
 
 namespace {
 
-class InProcessAlsaPlayer final : public SoundPlayer {
+class InProcessAlsaPlayer final : public AlsaPlayer {
 public:
-    explicit InProcessAlsaPlayer(std::string device) : m_device(std::move(device)) {
-        snd_lib_error_set_handler(IgnoreAlsaMessage);
-    }
-    PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) override {
-        WaveContent wave;
-        snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
-        if (const std::string error = ReadPlayableWave(waveFile, wave, format); !error.empty())
-            return PlaybackResult::Failed(error);
-        const std::string reason = PlayOnDevice(wave, format, m_device);
-        return reason.empty() ? PlaybackResult{} : PlaybackResult::Failed(reason);
-    }
+    using AlsaPlayer::AlsaPlayer;
 
 private:
-    std::string m_device;
+    PlaybackResult PlayWave(const AlsaLibrary& alsa, const PlayableWave& playable) override {
+        const Result<void> played = PlayOnDevice(alsa, playable, Device());
+        return played ? PlaybackResult{} : PlaybackResult::Failed(played.error());
+    }
 };
 
 }  // namespace

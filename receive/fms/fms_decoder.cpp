@@ -170,8 +170,7 @@ bool FmsDecoder::StartsTransmission(std::int64_t n) {
     for (const PatternLimits& limits : {kWholePattern, kLatePattern}) {
         const StartMatch found = BestShift(m_correlator, m_samples, best, bit, limits.firstBit);
         if (found.match >= limits.minMatch && PatternBitsMatch(m_signal, found.start, limits)) {
-            m_reader = std::make_unique<FmsTransmissionReader>(m_signal, found.start,
-                                                               limits.firstBit, !m_measure);
+            m_reader.emplace(m_signal, found.start, limits.firstBit, !m_measure);
             return true;
         }
     }

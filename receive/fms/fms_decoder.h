@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "receive/fms/fms_transmission_reader.h"
@@ -25,6 +26,9 @@ public:
     void Finish() override;
     void TakeMessages(std::vector<messages::DecodedMessage>& messages) override;
     double SettledSeconds() const override;
+    std::unique_ptr<stages::DecoderStage> Clone() const override {
+        return std::make_unique<FmsDecoder>(*this);
+    }
 
     // Values held per stream of the window (samples, soft bits, levels, scores): at most the
     // longest transmission and a few bits, however long the input.
@@ -57,7 +61,7 @@ private:
     std::size_t m_leadIn;     // samples of silence fed ahead of the stream
     std::int64_t m_next = 0;  // the next sample to look at as a start
     double m_resume = 0.0;    // no start is taken before this, inside the last transmission
-    std::unique_ptr<FmsTransmissionReader> m_reader;
+    std::optional<FmsTransmissionReader> m_reader;
     bool m_ended = false;
     std::vector<messages::DecodedMessage> m_messages;
 };

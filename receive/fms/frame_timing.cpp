@@ -35,9 +35,9 @@ double KnownBitsStrength(const Values& soft, BitTiming timing, std::span<const i
 // the first value held: the difference of a position and a whole number below it is exact,
 // and with at most INT_MAX values held its whole part fits an int, which vectorises where a
 // 64-bit one does not.
-VECTOR_CLONES void SideBySideStrengths(const float* values, double base, const double* firstCentres,
-                                       const double* samplesPerBit, int count, int bits,
-                                       double* strengths) {
+VECTOR_LOOP void SideBySideStrengthsLoop(const float* values, double base,
+                                         const double* firstCentres, const double* samplesPerBit,
+                                         int count, int bits, double* strengths) {
     for (int c = 0; c < count; ++c) strengths[c] = 0.0;
     for (int k = 0; k < bits; ++k) {
         for (int c = 0; c < count; ++c) {
@@ -50,6 +50,22 @@ VECTOR_CLONES void SideBySideStrengths(const float* values, double base, const d
             strengths[c] += std::fabs(interpolated);
         }
     }
+}
+
+VECTOR_WIDE void SideBySideStrengthsWide(const float* values, double base,
+                                         const double* firstCentres, const double* samplesPerBit,
+                                         int count, int bits, double* strengths) {
+    return SideBySideStrengthsLoop(values, base, firstCentres, samplesPerBit, count, bits,
+                                   strengths);
+}
+
+void SideBySideStrengths(const float* values, double base, const double* firstCentres,
+                         const double* samplesPerBit, int count, int bits, double* strengths) {
+    if (stages::WideVectors())
+        return SideBySideStrengthsWide(values, base, firstCentres, samplesPerBit, count, bits,
+                                       strengths);
+    return SideBySideStrengthsLoop(values, base, firstCentres, samplesPerBit, count, bits,
+                                   strengths);
 }
 
 // The candidates: shifts and lengths in kSteps steps either side of the guess, each

@@ -43,8 +43,9 @@ double FskBlockDetector::Reach(double centre, double samplesPerBit) const {
     return centre + (kSideBits + 0.5) * samplesPerBit + half + 1.0;
 }
 
-VECTOR_CLONES void FskBlockDetector::SoftBits(const stages::SampleWindow& samples, BitTiming timing,
-                                              int first, int lastBit, std::span<float> soft) const {
+VECTOR_LOOP void FskBlockDetector::SoftBitsLoop(const stages::SampleWindow& samples,
+                                                BitTiming timing, int first, int lastBit,
+                                                std::span<float> soft) const {
     const double bit = timing.samplesPerBit;
     // A block may be moved back by up to kSideBits, so the bits read begin that much earlier.
     const int firstBit = first - kBlockBits + 1;
@@ -144,6 +145,18 @@ VECTOR_CLONES void FskBlockDetector::SoftBits(const stages::SampleWindow& sample
         soft[k] = total > kSilentEnergy ? static_cast<float>((strongest[1] - strongest[0]) / total)
                                         : 0.0f;
     }
+}
+
+VECTOR_WIDE void FskBlockDetector::SoftBitsWide(const stages::SampleWindow& samples,
+                                                BitTiming timing, int first, int lastBit,
+                                                std::span<float> soft) const {
+    return SoftBitsLoop(samples, timing, first, lastBit, soft);
+}
+
+void FskBlockDetector::SoftBits(const stages::SampleWindow& samples, BitTiming timing, int first,
+                                int lastBit, std::span<float> soft) const {
+    if (stages::WideVectors()) return SoftBitsWide(samples, timing, first, lastBit, soft);
+    return SoftBitsLoop(samples, timing, first, lastBit, soft);
 }
 
 }  // namespace quorvel::receive::fms

@@ -37,6 +37,12 @@ public:
     double Reach(double centre, double samplesPerBit) const;
 
 private:
+    // SoftBits' two builds (receive/stages/vector_clones.h).
+    void SoftBitsLoop(const stages::SampleWindow& samples, BitTiming timing, int first, int lastBit,
+                      std::span<float> soft) const;
+    void SoftBitsWide(const stages::SampleWindow& samples, BitTiming timing, int first, int lastBit,
+                      std::span<float> soft) const;
+
     double m_samplesPerSecond;
     std::vector<double> m_lowPass;
 };

@@ -129,7 +129,7 @@ void FskDiscriminator::HighPass(std::span<const float> samples) {
     }
 }
 
-VECTOR_CLONES void FskDiscriminator::Correlate(FskSoftSignal& signal) {
+VECTOR_LOOP void FskDiscriminator::CorrelateLoop(FskSoftSignal& signal) {
     const std::size_t span = m_lead + 1 + m_trail;
     if (m_passed.size() < span) return;
     const std::size_t count = m_passed.size() - (span - 1);
@@ -177,6 +177,15 @@ VECTOR_CLONES void FskDiscriminator::Correlate(FskSoftSignal& signal) {
     signal.level.Append(m_level);
     signal.soft.Append(m_soft);
     m_passed.erase(m_passed.begin(), m_passed.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+VECTOR_WIDE void FskDiscriminator::CorrelateWide(FskSoftSignal& signal) {
+    return CorrelateLoop(signal);
+}
+
+void FskDiscriminator::Correlate(FskSoftSignal& signal) {
+    if (stages::WideVectors()) return CorrelateWide(signal);
+    return CorrelateLoop(signal);
 }
 
 }  // namespace quorvel::receive::fms

@@ -49,6 +49,9 @@ public:
 private:
     void HighPass(std::span<const float> samples);
     void Correlate(FskSoftSignal& signal);
+    // Correlate's two builds (receive/stages/vector_clones.h).
+    void CorrelateLoop(FskSoftSignal& signal);
+    void CorrelateWide(FskSoftSignal& signal);
 
     double m_samplesPerBit;
     std::size_t m_window;

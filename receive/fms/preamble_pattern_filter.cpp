@@ -24,7 +24,8 @@ PreamblePatternFilter::PreamblePatternFilter(double samplesPerBit) {
 
 // A block of starts at a time, tap by tap, so that each tap reads the soft values side by
 // side. The even and the odd taps are summed apart, as one start's score on its own is.
-VECTOR_CLONES void PreamblePatternFilter::Apply(const float* soft, std::span<float> scores) const {
+VECTOR_LOOP void PreamblePatternFilter::ApplyLoop(const float* soft,
+                                                  std::span<float> scores) const {
     constexpr std::size_t kBlock = 64;
     for (std::size_t first = 0; first < scores.size(); first += kBlock) {
         const std::size_t count = std::min(kBlock, scores.size() - first);
@@ -37,6 +38,16 @@ VECTOR_CLONES void PreamblePatternFilter::Apply(const float* soft, std::span<flo
         }
         for (std::size_t j = 0; j < count; ++j) scores[first + j] = even[j] + odd[j];
     }
+}
+
+VECTOR_WIDE void PreamblePatternFilter::ApplyWide(const float* soft,
+                                                  std::span<float> scores) const {
+    return ApplyLoop(soft, scores);
+}
+
+void PreamblePatternFilter::Apply(const float* soft, std::span<float> scores) const {
+    if (stages::WideVectors()) return ApplyWide(soft, scores);
+    return ApplyLoop(soft, scores);
 }
 
 }  // namespace quorvel::receive::fms

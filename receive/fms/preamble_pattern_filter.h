@@ -29,6 +29,10 @@ public:
     void Apply(const float* soft, std::span<float> scores) const;
 
 private:
+    // Apply's two builds (receive/stages/vector_clones.h).
+    void ApplyLoop(const float* soft, std::span<float> scores) const;
+    void ApplyWide(const float* soft, std::span<float> scores) const;
+
     std::size_t m_span = 0;
     std::vector<PatternTap> m_taps;
 };

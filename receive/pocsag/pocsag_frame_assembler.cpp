@@ -157,7 +157,9 @@ void PocsagFrameAssembler::Finish(std::vector<messages::PocsagMessage>& messages
 double PocsagFrameAssembler::SettledSeconds(double nowSeconds) const {
     if (!m_inDoubt.empty()) return m_inDoubt.front().startSeconds;
     if (m_call) return m_call->startSeconds;
-    // A call yet to come begins no earlier than the codeword now arriving.
+    // Outside a transmission a call begins only after a sync codeword, of which this bit is
+    // at most the last; inside one, no earlier than the codeword now arriving.
+    if (!m_inTransmission) return nowSeconds;
     return nowSeconds - static_cast<double>(air::kPocsagCodewordBits) / m_bitRate;
 }
 

@@ -68,8 +68,8 @@ void Decimator::Produce(std::vector<float>& output, std::int64_t available) {
 }
 
 // `first`: the index in m_history of the first input the piece's first output reaches.
-VECTOR_CLONES void Decimator::ProducePiece(std::size_t first, std::size_t count,
-                                           std::vector<float>& output) {
+VECTOR_LOOP void Decimator::ProducePieceLoop(std::size_t first, std::size_t count,
+                                             std::vector<float>& output) {
     const std::size_t phaseLength = kPieceOutputs + kPhaseReach;
     const std::size_t inputs = (count - 1) * m_factor + 2 * m_half + 1;
     for (std::size_t r = 0; r < m_factor; ++r) {
@@ -99,6 +99,16 @@ VECTOR_CLONES void Decimator::ProducePiece(std::size_t first, std::size_t count,
         for (std::size_t n = 0; n < count; ++n) sums[n] += aWeight * (aEarly[n] + aLate[n]);
     }
     output.insert(output.end(), sums, sums + count);
+}
+
+VECTOR_WIDE void Decimator::ProducePieceWide(std::size_t first, std::size_t count,
+                                             std::vector<float>& output) {
+    return ProducePieceLoop(first, count, output);
+}
+
+void Decimator::ProducePiece(std::size_t first, std::size_t count, std::vector<float>& output) {
+    if (WideVectors()) return ProducePieceWide(first, count, output);
+    return ProducePieceLoop(first, count, output);
 }
 
 }  // namespace quorvel::receive::stages

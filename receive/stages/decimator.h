@@ -21,6 +21,9 @@ public:
 private:
     void Produce(std::vector<float>& output, std::int64_t available);
     void ProducePiece(std::size_t first, std::size_t count, std::vector<float>& output);
+    // ProducePiece's two builds (vector_clones.h).
+    void ProducePieceLoop(std::size_t first, std::size_t count, std::vector<float>& output);
+    void ProducePieceWide(std::size_t first, std::size_t count, std::vector<float>& output);
 
     // A tap of the folded filter: it weighs two inputs alike, each found by its phase (its
     // input index modulo the factor) and its offset in outputs within that phase.

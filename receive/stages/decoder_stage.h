@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     virtual void TakeMessages(std::vector<messages::DecodedMessage>& messages) = 0;
     // No message reported later will start before this (seconds from the stream's start).
     virtual double SettledSeconds() const = 0;
+    // A stage in the same state, which goes on independently of this one.
+    virtual std::unique_ptr<DecoderStage> Clone() const = 0;
 };
 
 }  // namespace quorvel::receive::stages

@@ -78,18 +78,24 @@ template <std::size_t Count>
     return powers;
 }
 
-}  // namespace
-
-template <>
-VECTOR_CLONES std::array<float, 36> GoertzelPowers(std::span<const float> block,
-                                                   const std::array<float, 36>& coefficients) {
+template <std::size_t Count>
+VECTOR_WIDE std::array<float, Count> WidePowers(std::span<const float> block,
+                                                const std::array<float, Count>& coefficients) {
     return Powers(block, coefficients);
 }
 
+}  // namespace
+
 template <>
-VECTOR_CLONES std::array<float, 39> GoertzelPowers(std::span<const float> block,
-                                                   const std::array<float, 39>& coefficients) {
-    return Powers(block, coefficients);
+std::array<float, 36> GoertzelPowers(std::span<const float> block,
+                                     const std::array<float, 36>& coefficients) {
+    return WideVectors() ? WidePowers(block, coefficients) : Powers(block, coefficients);
+}
+
+template <>
+std::array<float, 39> GoertzelPowers(std::span<const float> block,
+                                     const std::array<float, 39>& coefficients) {
+    return WideVectors() ? WidePowers(block, coefficients) : Powers(block, coefficients);
 }
 
 template <std::size_t Count>

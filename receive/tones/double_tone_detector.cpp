@@ -238,9 +238,15 @@ void DoubleToneDetector::TakeMessages(std::vector<messages::DecodedMessage>& mes
     m_done.clear();
 }
 
-// A double tone found later starts no earlier than its first block's edge search.
+// A running double tone starts no earlier than its first block's edge search. Without one,
+// a double tone found later begins at the earliest in the blocks not yet classified, which
+// reach about 100 ms back; holding every other family's message back for them would delay
+// each by as much. A message that began there would share the channel with the double tone
+// (which is reported only after a second of it): so without a run, everything up to now is
+// settled.
 double DoubleToneDetector::SettledSeconds() const {
-    return BlockStartSeconds(m_run ? m_run->firstBlock : m_blocks) - kEdgeSearchSeconds;
+    if (!m_run) return static_cast<double>(m_samples.End()) / m_samplesPerSecond;
+    return BlockStartSeconds(m_run->firstBlock) - kEdgeSearchSeconds;
 }
 
 double DoubleToneDetector::BlockStartSeconds(std::int64_t block) const {

@@ -33,6 +33,9 @@ public:
     void Finish() override;
     void TakeMessages(std::vector<messages::DecodedMessage>& messages) override;
     double SettledSeconds() const override;
+    std::unique_ptr<stages::DecoderStage> Clone() const override {
+        return std::make_unique<DoubleToneDetector>(*this);
+    }
 
 private:
     static constexpr int kNoKind = -1;

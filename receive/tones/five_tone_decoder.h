@@ -22,6 +22,9 @@ public:
     void Finish() override;
     void TakeMessages(std::vector<messages::DecodedMessage>& messages) override;
     double SettledSeconds() const override;
+    std::unique_ptr<stages::DecoderStage> Clone() const override {
+        return std::make_unique<FiveToneDecoder>(*this);
+    }
 
     // Samples held: at most one block, however long the input.
     std::size_t WindowSamples() const;

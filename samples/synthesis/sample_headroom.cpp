@@ -83,27 +83,27 @@ double ClippedFraction(Waveform waveform, double peakSteps, double snrDb) {
     return clipped / static_cast<double>(values.size());
 }
 
-std::string Refusal(Waveform waveform, const std::optional<double>& levelDbfs,
-                    double defaultPeakSteps, const std::optional<double>& snrDb) {
+Result<void> CheckHeadroom(Waveform waveform, const std::optional<double>& levelDbfs,
+                           double defaultPeakSteps, const std::optional<double>& snrDb) {
     const double peak = PeakSteps(levelDbfs, defaultPeakSteps);
     const std::string level = Decibels(LevelDbfs(peak));
     if (levelDbfs && *levelDbfs < LowestLevelDbfs(waveform)) {
-        return "--level " + level + " is below " + Decibels(LowestLevelDbfs(waveform)) +
-               " dBFS, the lowest level 8-bit samples carry";
+        return Error{"--level " + level + " is below " + Decibels(LowestLevelDbfs(waveform)) +
+                     " dBFS, the lowest level 8-bit samples carry"};
     }
-    if (!snrDb) return "";
+    if (!snrDb) return {};
     if (*snrDb > HighestSnrDb(waveform, peak)) {
-        return "--snr " + Decibels(*snrDb) + " at " + level + " dBFS is above the " +
-               Decibels(HighestSnrDb(waveform, peak)) +
-               " dB that 8-bit samples carry at that level; raise the level";
+        return Error{"--snr " + Decibels(*snrDb) + " at " + level + " dBFS is above the " +
+                     Decibels(HighestSnrDb(waveform, peak)) +
+                     " dB that 8-bit samples carry at that level; raise the level"};
     }
     const double clipped = ClippedFraction(waveform, peak, *snrDb);
     if (clipped > kMostClippedFraction) {
-        return "--snr " + Decibels(*snrDb) + " at " + level + " dBFS would clip " +
-               Decibels(100.0 * clipped) + " % of the samples; at most --level " +
-               Decibels(HighestLevelFor(waveform, *snrDb)) + " fits";
+        return Error{"--snr " + Decibels(*snrDb) + " at " + level + " dBFS would clip " +
+                     Decibels(100.0 * clipped) + " % of the samples; at most --level " +
+                     Decibels(HighestLevelFor(waveform, *snrDb)) + " fits"};
     }
-    return "";
+    return {};
 }
 
 }  // namespace quorvel::samples::synthesis::sample_headroom

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 // What 8-bit samples can carry of a signal at a given peak: a tone whose peak is less than
 // one step is at most a few isolated steps per cycle, and rounding to whole steps is itself noise
 // of a twelfth of a step squared, which sets how far below a tone added noise can lie.
@@ -29,9 +31,9 @@ double HighestSnrDb(Waveform waveform, double peakSteps);
 // power that land beyond the 8-bit limits.
 double ClippedFraction(Waveform waveform, double peakSteps, double snrDb);
 
-// Empty when `waveform` at `levelDbfs` (or `defaultPeakSteps` without it), with noise at
-// `snrDb` if given, fits 8-bit samples; otherwise the reason, naming the limit.
-std::string Refusal(Waveform waveform, const std::optional<double>& levelDbfs,
-                    double defaultPeakSteps, const std::optional<double>& snrDb);
+// Whether `waveform` at `levelDbfs` (or `defaultPeakSteps` without it), with noise at
+// `snrDb` if given, fits 8-bit samples; if not, the reason, naming the limit.
+Result<void> CheckHeadroom(Waveform waveform, const std::optional<double>& levelDbfs,
+                           double defaultPeakSteps, const std::optional<double>& snrDb);
 
 }  // namespace quorvel::samples::synthesis::sample_headroom

@@ -8,16 +8,15 @@
 
 namespace quorvel::samples::synthesis {
 
-std::optional<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
+Result<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
     const std::vector<std::uint32_t>& codewords, const PocsagBaseband& baseband,
-    const StressSettings& stress, std::string& error) {
+    const StressSettings& stress) {
     std::vector<std::uint32_t> sent = codewords;
     const std::size_t codewordBits = std::size_t{air::kPocsagCodewordBits} * sent.size();
     const auto flips = static_cast<std::size_t>(stress.flippedBits);
     if (flips > codewordBits) {
-        error = "--flip-bits " + std::to_string(flips) + " is more than the codewords' " +
-                std::to_string(codewordBits) + " bits";
-        return std::nullopt;
+        return Error{"--flip-bits " + std::to_string(flips) + " is more than the codewords' " +
+                     std::to_string(codewordBits) + " bits"};
     }
     SeededRandom random(stress.flipSeed);
     for (const std::size_t place : random.Distinct(codewordBits, flips)) {
@@ -29,8 +28,7 @@ std::optional<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
     const double sampleCount = std::ceil(static_cast<double>(PocsagBitCount(sent.size())) *
                                          baseband.samplesPerSecond / bitsPerSecond);
     if (sampleCount > static_cast<double>(kPocsagMaxSamples)) {
-        error = "the calls are too long for a WAVE file";
-        return std::nullopt;
+        return Error{"the calls are too long for a WAVE file"};
     }
     std::vector<double> samples(static_cast<std::size_t>(sampleCount));
     for (std::size_t n = 0; n < samples.size(); ++n) {

@@ -30,14 +30,16 @@ void AppendSequence(SignalBuilder& signal, const FiveToneCallPlan& plan, double 
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const air::TelegramBuffer& buffer,
-                                                             int frameCount, bool locationFollowUp,
-                                                             const StressSettings& stress) {
+Result<std::vector<std::uint8_t>> SynthesizeTelegrams(const air::TelegramBuffer& buffer,
+                                                      int frameCount, bool locationFollowUp,
+                                                      const StressSettings& stress) {
     FmsBitStream stream = MakeFmsBitStream(
         buffer, frameCount, locationFollowUp,
         static_cast<std::size_t>(stress.bitSyncOnes.value_or(air::kFmsBitSyncOnes)));
     if (!FlipFrameBits(stream, static_cast<std::size_t>(stress.flippedBits), stress.flipSeed)) {
-        return std::nullopt;
+        return Error{
+            "--flip-bits " + std::to_string(stress.flippedBits) + " is more than the frames' " +
+            std::to_string(SoundingFrameBits(buffer, frameCount, locationFollowUp)) + " bits"};
     }
     // The louder of the two tones keeps the level.
     const double ratio = TwistRatio(stress);

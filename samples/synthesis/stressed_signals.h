@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
+
+#include "base/result.h"
 
 #include "air/five_tone_tables.h"
 #include "air/siren_tones.h"
@@ -13,11 +14,11 @@ namespace quorvel::samples::synthesis {
 
 // Frames 0 to frameCount - 1 of `buffer` as FMS FSK under `stress`, in 8-bit samples at
 // 44.1 kHz: the bit sync, the frame sync and the frames, with the unheard cells of a
-// location follow-up silent, as the panel sends them. Returns nothing when more bits are to
-// be flipped than the frames carry.
-std::optional<std::vector<std::uint8_t>> SynthesizeTelegrams(const air::TelegramBuffer& buffer,
-                                                             int frameCount, bool locationFollowUp,
-                                                             const StressSettings& stress);
+// location follow-up silent, as the panel sends them. Fails when more bits are to be flipped
+// than the frames carry.
+Result<std::vector<std::uint8_t>> SynthesizeTelegrams(const air::TelegramBuffer& buffer,
+                                                      int frameCount, bool locationFollowUp,
+                                                      const StressSettings& stress);
 
 // The bits of those frames that sound, the ones a bit flip may hit.
 std::size_t SoundingFrameBits(const air::TelegramBuffer& buffer, int frameCount,

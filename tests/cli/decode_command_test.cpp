@@ -77,7 +77,7 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        const Result result = RunCli({"decode", "-"}, Make(c.args));
+        const CliRun result = RunCli({"decode", "-"}, Make(c.args));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find(c.expected), std::string::npos) << result.out;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
@@ -87,7 +87,7 @@ TEST_F(DecodeCommandTest, EverySignalFromStandardInput) {
 TEST_F(DecodeCommandTest, JsonOneObjectPerLineInOrderOfTime) {
     const std::string alarm = Make({"alarm", "55", "--standard"});
     std::ofstream(Path("alarm.wav"), std::ios::binary) << alarm;
-    const Result result = RunCli({"decode", "--json", Path("alarm.wav")});
+    const CliRun result = RunCli({"decode", "--json", Path("alarm.wav")});
     EXPECT_EQ(result.exitCode, 0);
     // The file holds the call once; "Standard" only plays it twice.
     EXPECT_EQ(result.out,
@@ -95,7 +95,7 @@ TEST_F(DecodeCommandTest, JsonOneObjectPerLineInOrderOfTime) {
               "\"tones\":\"715R0\","
               "\"valid\":true}\n");
 
-    const Result text = RunCli({"decode", "--json", "-"}, Make({"text", "\xC3\x84 \"x\""}));
+    const CliRun text = RunCli({"decode", "--json", "-"}, Make({"text", "\xC3\x84 \"x\""}));
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_NE(text.out.find("\"text\":\"\xC3\x84 \\\"x\\\"\",\"text_hex\":\"C420227822\""),
               std::string::npos)
@@ -129,13 +129,13 @@ TEST_F(DecodeCommandTest, Formats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[2]);
-        const Result result = RunCli(c.args, status);
+        const CliRun result = RunCli(c.args, status);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         EXPECT_EQ(result.out, c.out);
     }
     EXPECT_EQ(RunCli({"decode", "--format", "json", "-"}, status).out,
               RunCli({"decode", "--json", "-"}, status).out);
-    const Result alarm = RunCli({"decode", "--format", "multimon", "-"}, Make({"alarm", "100"}));
+    const CliRun alarm = RunCli({"decode", "--format", "multimon", "-"}, Make({"alarm", "100"}));
     EXPECT_EQ(alarm.out, "ZVEI1: 71E0E\n");
 }
 
@@ -151,7 +151,7 @@ TEST_F(DecodeCommandTest, RawInputAtTheDefaultAndAGivenRate) {
         const std::string raw(wave.begin() + 44, wave.end());
         std::vector<std::string> args = {"decode", "--raw", "-"};
         if (rate != 22050) args = {"decode", "--raw", "--rate", std::to_string(rate), "-"};
-        const Result result = RunCli(args, raw);
+        const CliRun result = RunCli(args, raw);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find("FMS status 5"), std::string::npos) << result.out;
     }
@@ -195,7 +195,7 @@ TEST_F(DecodeCommandTest, NothingValidOrUnreadableInputExitsWithOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result result = RunCli(c.args, c.input);
+        const CliRun result = RunCli(c.args, c.input);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
@@ -214,7 +214,7 @@ TEST_F(DecodeCommandTest, UsageErrorsExitWithTwo) {
           std::vector<std::string>{"decode", "--signals", "fms,", "-"},
           std::vector<std::string>{"decode", "a.wav", "b.wav"}}) {
         SCOPED_TRACE(args[1]);
-        const Result result = RunCli(args);
+        const CliRun result = RunCli(args);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find("quorvel-cli: "), std::string::npos);
     }
@@ -244,7 +244,7 @@ TEST_F(DecodeCommandTest, SignalsChoosesTheFamiliesListenedFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal[0] + " --signals " + c.signals);
-        const Result result = RunCli({"decode", "--signals", c.signals, "-"}, Make(c.signal));
+        const CliRun result = RunCli({"decode", "--signals", c.signals, "-"}, Make(c.signal));
         EXPECT_EQ(result.exitCode, c.heard.empty() ? 1 : 0) << result.err;
         std::istringstream lines(result.out);
         std::string line;
@@ -272,10 +272,10 @@ TEST_F(DecodeCommandTest, MeasureAddsTheFiguresInTextAndJson) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal[0]);
         const std::string wave = Make(c.signal);
-        const Result text = RunCli({"decode", "--measure"}, wave);
+        const CliRun text = RunCli({"decode", "--measure"}, wave);
         EXPECT_EQ(text.exitCode, 0);
         EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
-        const Result json = RunCli({"decode", "--measure", "--json"}, wave);
+        const CliRun json = RunCli({"decode", "--measure", "--json"}, wave);
         EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
         EXPECT_EQ(json.out.back(), '\n');
         EXPECT_EQ(json.out.find('\n'), json.out.size() - 1);
@@ -313,7 +313,7 @@ TEST_F(DecodeCommandTest, HandshakesArePairedInEveryFormat) {
                                      reinterpret_cast<const std::uint8_t*>(samples.data()),
                                      static_cast<std::uint32_t>(samples.size()), error));
 
-    const Result text = RunCli({"decode", Path("channel.wav")});
+    const CliRun text = RunCli({"decode", Path("channel.wav")});
     EXPECT_EQ(text.exitCode, 0) << text.err;
     std::vector<std::string> handshakes;
     std::istringstream lines(text.out);
@@ -338,7 +338,7 @@ TEST_F(DecodeCommandTest, HandshakesArePairedInEveryFormat) {
     EXPECT_EQ(handshakes, expected) << text.out;
     EXPECT_NE(text.out.find("check valid  repeat 2\n"), std::string::npos) << text.out;
 
-    const Result json = RunCli({"decode", "--json", Path("channel.wav")});
+    const CliRun json = RunCli({"decode", "--json", Path("channel.wav")});
     EXPECT_NE(json.out.find("{\"type\":\"fms_handshake\",\"time\":0.857,\"received_time\":0.5,"
                             "\"status\":\"3\",\"bos\":\"3\","
                             "\"country\":\"D\",\"location\":\"52\",\"vehicle\":\"7161\","
@@ -356,13 +356,13 @@ TEST_F(DecodeCommandTest, HandshakesArePairedInEveryFormat) {
     EXPECT_NE(json.out.find(",\"valid\":true,\"repeat\":1}\n"), std::string::npos) << json.out;
 
     // The field decoder's lines stay as they are; handshakes come on lines of Quorvel's own.
-    const Result multimon = RunCli({"decode", "--format", "multimon", Path("channel.wav")});
+    const CliRun multimon = RunCli({"decode", "--format", "multimon", Path("channel.wav")});
     EXPECT_NE(multimon.out.find("Quorvel: 0.857 s  FMS handshake  status 3"), std::string::npos)
         << multimon.out;
 
     // In a wider window each repeat comes before the window has passed; the last one's
     // window outlasts the recording, so it is left open.
-    const Result wide = RunCli({"decode", "--ack-window", "5", Path("channel.wav")});
+    const CliRun wide = RunCli({"decode", "--ack-window", "5", Path("channel.wav")});
     EXPECT_NE(wide.out.find("5.970 s  FMS handshake  status 5 (Sprechwunsch)  BOS 3  country D  "
                             "location 52  vehicle 7161  \"zur Leitstelle\"  received at 3.413 s, "
                             "not acknowledged before its repeat\n"),

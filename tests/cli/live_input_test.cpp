@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -79,16 +80,15 @@ TEST_F(LiveInput, WaveFormatsOfOtherToolsFromFilesAndPipes) {
     }
 }
 
-// A receiver's pipe that stops delivering for 4 s, 150 ms after a telegram (the most audio
-// after its end that decode may need): the telegram is printed while the pipe stalls, and
-// Ctrl+C or SIGTERM then ends decode at once with exit 0. The WAVE stream declares more data
-// than comes, as a recorder writing into a pipe declares it, so that only the stall, not
-// the end of the data, can bring the telegram out.
+// A receiver's pipe that stops delivering for 4 s right after a telegram's last sample, as a
+// squelch-gated pipe does: the telegram is printed while the pipe stalls, and Ctrl+C or
+// SIGTERM then ends decode at once with exit 0. The WAVE stream declares more data than
+// comes, as a recorder writing into a pipe declares it, so that only the stall, not the end
+// of the data, can bring the telegram out.
 TEST_F(LiveInput, ATelegramIsPrintedWhileThePipeStallsAndASignalEndsIt) {
     std::string stream = ReadText("status.wav");
     const std::string streamingSize("\x00\xF0\xFF\x7F", 4);
     for (const std::size_t sizeField : {4, 40}) stream.replace(sizeField, 4, streamingSize);
-    stream += std::string(44100 * 150 / 1000, '\x80');
     ASSERT_TRUE(Shell("sox status.wav -r 22050 -b 16 -e signed -t raw status-22050.raw"));
     struct Case {
         const char* name;
@@ -97,9 +97,7 @@ TEST_F(LiveInput, ATelegramIsPrintedWhileThePipeStallsAndASignalEndsIt) {
     };
     const Case cases[] = {
         {"WaveStream", {"decode", "-"}, stream},
-        {"Raw",
-         {"decode", "--raw", "-"},
-         ReadText("status-22050.raw") + std::string(22050 * 150 / 1000 * 2, '\0')},
+        {"Raw", {"decode", "--raw", "-"}, ReadText("status-22050.raw")},
     };
     for (const Case& c : cases) {
         for (const int signal : {SIGINT, SIGTERM}) {
@@ -114,6 +112,99 @@ TEST_F(LiveInput, ATelegramIsPrintedWhileThePipeStallsAndASignalEndsIt) {
                 << decode.Output();
             EXPECT_EQ(decode.ErrorOutput(), "");
         }
+    }
+}
+
+// A signal of quorvel-cli as raw 16-bit samples at 22050 Hz, up to its last sound (or the
+// first `bits` bits at 1200 bit/s).
+std::string RawSignal(const std::string& args, std::optional<int> bits = std::nullopt) {
+    EXPECT_TRUE(Shell(Cli() + " " + args + " -o signal.wav"));
+    EXPECT_TRUE(Shell("sox signal.wav -r 22050 -b 16 -e signed -t raw signal.raw"));
+    std::string raw = ReadText("signal.raw");
+    std::size_t end = raw.size() / 2;
+    if (bits) end = static_cast<std::size_t>(*bits * 22050 / 1200);
+    const auto sample = [&](std::size_t i) {
+        return static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[2 * i]) |
+                                         static_cast<std::uint8_t>(raw[2 * i + 1]) << 8);
+    };
+    while (!bits && end > 0 && std::abs(sample(end - 1)) < 300) --end;
+    return raw.substr(0, 2 * end);
+}
+
+std::size_t Lines(const std::string& output) {
+    return static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n'));
+}
+
+// Every family's message, with not one sample after its last sound, comes out while the pipe
+// stalls (decode waits 100 ms for more; 3 s allow for a loaded machine), and the decoder's
+// own reading of it at the end of the input is not printed again.
+TEST_F(LiveInput, EveryFamilyIsPrintedWhenThePipeStallsRightAfterIt) {
+    struct Case {
+        const char* name;
+        std::string args;
+        std::optional<int> bits;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"Status", "status 3", {}, kStatusLine},
+        {"FollowUp", "status 5 --follow-up 21", {}, "location key code 21"},
+        {"ShortText", "text 'Einsatz beendet'", {}, "\"Einsatz beendet\""},
+        {"FiveToneCall", "alarm 123", {}, "ZVEI1 71123"},
+        {"Siren", "alarm 123 --siren feuer", {}, "siren feuer"},
+        // Up to the last bit of the message: 576 bits of preamble, the sync word and a batch
+        // with the address in its last frame, the next sync word and three codewords.
+        {"PocsagCall", "pocsag 1234567 Probealarm --rate 1200", 576 + 32 + 16 * 32 + 32 + 3 * 32,
+         "alphanumeric \"Probealarm\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string raw = RawSignal(c.args, c.bits);
+        ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "--raw", "-"});
+        ASSERT_TRUE(decode.Started());
+        decode.Write(raw);
+        EXPECT_TRUE(decode.WaitForOutput(c.line, 3s)) << decode.Output();
+        const std::size_t lines = Lines(decode.Output());
+        decode.CloseInput();
+        EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
+        EXPECT_EQ(Lines(decode.Output()), lines) << decode.Output();
+    }
+}
+
+// A pipe that stalls inside a message, and again after it: the message, cut by the first
+// stall, is not printed as heard up to there, but once whole, and only once; what follows
+// after the second stall decodes as usual.
+TEST_F(LiveInput, AMessageCutByAStallIsPrintedOnceWhole) {
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string line;
+        double cutAt;  // of the signal's length
+    };
+    const Case cases[] = {
+        {"StatusInItsFrame", "status 3", kStatusLine, 0.8},
+        {"ShortTextInItsChain", "text 'Einsatz beendet'", "\"Einsatz beendet\"", 0.6},
+        {"FiveToneCallAfterTwoTones", "alarm 123", "ZVEI1 71123", 0.45},
+    };
+    // After 200 ms of silence, so that the two statuses are two transmissions.
+    const std::string after = std::string(22050 * 2 / 5, '\0') + RawSignal("status 5");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string raw = RawSignal(c.args);
+        const std::size_t cut =
+            2 * static_cast<std::size_t>(c.cutAt * static_cast<double>(raw.size() / 2));
+        ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "--raw", "-"});
+        ASSERT_TRUE(decode.Started());
+        decode.Write(raw.substr(0, cut));
+        EXPECT_FALSE(decode.WaitForOutput("\n", 400ms)) << decode.Output();
+        decode.Write(raw.substr(cut));
+        EXPECT_TRUE(decode.WaitForOutput(c.line, 3s)) << decode.Output();
+        decode.Write(after);
+        EXPECT_TRUE(decode.WaitForOutput("FMS status 5", 3s)) << decode.Output();
+        decode.CloseInput();
+        EXPECT_EQ(decode.Wait(3s), 0) << decode.ErrorOutput();
+        EXPECT_EQ(Lines(decode.Output()), 2u) << decode.Output();
+        EXPECT_NE(decode.Output().find("valid"), std::string::npos) << decode.Output();
+        EXPECT_EQ(decode.Output().find("NOT VALID"), std::string::npos) << decode.Output();
     }
 }
 
@@ -158,8 +249,9 @@ TEST_F(DeviceInput, ATelegramIsPrintedWhileTheDeviceWaitsAndSigtermEndsIt) {
     {
         // Opening the named pipe waits for the plugin to open its end.
         std::ofstream capture("capture.fifo", std::ios::binary);
-        // 150 ms of silence follow the telegram, as above. The plugin hands over whole periods
-        // (20 ms) only and holds a part period back until the rest of it comes.
+        // 150 ms of silence follow the telegram: the plugin hands over whole periods (20 ms)
+        // only, and its read of the named pipe blocks within the capture until more comes, so
+        // that the wait of a device that delivers nothing cannot be seen through it.
         capture << ReadText("status-48000.raw") << std::string(48000 * 150 / 1000 * 2, '\0');
         capture.flush();
         EXPECT_TRUE(decode.WaitForOutput(kStatusLine, 4s)) << decode.Output();

@@ -2,10 +2,20 @@
 // repeats collapsed, and the wall-clock times that follow the samples.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "cli/channel_option.h"
+#include "cli/exec_process.h"
 #include "cli/message_time.h"
 #include "cli/repeat_collapse.h"
 
@@ -151,6 +161,44 @@ TEST(WallClock, TextAndIso8601WithTheZone) {
     tzset();
 }
 #endif
+
+// The command line of an --exec program on Windows: each argument comes back whole, however
+// it mixes blanks, quotes and backslashes; what a shell would read (% ^ & |) is no concern
+// of the C runtime's rules, as no shell reads the line. Under Windows each line is also
+// parsed back as the system parses it.
+TEST(WindowsCommandLine, EveryArgumentComesBackWhole) {
+    struct Case {
+        std::vector<std::string> argv;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"C:\\Alarm\\relay.exe", "plain", "%PATH%", "^&|<>"},
+         R"("C:\Alarm\relay.exe" plain %PATH% ^&|<>)"},
+        {{"relay", "two words", "", "tab\there", "line\nbreak"},
+         "\"relay\" \"two words\" \"\" \"tab\there\" \"line\nbreak\""},
+        {{"relay", "say \"hi\"", "\"", "a\\\"b"}, R"("relay" "say \"hi\"" "\"" "a\\\"b")"},
+        // Backslashes are literal except before a quote, the closing one included.
+        {{"relay", "C:\\dir\\", "C:\\my dir\\", "\\\\server\\share"},
+         R"("relay" C:\dir\ "C:\my dir\\" \\server\share)"},
+        {{"relay", "$(touch x); `y` && z"}, R"("relay" "$(touch x); `y` && z")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(cli::WindowsCommandLine(c.argv), c.line);
+#ifdef _WIN32
+        int count = 0;
+        const std::wstring wide(c.line, c.line + std::strlen(c.line));
+        wchar_t** parsed = CommandLineToArgvW(wide.c_str(), &count);
+        ASSERT_NE(parsed, nullptr);
+        ASSERT_EQ(static_cast<std::size_t>(count), c.argv.size());
+        for (int i = 0; i < count; ++i) {
+            const std::wstring back(parsed[i]);
+            EXPECT_EQ(std::string(back.begin(), back.end()), c.argv[static_cast<std::size_t>(i)]);
+        }
+        LocalFree(parsed);
+#endif
+    }
+}
 
 }  // namespace
 

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sound/wave_file_writer.h"
+#include "tests/support/test_signals.h"
 #include "tests/support/test_support.h"
 
 namespace quorvel {
@@ -124,6 +127,37 @@ TEST_F(MonitorChannels, CollapseTurnsAStandardCallIntoOneEventWithACountOfTwo) {
 
     ASSERT_TRUE(Shell(Cli() + " decode 2.wav >plain.out"));
     EXPECT_EQ(Lines(ReadText("plain.out")).size(), 2u);
+}
+
+// Line breaks in a text reach an alarm program unchanged, JSON-escaped on its standard input
+// and as they are in its environment, and are escaped on the text line, so that a text
+// cannot make a line of its own.
+TEST(MonitorTexts, LineBreaksReachTheAlarmProgramUnchangedAndAreEscapedOnTheLine) {
+    ScopedWorkDirectory directory;
+    const std::string text = "Einsatz\nB3 Wohnhaus\r\nHauptstr. 1";
+    const std::vector<std::uint8_t> call = PagerCallSamples(1234567, 3, text);
+    ASSERT_FALSE(call.empty());
+    int error = 0;
+    ASSERT_TRUE(sound::WriteWaveFile("call.wav", call.data(),
+                                     static_cast<std::uint32_t>(call.size()), error));
+    std::ofstream("record.sh")
+        << "#!/bin/sh\ncat >got.json\nprintf %s \"$QUORVEL_TEXT\" >got.text\n";
+    ASSERT_TRUE(Shell("chmod +x record.sh"));
+    ASSERT_TRUE(Shell(Cli() +
+                      " decode --pocsag-type alpha --exec ./record.sh -- call.wav >text.out "
+                      "2>text.err"))
+        << ReadText("text.err");
+    EXPECT_EQ(ReadText("got.text"), text);
+    const nlohmann::json json = nlohmann::json::parse(ReadText("got.json"));
+    EXPECT_EQ(json.at("text"), text);
+    EXPECT_NE(ReadText("got.json").find("Einsatz\\nB3 Wohnhaus\\r\\nHauptstr. 1"),
+              std::string::npos);
+    const std::vector<std::string> lines = Lines(ReadText("text.out"));
+    ASSERT_EQ(lines.size(), 1u) << ReadText("text.out");
+    EXPECT_NE(ReadText("text.out")
+                  .find("RIC 1234567D  alphanumeric \"Einsatz\\nB3 Wohnhaus\\r\\nHauptstr. 1\"\n"),
+              std::string::npos)
+        << lines[0];
 }
 
 // Two channels carry the same vehicle's status at the same moment; only the first carries its

@@ -141,13 +141,18 @@ TEST(StreamingDecoder, EachMessageWithin150MillisecondsOfItsEnd) {
     }
 }
 
-// The FMS stage alone: out once a few bits of silence follow the last bit heard, within
-// 5 ms of audio, not only once a frame's worth more has come.
+// Out once a few bits of silence follow the last bit heard, within 5 ms of audio, not only
+// once a frame's worth more has come, with every family listened for: no other stage holds
+// the message back.
 TEST(StreamingDecoder, FmsMessageOutWithin5MillisecondsOfAudioAfterItsLastBit) {
     constexpr double kRate = 22050.0;
     constexpr double kPad = 0.2;
     // A follow-up sounds up to the end of its third cell; the silence after it is part of it.
     constexpr double kFollowUpSoundingSamples = 735 + 1764 + 3 * 147;
+    // 22050 Hz are halved for the stages by a centred filter 16 samples either side.
+    constexpr double kDecimatorReach = 16 / kRate;
+    // Fed in pieces of half a millisecond; the message comes out after the piece it needs.
+    constexpr std::size_t kChunk = 11;
     struct Case {
         const char* name;
         int followUp;
@@ -167,20 +172,48 @@ TEST(StreamingDecoder, FmsMessageOutWithin5MillisecondsOfAudioAfterItsLastBit) {
         channel.samplesPerSecond = kRate;
         channel.padSeconds = kPad;
         const receive::stages::DecoderAudio audio = Record(signal, channel);
-        receive::fms::FmsDecoder decoder(kRate, false);
+        receive::StreamingDecoder decoder(static_cast<std::uint32_t>(kRate));
         std::vector<messages::DecodedMessage> messages;
         std::size_t fed = 0;
         const std::span<const float> samples(audio.samples);
         while (messages.empty() && fed < samples.size()) {
-            const std::size_t count = std::min<std::size_t>(11, samples.size() - fed);
+            const std::size_t count = std::min<std::size_t>(kChunk, samples.size() - fed);
             decoder.Feed(samples.subspan(fed, count));
             fed += count;
-            decoder.TakeMessages(messages);
+            messages = decoder.TakeMessages();
         }
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(std::get<messages::FmsMessage>(messages[0]).Valid());
-        EXPECT_LE(static_cast<double>(fed) / kRate, kPad + sounding + 0.005);
+        EXPECT_LE(static_cast<double>(fed) / kRate,
+                  kPad + sounding + 0.005 + kDecimatorReach + kChunk / kRate);
     }
+}
+
+// Ending a copy, as a stall of the input does, gives what ending the decoder itself would give
+// there, and leaves the decoder as it was: fed on, it gives what it gives without the copies.
+TEST(StreamingDecoder, EndingACopyLeavesTheDecoderAsItWas) {
+    const receive::stages::DecoderAudio audio = MixedRecording(8000.0);
+    const std::vector<Ready> unbroken = Stream(audio, 1000);
+    const auto summaries = [](const std::vector<messages::DecodedMessage>& messages) {
+        std::vector<std::string> texts;
+        for (const messages::DecodedMessage& message : messages) texts.push_back(Summary(message));
+        return texts;
+    };
+    receive::StreamingDecoder decoder(8000);
+    std::vector<std::string> taken;
+    const std::span<const float> samples(audio.samples);
+    for (std::size_t first = 0; first < samples.size(); first += 1000) {
+        decoder.Feed(samples.subspan(first, std::min<std::size_t>(1000, samples.size() - first)));
+        for (const std::string& text : summaries(decoder.TakeMessages())) taken.push_back(text);
+        EXPECT_LE(decoder.MessagesIfEndedNow().size(), unbroken.size() - taken.size());
+    }
+    const std::vector<std::string> ifEnded = summaries(decoder.MessagesIfEndedNow());
+    decoder.Finish();
+    const std::vector<std::string> atTheEnd = summaries(decoder.TakeMessages());
+    EXPECT_EQ(ifEnded, atTheEnd);
+    taken.insert(taken.end(), atTheEnd.begin(), atTheEnd.end());
+    ASSERT_EQ(taken.size(), unbroken.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], unbroken[i].summary);
 }
 
 TEST(StreamingDecoder, HighRatesAreDecimatedForTheStages) {

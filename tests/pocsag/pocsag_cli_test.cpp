@@ -69,7 +69,7 @@ TEST(PocsagCommand, WritesTheCallsGivenAsTheBaseband) {
         std::vector<std::string> args{"pocsag"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {"-o", "cli.wav"});
-        const Result result = RunCli(args);
+        const CliRun result = RunCli(args);
         ASSERT_EQ(result.exitCode, 0) << c.args[0] << ": " << result.err;
         EXPECT_EQ(ReadFileBytes("cli.wav"), WaveFile(PocsagCodewords(c.calls), c.baseband))
             << c.args[0];
@@ -84,7 +84,7 @@ TEST(PocsagCommand, DecodePrintsEachCallAsTextAndJson) {
                       "--rate", "1200", "--next", "1234560", "-o", "a.wav"})
                   .exitCode,
               0);
-    Result result = RunCli({"decode", "a.wav"});
+    CliRun result = RunCli({"decode", "a.wav"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out,
               "0.880 s  POCSAG 1200  RIC 1234567C  alphanumeric \"B3 Stra\xC3\x9F"
@@ -142,7 +142,7 @@ TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {
     ASSERT_TRUE(sound::WriteWaveFile("errors.wav", samples->data(),
                                      static_cast<std::uint32_t>(samples->size()), error, nullptr,
                                      48000));
-    const Result json = RunCli({"decode", "--json", "errors.wav"});
+    const CliRun json = RunCli({"decode", "--json", "errors.wav"});
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_NE(json.out.find("\"ric\":3,\"function\":\"B\",\"message_type\":\"alphanumeric\","
                             "\"text\":\"Einsatz\",\"codeword_errors\":[2,1,0,0],\"valid\":true}\n"),
@@ -151,7 +151,7 @@ TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {
     EXPECT_NE(json.out.find("\"ric\":4,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"codeword_errors\":[0],\"valid\":false}\n"), std::string::npos)
         << json.out;
-    const Result text = RunCli({"decode", "errors.wav"});
+    const CliRun text = RunCli({"decode", "errors.wav"});
     EXPECT_NE(text.out.find("\"Einsatz\"  corrected 3 bits\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("INCOMPLETE"), std::string::npos) << text.out;
 }
@@ -214,7 +214,7 @@ TEST(PocsagCommand, UsageErrorsExitWithTwo) {
     for (const std::vector<std::string>& args : cases) {
         std::string shown;
         for (const std::string& arg : args) shown += arg + " ";
-        const Result result = RunCli(args);
+        const CliRun result = RunCli(args);
         EXPECT_EQ(result.exitCode, 2) << shown;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << shown << result.err;
         EXPECT_TRUE(result.out.empty()) << shown;

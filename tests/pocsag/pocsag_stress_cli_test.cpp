@@ -29,7 +29,7 @@ std::vector<std::uint8_t> Made(const std::vector<std::string>& extra,
     std::vector<std::string> args = kCall;
     args.insert(args.end(), extra.begin(), extra.end());
     args.insert(args.end(), {"-o", "out.wav"});
-    const Result result = RunCli(args);
+    const CliRun result = RunCli(args);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     if (printed) *printed = result.out;
     const std::vector<std::uint8_t> bytes = ReadFileBytes("out.wav");
@@ -138,7 +138,7 @@ TEST_F(PocsagStressCli, FlippedBitsAreCorrectedAndCounted) {
                 codewords[k] != air::kPocsagIdleCodeword)
                 inCall += perCodeword[k];
         }
-        const Result decoded = RunCli({"decode", "--format", "json", "out.wav"});
+        const CliRun decoded = RunCli({"decode", "--format", "json", "out.wav"});
         std::smatch errors;
         ASSERT_TRUE(std::regex_search(decoded.out, errors,
                                       std::regex("\"text\":\"Probealarm Wache 3, Einsatz "
@@ -184,7 +184,7 @@ TEST_F(PocsagStressCli, DecodingAnOffsetSweepGivesExactlyTheCallsSent) {
                           "offset=-2:2:0.5", "-o", "sweep.wav"})
                       .exitCode,
                   0);
-        const Result decoded = RunCli({"decode", "sweep.wav"});
+        const CliRun decoded = RunCli({"decode", "sweep.wav"});
         const std::regex call("[0-9.]+ s  POCSAG " + rate +
                               "  RIC 1234567C  alphanumeric \"Probealarm\"\n");
         const std::ptrdiff_t calls =

@@ -65,7 +65,7 @@ private:
 
 }  // namespace
 
-Result RunCli(const std::vector<std::string>& args, const std::string& input) {
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
     const StandardInputFrom in(input);
     std::ostringstream out, err;
     std::streambuf* savedOut = std::cout.rdbuf(out.rdbuf());

@@ -6,7 +6,7 @@
 namespace quorvel {
 
 // What quorvel-cli did when run inside the test process.
-struct Result {
+struct CliRun {
     int exitCode;
     std::string out;
     std::string err;
@@ -14,6 +14,6 @@ struct Result {
 
 // Runs quorvel-cli with `args` in this process, standard input reading `input`, and
 // collects what it prints.
-Result RunCli(const std::vector<std::string>& args, const std::string& input = "");
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "");
 
 }  // namespace quorvel

@@ -9,7 +9,10 @@
 #include "panel/alarm_commands.h"
 #include "panel/telegram_builders.h"
 #include "samples/five_tone_alarm.h"
+#include "samples/pocsag_baseband.h"
 #include "samples/telegram_modulator.h"
+#include "telegram/pocsag_codeword.h"
+#include "telegram/pocsag_transmission.h"
 
 namespace quorvel {
 
@@ -77,6 +80,39 @@ void PutTag(std::vector<std::uint8_t>& bytes, const char* tag) {
 }
 
 }  // namespace
+
+// The call is built with stand-ins, whose 7-bit codes in the message codewords are then
+// replaced by the text's own.
+std::vector<std::uint8_t> PagerCallSamples(std::uint32_t ric, int function,
+                                           const std::string& text) {
+    std::string standIns = text;
+    for (char& c : standIns) c = (c == '\n' || c == '\r') ? '#' : c;
+    std::vector<std::uint32_t> codewords;
+    std::string error;
+    if (!telegram::BuildPocsagTransmission(
+            {{ric, function, messages::PocsagMessageType::kAlphanumeric, standIns}}, codewords,
+            error))
+        return {};
+    // The message's bits as sent: each information word from its highest bit, each
+    // character from its lowest.
+    std::vector<std::uint32_t*> words;
+    for (std::uint32_t& codeword : codewords)
+        if (telegram::IsPocsagMessageCodeword(codeword)) words.push_back(&codeword);
+    std::vector<int> bits;
+    for (const std::uint32_t* word : words)
+        for (int bit = 19; bit >= 0; --bit)
+            bits.push_back(static_cast<int>(telegram::PocsagInformation(*word) >> bit) & 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        for (std::size_t bit = 0; bit < 7; ++bit)
+            bits[7 * i + bit] = (static_cast<unsigned char>(text[i]) >> bit) & 1;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        std::uint32_t information = 0;
+        for (std::size_t bit = 0; bit < 20; ++bit)
+            information = (information << 1) | static_cast<std::uint32_t>(bits[20 * w + bit]);
+        *words[w] = telegram::MakePocsagMessageCodeword(information);
+    }
+    return samples::RenderPocsagBaseband(codewords, {1200, 44100, false}).value();
+}
 
 receive::stages::DecoderAudio Record(const std::vector<std::uint8_t>& samples,
                                      const Channel& channel) {

@@ -18,6 +18,12 @@ std::vector<std::uint8_t> ShortTextSamples(panel::DetachedPanel& panel);
 // The five tones and the pause of one "Kurz" call; "Standard" plays it twice.
 std::vector<std::uint8_t> AlarmSamples(panel::DetachedPanel& panel);
 
+// A POCSAG call at 1200 bit/s with an alphanumeric `text` sent byte for byte as 7-bit codes,
+// also those the generator refuses (line breaks), as 8-bit 44.1 kHz samples; none for a RIC,
+// function or text (of other characters) that cannot be sent.
+std::vector<std::uint8_t> PagerCallSamples(std::uint32_t ric, int function,
+                                           const std::string& text);
+
 // The way to a recorder: `padSeconds` of silence on both sides, resampled to
 // `samplesPerSecond` as taken by a recorder whose clock runs `clockOffset` (a fraction) fast,
 // and white Gaussian noise at `snrDb` below the signal's power (no noise when snrDb is

@@ -160,7 +160,7 @@ TEST(StressedTelegrams, FlippedBitsAtDistinctFramePositions) {
 TEST(StressedTelegrams, FollowUpSilenceIsKept) {
     samples::synthesis::StressSettings stress;
     stress.flippedBits = 60;
-    const std::optional<std::vector<std::uint8_t>> samples =
+    const Result<std::vector<std::uint8_t>> samples =
         samples::synthesis::SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress);
     ASSERT_TRUE(samples);
     const std::size_t silenceStart =
@@ -168,7 +168,10 @@ TEST(StressedTelegrams, FollowUpSilenceIsKept) {
     for (std::size_t i = silenceStart + 1; i < samples->size(); ++i)
         ASSERT_EQ((*samples)[i], 128) << i;
     stress.flippedBits = 61;
-    EXPECT_FALSE(samples::synthesis::SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress));
+    const Result<std::vector<std::uint8_t>> tooMany =
+        samples::synthesis::SynthesizeTelegrams(FollowUpBuffer(), 2, true, stress);
+    ASSERT_FALSE(tooMany);
+    EXPECT_EQ(tooMany.error(), "--flip-bits 61 is more than the frames' 60 bits");
 }
 
 TEST(StressedTelegrams, BitSyncOnesAheadOfTheFrameSync) {
