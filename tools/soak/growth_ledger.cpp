@@ -4,6 +4,12 @@
 
 namespace quorvel::soak {
 
+namespace {
+
+constexpr const char* kEdits = "field edits";
+
+}  // namespace
+
 GrowthLedger::Account& GrowthLedger::AccountOf(const std::string& key, const std::string& path) {
     for (Account& account : m_accounts) {
         if (account.key == key && account.path == path) return account;
@@ -14,14 +20,22 @@ GrowthLedger::Account& GrowthLedger::AccountOf(const std::string& key, const std
     return account;
 }
 
-void GrowthLedger::AddPress(const std::string& key, bool played, int playbacks,
-                            const Holdings& before, const Holdings& after) {
-    Account& account = AccountOf(key, played ? "played" : "not played");
-    (played ? account.playbacks : account.failedPlaybacks) += playbacks;
+void GrowthLedger::Add(Account& account, const Holdings& before, const Holdings& after) {
     ++account.presses;
     account.growth.handles += after.handles - before.handles;
     account.growth.gdiObjects += after.gdiObjects - before.gdiObjects;
     account.growth.heapBytes += after.heapBytes - before.heapBytes;
+}
+
+void GrowthLedger::AddPress(const std::string& key, bool played, int playbacks,
+                            const Holdings& before, const Holdings& after) {
+    Account& account = AccountOf(key, played ? "played" : "not played");
+    (played ? account.playbacks : account.failedPlaybacks) += playbacks;
+    Add(account, before, after);
+}
+
+void GrowthLedger::AddEdits(const Holdings& before, const Holdings& after) {
+    Add(AccountOf(kEdits, ""), before, after);
 }
 
 bool GrowthLedger::Judge(std::FILE* out) const {
@@ -30,14 +44,16 @@ bool GrowthLedger::Judge(std::FILE* out) const {
                  "allowed");
     bool grew = false;
     for (const Account& account : m_accounts) {
+        const Allowance& allowance = account.key == kEdits ? m_edits : m_presses;
         const bool failed = account.failedPlaybacks > 0;
-        const std::int64_t heapAllowed =
-            m_allowance.heapFloor + (failed ? m_allowance.heapFloorWhereFailed : 0) +
-            m_allowance.heapPerPress * account.presses +
-            m_allowance.heapPerPlayback * account.playbacks +
-            m_allowance.heapPerFailedPlayback * account.failedPlaybacks;
+        const std::int64_t heapAllowed = allowance.heapFloor +
+                                         (failed ? allowance.heapFloorWhereFailed : 0) +
+                                         allowance.heapPerPress * account.presses +
+                                         allowance.heapPerPlayback * account.playbacks +
+                                         allowance.heapPerFailedPlayback * account.failedPlaybacks;
         const std::int64_t objectsAllowed =
-            m_allowance.objectFloor + (failed ? m_allowance.objectFloorWhereFailed : 0);
+            allowance.objectFloor + (failed ? allowance.objectFloorWhereFailed : 0) +
+            (allowance.pressesPerObject > 0 ? account.presses / allowance.pressesPerObject : 0);
         const bool heapGrew = account.growth.heapBytes > heapAllowed;
         const bool handlesGrew = account.growth.handles > objectsAllowed;
         const bool gdiGrew = account.growth.gdiObjects > objectsAllowed;

@@ -27,19 +27,24 @@ struct Allowance {
     std::int64_t heapPerPress = 0;
     std::int64_t heapPerPlayback = 0;
     std::int64_t heapPerFailedPlayback = 0;
+    // One object more allowed for each this many presses (0: none).
+    std::int64_t pressesPerObject = 0;
 };
 
 // The growth of the panel's holdings across each press, summed over the shift per key and
-// per path (whether the press played its sound). A leak of a key on a path adds up over
-// that key's presses on that path, while what a cache takes on one press and gives back on
-// another stays within the floor.
+// per path (whether the press played its sound), and across the edits of the fields between
+// presses on a line of its own. A leak of a key on a path adds up over that key's presses on
+// that path, while what a cache takes on one press and gives back on another stays within
+// the floor.
 class GrowthLedger {
 public:
-    explicit GrowthLedger(Allowance allowance) : m_allowance(allowance) {}
+    GrowthLedger(Allowance presses, Allowance edits) : m_presses(presses), m_edits(edits) {}
 
     // The growth across one press that tried `playbacks` sounds, which played or failed.
     void AddPress(const std::string& key, bool played, int playbacks, const Holdings& before,
                   const Holdings& after);
+    // The growth across one edit of the fields.
+    void AddEdits(const Holdings& before, const Holdings& after);
 
     // Prints a line per key and path, and every figure that grew beyond its allowance;
     // true when one did.
@@ -55,8 +60,10 @@ private:
         Holdings growth;
     };
     Account& AccountOf(const std::string& key, const std::string& path);
+    static void Add(Account& account, const Holdings& before, const Holdings& after);
 
-    Allowance m_allowance;
+    Allowance m_presses;
+    Allowance m_edits;
     std::vector<Account> m_accounts;
 };
 

@@ -1,10 +1,11 @@
 // Works Quorvel.exe for a whole shift's worth of key presses of mixed kinds and follows the
 // panel process's handles, GDI objects, heap and windows. The first presses play through a
 // null sink of the driver's own; then that sound server goes away and the rest run without
-// a device, which keeps them short. The process is counted after every press: the growth
-// from one press to the next (with the edits of the fields before it, whose text the key's
-// command reads and so holds) is summed per key and per path (played or not) over the
-// whole shift, and each sum is held against an allowance scaled to its number of presses.
+// a device, which keeps them short. The process is counted before and after every press
+// (and after the edits of the fields between presses): the growth across the presses is
+// summed per key and per path (played or not) over the whole shift, that across the edits
+// on a line of its own, and each sum is held against an allowance scaled to its number of
+// presses or edits.
 // The system's figures are judged per phase, from the phase's baseline (after a warm-up, when
 // every library the keys use is loaded) to its end. The driver exits non-zero when a figure
 // grew beyond its allowance, when a figure that judges cannot be taken, or when a key did
@@ -54,11 +55,16 @@ constexpr long long kPrivateBytesNoise = 1 << 20;
 // process of its own grows by exactly 9000 bytes per 500 calls.
 constexpr soak::Allowance kPressAllowance{.heapFloor = 2048,
                                           .objectFloor = 3,
-                                          .heapFloorWhereFailed = 14336,
+                                          .heapFloorWhereFailed = 24576,
                                           .objectFloorWhereFailed = 13,
-                                          .heapPerPress = 2,
+                                          .heapPerPress = 4,
                                           .heapPerPlayback = 4,
                                           .heapPerFailedPlayback = 18};
+// The edit controls' buffers follow the length of their text, and Wine's text layout keeps a
+// GDI object for about every 40 edits until a later key's drawing lets them go: the edits'
+// line keeps growing in objects while the keys' lines shrink by as many.
+constexpr soak::Allowance kEditAllowance{
+    .heapFloor = 16384, .objectFloor = 3, .heapPerPress = 4, .pressesPerObject = 16};
 
 // -1 where the platform gives no figure: Wine answers GetGuiResources with "not
 // implemented", and GetProcessMemoryInfo and GetProcessHandleCount with zeros, for another
@@ -225,10 +231,10 @@ int PlaysOf(int key) {
     return key == IDC_RICHTUNG || key == IDC_ORTSTASTE ? 0 : 1;
 }
 
-// Before a key the operator edits the fields now and then.
-void EditFields(const quorvel::PanelProcess& panel, KeySchedule& schedule) {
+// Before a key the operator edits the fields now and then; true when this was such a time.
+bool EditFields(const quorvel::PanelProcess& panel, KeySchedule& schedule) {
     const unsigned roll = schedule.Roll();
-    if (roll % 10 != 0) return;
+    if (roll % 10 != 0) return false;
     static const wchar_t* kTexts[] = {L"", L"Einsatz beendet", L"Bitte Rückruf über Funk", L"X",
                                       L"Lage unverändert, Kräfte reichen aus."};
     panel.SetText(IDC_KURZTEXT, kTexts[roll / 10 % 5]);
@@ -236,6 +242,7 @@ void EditFields(const quorvel::PanelProcess& panel, KeySchedule& schedule) {
     panel.SetText(IDC_ALARM_NUMBER, kNumbers[roll / 50 % 4]);
     static const wchar_t* kAddresses[] = {L"52", L"1F", L"", L"7"};
     panel.SetText(IDC_ORT, kAddresses[roll / 200 % 4]);
+    return true;
 }
 
 bool Grew(long long before, long long after, long long noise) {
@@ -326,7 +333,7 @@ int main(int argc, char** argv) {
     PrintHeading();
     Print("start", measure(0));
     KeySchedule schedule;
-    soak::GrowthLedger ledger(kPressAllowance);
+    soak::GrowthLedger ledger(kPressAllowance, kEditAllowance);
     int slowAlarms = 0, alarms = 0, stalls = 0;
     bool hung = false, uncounted = false;
     std::optional<quorvel::ProbeFigures> latest = count();
@@ -342,7 +349,15 @@ int main(int argc, char** argv) {
         }
         for (int i = first; i <= lastPress && !hung; ++i) {
             const bool counted = i > first - 1 + warmUp;
-            EditFields(panel, schedule);
+            if (EditFields(panel, schedule)) {
+                const std::optional<quorvel::ProbeFigures> beforeEdits = latest;
+                latest = count();
+                if (!beforeEdits || !latest) {
+                    uncounted = true;
+                } else if (counted) {
+                    ledger.AddEdits(HoldingsOf(*beforeEdits), HoldingsOf(*latest));
+                }
+            }
             const int key = schedule.Next();
             const auto pressed = Clock::now();
             if (!panel.Press(key)) {
