@@ -22,7 +22,7 @@ std::optional<std::size_t> ChannelNumber(const std::string& text) {
 
 }  // namespace
 
-std::optional<ChannelSelection> ParseChannelSelection(const std::string& text, std::string& error) {
+Result<ChannelSelection> ParseChannelSelection(const std::string& text) {
     ChannelSelection selection;
     if (text == kAll) {
         selection.all = true;
@@ -35,19 +35,16 @@ std::optional<ChannelSelection> ParseChannelSelection(const std::string& text, s
         const std::size_t equals = item.find('=');
         const std::optional<std::size_t> number = ChannelNumber(item.substr(0, equals));
         if (!number) {
-            error = "not a channel number from 1 to " + std::to_string(kMaxChannels) + ": " +
-                    QuoteInput(item.substr(0, equals));
-            return std::nullopt;
+            return Error{"not a channel number from 1 to " + std::to_string(kMaxChannels) + ": " +
+                         QuoteInput(item.substr(0, equals))};
         }
         ChannelPick pick{*number, equals == std::string::npos ? "" : item.substr(equals + 1)};
         if (equals != std::string::npos && pick.label.empty()) {
-            error = "channel " + std::to_string(*number) + " has an empty label";
-            return std::nullopt;
+            return Error{"channel " + std::to_string(*number) + " has an empty label"};
         }
         if (std::any_of(selection.picks.begin(), selection.picks.end(),
                         [&](const ChannelPick& other) { return other.number == pick.number; })) {
-            error = "channel " + std::to_string(*number) + " is named twice";
-            return std::nullopt;
+            return Error{"channel " + std::to_string(*number) + " is named twice"};
         }
         selection.picks.push_back(std::move(pick));
         begin = end + 1;
@@ -60,9 +57,9 @@ CLI::Option* AddChannelOption(CLI::App& command, std::optional<ChannelSelection>
         .add_option_function<std::string>(
             "--channels",
             [&selection](const std::string& text) {
-                std::string error;
-                selection = ParseChannelSelection(text, error);
-                if (!selection) throw CLI::ValidationError("--channels", error);
+                Result<ChannelSelection> parsed = ParseChannelSelection(text);
+                if (!parsed) throw CLI::ValidationError("--channels", parsed.error());
+                selection = std::move(*parsed);
             },
             "Decode each of these channels of the input on its own: all, or a list of numbers "
             "from 1 with a label each if wanted (1=north,2=south). Every message then carries "

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace quorvel::cli {
 
 // One channel to decode: its number in the input (1 for the first) and the label it was
@@ -21,10 +23,9 @@ struct ChannelSelection {
     std::vector<ChannelPick> picks;  // in the order given, each number once
 };
 
-// Reads "all" or a list "N[=LABEL],..." (N from 1 to kMaxChannels); nullopt with a reason in
-// `error` otherwise.
+// Reads "all" or a list "N[=LABEL],..." (N from 1 to kMaxChannels); fails otherwise.
 inline constexpr std::size_t kMaxChannels = 64;
-std::optional<ChannelSelection> ParseChannelSelection(const std::string& text, std::string& error);
+Result<ChannelSelection> ParseChannelSelection(const std::string& text);
 
 // Adds --channels all|LIST to `command`; `selection` is set when it was given.
 CLI::Option* AddChannelOption(CLI::App& command, std::optional<ChannelSelection>& selection);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <thread>
@@ -19,29 +18,15 @@
 #include "cli/mqtt_sink.h"
 #endif
 #include "cli/option_values.h"
+#include "cli/report_options.h"
 #include "cli/signal_family_option.h"
 #include "cli/terminal.h"
 #include "receive/stages/decoder_audio.h"
-#include "sound/replacing_file.h"
 #include "sound/source_stop.h"
 
 namespace quorvel::cli {
 
 namespace {
-
-// The local date and time, as a report gives it.
-std::string LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[64];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
-    return text;
-}
 
 // Adds --format NAME and its short form --json to `command`.
 void AddDecodeFormatOptions(CLI::App& command, report::DecodeFormat& format) {
@@ -144,24 +129,26 @@ DecodeCommand::DecodeCommand(CLI::App& app) {
         ->check(CLI::Range(0.0, kMaxCollapseSeconds))
         ->type_name("SECONDS");
     AddDecodeFormatOptions(*m_command, m_format);
+    m_charsetOption =
+        m_command
+            ->add_option_function<std::string>(
+                "--multimon-charset",
+                [this](const std::string& name) {
+                    m_charset = name == "DE" ? report::MultimonCharset::kGerman
+                                             : report::MultimonCharset::kDefault;
+                },
+                "The character set of the POCSAG texts of --format multimon, as multimon-ng's "
+                "-C: US (the default) shows the 7-bit signs [ \\ ] { | } ~ as they are, DE "
+                "shows them as the German letters ÄÖÜäöüß in UTF-8.")
+            ->transform(CLI::IsMember({"US", "DE"}, CLI::ignore_case))
+            ->type_name("CHARSET");
     m_command->add_flag(
         "--measure", m_measure,
         "Add measurements to each message: for FMS the bit rate, both tones, twist, level, "
         "SNR and the bit-sync ones heard; for five-tone calls each tone's frequency and "
         "length and the call's timing, checked against its limits; for siren double tones "
         "each tone's frequency and level, the twist and the duration.");
-    CLI::Option* report =
-        m_command
-            ->add_option("--report", m_reportFile,
-                         "Write a test report of what was heard to FILE: one HTML page with "
-                         "every message's measurements (as --measure gives them), their pass or "
-                         "fail and their plots, to be opened in a browser and printed on A4. "
-                         "Implies --measure. From sound devices, written once they are stopped.")
-            ->type_name("FILE");
-    m_command->add_option("--unit", m_unit, "The unit under test, as the report names it.")
-        ->needs(report);
-    m_command->add_option("--tester", m_tester, "Who tested the unit, as the report names it.")
-        ->needs(report);
+    m_report.AddTo(m_command, "From sound devices, written once they are stopped.");
 #ifdef QUORVEL_MQTT
     CLI::Option* mqtt =
         m_command
@@ -248,6 +235,8 @@ DecoderSettings DecodeCommand::Settings(bool plots) const {
 bool DecodeCommand::Parsed() const { return m_command->parsed(); }
 
 int DecodeCommand::Run() {
+    if (m_charsetOption->count() > 0 && m_format != report::DecodeFormat::kMultimon)
+        return ReportUsageError("--multimon-charset needs --format multimon", "decode");
     if (m_deviceOption->count() == 0 && m_input.file == "-" && IsTerminal(0)) {
         ReportError(
             "reading audio from standard input; end it with Ctrl+D (Ctrl+Z and Enter on "
@@ -273,13 +262,13 @@ int DecodeCommand::RunFile() {
         return kExitFailure;
     }
 
-    const bool reporting = !m_reportFile.empty();
+    const bool reporting = m_report.Wanted();
     if (reporting) m_measure = true;
     const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kStream),
-                               m_ackWindowSeconds};
+                               m_ackWindowSeconds, m_charset};
     StandardOutputSink printer(output);
-    report::HtmlReport report({LocalTimeNow(), DecodeInputName(m_input), source->SamplesPerSecond(),
-                               m_unit, m_tester, QUORVEL_VERSION});
+    report::HtmlReport report(
+        m_report.Header(DecodeInputName(m_input), source->SamplesPerSecond()));
     if (reporting) printer.ReportTo(&report);
     std::vector<MessageSink*> sinks{&printer};
     if (!StartSinks(output, sinks)) return kExitFailure;
@@ -292,7 +281,7 @@ int DecodeCommand::RunFile() {
     StopSinks();
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
 
-    if (reporting && !WriteReport(report)) return kExitFailure;
+    if (reporting && !m_report.Write(report)) return kExitFailure;
     if (const std::string note = source->Note(); !note.empty())
         ReportError(DecodeInputName(m_input) + ": " + note);
     error = source->Error();
@@ -306,10 +295,10 @@ int DecodeCommand::RunFile() {
 }
 
 int DecodeCommand::RunDevices() {
-    const bool reporting = !m_reportFile.empty();
+    const bool reporting = m_report.Wanted();
     if (reporting) m_measure = true;
     const OutputOptions output{m_format, m_measure, m_time.value_or(TimeMode::kLocal),
-                               m_ackWindowSeconds};
+                               m_ackWindowSeconds, m_charset};
     StandardOutputSink printer(output);
     std::vector<MessageSink*> sinks{&printer};
     if (!StartSinks(output, sinks)) return kExitFailure;
@@ -347,7 +336,7 @@ int DecodeCommand::RunDevices() {
                   (entry.source ? " at " + std::to_string(entry.source->SamplesPerSecond()) + " Hz"
                                 : " (not opened)");
     }
-    report::HtmlReport report({LocalTimeNow(), inputs, 0, m_unit, m_tester, QUORVEL_VERSION});
+    report::HtmlReport report(m_report.Header(inputs, 0));
     if (reporting) printer.ReportTo(&report);
     // The first device is read on this thread, which alone takes the stop signals, so that
     // a stop cuts its blocked read short as in a plain decode; the others poll for the stop.
@@ -365,21 +354,9 @@ int DecodeCommand::RunDevices() {
     for (std::thread& thread : threads) thread.join();
     StopSinks();
     if (printer.Error() != 0) return MessagesNotWritten(printer.Error());
-    if (reporting && !WriteReport(report)) return kExitFailure;
+    if (reporting && !m_report.Write(report)) return kExitFailure;
     // The devices listened until they were stopped; hearing nothing there is no failure.
     return kExitSuccess;
-}
-
-bool DecodeCommand::WriteReport(const report::HtmlReport& report) const {
-    const std::string page = report.Page();
-    sound::ReplacingFile file(m_reportFile);
-    if (!file.Create() ||
-        !file.Write(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()) ||
-        !file.Commit()) {
-        ReportError("cannot write " + m_reportFile + ": " + std::strerror(file.Error()));
-        return false;
-    }
-    return true;
 }
 
 bool DecodeCommand::StartSinks(const OutputOptions& output, std::vector<MessageSink*>& sinks) {
@@ -391,11 +368,13 @@ bool DecodeCommand::StartSinks(const OutputOptions& output, std::vector<MessageS
     }
 #ifdef QUORVEL_MQTT
     if (!m_mqttUrl.empty()) {
-        std::string error;
-        const std::optional<MqttTarget> target = ParseMqttUrl(m_mqttUrl, error);
+        const Result<MqttTarget> target = ParseMqttUrl(m_mqttUrl);
         auto mqtt = std::make_unique<MqttSink>(output);
-        if (!target || !mqtt->Start({*target, m_mqttAuth, m_mqttCa, m_mqttQueue}, error)) {
-            ReportError("--mqtt " + m_mqttUrl + ": " + error);
+        const Result<void> started = target
+                                         ? mqtt->Start({*target, m_mqttAuth, m_mqttCa, m_mqttQueue})
+                                         : Result<void>(Error{target.error()});
+        if (!started) {
+            ReportError("--mqtt " + m_mqttUrl + ": " + started.error());
             return false;
         }
         sinks.push_back(mqtt.get());

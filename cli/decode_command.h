@@ -12,6 +12,7 @@
 #include "cli/message_output.h"
 #include "cli/message_time.h"
 #include "cli/monitor_input.h"
+#include "cli/report_options.h"
 #include "receive/stages/decoder_audio.h"
 #include "report/decode_format.h"
 #include "report/html_report.h"
@@ -46,8 +47,6 @@ private:
     void StopSinks();
     // What each channel's decoder listens for; `plots`: its messages carry what a report plots.
     DecoderSettings Settings(bool plots) const;
-    // Writes the report of what was heard to m_reportFile; false (and said why) when it cannot.
-    bool WriteReport(const report::HtmlReport& report) const;
 
     CLI::App* m_command = nullptr;
     DecodeInput m_input{"-", false, receive::stages::kRawDefaultRate, 1};
@@ -57,10 +56,10 @@ private:
     std::optional<TimeMode> m_time;
     double m_collapseSeconds = 0.0;
     report::DecodeFormat m_format = report::DecodeFormat::kText;
+    report::MultimonCharset m_charset = report::MultimonCharset::kDefault;
+    CLI::Option* m_charsetOption = nullptr;
     bool m_measure = false;
-    std::string m_reportFile;  // no report when empty
-    std::string m_unit;
-    std::string m_tester;
+    ReportOptions m_report;
     std::string m_standard;  // empty: every standard
     std::string m_families;  // all when empty
     std::string m_pocsagType = "auto";

@@ -5,9 +5,11 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/report_options.h"
 #include "messages/decoded_messages.h"
 #include "receive/fms/fms_handshakes.h"
 #include "report/decode_format.h"
@@ -43,6 +45,8 @@ struct LinkSettings {
     report::DecodeFormat format = report::DecodeFormat::kText;
     double ackWindowSeconds = 2.0;
     double busyWaitSeconds = 5.0;
+    // A test report of the session, written when it ends; none when null or not wanted.
+    const ReportOptions* report = nullptr;
 };
 
 // Listens and plays at once: the capture is decoded and printed as decode prints it, with the
@@ -54,8 +58,8 @@ public:
     explicit LinkSession(LinkSettings settings);
     ~LinkSession();
 
-    // Runs until Ctrl+C or SIGTERM, the end of the capture, or the role is done; returns the
-    // exit code.
+    // Runs until Ctrl+C or SIGTERM, the end of the capture, or the role is done, then writes
+    // the report when one is wanted; returns the exit code.
     int Run(LinkRole& role);
 
     // Sends `waveFile` (FMS or any other signal) no earlier than `at`, once no transmission
@@ -63,6 +67,12 @@ public:
     // sound ended, or with false when it could not be sent.
     using SentHandler = std::function<void(bool sent, LinkClock::time_point ended)>;
     void Send(std::vector<std::uint8_t> waveFile, LinkClock::time_point at, SentHandler sent = {});
+    // Sends `waveFile` as the answer to a transmission heard, `delaySeconds` after it ended at
+    // `heardEnd`: the channel counts as free when nothing has been heard since then, so that
+    // the answer keeps its delay even when that is shorter than the quiet a new message waits
+    // for.
+    void SendAnswer(std::vector<std::uint8_t> waveFile, LinkClock::time_point heardEnd,
+                    double delaySeconds);
 
     // The stream's time of a moment, in seconds from the start of the capture.
     double StreamSeconds(LinkClock::time_point moment) const;
@@ -72,6 +82,7 @@ private:
         std::vector<std::uint8_t> waveFile;
         LinkClock::time_point at;
         SentHandler sent;
+        std::optional<LinkClock::time_point> answers;  // the end of the transmission answered
         std::vector<messages::FmsMessage>
             telegrams;  // as decoded from the file, times from its start
     };
@@ -82,6 +93,7 @@ private:
         LinkClock::time_point ended;
     };
 
+    bool Reporting() const { return m_settings.report && m_settings.report->Wanted(); }
     void Transmit();
     void TakeOutcomes(LinkRole& role);
     bool OwnEcho(const messages::FmsMessage& message);

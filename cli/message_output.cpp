@@ -16,11 +16,11 @@ namespace quorvel::cli {
 
 namespace {
 
-// The decoder's lines of a message in `format`, as a plain decode prints them.
-std::string DecoderLines(report::DecodeFormat format, const messages::DecodedMessage& message,
+// The decoder's lines of a message in `form`, as a plain decode prints them.
+std::string DecoderLines(report::LineFormat form, const messages::DecodedMessage& message,
                          bool measure) {
     return std::visit(
-        [&](const auto& typed) { return report::FormatMessage(format, typed, measure); }, message);
+        [&](const auto& typed) { return report::FormatMessage(form, typed, measure); }, message);
 }
 
 // A text line begins with the time as seconds ("12.345 s  "): that part is given in the
@@ -78,7 +78,7 @@ std::string HeardTimeText(const HeardMessage& heard, TimeMode mode) {
 
 report::JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptions& options) {
     const report::JsonObject decoded = report::JsonObject::parse(
-        DecoderLines(report::DecodeFormat::kJson, heard.message, options.measure));
+        DecoderLines({report::DecodeFormat::kJson}, heard.message, options.measure));
     report::JsonObject json = WithChannel(decoded, heard.label);
     if (options.time != TimeMode::kStream && json.contains("time"))
         json["time"] = WallClockIso(heard.heardAt, options.time);
@@ -87,13 +87,14 @@ report::JsonObject HeardMessageJson(const HeardMessage& heard, const OutputOptio
 }
 
 std::string HeardMessageLines(const HeardMessage& heard, const OutputOptions& options) {
-    std::string lines = DecoderLines(options.format, heard.message, options.measure);
+    std::string lines =
+        DecoderLines({options.format, options.multimonCharset}, heard.message, options.measure);
     // A plain decode's lines stay exactly as they have always been.
     if (heard.label.empty() && options.time == TimeMode::kStream && !heard.summary) return lines;
     if (options.format == report::DecodeFormat::kJson)
         return report::JsonLine(HeardMessageJson(heard, options));
     if (heard.summary) {
-        const std::string text = DecoderLines(report::DecodeFormat::kText, heard.message, false);
+        const std::string text = DecoderLines({report::DecodeFormat::kText}, heard.message, false);
         const std::string line = WithTime(text.substr(0, text.size() - 1), heard, options.time) +
                                  "  " + CountText(heard.count);
         lines = options.format == report::DecodeFormat::kMultimon ? report::MultimonOwnLine(line)
@@ -126,7 +127,8 @@ bool IsPlain(const HeardMessage& heard, const OutputOptions& options) {
 
 StandardOutputSink::StandardOutputSink(const OutputOptions& options)
     : m_options(options),
-      m_plain(std::cout, options.format, options.measure, options.ackWindowSeconds) {}
+      m_plain(std::cout, {options.format, options.multimonCharset}, options.measure,
+              options.ackWindowSeconds) {}
 
 void StandardOutputSink::Take(const HeardMessage& heard) {
     if (m_error != 0) return;

@@ -18,6 +18,7 @@ struct OutputOptions {
     bool measure = false;
     TimeMode time = TimeMode::kStream;
     double ackWindowSeconds = 2.0;  // FMS handshakes, paired on each channel
+    report::MultimonCharset multimonCharset = report::MultimonCharset::kDefault;
 };
 
 // A heard message as one JSON object: the message's own members, its time as the options

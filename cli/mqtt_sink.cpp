@@ -26,7 +26,7 @@ std::string Prefixed(const std::string& prefix, const std::string& rest) {
 
 }  // namespace
 
-std::optional<MqttTarget> ParseMqttUrl(const std::string& url, std::string& error) {
+Result<MqttTarget> ParseMqttUrl(const std::string& url) {
     MqttTarget target;
     std::string rest;
     if (url.rfind("mqtt://", 0) == 0) {
@@ -35,8 +35,7 @@ std::optional<MqttTarget> ParseMqttUrl(const std::string& url, std::string& erro
         target.tls = true;
         rest = url.substr(8);
     } else {
-        error = "not an mqtt:// or mqtts:// address";
-        return std::nullopt;
+        return Error{"not an mqtt:// or mqtts:// address"};
     }
     const std::size_t slash = rest.find('/');
     std::string hostPort = rest.substr(0, slash);
@@ -50,18 +49,15 @@ std::optional<MqttTarget> ParseMqttUrl(const std::string& url, std::string& erro
         if (port.empty() || port.size() > 5 ||
             port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
             std::stoi(port) > 65535) {
-            error = "not a port from 1 to 65535: " + port;
-            return std::nullopt;
+            return Error{"not a port from 1 to 65535: " + port};
         }
         target.port = std::stoi(port);
     }
     if (hostPort.empty()) {
-        error = "no broker named";
-        return std::nullopt;
+        return Error{"no broker named"};
     }
     if (target.prefix.find_first_of("+#") != std::string::npos) {
-        error = "the topic prefix holds a wildcard";
-        return std::nullopt;
+        return Error{"the topic prefix holds a wildcard"};
     }
     target.host = hostPort;
     return target;
@@ -82,24 +78,23 @@ MqttSink::~MqttSink() {
     m_library->mosquitto_lib_cleanup();
 }
 
-bool MqttSink::Start(const MqttSettings& settings, std::string& error) {
+Result<void> MqttSink::Start(const MqttSettings& settings) {
     m_settings = settings;
     std::string user, password;
     if (!settings.authFile.empty()) {
         std::ifstream file(settings.authFile);
         if (!file || !std::getline(file, user) || user.empty()) {
-            error = "cannot read a user from " + settings.authFile;
-            return false;
+            return Error{"cannot read a user from " + settings.authFile};
         }
         std::getline(file, password);
     }
+    std::string error;
     m_library = LoadMosquittoLibrary(error);
-    if (!m_library) return false;
+    if (!m_library) return Error{error};
     m_library->mosquitto_lib_init();
     m_client = m_library->mosquitto_new(nullptr, true, this);
     if (!m_client) {
-        error = "cannot make an MQTT client";
-        return false;
+        return Error{"cannot make an MQTT client"};
     }
     m_library->mosquitto_connect_callback_set(m_client, OnConnect);
     m_library->mosquitto_disconnect_callback_set(m_client, OnDisconnect);
@@ -108,8 +103,7 @@ bool MqttSink::Start(const MqttSettings& settings, std::string& error) {
                                              true);
     if (!user.empty() && m_library->mosquitto_username_pw_set(
                              m_client, user.c_str(), password.c_str()) != MOSQ_ERR_SUCCESS) {
-        error = "cannot use the credentials of " + settings.authFile;
-        return false;
+        return Error{"cannot use the credentials of " + settings.authFile};
     }
     if (settings.target.tls) {
         // The broker's certificate is always checked, its name included: against the given
@@ -118,8 +112,7 @@ bool MqttSink::Start(const MqttSettings& settings, std::string& error) {
             m_client, settings.caFile.empty() ? nullptr : settings.caFile.c_str(),
             settings.caFile.empty() ? kSystemCertificates : nullptr, nullptr, nullptr, nullptr);
         if (result != MOSQ_ERR_SUCCESS) {
-            error = std::string("cannot use TLS: ") + m_library->mosquitto_strerror(result);
-            return false;
+            return Error{std::string("cannot use TLS: ") + m_library->mosquitto_strerror(result)};
         }
         m_library->mosquitto_tls_opts_set(m_client, 1, nullptr, nullptr);
         m_library->mosquitto_tls_insecure_set(m_client, false);
@@ -127,15 +120,14 @@ bool MqttSink::Start(const MqttSettings& settings, std::string& error) {
     const int connected = m_library->mosquitto_connect_async(
         m_client, settings.target.host.c_str(), settings.target.port, kKeepAliveSeconds);
     if (connected != MOSQ_ERR_SUCCESS && connected != MOSQ_ERR_ERRNO) {
-        error = std::string("cannot reach the broker: ") + m_library->mosquitto_strerror(connected);
-        return false;
+        return Error{std::string("cannot reach the broker: ") +
+                     m_library->mosquitto_strerror(connected)};
     }
     // A broker not there yet is tried again by the client's own thread.
     if (m_library->mosquitto_loop_start(m_client) != MOSQ_ERR_SUCCESS) {
-        error = "cannot start the MQTT client";
-        return false;
+        return Error{"cannot start the MQTT client"};
     }
-    return true;
+    return {};
 }
 
 void MqttSink::Take(const HeardMessage& heard) {

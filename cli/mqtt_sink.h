@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "cli/heard_message.h"
 #include "cli/message_output.h"
 
@@ -23,8 +24,8 @@ struct MqttTarget {
     int port = 1883;
     std::string prefix;
 };
-// nullopt with a reason in `error` when `url` is no such address.
-std::optional<MqttTarget> ParseMqttUrl(const std::string& url, std::string& error);
+// Fails when `url` is no such address.
+Result<MqttTarget> ParseMqttUrl(const std::string& url);
 
 struct MqttSettings {
     MqttTarget target;
@@ -45,8 +46,8 @@ public:
     MqttSink(const MqttSink&) = delete;
     MqttSink& operator=(const MqttSink&) = delete;
 
-    // Reads the credentials and starts the connection; false with a reason in `error`.
-    bool Start(const MqttSettings& settings, std::string& error);
+    // Reads the credentials and starts the connection.
+    Result<void> Start(const MqttSettings& settings);
     void Take(const HeardMessage& heard) override;
     // Gives the queue up to `seconds` to go out, then ends the connection.
     void Stop(double seconds);

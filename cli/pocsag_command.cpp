@@ -24,20 +24,21 @@ constexpr std::size_t kMaxRicDigits = 7;
 constexpr char kTextSeparator = '=';
 
 // "RIC" or "RIC" and a sub-address letter A to D (A when none is given).
-bool ParseAddress(const std::string& entry, messages::PocsagCall& call, std::string& error) {
+// A call to the address `entry` ("1234567C"), its type and text still to be set.
+Result<messages::PocsagCall> ParseAddress(const std::string& entry) {
     std::size_t digits = 0;
     while (digits < entry.size() && entry[digits] >= '0' && entry[digits] <= '9') ++digits;
     const std::string rest = entry.substr(digits);
     const bool letterOk = rest.empty() || (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'D');
     if (digits == 0 || digits > kMaxRicDigits || !letterOk ||
         std::stoul(entry.substr(0, digits)) > air::kPocsagMaxRic) {
-        error = QuoteInput(entry) + " is no RIC from 0 to " + std::to_string(air::kPocsagMaxRic) +
-                " with an optional sub-address A to D";
-        return false;
+        return Error{QuoteInput(entry) + " is no RIC from 0 to " +
+                     std::to_string(air::kPocsagMaxRic) + " with an optional sub-address A to D"};
     }
+    messages::PocsagCall call;
     call.ric = static_cast<std::uint32_t>(std::stoul(entry.substr(0, digits)));
     call.function = rest.empty() ? 0 : rest[0] - 'A';
-    return true;
+    return call;
 }
 
 }  // namespace
@@ -93,28 +94,29 @@ int PocsagCommand::Run() {
         m_toneOnly  ? messages::PocsagMessageType::kToneOnly
         : m_numeric ? messages::PocsagMessageType::kNumeric
                     : messages::PocsagMessageType::kAlphanumeric;
-    std::string error;
-    std::vector<messages::PocsagCall> calls(1);
-    if (!ParseAddress(m_address, calls[0], error)) return ReportUsageError(error, "pocsag");
+    const Result<messages::PocsagCall> first = ParseAddress(m_address);
+    if (!first) return ReportUsageError(first.error(), "pocsag");
+    std::vector<messages::PocsagCall> calls = {*first};
     calls[0].type = messageType;
     calls[0].text = m_text;
     for (const std::string& entry : m_nextCalls) {
         const std::size_t separator = entry.find(kTextSeparator);
-        messages::PocsagCall& call = calls.emplace_back();
-        if (!ParseAddress(entry.substr(0, separator), call, error)) {
-            return ReportUsageError("--next: " + error, "pocsag");
-        }
+        const Result<messages::PocsagCall> next = ParseAddress(entry.substr(0, separator));
+        if (!next) return ReportUsageError("--next: " + next.error(), "pocsag");
+        messages::PocsagCall& call = calls.emplace_back(*next);
         call.type =
             separator == std::string::npos ? messages::PocsagMessageType::kToneOnly : messageType;
         if (separator != std::string::npos) call.text = entry.substr(separator + 1);
     }
 
-    std::vector<std::uint32_t> codewords;
-    if (!telegram::BuildPocsagTransmission(calls, codewords, error))
-        return ReportUsageError(error, "pocsag");
+    const Result<std::vector<std::uint32_t>> transmission =
+        telegram::BuildPocsagTransmission(calls);
+    if (!transmission) return ReportUsageError(transmission.error(), "pocsag");
+    const std::vector<std::uint32_t>& codewords = *transmission;
     const samples::PocsagBaseband baseband{m_bitRate, m_samplesPerSecond, m_invert};
     sound::SoundOutput output;
-    if (!m_soundOutput.Fill(m_command, output, error)) return ReportUsageError(error, "pocsag");
+    if (const Result<void> filled = m_soundOutput.Fill(m_command, output); !filled)
+        return ReportUsageError(filled.error(), "pocsag");
     const Result<std::vector<std::uint8_t>> samples =
         m_stress.GivenTo(m_command) || m_sweep.GivenTo(m_command)
             ? SynthesizeSamples(codewords, baseband, output.fileName)
@@ -125,7 +127,8 @@ int PocsagCommand::Run() {
     std::vector<std::uint8_t> written;
     if (sound::WriteWaveFile(output.fileName, samples->data(),
                              static_cast<std::uint32_t>(samples->size()), result.fileError,
-                             &written, m_samplesPerSecond)) {
+                             &written, m_samplesPerSecond,
+                             static_cast<std::uint16_t>(m_stress.Settings().sampleBits))) {
         result.playback = sound::PlaySoundFile(output, written);
     }
     return ReportSoundOutcome(output, result);
@@ -139,7 +142,7 @@ Result<std::vector<std::uint8_t>> PocsagCommand::SynthesizeSamples(
             return Error{checked.error()};
     }
     const std::string swept = m_sweep.GivenTo(m_command) ? m_sweep.Name() : "";
-    const Result<void> fit = m_stress.Fit(m_command, swept,
+    const Result<void> fit = m_stress.Fit(m_command, swept, m_sweep.Values(),
                                           {true, false, false, samples::synthesis::kPanelFskSteps,
                                            samples::synthesis::sample_headroom::Waveform::kSquare});
     if (!fit) return Error{fit.error()};

@@ -179,10 +179,9 @@ int SignalCommands::SendAwaitingAck(panel::PanelOwner& owner, int status) {
     BuildFmsTelegrams(owner, status);
     telegram::FrameNibbles frame{};
     std::copy_n(owner.m_telegrams.begin(), frame.size(), frame.begin());
-    std::string error;
-    sound::SoundPlayer* player = m_soundOutput.PlayerBesideCapture(error);
-    if (!player) return ReportUsageError(error, command);
-    return SendAwaitingAcknowledgement(frame, m_captureDevice, player, m_soundOutput.LeadSeconds(),
+    const Result<sound::SoundPlayer*> player = m_soundOutput.PlayerBesideCapture();
+    if (!player) return ReportUsageError(player.error(), command);
+    return SendAwaitingAcknowledgement(frame, m_captureDevice, *player, m_soundOutput.LeadSeconds(),
                                        m_retry);
 }
 
@@ -190,7 +189,6 @@ int SignalCommands::Run() {
     const std::string command = ParsedCommand()->get_name();
     panel::DetachedPanel owner;
     owner.m_bToVehicle = m_toVehicle ? 1 : 0;
-    std::string error;
     if (const Result<void> filled = FillPanelValues(owner.m_values); !filled)
         return ReportUsageError(filled.error(), command);
 
@@ -210,8 +208,8 @@ int SignalCommands::Run() {
     }
 
     sound::SoundOutput output;
-    if (!m_soundOutput.Fill(ParsedCommand(), output, error))
-        return ReportUsageError(error, command);
+    if (const Result<void> filled = m_soundOutput.Fill(ParsedCommand(), output); !filled)
+        return ReportUsageError(filled.error(), command);
 
     sound::SoundResult result;
     if (Synthesized()) {

@@ -24,46 +24,47 @@ void SoundOutputOptions::AddTo(CLI::App* command) {
     command
         ->add_option("--play-device", m_playDevice,
                      "Play on this device: an ALSA device name on Linux (default \"default\"); "
-                     "only the default output on Windows.")
+                     "on Windows the first wave-out device whose name starts with NAME (see "
+                     "--list-devices).")
         ->type_name("NAME");
     m_keying.AddTo(command);
 }
 
-bool SoundOutputOptions::Fill(const CLI::App* command, sound::SoundOutput& output,
-                              std::string& error) {
+Result<void> SoundOutputOptions::Fill(const CLI::App* command, sound::SoundOutput& output) {
     if (command->count("--output") > 0) {
-        if (m_outputFile.empty()) {
-            error = "-o needs a file name";
-            return false;
-        }
-        if (m_outputFile == kStandardOutput && m_play) {
-            error = "--play cannot play standard output";
-            return false;
-        }
+        if (m_outputFile.empty()) return Error{"-o needs a file name"};
+        if (m_outputFile == kStandardOutput && m_play)
+            return Error{"--play cannot play standard output"};
         if (m_outputFile == kStandardOutput && IsTerminal(1)) {
-            error =
+            return Error{
                 "-o - writes WAVE bytes, not for a terminal: send standard output into a "
-                "file or a pipe (-o - > x.wav, -o - | aplay), or give -o FILE";
-            return false;
+                "file or a pipe (-o - > x.wav, -o - | aplay), or give -o FILE"};
         }
         output.fileName = m_outputFile;
         if (!m_play) output.player = nullptr;
     } else if (m_play) {
-        error = "--play goes with -o";
-        return false;
+        return Error{"--play goes with -o"};
     }
     if (output.player && command->count("--play-device") > 0) {
-        m_devicePlayer = sound::OpenSoundPlayer(m_playDevice, error);
+        Result<std::unique_ptr<sound::SoundPlayer>> opened = sound::OpenSoundPlayer(m_playDevice);
+        if (!opened) return Error{opened.error()};
+        m_devicePlayer = std::move(*opened);
         output.player = m_devicePlayer.get();
     }
-    if (output.player) output.player = m_keying.Wrap(*output.player, error);
-    return error.empty();
+    if (output.player) {
+        const Result<sound::SoundPlayer*> keyed = m_keying.Wrap(*output.player);
+        if (!keyed) return Error{keyed.error()};
+        output.player = *keyed;
+    }
+    return {};
 }
 
-sound::SoundPlayer* SoundOutputOptions::PlayerBesideCapture(std::string& error) {
-    m_devicePlayer =
-        sound::OpenSoundPlayerBesideCapture(m_playDevice.empty() ? "default" : m_playDevice, error);
-    return m_devicePlayer ? m_keying.Wrap(*m_devicePlayer, error) : nullptr;
+Result<sound::SoundPlayer*> SoundOutputOptions::PlayerBesideCapture() {
+    Result<std::unique_ptr<sound::SoundPlayer>> opened =
+        sound::OpenSoundPlayerBesideCapture(m_playDevice.empty() ? "default" : m_playDevice);
+    if (!opened) return Error{opened.error()};
+    m_devicePlayer = std::move(*opened);
+    return m_keying.Wrap(*m_devicePlayer);
 }
 
 int ReportSoundOutcome(const sound::SoundOutput& output, const sound::SoundResult& result) {

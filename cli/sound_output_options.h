@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "base/result.h"
 #include "cli/keying_options.h"
 #include "sound/sound_output.h"
 
@@ -17,15 +18,15 @@ public:
     void AddTo(CLI::App* command);
 
     // Sets up `output` as the options given to `command` say: TEMP.WAV and played by
-    // default, or FILE and played only with --play. Returns false with a reason in `error`
-    // for an empty name, --play with standard output, --play without -o or a --ptt that
-    // names no key.
-    bool Fill(const CLI::App* command, sound::SoundOutput& output, std::string& error);
+    // default, or FILE and played only with --play. Fails for an empty name, --play with
+    // standard output, --play without -o, a --play-device that cannot be had or a --ptt
+    // that names no key.
+    Result<void> Fill(const CLI::App* command, sound::SoundOutput& output);
 
     // For a command that listens while it plays: a player on the --play-device (or the
-    // default) that plays in this process, keyed as the options say. Null with the reason in
-    // `error` when it cannot be opened.
-    sound::SoundPlayer* PlayerBesideCapture(std::string& error);
+    // default) that plays in this process, keyed as the options say. Fails when it cannot
+    // be opened.
+    Result<sound::SoundPlayer*> PlayerBesideCapture();
     double LeadSeconds() const { return m_keying.LeadSeconds(); }
 
 private:

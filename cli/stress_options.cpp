@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "cli/plain_number.h"
+#include "samples/synthesis/signal_finish.h"
 
 namespace quorvel::cli {
 
@@ -31,8 +32,10 @@ constexpr std::array<StressOptionRow, 8> kRows = {{
      "675 Hz in a siren double tone."},
     {"snr", "DB", -10.0, 60.0, false,
      [](samples::synthesis::StressSettings& s, double v) { s.snrDb = v; },
-     "Add white noise this many dB below the signal's power; refused when 8-bit samples cannot "
-     "carry it or it would clip more than 0.1 % of the samples."},
+     "Add white noise this many dB below the signal's power; refused when the samples cannot "
+     "carry it within 1 dB, their rounding being noise too (a tone at -20 dBFS: 24.0 dB in 8 "
+     "bits; with --bits 16 32.2 dB at -60 dBFS, 60 dB from -32.2 dBFS up), or it would clip "
+     "more than 0.1 % of the samples."},
     {"snr-seed", "SEED", 0.0, kMaxSeed, true,
      [](samples::synthesis::StressSettings& s, double v) { s.noiseSeed = Seed(v); },
      "Seed of the noise (default 1)."},
@@ -71,16 +74,26 @@ void StressOptions::AddTo(CLI::App* command) {
     }
     command->get_option("--snr-seed")->needs("--snr");
     command->get_option("--flip-seed")->needs("--flip-bits");
+    command
+        ->add_option("--bits", m_settings.sampleBits,
+                     "Write 8-bit (the default, as the panel writes) or 16-bit samples. 16 bits "
+                     "carry levels down to -60 dBFS and noise far below the signal (see --snr); "
+                     "8 bits stop at about -42 dBFS.")
+        ->check(CLI::IsMember(
+            {samples::synthesis::kPanelSampleBits, samples::synthesis::kWideSampleBits}))
+        ->type_name("BITS");
 }
 
 bool StressOptions::GivenTo(const CLI::App* command) const {
     for (const StressOptionRow& row : kRows) {
         if (command->count(Dashed(row.name)) > 0) return true;
     }
-    return false;
+    // 8 bits, given or not, are the panel's bytes.
+    return m_settings.sampleBits != samples::synthesis::kPanelSampleBits;
 }
 
 Result<void> StressOptions::Fit(const CLI::App* command, const std::string& swept,
+                                const std::vector<double>& sweptValues,
                                 const SignalTraits& signal) const {
     const auto given = [&](const char* name) {
         return command->count(Dashed(name)) > 0 || swept == name;
@@ -91,10 +104,18 @@ Result<void> StressOptions::Fit(const CLI::App* command, const std::string& swep
         return Error{"--sync-ones applies to FMS telegrams only"};
     if (!signal.twoTones && given("twist"))
         return Error{"--twist needs two tones: FMS, or a siren double tone (--siren)"};
-    // A swept value is checked by the sweep's own limits; a fixed one here.
-    if (swept != "level" && swept != "snr") {
-        return samples::synthesis::sample_headroom::CheckHeadroom(
-            signal.waveform, m_settings.levelDbfs, signal.defaultPeakSteps, m_settings.snrDb);
+    // Every step of a sweep of the level or the noise must fit the samples as well.
+    const StressOptionRow* row = swept == "level" || swept == "snr" ? Find(swept) : nullptr;
+    for (std::size_t k = 0; k < (row ? sweptValues.size() : 1); ++k) {
+        samples::synthesis::StressSettings settings = m_settings;
+        if (row) row->set(settings, sweptValues[k]);
+        Result<void> fits = samples::synthesis::sample_headroom::CheckHeadroom(
+            signal.waveform, settings.levelDbfs, signal.defaultPeakSteps, settings.snrDb,
+            settings.sampleBits);
+        if (!fits) {
+            if (!row) return fits;
+            return Error{"--sweep step " + std::to_string(k + 1) + ": " + fits.error()};
+        }
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "samples/synthesis/sample_headroom.h"
@@ -28,7 +29,7 @@ public:
     // Adds the options to `command`; the values of every command land in this one object.
     void AddTo(CLI::App* command);
 
-    // True when `command` was given at least one of the options.
+    // True when `command` was given at least one of the options, or 16-bit samples.
     bool GivenTo(const CLI::App* command) const;
 
     // What a signal has for the options to act on.
@@ -41,9 +42,10 @@ public:
     };
 
     // Checks that the options given fit the signal; `swept` names an option a sweep steps
-    // (empty: none), and that the level and noise given fit the samples.
+    // (empty: none) through `sweptValues`, and that the level and noise given, at every step,
+    // fit the samples.
     Result<void> Fit(const CLI::App* command, const std::string& swept,
-                     const SignalTraits& signal) const;
+                     const std::vector<double>& sweptValues, const SignalTraits& signal) const;
 
     const samples::synthesis::StressSettings& Settings() const { return m_settings; }
 

@@ -8,6 +8,7 @@
 #include "air/sample_format.h"
 #include "cli/plain_number.h"
 #include "cli/stress_options.h"
+#include "samples/synthesis/signal_finish.h"
 
 namespace quorvel::cli {
 
@@ -120,23 +121,25 @@ Result<std::vector<std::uint8_t>> SweepOption::Run(const samples::synthesis::Str
                                                    std::uint32_t samplesPerSecond,
                                                    std::ostream& table) const {
     const StressOptionRow* row = StressOptions::Find(m_name);
-    const std::size_t pauseSamples =
-        static_cast<std::size_t>(std::llround(m_pauseSeconds * samplesPerSecond));
+    const std::vector<std::uint8_t> pause =
+        samples::synthesis::SilenceBytes(m_pauseSeconds, samplesPerSecond, base.sampleBits);
+    // The samples are the bytes of the WAVE data, of one or two bytes each.
+    const double bytesPerSecond = static_cast<double>(samplesPerSecond) * base.sampleBits / 8;
     std::vector<std::uint8_t> samples;
     for (std::size_t k = 0; k < m_values.size(); ++k) {
         samples::synthesis::StressSettings settings = base;
         row->set(settings, m_values[k]);
         const Result<std::vector<std::uint8_t>> signal = make(settings);
         if (!signal) return Error{signal.error()};
-        if (static_cast<double>(samples.size() + signal->size() + pauseSamples) >
-            kMaxSweepSeconds * samplesPerSecond) {
+        if (static_cast<double>(samples.size() + signal->size() + pause.size()) >
+            kMaxSweepSeconds * bytesPerSecond) {
             return Error{"--sweep: the file would last more than " +
                          std::to_string(static_cast<int>(kMaxSweepSeconds / 60)) + " minutes"};
         }
-        const double start = static_cast<double>(samples.size()) / samplesPerSecond;
+        const double start = static_cast<double>(samples.size()) / bytesPerSecond;
         samples.insert(samples.end(), signal->begin(), signal->end());
-        const double end = static_cast<double>(samples.size()) / samplesPerSecond;
-        samples.insert(samples.end(), pauseSamples, air::kZeroLine);
+        const double end = static_cast<double>(samples.size()) / bytesPerSecond;
+        samples.insert(samples.end(), pause.begin(), pause.end());
         table << "step " << std::setw(3) << k + 1 << "  --" << m_name << " " << std::setw(6)
               << Decimal(m_values[k]) << "  " << Seconds(start) << " s to " << Seconds(end)
               << " s\n";

@@ -43,8 +43,9 @@ public:
         const CLI::App* command, const samples::synthesis::StressSettings& base,
         const MakeSignal& make, const std::string& fileName, std::uint32_t samplesPerSecond) const;
 
-    // The name of the swept option without dashes, once checked.
+    // The name of the swept option without dashes, and its steps, once checked.
     const std::string& Name() const { return m_name; }
+    const std::vector<double>& Values() const { return m_values; }
 
 private:
     // A step's value with the decimals of the sweep as given.

@@ -36,7 +36,7 @@ Result<sound::SoundResult> SignalCommands::SendSynthesized(panel::PanelOwner& ow
         }
         const samples::synthesis::FiveToneCallPlan plan = m_alarm.Plan(digits);
         const Result<void> fit =
-            m_stress.Fit(command, swept,
+            m_stress.Fit(command, swept, m_sweep.Values(),
                          {false, false, plan.siren != nullptr, samples::synthesis::kPanelToneSteps,
                           plan.siren ? samples::synthesis::sample_headroom::Waveform::kSirenCall
                                      : samples::synthesis::sample_headroom::Waveform::kSine});
@@ -48,7 +48,7 @@ Result<sound::SoundResult> SignalCommands::SendSynthesized(panel::PanelOwner& ow
         plays = m_standard ? 2 : 1;
     } else {
         const Result<void> fit =
-            m_stress.Fit(command, swept,
+            m_stress.Fit(command, swept, m_sweep.Values(),
                          {true, true, true, samples::synthesis::kPanelFskSteps,
                           samples::synthesis::sample_headroom::Waveform::kSine});
         if (!fit) return Error{fit.error()};
@@ -66,8 +66,9 @@ Result<sound::SoundResult> SignalCommands::SendSynthesized(panel::PanelOwner& ow
     sound::SoundResult result;
     std::vector<std::uint8_t> file;
     if (sound::WriteWaveFile(output.fileName, samples->data(),
-                             static_cast<std::uint32_t>(samples->size()), result.fileError,
-                             &file)) {
+                             static_cast<std::uint32_t>(samples->size()), result.fileError, &file,
+                             air::kSamplesPerSecond,
+                             static_cast<std::uint16_t>(m_stress.Settings().sampleBits))) {
         sound::PlaySoundFileTimes(output, file, plays, result);
     }
     return result;

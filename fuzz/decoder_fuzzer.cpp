@@ -102,7 +102,8 @@ void RequireLines(const Message& message, bool measure) {
     for (const quorvel::report::DecodeFormat format :
          {quorvel::report::DecodeFormat::kText, quorvel::report::DecodeFormat::kJson,
           quorvel::report::DecodeFormat::kMultimon}) {
-        const std::string lines = quorvel::report::FormatMessage(format, message, measure);
+        const std::string lines = quorvel::report::FormatMessage(
+            {format, quorvel::report::MultimonCharset::kGerman}, message, measure);
         quorvel::RequireProperty(!lines.empty() && lines.back() == '\n', "whole lines");
         quorvel::RequireProperty(lines.find('\r') == std::string::npos, "no carriage return");
         const auto breaks = std::count(lines.begin(), lines.end(), '\n');

@@ -42,7 +42,7 @@ bool KeyedPlayer::Hold(std::unique_lock<std::mutex>& lock, double seconds) {
     return !m_limitReached;
 }
 
-std::string KeyedPlayer::ReleaseOnce() {
+Result<void> KeyedPlayer::ReleaseOnce() {
     if (!m_keyed) return {};
     m_keyed = false;
     g_keyOnAir.store(nullptr);
@@ -52,49 +52,55 @@ std::string KeyedPlayer::ReleaseOnce() {
 sound::PlaybackResult KeyedPlayer::Play(const std::vector<std::uint8_t>& waveFile) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_limitReached = false;
-    m_releaseError.clear();
+    m_release = {};
     if (!m_key) {
-        std::string error;
-        m_key = OpenTransmitterKey(m_setting, error);
-        if (!m_key) return sound::PlaybackResult::Failed("cannot key the transmitter: " + error);
+        Result<std::unique_ptr<TransmitterKey>> opened = OpenTransmitterKey(m_setting);
+        if (!opened)
+            return sound::PlaybackResult::Failed("cannot key the transmitter: " + opened.error());
+        m_key = std::move(*opened);
     }
-    if (const std::string failed = m_key->Set(true); !failed.empty()) {
+    if (const Result<void> keyed = m_key->Set(true); !keyed) {
         // A key that failed half way may still hold the line: release it all the same.
-        m_key->Set(false);
+        (void)m_key->Set(false);
         return sound::PlaybackResult::Failed("cannot key the transmitter through " + m_key->Name() +
-                                             ": " + failed);
+                                             ": " + keyed.error());
     }
     m_keyed = true;
     g_keyOnAir.store(m_key.get());
 
-    // The key-down limit is watched beside the playback, which cannot be cut short.
+    // The key-down limit is watched beside the playback: it releases the transmitter and
+    // cuts the sound short, so that the command ends with the error at once.
     bool done = false;
+    bool playing = false;
     std::thread watch([&] {
         std::unique_lock<std::mutex> watchLock(m_mutex);
         if (!m_changed.wait_for(watchLock, Duration(m_times.maxSeconds), [&] { return done; })) {
             m_limitReached = true;
-            m_releaseError = ReleaseOnce();
+            m_release = ReleaseOnce();
+            if (playing) m_player.Abort();
             m_changed.notify_all();
         }
     });
 
     sound::PlaybackResult result;
     if (Hold(lock, m_times.leadSeconds)) {
+        playing = true;
         lock.unlock();
         result = m_player.Play(waveFile);
         lock.lock();
+        playing = false;
         Hold(lock, m_times.tailSeconds);
     }
-    if (m_keyed) m_releaseError = ReleaseOnce();
+    if (m_keyed) m_release = ReleaseOnce();
     done = true;
     m_changed.notify_all();
     lock.unlock();
     watch.join();
     lock.lock();
 
-    if (!m_releaseError.empty()) {
+    if (!m_release) {
         return sound::PlaybackResult::Failed("the transmitter keyed through " + m_key->Name() +
-                                             " could not be released: " + m_releaseError);
+                                             " could not be released: " + m_release.error());
     }
     if (m_limitReached) {
         return sound::PlaybackResult::Failed("the transmitter was keyed for --ptt-max " +

@@ -35,7 +35,7 @@ public:
 private:
     // Waits `seconds` or until the key-down limit releases the transmitter; false then.
     bool Hold(std::unique_lock<std::mutex>& lock, double seconds);
-    std::string ReleaseOnce();
+    Result<void> ReleaseOnce();
 
     sound::SoundPlayer& m_player;
     TransmitterKeySetting m_setting;
@@ -45,7 +45,7 @@ private:
     std::condition_variable m_changed;
     bool m_keyed = false;
     bool m_limitReached = false;
-    std::string m_releaseError;
+    Result<void> m_release;
 };
 
 // Releases the transmitter keyed at the moment, if any: for the handlers of SIGINT, SIGTERM

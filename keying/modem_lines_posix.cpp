@@ -21,9 +21,9 @@ public:
     explicit PosixModemLines(int fd) : m_fd(fd) {}
     ~PosixModemLines() override { close(m_fd); }
 
-    std::string Set(Line line, bool on) override {
+    Result<void> Set(Line line, bool on) override {
         const int bits = LineBit(line);
-        if (ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bits) != 0) return std::strerror(errno);
+        if (ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &bits) != 0) return Error{std::strerror(errno)};
         return {};
     }
 
@@ -38,14 +38,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ModemLines> OpenModemLines(const std::string& port, std::string& error) {
+Result<std::unique_ptr<ModemLines>> OpenModemLines(const std::string& port) {
     // Not the controlling terminal, and no waiting for a carrier.
     const int fd = open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    return std::make_unique<PosixModemLines>(fd);
+    if (fd < 0) return Error{std::strerror(errno)};
+    return std::unique_ptr<ModemLines>(std::make_unique<PosixModemLines>(fd));
 }
 
 }  // namespace quorvel

@@ -27,8 +27,8 @@ public:
     explicit WindowsModemLines(HANDLE port) : m_port(port) {}
     ~WindowsModemLines() override { CloseHandle(m_port); }
 
-    std::string Set(Line line, bool on) override {
-        if (!EscapeCommFunction(m_port, Function(line, on))) return LastErrorText();
+    Result<void> Set(Line line, bool on) override {
+        if (!EscapeCommFunction(m_port, Function(line, on))) return Error{LastErrorText()};
         return {};
     }
 
@@ -42,16 +42,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ModemLines> OpenModemLines(const std::string& port, std::string& error) {
+Result<std::unique_ptr<ModemLines>> OpenModemLines(const std::string& port) {
     // COM10 and up are reached only through the device namespace; it serves COM1 to COM9 too.
     const std::string path = "\\\\.\\" + port;
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        error = LastErrorText();
-        return nullptr;
-    }
-    return std::make_unique<WindowsModemLines>(handle);
+    if (handle == INVALID_HANDLE_VALUE) return Error{LastErrorText()};
+    return std::unique_ptr<ModemLines>(std::make_unique<WindowsModemLines>(handle));
 }
 
 }  // namespace quorvel

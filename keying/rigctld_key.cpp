@@ -71,20 +71,15 @@ RigctldKey::RigctldKey(std::intptr_t socket, std::string name)
 
 RigctldKey::~RigctldKey() { CloseSocket(static_cast<SocketHandle>(m_socket)); }
 
-std::unique_ptr<RigctldKey> RigctldKey::Connect(const std::string& host, const std::string& port,
-                                                std::string& error) {
-    if (!StartSockets()) {
-        error = "no sockets: " + SocketErrorText();
-        return nullptr;
-    }
+Result<std::unique_ptr<RigctldKey>> RigctldKey::Connect(const std::string& host,
+                                                        const std::string& port) {
+    if (!StartSockets()) return Error{"no sockets: " + SocketErrorText()};
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (const int failed = getaddrinfo(host.c_str(), port.c_str(), &hints, &found)) {
-        error = std::string("cannot resolve ") + host + ": " + gai_strerror(failed);
-        return nullptr;
-    }
-    error = "no address";
+    if (const int failed = getaddrinfo(host.c_str(), port.c_str(), &hints, &found))
+        return Error{std::string("cannot resolve ") + host + ": " + gai_strerror(failed)};
+    std::string error = "no address";
     for (const addrinfo* address = found; address; address = address->ai_next) {
         const SocketHandle socket =
             ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
@@ -92,7 +87,6 @@ std::unique_ptr<RigctldKey> RigctldKey::Connect(const std::string& host, const s
         if (connect(socket, address->ai_addr, static_cast<AddressLength>(address->ai_addrlen)) ==
             0) {
             freeaddrinfo(found);
-            error.clear();
             return std::unique_ptr<RigctldKey>(
                 new RigctldKey(static_cast<std::intptr_t>(socket), "rigctld " + host + ":" + port));
         }
@@ -100,38 +94,28 @@ std::unique_ptr<RigctldKey> RigctldKey::Connect(const std::string& host, const s
         CloseSocket(socket);
     }
     freeaddrinfo(found);
-    return nullptr;
+    return Error{error};
 }
 
-std::string RigctldKey::Ask(const std::string& command, std::string& error) {
+Result<std::string> RigctldKey::Ask(const std::string& command) {
     const auto socket = static_cast<SocketHandle>(m_socket);
-    if (!SendAll(socket, command)) {
-        error = "cannot send: " + SocketErrorText();
-        return {};
-    }
+    if (!SendAll(socket, command)) return Error{"cannot send: " + SocketErrorText()};
     std::string line;
     while (line.empty() || line.back() != '\n') {
-        if (PollSocket(socket, kAnswerMilliseconds) <= 0) {
-            error = "no answer";
-            return {};
-        }
+        if (PollSocket(socket, kAnswerMilliseconds) <= 0) return Error{"no answer"};
         char c = 0;
-        if (recv(socket, &c, 1, 0) != 1) {
-            error = "the connection closed";
-            return {};
-        }
+        if (recv(socket, &c, 1, 0) != 1) return Error{"the connection closed"};
         line.push_back(c);
     }
     line.pop_back();
     return line;
 }
 
-std::string RigctldKey::Set(bool keyed) {
-    std::string error;
-    const std::string answer = Ask(keyed ? "T 1\n" : kRelease, error);
-    if (!error.empty()) return error;
+Result<void> RigctldKey::Set(bool keyed) {
+    const Result<std::string> answer = Ask(keyed ? "T 1\n" : kRelease);
+    if (!answer) return Error{answer.error()};
     // "RPRT 0" is done; a negative code is the daemon's error number.
-    if (answer != "RPRT 0") return "refused: " + answer;
+    if (*answer != "RPRT 0") return Error{"refused: " + *answer};
     return {};
 }
 
@@ -151,6 +135,6 @@ void RigctldKey::ReleaseInHaste() noexcept {
 
 std::string RigctldKey::Name() const { return m_name; }
 
-std::string RigctldKey::State(std::string& error) { return Ask("t\n", error); }
+Result<std::string> RigctldKey::State() { return Ask("t\n"); }
 
 }  // namespace quorvel

@@ -15,23 +15,22 @@ class RigctldKey final : public TransmitterKey {
 public:
     ~RigctldKey() override;
 
-    // Connects to `host`:`port` (a numeric IPv4 or IPv6 address, or a name); null with the
-    // reason in `error` when the daemon cannot be reached.
-    static std::unique_ptr<RigctldKey> Connect(const std::string& host, const std::string& port,
-                                               std::string& error);
+    // Connects to `host`:`port` (a numeric IPv4 or IPv6 address, or a name); fails when the
+    // daemon cannot be reached.
+    static Result<std::unique_ptr<RigctldKey>> Connect(const std::string& host,
+                                                       const std::string& port);
 
-    std::string Set(bool keyed) override;
+    Result<void> Set(bool keyed) override;
     void ReleaseInHaste() noexcept override;
     std::string Name() const override;
 
-    // The keying state as the daemon reports it: "1" or "0", or empty with the reason in
-    // `error`.
-    std::string State(std::string& error);
+    // The keying state as the daemon reports it: "1" or "0".
+    Result<std::string> State();
 
 private:
     RigctldKey(std::intptr_t socket, std::string name);
-    // Sends `command` and returns the first line of the answer, or empty with `error` set.
-    std::string Ask(const std::string& command, std::string& error);
+    // Sends `command` and returns the first line of the answer.
+    Result<std::string> Ask(const std::string& command);
 
     std::intptr_t m_socket;
     std::string m_name;

@@ -6,7 +6,7 @@ SerialKey::SerialKey(std::unique_ptr<ModemLines> lines, std::string port, ModemL
                      bool inverted)
     : m_lines(std::move(lines)), m_port(std::move(port)), m_line(line), m_inverted(inverted) {}
 
-std::string SerialKey::Set(bool keyed) { return m_lines->Set(m_line, keyed != m_inverted); }
+Result<void> SerialKey::Set(bool keyed) { return m_lines->Set(m_line, keyed != m_inverted); }
 
 void SerialKey::ReleaseInHaste() noexcept { m_lines->SetInHaste(m_line, m_inverted); }
 

@@ -13,15 +13,15 @@ class ModemLines {
 public:
     enum class Line { kRts, kDtr };
     virtual ~ModemLines() = default;
-    // Sets `line` on or off; returns the reason of a failure, empty when done.
-    virtual std::string Set(Line line, bool on) = 0;
+    // Sets `line` on or off.
+    virtual Result<void> Set(Line line, bool on) = 0;
     // The same from a signal handler: async-signal-safe, errors ignored.
     virtual void SetInHaste(Line line, bool on) noexcept = 0;
 };
 
 // The port named `port` (/dev/ttyUSB0, COM1 to COM99), opened for its lines only: nothing
-// is read or written. Null with the reason in `error` when it cannot be opened.
-std::unique_ptr<ModemLines> OpenModemLines(const std::string& port, std::string& error);
+// is read or written.
+Result<std::unique_ptr<ModemLines>> OpenModemLines(const std::string& port);
 
 // Keys a transmitter through one modem line: on while keyed, or off while keyed when
 // `inverted` (for interfaces whose transistor inverts).
@@ -29,7 +29,7 @@ class SerialKey final : public TransmitterKey {
 public:
     SerialKey(std::unique_ptr<ModemLines> lines, std::string port, ModemLines::Line line,
               bool inverted);
-    std::string Set(bool keyed) override;
+    Result<void> Set(bool keyed) override;
     void ReleaseInHaste() noexcept override;
     std::string Name() const override;
 

@@ -24,12 +24,11 @@ std::vector<std::string> SplitAtColons(const std::string& text) {
     return parts;
 }
 
-bool ParseSerial(const std::vector<std::string>& parts, TransmitterKeySetting& setting,
-                 std::string& error) {
-    if (parts.size() < 2 || parts[1].empty()) {
-        error = "serial needs a port: serial:PORT[:rts|:dtr][:invert]";
-        return false;
-    }
+// serial:PORT[:rts|:dtr][:invert], split at its colons.
+Result<TransmitterKeySetting> ParseSerial(const std::vector<std::string>& parts) {
+    if (parts.size() < 2 || parts[1].empty())
+        return Error{"serial needs a port: serial:PORT[:rts|:dtr][:invert]"};
+    TransmitterKeySetting setting;
     setting.kind = TransmitterKeySetting::Kind::kSerial;
     setting.port = parts[1];
     bool lineGiven = false;
@@ -40,69 +39,56 @@ bool ParseSerial(const std::vector<std::string>& parts, TransmitterKeySetting& s
         } else if (parts[i] == "invert" && !setting.inverted) {
             setting.inverted = true;
         } else {
-            error = "serial:PORT takes :rts or :dtr, then :invert, not :" + parts[i];
-            return false;
+            return Error{"serial:PORT takes :rts or :dtr, then :invert, not :" + parts[i]};
         }
     }
-    return true;
+    return setting;
 }
 
 // Whatever was opened starts released, so that a line left high by an earlier program is
 // not taken for a transmission of ours.
-std::unique_ptr<TransmitterKey> Released(std::unique_ptr<TransmitterKey> key, std::string& error) {
-    if (const std::string failed = key->Set(false); !failed.empty()) {
-        error = key->Name() + ": " + failed;
-        return nullptr;
-    }
+Result<std::unique_ptr<TransmitterKey>> Released(std::unique_ptr<TransmitterKey> key) {
+    if (const Result<void> released = key->Set(false); !released)
+        return Error{key->Name() + ": " + released.error()};
     return key;
 }
 
 }  // namespace
 
-bool ParseTransmitterKeySetting(const std::string& text, TransmitterKeySetting& setting,
-                                std::string& error) {
+Result<TransmitterKeySetting> ParseTransmitterKeySetting(const std::string& text) {
     const std::vector<std::string> parts = SplitAtColons(text);
-    setting = {};
-    if (parts[0] == "none" && parts.size() == 1) return true;
-    if (parts[0] == "serial") return ParseSerial(parts, setting, error);
+    if (parts[0] == "none" && parts.size() == 1) return TransmitterKeySetting{};
+    if (parts[0] == "serial") return ParseSerial(parts);
     if (parts[0] == "rigctld" && parts.size() <= 3) {
+        TransmitterKeySetting setting;
         setting.kind = TransmitterKeySetting::Kind::kRigctld;
         setting.host = parts.size() > 1 && !parts[1].empty() ? parts[1] : kDefaultRigctldHost;
         setting.port = parts.size() > 2 && !parts[2].empty() ? parts[2] : kDefaultRigctldPort;
-        return true;
+        return setting;
     }
-    error =
-        "--ptt takes none, serial:PORT[:rts|:dtr][:invert] or rigctld[:HOST[:PORT]], not " + text;
-    return false;
+    return Error{
+        "--ptt takes none, serial:PORT[:rts|:dtr][:invert] or rigctld[:HOST[:PORT]], not " + text};
 }
 
-std::unique_ptr<TransmitterKey> OpenTransmitterKey(const TransmitterKeySetting& setting,
-                                                   std::string& error) {
+Result<std::unique_ptr<TransmitterKey>> OpenTransmitterKey(const TransmitterKeySetting& setting) {
     switch (setting.kind) {
-        case TransmitterKeySetting::Kind::kNone: return nullptr;
+        case TransmitterKeySetting::Kind::kNone: break;
         case TransmitterKeySetting::Kind::kSerial: {
-            std::unique_ptr<ModemLines> lines = OpenModemLines(setting.port, error);
-            if (!lines) {
-                error = "serial port " + setting.port + ": " + error;
-                return nullptr;
-            }
+            Result<std::unique_ptr<ModemLines>> lines = OpenModemLines(setting.port);
+            if (!lines) return Error{"serial port " + setting.port + ": " + lines.error()};
             return Released(std::make_unique<SerialKey>(
-                                std::move(lines), setting.port,
-                                setting.dtr ? ModemLines::Line::kDtr : ModemLines::Line::kRts,
-                                setting.inverted),
-                            error);
+                std::move(*lines), setting.port,
+                setting.dtr ? ModemLines::Line::kDtr : ModemLines::Line::kRts, setting.inverted));
         }
         case TransmitterKeySetting::Kind::kRigctld: {
-            std::unique_ptr<RigctldKey> key =
-                RigctldKey::Connect(setting.host, setting.port, error);
-            if (!key) {
-                error = "rigctld " + setting.host + ":" + setting.port + ": " + error;
-                return nullptr;
-            }
-            return Released(std::move(key), error);
+            Result<std::unique_ptr<RigctldKey>> key =
+                RigctldKey::Connect(setting.host, setting.port);
+            if (!key)
+                return Error{"rigctld " + setting.host + ":" + setting.port + ": " + key.error()};
+            return Released(std::move(*key));
         }
     }
-    return nullptr;
+    return std::unique_ptr<TransmitterKey>();
 }
 
 }  // namespace quorvel

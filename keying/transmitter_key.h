@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
+
 namespace quorvel {
 
 // The seam to whatever keys the transmitter: a serial port's modem line, the network daemon
@@ -11,9 +13,8 @@ class TransmitterKey {
 public:
     virtual ~TransmitterKey() = default;
 
-    // Keys the transmitter (`keyed`) or releases it. Returns the reason of a failure, empty
-    // when done.
-    virtual std::string Set(bool keyed) = 0;
+    // Keys the transmitter (`keyed`) or releases it.
+    virtual Result<void> Set(bool keyed) = 0;
 
     // Releases the transmitter from a signal handler or another thread while the process
     // ends: async-signal-safe, and no waiting for an answer.
@@ -38,13 +39,11 @@ struct TransmitterKeySetting {
     bool inverted = false;
 };
 
-// Reads `text` as above; false with the reason in `error` when it is none of these.
-bool ParseTransmitterKeySetting(const std::string& text, TransmitterKeySetting& setting,
-                                std::string& error);
+// Reads `text` as above; fails when it is none of these.
+Result<TransmitterKeySetting> ParseTransmitterKeySetting(const std::string& text);
 
-// Opens the key, released at first. Null for none, and null with the reason in `error` for a
-// port or daemon that cannot be reached.
-std::unique_ptr<TransmitterKey> OpenTransmitterKey(const TransmitterKeySetting& setting,
-                                                   std::string& error);
+// Opens the key, released at first: null for none. Fails for a port or daemon that cannot
+// be reached, or a key that cannot be released.
+Result<std::unique_ptr<TransmitterKey>> OpenTransmitterKey(const TransmitterKeySetting& setting);
 
 }  // namespace quorvel

@@ -25,6 +25,10 @@ bool SirenTone::Valid() const {
            durationSeconds >= air::kSirenResponseSeconds - air::kSirenResponseToleranceSeconds;
 }
 
+double SirenTone::TwistUncertaintyDb() const {
+    return std::hypot(base.levelUncertaintyDb, upper.levelUncertaintyDb);
+}
+
 double StartSeconds(const DecodedMessage& message) {
     return std::visit([](const auto& typed) { return typed.startSeconds; }, message);
 }

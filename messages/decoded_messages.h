@@ -25,6 +25,20 @@ struct HeardFrame {
     bool checkValid = false;
 };
 
+// The uncertainties the measurements state are expanded ones: the half-width, in the
+// figure's own unit, of an interval about the measured value that holds the true value about
+// 95 times in 100 (twice the standard uncertainty), worked out from the signal measured.
+
+// How far noise may have moved each figure of an FMS measurement.
+struct FmsUncertainty {
+    double bitsPerSecond = 0.0;
+    double markHertz = 0.0;
+    double spaceHertz = 0.0;
+    double twistDb = 0.0;
+    double levelDbfs = 0.0;
+    double snrDb = 0.0;
+};
+
 // The sender's signal as measured on one FMS transmission.
 struct FmsMeasurement {
     double bitsPerSecond = 0.0;
@@ -34,6 +48,7 @@ struct FmsMeasurement {
     double levelDbfs = 0.0;   // the tones' mean amplitude against a full-scale sine
     double snrDb = 0.0;       // the tones against the rest, in the band the decoder hears
     int bitSyncOnes = 0;      // bit-sync ones heard before the frame sync
+    FmsUncertainty uncertainty;
 };
 
 // The data behind a report's plots of one FMS transmission, kept only when asked for: a few
@@ -101,6 +116,8 @@ struct FmsMessage {
 struct CallToneMeasurement {
     double hertz = 0.0;
     double seconds = 0.0;
+    double hertzUncertainty = 0.0;
+    double secondsUncertainty = 0.0;
 };
 struct FiveToneMeasurement {
     std::array<CallToneMeasurement, 5> tones{};
@@ -109,6 +126,11 @@ struct FiveToneMeasurement {
     // When the call repeats the one before it: the pause between the two.
     bool repeat = false;
     double pauseSeconds = 0.0;
+    // Of the first tone's start and the last tone's end, and of the figures above.
+    double startUncertaintySeconds = 0.0;
+    double endUncertaintySeconds = 0.0;
+    double sequenceUncertaintySeconds = 0.0;
+    double pauseUncertaintySeconds = 0.0;
 };
 
 // How the tones of a five-tone call read in one standard: the tone indexes (kRepeatTone for the
@@ -149,6 +171,8 @@ struct SirenPlotData {
 struct SirenToneFigures {
     double hertz = 0.0;
     double levelDbfs = 0.0;
+    double hertzUncertainty = 0.0;
+    double levelUncertaintyDb = 0.0;
 };
 
 // A siren double tone as heard: the kind whose second tone it is nearest, when both tones
@@ -165,8 +189,13 @@ struct SirenTone {
     // the time from the call's end to the double tone's start.
     bool afterCall = false;
     double afterCallSeconds = 0.0;
+    // Of the start, the duration and the time after the call.
+    double startUncertaintySeconds = 0.0;
+    double durationUncertaintySeconds = 0.0;
+    double afterCallUncertaintySeconds = 0.0;
 
     double TwistDb() const { return upper.levelDbfs - base.levelDbfs; }
+    double TwistUncertaintyDb() const;
     // Both tones within what a receiver accepts of the kind.
     bool TonesWithinTolerance() const;
     // True when both tones are within the receivers' tolerance and lasted long enough for a

@@ -138,11 +138,14 @@ void StreamingDecoder::NoteCallBeforeDoubleTone(messages::DecodedMessage& messag
         m_lastCallEndSeconds = m.sequenceSeconds > 0.0
                                    ? m.startSeconds + m.sequenceSeconds
                                    : call->startSeconds + 5 * call->standard->toneSeconds;
+        m_lastCallEndUncertaintySeconds = m.endUncertaintySeconds;
     } else if (auto* tone = std::get_if<messages::SirenTone>(&message)) {
         const double after = tone->startSeconds - m_lastCallEndSeconds;
         if (after > -kDoubleToneAfterCallSeconds && after < kDoubleToneAfterCallSeconds) {
             tone->afterCall = true;
             tone->afterCallSeconds = after;
+            tone->afterCallUncertaintySeconds =
+                std::hypot(tone->startUncertaintySeconds, m_lastCallEndUncertaintySeconds);
         }
     }
 }

@@ -66,6 +66,7 @@ private:
     std::vector<messages::DecodedMessage> m_pending;  // in order of time
     bool m_ended = false;
     double m_lastCallEndSeconds = -1e9;
+    double m_lastCallEndUncertaintySeconds = 0.0;
     messages::PocsagTypeChoice m_pocsagType;
 };
 

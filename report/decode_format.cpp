@@ -38,27 +38,34 @@ template <typename Message>
 struct MessageForms {
     std::string (*text)(const Message&);
     JsonObject (*json)(const Message&);
-    std::string (*multimon)(const Message&);
+    std::string (*multimon)(const Message&, MultimonCharset);
 };
 
-std::string SirenMultimonLine(const messages::SirenTone& tone) {
+// Only the POCSAG texts have a character set.
+std::string FmsMultimonLines(const messages::FmsMessage& message, MultimonCharset) {
+    return MultimonFmsLines(message);
+}
+std::string FiveToneMultimonLine(const messages::FiveToneCall& call, MultimonCharset) {
+    return MultimonFiveToneLine(call);
+}
+std::string SirenMultimonLine(const messages::SirenTone& tone, MultimonCharset) {
     return MultimonOwnLine(DescribeSirenTone(tone));
 }
 
 constexpr MessageForms<messages::FmsMessage> kFmsForms{DescribeFmsMessage, FmsMessageJson,
-                                                       MultimonFmsLines};
+                                                       FmsMultimonLines};
 constexpr MessageForms<messages::FiveToneCall> kFiveToneForms{
-    DescribeFiveToneCall, FiveToneCallJson, MultimonFiveToneLine};
+    DescribeFiveToneCall, FiveToneCallJson, FiveToneMultimonLine};
 constexpr MessageForms<messages::SirenTone> kSirenForms{DescribeSirenTone, SirenToneJson,
                                                         SirenMultimonLine};
 constexpr MessageForms<messages::PocsagMessage> kPocsagForms{DescribePocsagMessage,
                                                              PocsagMessageJson, PocsagMultimonLine};
 
 template <typename Message>
-std::string Lines(const MessageForms<Message>& forms, DecodeFormat format, const Message& message,
+std::string Lines(const MessageForms<Message>& forms, LineFormat form, const Message& message,
                   bool measure) {
     const std::string measured = measure ? MeasurementText(message) : std::string();
-    switch (format) {
+    switch (form.format) {
         case DecodeFormat::kJson: {
             JsonObject json = forms.json(message);
             if (measure) AddMeasurementJson(json, message);
@@ -66,7 +73,7 @@ std::string Lines(const MessageForms<Message>& forms, DecodeFormat format, const
         }
         case DecodeFormat::kMultimon: {
             // The field decoder's lines cannot carry a measurement: a line of our own after them.
-            std::string lines = forms.multimon(message);
+            std::string lines = forms.multimon(message, form.charset);
             if (!lines.empty() && !measured.empty()) lines += MultimonOwnLine(measured.substr(2));
             return lines;
         }
@@ -77,21 +84,20 @@ std::string Lines(const MessageForms<Message>& forms, DecodeFormat format, const
 
 }  // namespace
 
-std::string FormatMessage(DecodeFormat format, const messages::FmsMessage& message, bool measure) {
-    return Lines(kFmsForms, format, message, measure);
+std::string FormatMessage(LineFormat form, const messages::FmsMessage& message, bool measure) {
+    return Lines(kFmsForms, form, message, measure);
 }
 
-std::string FormatMessage(DecodeFormat format, const messages::FiveToneCall& call, bool measure) {
-    return Lines(kFiveToneForms, format, call, measure);
+std::string FormatMessage(LineFormat form, const messages::FiveToneCall& call, bool measure) {
+    return Lines(kFiveToneForms, form, call, measure);
 }
 
-std::string FormatMessage(DecodeFormat format, const messages::SirenTone& tone, bool measure) {
-    return Lines(kSirenForms, format, tone, measure);
+std::string FormatMessage(LineFormat form, const messages::SirenTone& tone, bool measure) {
+    return Lines(kSirenForms, form, tone, measure);
 }
 
-std::string FormatMessage(DecodeFormat format, const messages::PocsagMessage& message,
-                          bool measure) {
-    return Lines(kPocsagForms, format, message, measure);
+std::string FormatMessage(LineFormat form, const messages::PocsagMessage& message, bool measure) {
+    return Lines(kPocsagForms, form, message, measure);
 }
 
 }  // namespace quorvel::report

@@ -1,7 +1,10 @@
 #include "report/figure_text.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "report/json_line.h"
 
 namespace quorvel::report {
 
@@ -25,6 +28,13 @@ std::string FixedFigure(const char* format, double value) {
 
 std::string FixedPlaces(double value, int decimals) {
     return FixedFigure(("%." + std::to_string(decimals) + "f").c_str(), value);
+}
+
+std::string WithUncertainty(const char* format, double value, double uncertainty) {
+    const char* point = std::strchr(format, '.');
+    const int decimals = point ? std::atoi(point + 1) : 0;
+    return FixedFigure(format, value) + " ± " +
+           FixedPlaces(RoundedUp(uncertainty, decimals), decimals);
 }
 
 }  // namespace quorvel::report

@@ -17,4 +17,8 @@ std::string FixedFigure(const char* format, double value);
 // `value` to `decimals` places, as FixedFigure writes it.
 std::string FixedPlaces(double value, int decimals);
 
+// "1799.6 ± 1.2": `value` through `format` (with a precision, "%.1f") and its expanded
+// uncertainty to as many places, rounded up.
+std::string WithUncertainty(const char* format, double value, double uncertainty);
+
 }  // namespace quorvel::report

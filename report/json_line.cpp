@@ -1,5 +1,6 @@
 #include "report/json_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,14 @@ double Rounded(double value, int decimals) {
     double rounded = value;
     std::from_chars(text.data(), written.ptr, rounded);
     return rounded;
+}
+
+double RoundedUp(double uncertainty, int decimals) {
+    if (!std::isfinite(uncertainty)) return uncertainty;
+    const double scale = std::pow(10.0, decimals);
+    // A hair below the next step, so that a value the decimal text holds exactly stays.
+    const double steps = std::max(1.0, std::ceil(uncertainty * scale * (1.0 - 1e-9)));
+    return Rounded(steps / scale, decimals);
 }
 
 std::string JsonLine(const JsonObject& object) {

@@ -25,13 +25,24 @@ double DeviationPercent(const messages::FiveToneCall& call, std::size_t i) {
 }
 
 // One figure of the call's timing against its limit.
-std::string TimingText(const char* name, double seconds, const air::CallTimingLimit& limit) {
-    return std::string("; ") + name + " " + FixedFigure("%.1f", Milliseconds(seconds)) + " ms " +
+std::string TimingText(const char* name, double seconds, double uncertainty,
+                       const air::CallTimingLimit& limit) {
+    return std::string("; ") + name + " " +
+           WithUncertainty("%.1f", Milliseconds(seconds), Milliseconds(uncertainty)) + " ms " +
            PassText(limit.Holds(seconds));
 }
-void AddTimingJson(JsonObject& json, const std::string& name, double seconds,
+
+// A figure in JSON to `decimals` places, with its expanded uncertainty beside it: the
+// figure's key with "_uncertainty", to as many places, rounded up.
+void AddFigure(JsonObject& json, const std::string& key, double value, double uncertainty,
+               int decimals) {
+    json[key] = Rounded(value, decimals);
+    json[key + "_uncertainty"] = RoundedUp(uncertainty, decimals);
+}
+
+void AddTimingJson(JsonObject& json, const std::string& name, double seconds, double uncertainty,
                    const air::CallTimingLimit& limit) {
-    json[name + "_ms"] = Rounded(Milliseconds(seconds), 1);
+    AddFigure(json, name + "_ms", Milliseconds(seconds), Milliseconds(uncertainty), 1);
     json[name + "_pass"] = limit.Holds(seconds);
 }
 
@@ -43,45 +54,58 @@ std::string FailText(const air::ToleranceBand& band, double measured) {
 }  // namespace
 
 std::string DescribeMeasurement(const messages::FmsMeasurement& m) {
-    return "  measured: " + FixedFigure("%.1f", m.bitsPerSecond) + " Bd (" +
+    const messages::FmsUncertainty& u = m.uncertainty;
+    return "  measured: " + WithUncertainty("%.1f", m.bitsPerSecond, u.bitsPerSecond) + " Bd (" +
            FixedFigure("%+.0f", PartsPerMillion(m.bitsPerSecond)) + " ppm)" +
            FailText(air::kFmsBitRateBand, m.bitsPerSecond) + ", tones " +
-           FixedFigure("%.1f", m.markHertz) + " Hz" + FailText(air::kFmsMarkBand, m.markHertz) +
-           " and " + FixedFigure("%.1f", m.spaceHertz) + " Hz" +
+           WithUncertainty("%.1f", m.markHertz, u.markHertz) + " Hz" +
+           FailText(air::kFmsMarkBand, m.markHertz) + " and " +
+           WithUncertainty("%.1f", m.spaceHertz, u.spaceHertz) + " Hz" +
            FailText(air::kFmsSpaceBand, m.spaceHertz) + ", twist " +
-           FixedFigure("%+.1f", m.twistDb) + " dB" + FailText(air::kFmsTwistBand, m.twistDb) +
-           ", level " + FixedFigure("%.1f", m.levelDbfs) + " dBFS, SNR " +
-           FixedFigure("%.1f", m.snrDb) + " dB, bit sync " + Counted(m.bitSyncOnes, "one", "ones");
+           WithUncertainty("%+.1f", m.twistDb, u.twistDb) + " dB" +
+           FailText(air::kFmsTwistBand, m.twistDb) + ", level " +
+           WithUncertainty("%.1f", m.levelDbfs, u.levelDbfs) + " dBFS, SNR " +
+           WithUncertainty("%.1f", m.snrDb, u.snrDb) + " dB, bit sync " +
+           Counted(m.bitSyncOnes, "one", "ones");
 }
 
 JsonObject MeasurementJson(const messages::FmsMeasurement& m) {
-    return {{"bit_rate", Rounded(m.bitsPerSecond, 2)},
-            {"bit_rate_ppm", std::llround(Rounded(PartsPerMillion(m.bitsPerSecond), 0))},
-            {"mark_hz", Rounded(m.markHertz, 2)},
-            {"space_hz", Rounded(m.spaceHertz, 2)},
-            {"twist_db", Rounded(m.twistDb, 2)},
-            {"level_dbfs", Rounded(m.levelDbfs, 2)},
-            {"snr_db", Rounded(m.snrDb, 1)},
-            {"bit_sync_ones", m.bitSyncOnes},
-            {"bit_rate_pass", air::kFmsBitRateBand.Holds(m.bitsPerSecond)},
-            {"mark_pass", air::kFmsMarkBand.Holds(m.markHertz)},
-            {"space_pass", air::kFmsSpaceBand.Holds(m.spaceHertz)},
-            {"twist_pass", air::kFmsTwistBand.Holds(m.twistDb)}};
+    const messages::FmsUncertainty& u = m.uncertainty;
+    JsonObject json;
+    AddFigure(json, "bit_rate", m.bitsPerSecond, u.bitsPerSecond, 2);
+    json["bit_rate_ppm"] = std::llround(Rounded(PartsPerMillion(m.bitsPerSecond), 0));
+    AddFigure(json, "mark_hz", m.markHertz, u.markHertz, 2);
+    AddFigure(json, "space_hz", m.spaceHertz, u.spaceHertz, 2);
+    AddFigure(json, "twist_db", m.twistDb, u.twistDb, 2);
+    AddFigure(json, "level_dbfs", m.levelDbfs, u.levelDbfs, 2);
+    AddFigure(json, "snr_db", m.snrDb, u.snrDb, 1);
+    json["bit_sync_ones"] = m.bitSyncOnes;
+    json["bit_rate_pass"] = air::kFmsBitRateBand.Holds(m.bitsPerSecond);
+    json["mark_pass"] = air::kFmsMarkBand.Holds(m.markHertz);
+    json["space_pass"] = air::kFmsSpaceBand.Holds(m.spaceHertz);
+    json["twist_pass"] = air::kFmsTwistBand.Holds(m.twistDb);
+    return json;
 }
 
 std::string DescribeMeasurement(const messages::FiveToneCall& call) {
     const messages::FiveToneMeasurement& m = call.measurement;
     std::string text = "  measured: tones";
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
-        text += std::string(i ? ", " : " ") + FixedFigure("%.1f", m.tones[i].hertz) + " Hz (" +
+        const messages::CallToneMeasurement& tone = m.tones[i];
+        text += std::string(i ? ", " : " ") +
+                WithUncertainty("%.1f", tone.hertz, tone.hertzUncertainty) + " Hz (" +
                 FixedFigure("%+.2f", DeviationPercent(call, i)) + " %) " +
-                FixedFigure("%.1f", Milliseconds(m.tones[i].seconds)) + " ms";
+                WithUncertainty("%.1f", Milliseconds(tone.seconds),
+                                Milliseconds(tone.secondsUncertainty)) +
+                " ms";
     }
+    const air::CallTimingLimit sequence = air::CallSequenceLimit(*call.standard);
     if (m.repeat) {
-        text += TimingText("pause", m.pauseSeconds, air::kCallPauseLimit) +
-                TimingText("repeat", m.sequenceSeconds, air::CallSequenceLimit(*call.standard));
+        text +=
+            TimingText("pause", m.pauseSeconds, m.pauseUncertaintySeconds, air::kCallPauseLimit) +
+            TimingText("repeat", m.sequenceSeconds, m.sequenceUncertaintySeconds, sequence);
     } else {
-        text += TimingText("sequence", m.sequenceSeconds, air::CallSequenceLimit(*call.standard));
+        text += TimingText("sequence", m.sequenceSeconds, m.sequenceUncertaintySeconds, sequence);
     }
     return text;
 }
@@ -91,15 +115,21 @@ JsonObject MeasurementJson(const messages::FiveToneCall& call) {
     JsonObject json;
     JsonObject& tones = json["tones"] = JsonObject::array();
     for (std::size_t i = 0; i < m.tones.size(); ++i) {
-        tones.push_back({{"hz", Rounded(m.tones[i].hertz, 2)},
-                         {"deviation_percent", Rounded(DeviationPercent(call, i), 3)},
-                         {"ms", Rounded(Milliseconds(m.tones[i].seconds), 1)}});
+        const messages::CallToneMeasurement& tone = m.tones[i];
+        JsonObject figures;
+        AddFigure(figures, "hz", tone.hertz, tone.hertzUncertainty, 2);
+        figures["deviation_percent"] = Rounded(DeviationPercent(call, i), 3);
+        AddFigure(figures, "ms", Milliseconds(tone.seconds), Milliseconds(tone.secondsUncertainty),
+                  1);
+        tones.push_back(std::move(figures));
     }
+    const air::CallTimingLimit sequence = air::CallSequenceLimit(*call.standard);
     if (m.repeat) {
-        AddTimingJson(json, "pause", m.pauseSeconds, air::kCallPauseLimit);
-        AddTimingJson(json, "repeat", m.sequenceSeconds, air::CallSequenceLimit(*call.standard));
+        AddTimingJson(json, "pause", m.pauseSeconds, m.pauseUncertaintySeconds,
+                      air::kCallPauseLimit);
+        AddTimingJson(json, "repeat", m.sequenceSeconds, m.sequenceUncertaintySeconds, sequence);
     } else {
-        AddTimingJson(json, "sequence", m.sequenceSeconds, air::CallSequenceLimit(*call.standard));
+        AddTimingJson(json, "sequence", m.sequenceSeconds, m.sequenceUncertaintySeconds, sequence);
     }
     return json;
 }
@@ -121,35 +151,44 @@ bool DurationPasses(const messages::SirenTone& tone) {
 }
 
 std::string ToneText(const messages::SirenToneFigures& figures, bool pass) {
-    return FixedFigure("%.1f", figures.hertz) + " Hz " + PassText(pass) + " at " +
-           FixedFigure("%.1f", figures.levelDbfs) + " dBFS";
+    return WithUncertainty("%.1f", figures.hertz, figures.hertzUncertainty) + " Hz " +
+           PassText(pass) + " at " +
+           WithUncertainty("%.1f", figures.levelDbfs, figures.levelUncertaintyDb) + " dBFS";
 }
 
 }  // namespace
 
 std::string DescribeMeasurement(const messages::SirenTone& tone) {
-    std::string text = "  measured: " + ToneText(tone.base, BasePasses(tone)) + ", " +
-                       ToneText(tone.upper, UpperPasses(tone)) + ", twist " +
-                       FixedFigure("%+.1f", tone.TwistDb()) + " dB; duration " +
-                       FixedFigure("%.3f", tone.durationSeconds) + " s " +
-                       PassText(DurationPasses(tone));
+    std::string text =
+        "  measured: " + ToneText(tone.base, BasePasses(tone)) + ", " +
+        ToneText(tone.upper, UpperPasses(tone)) + ", twist " +
+        WithUncertainty("%+.1f", tone.TwistDb(), tone.TwistUncertaintyDb()) + " dB; duration " +
+        WithUncertainty("%.3f", tone.durationSeconds, tone.durationUncertaintySeconds) + " s " +
+        PassText(DurationPasses(tone));
     if (tone.afterCall)
-        text +=
-            "; " + FixedFigure("%.1f", Milliseconds(tone.afterCallSeconds)) + " ms after the call";
+        text += "; " +
+                WithUncertainty("%.1f", Milliseconds(tone.afterCallSeconds),
+                                Milliseconds(tone.afterCallUncertaintySeconds)) +
+                " ms after the call";
     return text;
 }
 
 JsonObject MeasurementJson(const messages::SirenTone& tone) {
-    JsonObject json = {{"base_hz", Rounded(tone.base.hertz, 2)},
-                       {"base_pass", BasePasses(tone)},
-                       {"base_level_dbfs", Rounded(tone.base.levelDbfs, 2)},
-                       {"upper_hz", Rounded(tone.upper.hertz, 2)},
-                       {"upper_pass", UpperPasses(tone)},
-                       {"upper_level_dbfs", Rounded(tone.upper.levelDbfs, 2)},
-                       {"twist_db", Rounded(tone.TwistDb(), 2)},
-                       {"duration_ms", Rounded(Milliseconds(tone.durationSeconds), 1)},
-                       {"duration_pass", DurationPasses(tone)}};
-    if (tone.afterCall) json["after_call_ms"] = Rounded(Milliseconds(tone.afterCallSeconds), 1);
+    JsonObject json;
+    AddFigure(json, "base_hz", tone.base.hertz, tone.base.hertzUncertainty, 2);
+    json["base_pass"] = BasePasses(tone);
+    AddFigure(json, "base_level_dbfs", tone.base.levelDbfs, tone.base.levelUncertaintyDb, 2);
+    AddFigure(json, "upper_hz", tone.upper.hertz, tone.upper.hertzUncertainty, 2);
+    json["upper_pass"] = UpperPasses(tone);
+    AddFigure(json, "upper_level_dbfs", tone.upper.levelDbfs, tone.upper.levelUncertaintyDb, 2);
+    AddFigure(json, "twist_db", tone.TwistDb(), tone.TwistUncertaintyDb(), 2);
+    AddFigure(json, "duration_ms", Milliseconds(tone.durationSeconds),
+              Milliseconds(tone.durationUncertaintySeconds), 1);
+    json["duration_pass"] = DurationPasses(tone);
+    if (tone.afterCall) {
+        AddFigure(json, "after_call_ms", Milliseconds(tone.afterCallSeconds),
+                  Milliseconds(tone.afterCallUncertaintySeconds), 1);
+    }
     return json;
 }
 

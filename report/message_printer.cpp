@@ -8,10 +8,10 @@
 
 namespace quorvel::report {
 
-MessagePrinter::MessagePrinter(std::ostream& out, DecodeFormat format, bool measure,
+MessagePrinter::MessagePrinter(std::ostream& out, LineFormat form, bool measure,
                                double ackWindowSeconds)
     : m_out(out),
-      m_format(format),
+      m_form(form),
       m_measure(measure),
       m_ackWindowSeconds(ackWindowSeconds),
       m_pairing(ackWindowSeconds) {}
@@ -23,19 +23,19 @@ receive::fms::FmsHandshakeRole MessagePrinter::Print(const messages::DecodedMess
         role = m_pairing.Take(*fms);
     }
     std::string lines = std::visit(
-        [&](const auto& typed) { return FormatMessage(m_format, typed, m_measure); }, message);
-    m_out << WithRepeat(m_format, std::move(lines), role.repeat);
+        [&](const auto& typed) { return FormatMessage(m_form, typed, m_measure); }, message);
+    m_out << WithRepeat(m_form.format, std::move(lines), role.repeat);
     if (m_report) {
         std::visit(
             [&](const auto& typed) {
                 std::string line =
                     WithRepeat(DecodeFormat::kText,
-                               FormatMessage(DecodeFormat::kText, typed, false), role.repeat);
+                               FormatMessage({DecodeFormat::kText}, typed, false), role.repeat);
                 line.pop_back();
                 m_report->Add(
                     message, line,
-                    WithRepeat(DecodeFormat::kJson, FormatMessage(DecodeFormat::kJson, typed, true),
-                               role.repeat));
+                    WithRepeat(DecodeFormat::kJson,
+                               FormatMessage({DecodeFormat::kJson}, typed, true), role.repeat));
             },
             message);
     }
@@ -64,7 +64,7 @@ void MessagePrinter::PrintHandshakes(const std::vector<receive::fms::FmsHandshak
             m_report->Add(handshake, DescribeFmsHandshake(handshake, m_ackWindowSeconds),
                           JsonLine(FmsHandshakeJson(handshake, m_ackWindowSeconds)));
         }
-        switch (m_format) {
+        switch (m_form.format) {
             case DecodeFormat::kJson:
                 m_out << JsonLine(FmsHandshakeJson(handshake, m_ackWindowSeconds));
                 break;

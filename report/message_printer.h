@@ -14,7 +14,7 @@ namespace quorvel::report {
 // of its own once resolved (at its acknowledgement, or when its window has passed).
 class MessagePrinter {
 public:
-    MessagePrinter(std::ostream& out, DecodeFormat format, bool measure, double ackWindowSeconds);
+    MessagePrinter(std::ostream& out, LineFormat form, bool measure, double ackWindowSeconds);
 
     // The next message in order of time; returns its part in the handshakes.
     receive::fms::FmsHandshakeRole Print(const messages::DecodedMessage& message);
@@ -33,7 +33,7 @@ private:
     void PrintHandshakes(const std::vector<receive::fms::FmsHandshake>& handshakes);
 
     std::ostream& m_out;
-    DecodeFormat m_format;
+    LineFormat m_form;
     bool m_measure;
     double m_ackWindowSeconds;
     receive::fms::FmsHandshakePairing m_pairing;

@@ -6,6 +6,11 @@
 
 namespace quorvel::report {
 
+// The character set of multimon-ng's POCSAG texts (its option -C): by default the 7-bit
+// characters as they are, so the German letters show as the signs in their places ([ for
+// Ä); with German, those seven places as the German letters in UTF-8.
+enum class MultimonCharset { kDefault, kGerman };
+
 // Lines as the field's decoder multimon-ng 1.2.0 prints them, for pipelines that parse its
 // FMS and ZVEI1 lines by column, each line with its line break:
 // - a status telegram or header whose check value holds and was heard clearly gives

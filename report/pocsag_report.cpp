@@ -1,10 +1,15 @@
 #include "report/pocsag_report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "air/code_page_1252.h"
+#include "air/pocsag_air_format.h"
+#include "air/utf8_code_points.h"
 #include "report/figure_text.h"
 #include "report/line_escape.h"
+#include "telegram/pocsag_text.h"
 
 namespace quorvel::report {
 
@@ -25,16 +30,33 @@ constexpr const char* kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "E
                                            "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
                                            "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
-std::string NamedControls(const std::string& utf8) {
+// multimon-ng's digits for the 16 values; its last two signs are the other way round
+// from the numeric code's ( and ).
+constexpr char kMultimonDigits[] = "0123456789.U -][";
+
+constexpr std::uint8_t kDelete = 0x7F;
+
+std::string MultimonDigits(const std::vector<std::uint32_t>& words) {
     std::string text;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20) {
-            text += std::string("<") + kControlNames[byte] + ">";
-        } else if (byte == 0x7F) {
+    for (const std::uint8_t code : telegram::PocsagDigitCodes(words)) text += kMultimonDigits[code];
+    return text;
+}
+
+std::string MultimonCharacters(const std::vector<std::uint32_t>& words, MultimonCharset charset) {
+    std::string text;
+    for (const std::uint8_t code : telegram::PocsagCharacterCodes(words)) {
+        if (code < std::size(kControlNames)) {
+            text += std::string("<") + kControlNames[code] + ">";
+        } else if (code == kDelete) {
             text += "<DEL>";
+        } else if (const auto german = std::find_if(
+                       air::kPocsagGermanLetters.begin(), air::kPocsagGermanLetters.end(),
+                       [code](const air::PocsagGermanLetter& g) { return g.code == code; });
+                   charset == MultimonCharset::kGerman &&
+                   german != air::kPocsagGermanLetters.end()) {
+            air::AppendUtf8(text, german->letter);
         } else {
-            text += c;
+            text += static_cast<char>(code);
         }
     }
     return text;
@@ -77,16 +99,18 @@ JsonObject PocsagMessageJson(const messages::PocsagMessage& message) {
     return json;
 }
 
-std::string PocsagMultimonLine(const messages::PocsagMessage& message) {
+std::string PocsagMultimonLine(const messages::PocsagMessage& message, MultimonCharset charset) {
     if (!message.Valid()) return "Quorvel: " + DescribePocsagMessage(message) + "\n";
     char head[64];
     std::snprintf(head, sizeof head, "POCSAG%d: Address: %7u  Function: %d ", message.bitRate,
                   static_cast<unsigned>(message.ric), message.function);
     std::string line = head;
     switch (message.type) {
-        case messages::PocsagMessageType::kNumeric: line += " Numeric: " + message.text; break;
+        case messages::PocsagMessageType::kNumeric:
+            line += " Numeric: " + MultimonDigits(message.information);
+            break;
         case messages::PocsagMessageType::kAlphanumeric:
-            line += " Alpha:   " + NamedControls(message.text);
+            line += " Alpha:   " + MultimonCharacters(message.information, charset);
             break;
         case messages::PocsagMessageType::kToneOnly: break;
     }

@@ -4,6 +4,7 @@
 
 #include "messages/pocsag_message.h"
 #include "report/json_line.h"
+#include "report/multimon_format.h"
 
 namespace quorvel::report {
 
@@ -17,10 +18,12 @@ std::string DescribePocsagMessage(const messages::PocsagMessage& message);
 JsonObject PocsagMessageJson(const messages::PocsagMessage& message);
 
 // The line multimon-ng 1.2.0 prints for a call, with its line break: "POCSAG512: Address:
-// " and the RIC in 7 places, "  Function: " and 0 to 3, then "  Alpha:   " or
-// "  Numeric: " and the text, control characters by their ASCII names in angle brackets
-// (a tone-only call ends after the function, with a space). A call that broke off gives
-// "Quorvel: " and the text report instead, which parsers of those lines skip.
-std::string PocsagMultimonLine(const messages::PocsagMessage& message);
+// " and the RIC in 7 places, "  Function: " and 0 to 3, then "  Numeric: " or "  Alpha:   "
+// and every whole character of the message codewords as it shows them, the fill included
+// (a tone-only call ends after the function, with a space). Digits: its table, with . for
+// the spare value and ] [ for the last two signs. Characters: control characters and DEL by
+// their ASCII names in angle brackets, the others in `charset`. A call that broke off or is
+// in doubt gives "Quorvel: " and the text report instead, which parsers of those lines skip.
+std::string PocsagMultimonLine(const messages::PocsagMessage& message, MultimonCharset charset);
 
 }  // namespace quorvel::report

@@ -31,6 +31,16 @@ std::optional<bool> VerdictOf(const Json& measure, const char* key) {
     return measure.at(key).get<bool>();
 }
 
+// A figure of the JSON object `m` with its uncertainty, "1799.60 ± 1.20", to `decimals`
+// places, scaled by `scale` (ms to s); without the uncertainty where the object has none.
+std::string FigureText(const Json& m, const std::string& key, int decimals, double scale = 1.0) {
+    std::string text = FixedPlaces(scale * m.at(key).get<double>(), decimals);
+    const std::string uncertainty = key + "_uncertainty";
+    if (m.contains(uncertainty))
+        text += " ± " + FixedPlaces(scale * m.at(uncertainty).get<double>(), decimals);
+    return text;
+}
+
 std::string BandText(const air::ToleranceBand& band, int decimals, const char* unit) {
     return FixedPlaces(band.nominal, decimals) + " ± " + FixedPlaces(band.tolerance, decimals) +
            " " + unit;
@@ -96,17 +106,17 @@ std::string GaugeChart(const std::string& id, const std::string& unit, int decim
 std::vector<FigureRow> FmsRows(const Json& m) {
     return {
         {"Bit rate",
-         FixedPlaces(m.at("bit_rate").get<double>(), 2) + " Bd (" +
+         FigureText(m, "bit_rate", 2) + " Bd (" +
              std::to_string(m.at("bit_rate_ppm").get<long long>()) + " ppm)",
          BandText(air::kFmsBitRateBand, 0, "Bd"), VerdictOf(m, "bit_rate_pass")},
-        {"1200 Hz tone", FixedPlaces(m.at("mark_hz").get<double>(), 2) + " Hz",
-         BandText(air::kFmsMarkBand, 0, "Hz"), VerdictOf(m, "mark_pass")},
-        {"1800 Hz tone", FixedPlaces(m.at("space_hz").get<double>(), 2) + " Hz",
+        {"1200 Hz tone", FigureText(m, "mark_hz", 2) + " Hz", BandText(air::kFmsMarkBand, 0, "Hz"),
+         VerdictOf(m, "mark_pass")},
+        {"1800 Hz tone", FigureText(m, "space_hz", 2) + " Hz",
          BandText(air::kFmsSpaceBand, 0, "Hz"), VerdictOf(m, "space_pass")},
-        {"Twist (1800 against 1200 Hz)", FixedPlaces(m.at("twist_db").get<double>(), 2) + " dB",
+        {"Twist (1800 against 1200 Hz)", FigureText(m, "twist_db", 2) + " dB",
          BandText(air::kFmsTwistBand, 0, "dB"), VerdictOf(m, "twist_pass")},
-        {"Level", FixedPlaces(m.at("level_dbfs").get<double>(), 2) + " dBFS", "", std::nullopt},
-        {"SNR", FixedPlaces(m.at("snr_db").get<double>(), 1) + " dB", "", std::nullopt},
+        {"Level", FigureText(m, "level_dbfs", 2) + " dBFS", "", std::nullopt},
+        {"SNR", FigureText(m, "snr_db", 1) + " dB", "", std::nullopt},
         {"Bit-sync ones heard", std::to_string(m.at("bit_sync_ones").get<int>()),
          std::to_string(air::kFmsBitSyncOnes) + " sent", std::nullopt},
     };
@@ -252,8 +262,9 @@ ReportBlock FiveToneBlock(const messages::FiveToneCall& call, const Json& measur
         highest = std::max({highest, hertz, nominal * (1.0 + air::kFiveToneBandFraction)});
         rows.push_back(
             {std::string("Tone ") + std::to_string(i + 1) + " (" + strip.back().digit + ")",
-             FixedPlaces(hertz, 2) + " Hz (" + FixedPlaces(tones[i].at("deviation_percent"), 3) +
-                 " %), " + FixedPlaces(ms, 1) + " ms",
+             FigureText(tones[i], "hz", 2) + " Hz (" +
+                 FixedPlaces(tones[i].at("deviation_percent"), 3) + " %), " +
+                 FigureText(tones[i], "ms", 1) + " ms",
              FixedPlaces(nominal, 0) + " Hz ± " +
                  FixedPlaces(100.0 * air::kFiveToneBandFraction, 1) + " %",
              std::nullopt});
@@ -270,7 +281,7 @@ ReportBlock FiveToneBlock(const messages::FiveToneCall& call, const Json& measur
         const double nominal = 1000.0 * limit.seconds, tolerance = 1000.0 * limit.toleranceSeconds;
         const std::optional<bool> pass = VerdictOf(m, (std::string(name) + "_pass").c_str());
         rows.push_back({std::string(1, static_cast<char>(std::toupper(name[0]))) + (name + 1),
-                        FixedPlaces(m.at(key), 1) + " ms",
+                        FigureText(m, key, 1) + " ms",
                         FixedPlaces(nominal, 0) + " ± " + FixedPlaces(tolerance, 0) + " ms", pass});
         const Gauge gauge{rows.back().name, m.at(key), nominal - tolerance, nominal + tolerance,
                           pass};
@@ -317,17 +328,18 @@ ReportBlock SirenBlock(const messages::SirenTone& tone, const Json& measured,
         std::string name;
         double nominal, generatorTolerance, receiverTolerance, firstHertz;
         const std::vector<float>& dbfs;
-        double heard, levelDbfs;
+        std::string key;
+        double heard;
         std::optional<bool> pass;
     };
     const messages::SirenPlotData& data = tone.plots;
     const Window windows[] = {
         {"675 Hz", air::kSirenBaseHertz, air::kSirenBaseGeneratorToleranceHertz,
-         air::kSirenBaseToleranceHertz, data.baseFirstHertz, data.baseDbfs, m.at("base_hz"),
-         m.at("base_level_dbfs"), VerdictOf(m, "base_pass")},
+         air::kSirenBaseToleranceHertz, data.baseFirstHertz, data.baseDbfs, "base", m.at("base_hz"),
+         VerdictOf(m, "base_pass")},
         {FixedPlaces(tone.kind->upperHertz, 0) + " Hz", tone.kind->upperHertz,
          tone.kind->upperGeneratorToleranceHertz, tone.kind->upperToleranceHertz,
-         data.upperFirstHertz, data.upperDbfs, m.at("upper_hz"), m.at("upper_level_dbfs"),
+         data.upperFirstHertz, data.upperDbfs, "upper", m.at("upper_hz"),
          VerdictOf(m, "upper_pass")},
     };
     std::vector<FigureRow> rows = {
@@ -335,19 +347,20 @@ ReportBlock SirenBlock(const messages::SirenTone& tone, const Json& measured,
     for (const Window& w : windows) {
         rows.push_back(
             {w.name + " tone",
-             FixedPlaces(w.heard, 2) + " Hz at " + FixedPlaces(w.levelDbfs, 1) + " dBFS",
+             FigureText(m, w.key + "_hz", 2) + " Hz at " + FigureText(m, w.key + "_level_dbfs", 2) +
+                 " dBFS",
              FixedPlaces(w.nominal, 0) + " ± " + FixedPlaces(w.generatorTolerance, 1) + " Hz",
              w.pass});
     }
-    rows.push_back({"Twist (second tone against 675 Hz)", FixedPlaces(m.at("twist_db"), 2) + " dB",
-                    "", std::nullopt});
-    rows.push_back({"Duration", FixedPlaces(seconds, 3) + " s",
+    rows.push_back({"Twist (second tone against 675 Hz)", FigureText(m, "twist_db", 2) + " dB", "",
+                    std::nullopt});
+    rows.push_back({"Duration", FigureText(m, "duration_ms", 4, 0.001) + " s",
                     FixedPlaces(air::kSirenToneSeconds, 2) + " ± " +
                         FixedPlaces(air::kSirenToneToleranceSeconds, 2) + " s",
                     durationPass});
     if (m.contains("after_call_ms")) {
-        rows.push_back({"Start after the call", FixedPlaces(m.at("after_call_ms"), 1) + " ms", "",
-                        std::nullopt});
+        rows.push_back(
+            {"Start after the call", FigureText(m, "after_call_ms", 1) + " ms", "", std::nullopt});
     }
     block.pass = tone.Valid() && AllPass(rows);
 

@@ -68,7 +68,7 @@ bool WriteFiveToneCall(const air::ToneDigits& digits, const std::string& fileNam
         writer.Close();
     }
     error = writer.Error();
-    contents = writer.Contents();
+    contents = writer.TakeContents();
     return error == 0;
 }
 

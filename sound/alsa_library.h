@@ -20,6 +20,7 @@ namespace quorvel::sound {
     CALL(snd_pcm_prepare)                        \
     CALL(snd_pcm_start)                          \
     CALL(snd_pcm_drain)                          \
+    CALL(snd_pcm_drop)                           \
     CALL(snd_pcm_recover)                        \
     CALL(snd_pcm_wait)                           \
     CALL(snd_pcm_readi)                          \

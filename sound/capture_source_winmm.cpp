@@ -7,6 +7,7 @@
 #include "sound/pcm_encoding.h"
 #include "sound/sample_sources.h"
 #include "sound/source_stop.h"
+#include "sound/wave_device_lookup.h"
 #include "sound/wave_in_error.h"
 
 namespace quorvel::sound {
@@ -17,29 +18,10 @@ namespace {
 // so that the first the device opens at is taken.
 constexpr std::uint32_t kRates[] = {48000, 44100, 32000, 22050, 16000, 11025, 8000};
 static_assert(kRates[0] == kMaxCaptureRate && kRates[6] == kMinCaptureRate);
-// Eight buffers of 20 ms each keep the delay short and ride out a busy machine.
-constexpr std::size_t kBufferCount = 8;
+// Buffers of 20 ms each keep the delay short; a second of them rides out a machine so busy
+// that the reader is late by much more than a buffer.
+constexpr std::size_t kBufferCount = 50;
 constexpr std::uint32_t kBuffersPerSecond = 50;
-
-// The device whose name starts with `name`, or the wave mapper (the system's default input)
-// for no name. False when there is no such device.
-bool FindDevice(const std::string& name, UINT& device) {
-    const UINT count = waveInGetNumDevs();
-    if (count == 0) return false;
-    if (name.empty() || name == "default") {
-        device = WAVE_MAPPER;
-        return true;
-    }
-    for (UINT i = 0; i < count; ++i) {
-        WAVEINCAPSA caps{};
-        if (waveInGetDevCapsA(i, &caps, sizeof caps) == MMSYSERR_NOERROR &&
-            std::string(caps.szPname).rfind(name, 0) == 0) {
-            device = i;
-            return true;
-        }
-    }
-    return false;
-}
 
 WAVEFORMATEX SixteenBit(std::uint32_t rate, WORD channels) {
     WAVEFORMATEX format{};
@@ -153,8 +135,8 @@ private:
 
 std::unique_ptr<SampleSource> OpenCaptureSource(const std::string& device, std::string& error,
                                                 std::size_t channels) {
-    UINT id = WAVE_MAPPER;
-    if (!FindDevice(device, id)) {
+    unsigned id = WAVE_MAPPER;
+    if (!FindWaveInDevice(device, id)) {
         error = device.empty() ? "no wave-in device" : "no wave-in device of that name";
         return nullptr;
     }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
+
 namespace quorvel::sound {
 
 // How a playback ended; `reason` says why it failed, as the platform put it.
@@ -26,20 +28,23 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual PlaybackResult Play(const std::vector<std::uint8_t>& waveFile) = 0;
+    // Called from another thread while Play runs (or is about to): ends that playback as soon
+    // as the platform lets it, and Play returns failed. Consumed by the Play it ends.
+    virtual void Abort() {}
 };
 
 // The player of this build: PlaySound on Windows, ALSA's "default" device on Linux.
 SoundPlayer& SystemSoundPlayer();
 
 // A player on the playback device `device` (empty: the default): an ALSA device name on
-// Linux; only the default on Windows. Null with the reason in `error` when it cannot be had.
-std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string& error);
+// Linux; on Windows PlaySound for the default, else the first wave-out device whose name
+// starts with `device`. Fails when it cannot be had.
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayer(const std::string& device);
 
 // The same for a process that records at the same time: it plays on the calling thread, with
 // no process of its own, since the sound server's client library refuses to work in a child
 // forked from a process that already uses it; a device that stops taking samples then holds
 // the caller.
-std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device,
-                                                          std::string& error);
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayerBesideCapture(const std::string& device);
 
 }  // namespace quorvel::sound

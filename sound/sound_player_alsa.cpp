@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,9 @@ constexpr unsigned kLatencyMicroseconds = 100000;
 // server needs well under a second for that, and a device that is stuck needs forever.
 constexpr double kDeadlineMarginSeconds = 2.0;
 constexpr std::size_t kReasonBytes = 512;
+constexpr char kAbortedReason[] = "the playback was cut short";
+// Written in pieces of this many frames at most, so that an abort is seen between two.
+constexpr snd_pcm_uframes_t kPieceFrames = 1024;
 
 snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     switch (bitsPerSample) {
@@ -35,12 +40,15 @@ snd_pcm_format_t AlsaFormat(std::uint16_t bitsPerSample) {
     }
 }
 
-int WriteAll(const AlsaLibrary& alsa, snd_pcm_t* pcm, const WaveContent& wave) {
+// Writes the samples; -ECANCELED once `aborted` (when given) is set.
+int WriteAll(const AlsaLibrary& alsa, snd_pcm_t* pcm, const WaveContent& wave,
+             const std::atomic<bool>* aborted) {
     const std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * wave.bitsPerSample / 8;
     const std::uint8_t* data = wave.data.data();
     auto frames = static_cast<snd_pcm_uframes_t>(wave.data.size() / frameBytes);
     while (frames > 0) {
-        snd_pcm_sframes_t written = alsa.snd_pcm_writei(pcm, data, frames);
+        if (aborted && aborted->load()) return -ECANCELED;
+        snd_pcm_sframes_t written = alsa.snd_pcm_writei(pcm, data, std::min(frames, kPieceFrames));
         if (written < 0) written = alsa.snd_pcm_recover(pcm, static_cast<int>(written), 1);
         if (written < 0) return static_cast<int>(written);
         data += static_cast<std::size_t>(written) * frameBytes;
@@ -66,9 +74,10 @@ Result<PlayableWave> ReadPlayableWave(const std::vector<std::uint8_t>& waveFile)
     return playable;
 }
 
-// Plays on the ALSA device `device` and blocks until the device has drained.
+// Plays on the ALSA device `device` and blocks until the device has drained, or drops the
+// rest once `aborted` (when given) is set.
 Result<void> PlayOnDevice(const AlsaLibrary& alsa, const PlayableWave& playable,
-                          const std::string& device) {
+                          const std::string& device, const std::atomic<bool>* aborted = nullptr) {
     const WaveContent& wave = playable.wave;
     snd_pcm_t* pcm = nullptr;
     int error = alsa.snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
@@ -80,7 +89,10 @@ Result<void> PlayOnDevice(const AlsaLibrary& alsa, const PlayableWave& playable,
     if (error < 0) {
         played =
             Error{std::string("the sound device refuses the format: ") + alsa.snd_strerror(error)};
-    } else if ((error = WriteAll(alsa, pcm, wave)) < 0 || (error = alsa.snd_pcm_drain(pcm)) < 0) {
+    } else if ((error = WriteAll(alsa, pcm, wave, aborted)) == -ECANCELED) {
+        alsa.snd_pcm_drop(pcm);
+        played = Error{kAbortedReason};
+    } else if (error < 0 || (error = alsa.snd_pcm_drain(pcm)) < 0) {
         played = Error{std::string("the sound device failed: ") + alsa.snd_strerror(error)};
     }
     alsa.snd_pcm_close(pcm);
@@ -151,11 +163,26 @@ private:
             _exit(played ? 0 : 1);
         }
         close(channel[1]);
-        const PlaybackResult result =
-            AwaitChild(child, channel[0], seconds + kDeadlineMarginSeconds);
+        m_child.store(child);
+        // An abort that came before the child was known ends it now.
+        if (m_aborted.load()) kill(child, SIGKILL);
+        PlaybackResult result = AwaitChild(child, channel[0], seconds + kDeadlineMarginSeconds);
+        m_child.store(0);
         close(channel[0]);
+        if (m_aborted.exchange(false)) result = PlaybackResult::Failed(kAbortedReason);
         return result;
     }
+
+public:
+    // The child is ended at once; its end closes the pipe that the playback waits on.
+    void Abort() override {
+        m_aborted.store(true);
+        if (const pid_t child = m_child.load(); child > 0) kill(child, SIGKILL);
+    }
+
+private:
+    std::atomic<pid_t> m_child{0};
+    std::atomic<bool> m_aborted{false};
 
     static PlaybackResult AwaitChild(pid_t child, int fromChild, double deadlineSeconds) {
         using Clock = std::chrono::steady_clock;
@@ -198,8 +225,9 @@ SoundPlayer& SystemSoundPlayer() {
     return player;
 }
 
-std::unique_ptr<SoundPlayer> OpenSoundPlayer(const std::string& device, std::string&) {
-    return std::make_unique<AlsaSoundPlayer>(device.empty() ? "default" : device);
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayer(const std::string& device) {
+    return std::unique_ptr<SoundPlayer>(
+        std::make_unique<AlsaSoundPlayer>(device.empty() ? "default" : device));
 }
 
 namespace {
@@ -210,15 +238,24 @@ public:
 
 private:
     PlaybackResult PlayWave(const AlsaLibrary& alsa, const PlayableWave& playable) override {
-        const Result<void> played = PlayOnDevice(alsa, playable, Device());
+        const Result<void> played = PlayOnDevice(alsa, playable, Device(), &m_aborted);
+        m_aborted.store(false);
         return played ? PlaybackResult{} : PlaybackResult::Failed(played.error());
     }
+
+public:
+    // Seen between two pieces written; the rest is dropped.
+    void Abort() override { m_aborted.store(true); }
+
+private:
+    std::atomic<bool> m_aborted{false};
 };
 
 }  // namespace
 
-std::unique_ptr<SoundPlayer> OpenSoundPlayerBesideCapture(const std::string& device, std::string&) {
-    return std::make_unique<InProcessAlsaPlayer>(device.empty() ? "default" : device);
+Result<std::unique_ptr<SoundPlayer>> OpenSoundPlayerBesideCapture(const std::string& device) {
+    return std::unique_ptr<SoundPlayer>(
+        std::make_unique<InProcessAlsaPlayer>(device.empty() ? "default" : device));
 }
 
 }  // namespace quorvel::sound

@@ -39,22 +39,24 @@ private:
     std::size_t m_size = 0;
 };
 
-// RIFF chunk, "fmt " chunk for 8-bit mono PCM, and the "data" chunk header.
+// RIFF chunk, "fmt " chunk for mono PCM of 8 or 16 bits, and the "data" chunk header.
 // Sizes are final when written; the data has no pad byte, even at odd lengths.
 std::array<std::uint8_t, kWaveHeaderBytes> MakeHeader(std::uint32_t dataLength,
-                                                      std::uint32_t samplesPerSecond) {
+                                                      std::uint32_t samplesPerSecond,
+                                                      std::uint16_t bitsPerSample) {
+    const auto bytesPerSample = static_cast<std::uint16_t>(bitsPerSample / 8);
     HeaderBuilder header;
     header.PutTag("RIFF");
     header.PutU32(dataLength + 36);
     header.PutTag("WAVE");
     header.PutTag("fmt ");
     header.PutU32(16);
-    header.PutU16(1);                 // PCM
-    header.PutU16(1);                 // mono
-    header.PutU32(samplesPerSecond);  // samples per second
-    header.PutU32(samplesPerSecond);  // bytes per second: one byte per sample
-    header.PutU16(1);                 // block alignment
-    header.PutU16(8);                 // bits per sample
+    header.PutU16(1);                                  // PCM
+    header.PutU16(1);                                  // mono
+    header.PutU32(samplesPerSecond);                   // samples per second
+    header.PutU32(samplesPerSecond * bytesPerSample);  // bytes per second
+    header.PutU16(bytesPerSample);                     // block alignment
+    header.PutU16(bitsPerSample);
     header.PutTag("data");
     header.PutU32(dataLength);
     return header.Bytes();
@@ -64,9 +66,11 @@ bool IsStandardOutput(const std::string& fileName) { return fileName == kStandar
 
 }  // namespace
 
-WaveFileWriter::WaveFileWriter(std::string fileName, std::uint32_t samplesPerSecond)
+WaveFileWriter::WaveFileWriter(std::string fileName, std::uint32_t samplesPerSecond,
+                               std::uint16_t bitsPerSample)
     : m_fileName(std::move(fileName)),
       m_samplesPerSecond(samplesPerSecond),
+      m_bitsPerSample(bitsPerSample),
       m_toStandardOutput(IsStandardOutput(m_fileName)) {}
 
 WaveFileWriter::~WaveFileWriter() {
@@ -77,14 +81,14 @@ void WaveFileWriter::Fail(int error) {
     if (m_error == 0) m_error = error != 0 ? error : EIO;
 }
 
+// A pipe gets each piece as it is made; a file gets all of it in one write at Close, as a
+// file is only put in place once whole anyway (a write per piece cost more than making the
+// samples).
 void WaveFileWriter::Put(const std::uint8_t* bytes, std::size_t count) {
     m_contents.insert(m_contents.end(), bytes, bytes + count);
-    if (m_toStandardOutput) {
-        errno = 0;
-        if (std::fwrite(bytes, 1, count, stdout) != count) Fail(errno);
-    } else if (!m_file->Write(bytes, count)) {
-        Fail(m_file->Error());
-    }
+    if (!m_toStandardOutput) return;
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, stdout) != count) Fail(errno);
 }
 
 bool WaveFileWriter::Open(std::uint32_t dataLength) {
@@ -93,6 +97,7 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
     m_declaredLength = dataLength;
     m_appendedLength = 0;
     m_contents.clear();
+    m_contents.reserve(kWaveHeaderBytes + dataLength);
 
     if (m_toStandardOutput) {
 #ifdef _WIN32
@@ -107,7 +112,7 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
         }
     }
     m_open = true;
-    const auto header = MakeHeader(dataLength, m_samplesPerSecond);
+    const auto header = MakeHeader(dataLength, m_samplesPerSecond, m_bitsPerSample);
     Put(header.data(), header.size());
     if (m_error != 0) {
         Close();
@@ -118,14 +123,7 @@ bool WaveFileWriter::Open(std::uint32_t dataLength) {
 
 void WaveFileWriter::Append(const std::uint8_t* samples, std::size_t count) {
     if (!m_open || m_error != 0 || count == 0) return;
-    // A pipe gets each piece as it is made; a file gets its samples in one write at Close,
-    // as a file is only put in place once whole anyway (a write per piece cost more than
-    // making the samples).
-    if (m_toStandardOutput) {
-        Put(samples, count);
-    } else {
-        m_contents.insert(m_contents.end(), samples, samples + count);
-    }
+    Put(samples, count);
     m_appendedLength += count;
 }
 
@@ -138,8 +136,7 @@ bool WaveFileWriter::Close() {
         if (std::fflush(stdout) != 0) Fail(errno);
     } else {
         // An incomplete file is discarded rather than put in place.
-        const std::size_t samples = m_contents.size() - kWaveHeaderBytes;
-        if (m_error == 0 && !m_file->Write(m_contents.data() + kWaveHeaderBytes, samples)) {
+        if (m_error == 0 && !m_file->Write(m_contents.data(), m_contents.size())) {
             Fail(m_file->Error());
         }
         if (m_error == 0 && !m_file->Commit()) Fail(m_file->Error());
@@ -150,14 +147,14 @@ bool WaveFileWriter::Close() {
 
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
                    std::uint32_t dataLength, int& error, std::vector<std::uint8_t>* contents,
-                   std::uint32_t samplesPerSecond) {
-    WaveFileWriter writer(fileName, samplesPerSecond);
+                   std::uint32_t samplesPerSecond, std::uint16_t bitsPerSample) {
+    WaveFileWriter writer(fileName, samplesPerSecond, bitsPerSample);
     if (writer.Open(dataLength)) {
         writer.Append(samples, dataLength);
         writer.Close();
     }
     error = writer.Error();
-    if (contents) *contents = writer.Contents();
+    if (contents) *contents = writer.TakeContents();
     return error == 0;
 }
 

@@ -16,8 +16,9 @@ class ReplacingFile;
 // The header ahead of the samples: RIFF chunk, format chunk and data chunk header.
 inline constexpr std::size_t kWaveHeaderBytes = 44;
 
-// Writes an 8-bit mono PCM WAVE file (44.1 kHz unless another rate is given) whose data length is
-// declared up front: a 44-byte header, then exactly the appended sample bytes, no pad byte. A named
+// Writes a mono PCM WAVE file of 8-bit samples (16-bit if asked for; 44.1 kHz unless another rate
+// is given) whose data length is declared up front: a 44-byte header, then exactly the appended
+// sample bytes, no pad byte. A named
 // file is replaced whole or not at all (see ReplacingFile): until Close it is written under a name
 // of its own beside the target. The name "-" writes to standard output, for pipes. The
 // writer keeps the bytes it wrote, so that they can be played as written even when
@@ -25,7 +26,8 @@ inline constexpr std::size_t kWaveHeaderBytes = 44;
 class WaveFileWriter {
 public:
     explicit WaveFileWriter(std::string fileName,
-                            std::uint32_t samplesPerSecond = air::kSamplesPerSecond);
+                            std::uint32_t samplesPerSecond = air::kSamplesPerSecond,
+                            std::uint16_t bitsPerSample = 8);
     ~WaveFileWriter();
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
@@ -44,8 +46,8 @@ public:
     // stand in for the earlier, whole one.
     bool Close();
 
-    // Every byte appended since Open, header first.
-    const std::vector<std::uint8_t>& Contents() const { return m_contents; }
+    // Every byte appended since Open, header first, handed over (the writer keeps none).
+    std::vector<std::uint8_t> TakeContents() { return std::move(m_contents); }
 
     // errno of the first failure, 0 when there was none.
     int Error() const { return m_error; }
@@ -56,6 +58,7 @@ private:
 
     std::string m_fileName;
     std::uint32_t m_samplesPerSecond;
+    std::uint16_t m_bitsPerSample;
     std::unique_ptr<ReplacingFile> m_file;
     bool m_toStandardOutput = false;
     bool m_open = false;
@@ -65,12 +68,13 @@ private:
     int m_error = 0;
 };
 
-// Opens, appends all `dataLength` samples in one piece and closes. Returns true when the
+// Opens, appends all `dataLength` sample bytes in one piece and closes. Returns true when the
 // file was written completely; on false, `error` holds the errno that tells why. With
 // `contents`, the bytes of the file as written are left there.
 bool WriteWaveFile(const std::string& fileName, const std::uint8_t* samples,
                    std::uint32_t dataLength, int& error,
                    std::vector<std::uint8_t>* contents = nullptr,
-                   std::uint32_t samplesPerSecond = air::kSamplesPerSecond);
+                   std::uint32_t samplesPerSecond = air::kSamplesPerSecond,
+                   std::uint16_t bitsPerSample = 8);
 
 }  // namespace quorvel::sound

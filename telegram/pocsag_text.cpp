@@ -98,44 +98,45 @@ void AppendCharacter(std::string& text, std::uint32_t code) {
 
 bool EndsText(std::uint32_t code) { return code == air::kPocsagAlphaFill || code == kNul; }
 
+std::vector<std::uint8_t> WholeCodes(const std::vector<std::uint32_t>& words, int bits) {
+    InformationReader reader(words);
+    std::vector<std::uint8_t> codes;
+    while (reader.BitsLeft() >= static_cast<std::size_t>(bits))
+        codes.push_back(static_cast<std::uint8_t>(reader.TakeLsbFirst(bits)));
+    return codes;
+}
+
 }  // namespace
 
-bool EncodePocsagNumeric(std::string_view text, std::vector<std::uint32_t>& words,
-                         std::string& error) {
-    words.clear();
+Result<std::vector<std::uint32_t>> EncodePocsagNumeric(std::string_view text) {
+    std::vector<std::uint32_t> words;
     InformationWriter writer(words);
     for (const char c : text) {
         const std::optional<std::uint8_t> code = NumericCode(c);
         if (!code) {
-            error = "a numeric message holds only 0 to 9, space, U, -, ) and (, not \"" +
-                    std::string(1, c) + "\"";
-            return false;
+            return Error{"a numeric message holds only 0 to 9, space, U, -, ) and (, not \"" +
+                         std::string(1, c) + "\""};
         }
         writer.PutLsbFirst(*code, air::kPocsagNumericDigitBits);
     }
     if (words.empty()) writer.PutLsbFirst(air::kPocsagNumericSpace, air::kPocsagNumericDigitBits);
     while (writer.FreeBits() > 0)
         writer.PutLsbFirst(air::kPocsagNumericSpace, air::kPocsagNumericDigitBits);
-    return true;
+    return words;
 }
 
-bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>& words,
-                              std::string& error) {
-    words.clear();
+Result<std::vector<std::uint32_t>> EncodePocsagAlphanumeric(std::string_view utf8) {
+    std::vector<std::uint32_t> words;
     InformationWriter writer(words);
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::size_t start = i;
         const std::optional<char32_t> c = air::NextCodePoint(utf8, i);
-        if (!c) {
-            error = "the text is no valid UTF-8";
-            return false;
-        }
+        if (!c) return Error{"the text is no valid UTF-8"};
         const std::optional<std::uint8_t> code = AlphanumericCode(*c);
         if (!code) {
-            error = "the German 7-bit code has no \"" + std::string(utf8.substr(start, i - start)) +
-                    "\"";
-            return false;
+            return Error{"the German 7-bit code has no \"" +
+                         std::string(utf8.substr(start, i - start)) + "\""};
         }
         writer.PutLsbFirst(*code, air::kPocsagAlphaCharacterBits);
     }
@@ -145,28 +146,29 @@ bool EncodePocsagAlphanumeric(std::string_view utf8, std::vector<std::uint32_t>&
         writer.PutLsbFirst(air::kPocsagAlphaFill,
                            std::min(writer.FreeBits(), air::kPocsagAlphaCharacterBits));
     }
-    return true;
+    return words;
 }
 
 std::optional<std::string> DecodePocsagNumeric(const std::vector<std::uint32_t>& words) {
-    InformationReader reader(words);
-    std::string text;
-    while (reader.BitsLeft() >= air::kPocsagNumericDigitBits) {
-        const char c =
-            air::kPocsagNumericCharacters[reader.TakeLsbFirst(air::kPocsagNumericDigitBits)];
-        if (c == air::kPocsagNumericSpare) return std::nullopt;
-        text += c;
-    }
+    std::string text = DecodePocsagDigits(words);
+    if (text.find(air::kPocsagNumericSpare) != std::string::npos) return std::nullopt;
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 
 std::string DecodePocsagDigits(const std::vector<std::uint32_t>& words) {
-    InformationReader reader(words);
     std::string text;
-    while (reader.BitsLeft() >= air::kPocsagNumericDigitBits)
-        text += air::kPocsagNumericCharacters[reader.TakeLsbFirst(air::kPocsagNumericDigitBits)];
+    for (const std::uint8_t code : PocsagDigitCodes(words))
+        text += air::kPocsagNumericCharacters[code];
     return text;
+}
+
+std::vector<std::uint8_t> PocsagDigitCodes(const std::vector<std::uint32_t>& words) {
+    return WholeCodes(words, air::kPocsagNumericDigitBits);
+}
+
+std::vector<std::uint8_t> PocsagCharacterCodes(const std::vector<std::uint32_t>& words) {
+    return WholeCodes(words, air::kPocsagAlphaCharacterBits);
 }
 
 PocsagTextReading ReadPocsagText(const std::vector<std::uint32_t>& words) {

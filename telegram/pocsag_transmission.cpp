@@ -8,30 +8,20 @@ namespace quorvel::telegram {
 
 namespace {
 
-bool MessageWords(const messages::PocsagCall& call, std::vector<std::uint32_t>& words,
-                  std::string& error) {
-    words.clear();
-    if (call.ric > air::kPocsagMaxRic) {
-        error = "a RIC runs from 0 to " + std::to_string(air::kPocsagMaxRic);
-        return false;
-    }
-    if (call.function < 0 || call.function >= air::kPocsagFunctionCount) {
-        error = "the sub-address is one of A, B, C and D";
-        return false;
-    }
+// The information words of the call's message.
+Result<std::vector<std::uint32_t>> MessageWords(const messages::PocsagCall& call) {
+    if (call.ric > air::kPocsagMaxRic)
+        return Error{"a RIC runs from 0 to " + std::to_string(air::kPocsagMaxRic)};
+    if (call.function < 0 || call.function >= air::kPocsagFunctionCount)
+        return Error{"the sub-address is one of A, B, C and D"};
     switch (call.type) {
-        case messages::PocsagMessageType::kNumeric:
-            return EncodePocsagNumeric(call.text, words, error);
-        case messages::PocsagMessageType::kAlphanumeric:
-            return EncodePocsagAlphanumeric(call.text, words, error);
+        case messages::PocsagMessageType::kNumeric: return EncodePocsagNumeric(call.text);
+        case messages::PocsagMessageType::kAlphanumeric: return EncodePocsagAlphanumeric(call.text);
         case messages::PocsagMessageType::kToneOnly:
-            if (!call.text.empty()) {
-                error = "a tone-only call carries no text";
-                return false;
-            }
-            return true;
+            if (!call.text.empty()) return Error{"a tone-only call carries no text"};
+            break;
     }
-    return true;
+    return std::vector<std::uint32_t>{};
 }
 
 // Appends codewords, putting a sync codeword before every batch.
@@ -63,27 +53,26 @@ private:
 
 }  // namespace
 
-bool BuildPocsagTransmission(const std::vector<messages::PocsagCall>& calls,
-                             std::vector<std::uint32_t>& codewords, std::string& error) {
-    codewords.clear();
+Result<std::vector<std::uint32_t>> BuildPocsagTransmission(
+    const std::vector<messages::PocsagCall>& calls) {
+    std::vector<std::uint32_t> codewords;
     BatchWriter writer(codewords);
-    std::vector<std::uint32_t> words;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const messages::PocsagCall& call = calls[i];
-        if (!MessageWords(call, words, error)) {
-            if (calls.size() > 1) error = "call " + std::to_string(i + 1) + ": " + error;
-            codewords.clear();
-            return false;
+        const Result<std::vector<std::uint32_t>> words = MessageWords(call);
+        if (!words) {
+            if (calls.size() == 1) return Error{words.error()};
+            return Error{"call " + std::to_string(i + 1) + ": " + words.error()};
         }
         writer.IdleUntilFrame(static_cast<int>(call.ric & ((1u << air::kPocsagFrameBits) - 1)));
         writer.Put(MakePocsagAddressCodeword(call.ric, call.function));
-        for (const std::uint32_t word : words) writer.Put(MakePocsagMessageCodeword(word));
+        for (const std::uint32_t word : *words) writer.Put(MakePocsagMessageCodeword(word));
     }
     // A message ends with an idle codeword or the next address; after the last call that
     // takes a new batch when the message has filled its batch to the end.
     writer.Put(air::kPocsagIdleCodeword);
     writer.FillBatch();
-    return true;
+    return codewords;
 }
 
 }  // namespace quorvel::telegram

@@ -25,6 +25,9 @@ constexpr double kSpectrumStepHertz = 5.0;
 // 16 bits give a resolution of about 150 Hz: each tone's lobe stands apart from the other's.
 constexpr double kSpectrumSegmentBits = 16.0;
 
+// 20 / ln 10: decibels of an amplitude per relative change.
+constexpr double kDecibelsPerNeper = 8.685889638065035;
+
 double DecibelsOfAmplitude(double ratio) { return 20.0 * std::log10(std::max(ratio, 1e-12)); }
 
 // The centre of bit `j` of the transmission, counted from the first preamble bit.
@@ -79,9 +82,11 @@ messages::FmsMeasurement MeasureFmsTransmission(const stages::SampleWindow& samp
     auto centre = [&](std::size_t j) { return BitCentre(span, j); };
     const std::vector<bool> ones = HeardOnes(signal, span);
 
-    // Bit rate: the line through the soft bit's zero crossings at every change of bit value.
+    // Bit rate: the line through the soft bit's zero crossings at every change of bit value;
+    // its uncertainty the slope's standard error from the crossings' scatter about the line.
+    const std::vector<ZeroCrossing> crossings = ZeroCrossings(signal, span, ones);
     double sumU = 0.0, sumX = 0.0, sumUU = 0.0, sumUX = 0.0, count = 0.0;
-    for (const ZeroCrossing& crossing : ZeroCrossings(signal, span, ones)) {
+    for (const ZeroCrossing& crossing : crossings) {
         sumU += crossing.bit;
         sumX += crossing.position;
         sumUU += crossing.bit * crossing.bit;
@@ -89,9 +94,20 @@ messages::FmsMeasurement MeasureFmsTransmission(const stages::SampleWindow& samp
         count += 1.0;
     }
     const double spread = sumUU - sumU * sumU / std::max(count, 1.0);
-    const double measuredBit =
-        count >= 2.0 && spread > 0.0 ? (sumUX - sumU * sumX / count) / spread : bit;
+    const bool lineFits = count >= 3.0 && spread > 0.0;
+    const double measuredBit = lineFits ? (sumUX - sumU * sumX / count) / spread : bit;
     measurement.bitsPerSecond = samplesPerSecond / measuredBit;
+    if (lineFits) {
+        const double intercept = (sumX - measuredBit * sumU) / count;
+        double scatter = 0.0;
+        for (const ZeroCrossing& crossing : crossings) {
+            const double off = crossing.position - intercept - measuredBit * crossing.bit;
+            scatter += off * off;
+        }
+        const double slopeError = std::sqrt(scatter / (count - 2.0) / spread);
+        measurement.uncertainty.bitsPerSecond =
+            stages::kCoverageFactor * measurement.bitsPerSecond * slopeError / measuredBit;
+    }
 
     // Tones: every stretch of two or more equal bits, without the edges.
     stages::ToneEstimate mark{air::kFmsMarkHertz}, space{air::kFmsSpaceHertz};
@@ -114,13 +130,39 @@ messages::FmsMeasurement MeasureFmsTransmission(const stages::SampleWindow& samp
     const double amplitude = 0.5 * (mark.Amplitude() + space.Amplitude());
     measurement.levelDbfs = DecibelsOfAmplitude(amplitude);
 
-    // SNR: what the fitted tones explain against what they leave. A stretch of n samples
-    // with a fitted sinusoid (two parameters) leaves n - 2 samples' worth of noise, close
-    // enough to n here.
-    const double rest = mark.RestEnergy() + space.RestEnergy();
-    const double tones = mark.ToneEnergy() + space.ToneEnergy();
-    measurement.snrDb =
-        rest > 0.0 ? std::min(kMaxSnrDb, 10.0 * std::log10(tones / rest)) : kMaxSnrDb;
+    // SNR: what the fitted tones explain against the noise they leave. Each parameter fitted
+    // (a stretch's phase and amplitude, the frequency) takes one sample's worth of noise from
+    // the rest into the tone: with stretches of a few bits that is some percent.
+    auto noise = [](const stages::ToneEstimate& tone) {
+        return tone.NoisePower() * tone.Samples();
+    };
+    auto fittedNoise = [](const stages::ToneEstimate& tone) {
+        return tone.NoisePower() * (tone.Samples() - tone.NoiseDegreesOfFreedom());
+    };
+    const double rest = noise(mark) + noise(space);
+    const double tones =
+        mark.ToneEnergy() + space.ToneEnergy() - fittedNoise(mark) - fittedNoise(space);
+    measurement.snrDb = rest > 0.0
+                            ? std::min(kMaxSnrDb, 10.0 * std::log10(std::max(tones, 1e-300) / rest))
+                            : kMaxSnrDb;
+
+    // The uncertainties: each tone's from its fit, the level's and twist's from both
+    // amplitudes', the SNR's from the spread of the energies over that many samples of
+    // noise (relative variance 2/N for the noise, 4/(snr N) for the tones).
+    const double coverage = stages::kCoverageFactor;
+    messages::FmsUncertainty& u = measurement.uncertainty;
+    u.markHertz = coverage * mark.HertzUncertainty();
+    u.spaceHertz = coverage * space.HertzUncertainty();
+    const double markRelative = mark.AmplitudeUncertainty() / std::max(mark.Amplitude(), 1e-12);
+    const double spaceRelative = space.AmplitudeUncertainty() / std::max(space.Amplitude(), 1e-12);
+    u.twistDb = coverage * kDecibelsPerNeper * std::hypot(markRelative, spaceRelative);
+    u.levelDbfs = coverage * kDecibelsPerNeper * 0.5 *
+                  std::hypot(mark.AmplitudeUncertainty(), space.AmplitudeUncertainty()) /
+                  std::max(amplitude, 1e-12);
+    const double noiseSamples = mark.NoiseDegreesOfFreedom() + space.NoiseDegreesOfFreedom();
+    const double snr = std::pow(10.0, measurement.snrDb / 10.0);
+    u.snrDb = coverage * 0.5 * kDecibelsPerNeper *
+              std::sqrt(2.0 / noiseSamples + 4.0 / (snr * std::max(noiseSamples, 1.0)));
 
     // Bit-sync ones: counted back from the last one before the frame sync.
     for (std::size_t k = air::kFmsBitSyncOnes; k-- > 0;) {

@@ -35,6 +35,10 @@ constexpr double kLevelSpreads = 6.0;
 constexpr double kMinFollowUpBitLlr = 5.0;
 // The follow-up: cells 0 to 2 (bits 0 to 11) sound, cells 3 to 11 are silent.
 constexpr int kFollowUpAudibleBits = 4 * static_cast<int>(air::kAudibleFollowUpCells);
+// With a measurement the whole frame after a follow-up's cells is looked at: its level shows
+// the cut unless the next transmission begins within about 25 bits of them. The next frame of
+// the same transmission, 36 bits on, lies beyond this.
+constexpr double kFollowUpNextStartBits = 28.0;
 // Where a transmission ends, the first two bits after its last one tell at once that no
 // further frame (or no further cell of a follow-up) began there: their level falls below this
 // part of the preamble's (the filters smear the last tone to a few hundredths of it into the
@@ -93,17 +97,28 @@ double LevelSpread(const FskSoftSignal& signal, const std::array<double, N>& cen
     return std::sqrt(squares / static_cast<double>(last - first + 1));
 }
 
-// True when another transmission's preamble begins within the next `kNextStartBits` bits
-// from `position` on, at whatever fraction of a bit its own clock puts it.
+// The centre of the first bit of another transmission's preamble when one begins within the
+// next `bits` bits from `position` on, at whatever fraction of a bit its own clock puts it.
 constexpr double kNextStartBits = 24.0;
 constexpr double kNextStartStep = 0.25;
-bool PreambleWithin(const FskSoftSignal& signal, double position) {
+std::optional<double> PreambleWithin(const FskSoftSignal& signal, double position,
+                                     double bits = kNextStartBits) {
     const double bit = signal.samplesPerBit;
-    for (double offset = -0.5; offset <= kNextStartBits; offset += kNextStartStep) {
-        if (PatternBitsMatch(signal, position + offset * bit, kWholePattern)) return true;
+    for (double offset = -0.5; offset <= bits; offset += kNextStartStep) {
+        const double start = position + offset * bit;
+        if (PatternBitsMatch(signal, start, kWholePattern)) return start;
     }
-    return false;
+    return std::nullopt;
 }
+// How far past `position` the signal must reach for PreambleWithin to read it all.
+double PreambleWithinReach(const FskSoftSignal& signal, double position,
+                           double bits = kNextStartBits) {
+    return position +
+           (bits + static_cast<double>(air::kFmsPreambleBits.size())) * signal.samplesPerBit + 2.0;
+}
+// A frame counts as heard when at least kPresentLevel of it sounds, so the next preamble may
+// begin as late as this in a frame that is heard.
+constexpr double kLatestStartInFrameBits = (1.0 - kPresentLevel) * kFrameBits + 2.0;
 
 }  // namespace
 
@@ -143,18 +158,45 @@ bool FmsTransmissionReader::Holds(const FskSoftSignal& signal, const stages::Sam
            m_bits.Reach(reach, m_timing.samplesPerBit) < static_cast<double>(samples.End());
 }
 
+double FmsTransmissionReader::NextStartBitsInFrame() const {
+    // At once a pause before the next transmission shows in the levels before the frame is
+    // read, so only a start right at it is left to find.
+    return m_endAtOnce ? kNextStartBits : kLatestStartInFrameBits;
+}
+
+double FmsTransmissionReader::BitCentre(int bit) const {
+    return m_timing.firstCentre + bit * m_timing.samplesPerBit;
+}
+
 std::optional<bool> FmsTransmissionReader::QuietAfter(const FskSoftSignal& signal, int bits,
                                                       bool inputEnded) const {
-    const auto centre = [&](int k) {
-        return m_timing.firstCentre + (bits + k) * m_timing.samplesPerBit;
-    };
     if (!inputEnded &&
-        centre(kQuietBitsAfterEnd - 1) + 2.0 >= static_cast<double>(signal.level.End()))
+        BitCentre(bits + kQuietBitsAfterEnd - 1) + 2.0 >= static_cast<double>(signal.level.End()))
         return std::nullopt;
     for (int k = 0; k < kQuietBitsAfterEnd; ++k) {
-        if (signal.level.ValueAt(centre(k)) >= kQuietLevel * m_preambleLevel) return false;
+        if (signal.level.ValueAt(BitCentre(bits + k)) >= kQuietLevel * m_preambleLevel)
+            return false;
     }
     return true;
+}
+
+bool FmsTransmissionReader::MayBeFollowedUp() const {
+    const auto& frames = m_transmission.frames;
+    return frames.size() == 1 && frames[0].nibbles[8] == air::kStatusShortTextOrFollowUp &&
+           !IsShortTextHeader(frames[0]);
+}
+
+std::optional<bool> FmsTransmissionReader::FollowUpCut(const FskSoftSignal& signal,
+                                                       bool inputEnded) {
+    const int bits = kFrameBits + kFollowUpAudibleBits;
+    const std::optional<bool> quiet = QuietAfter(signal, bits, inputEnded);
+    if (!quiet || *quiet || !MayBeFollowedUp()) return quiet;
+    const double position = BitCentre(bits);
+    if (!inputEnded &&
+        PreambleWithinReach(signal, position) >= static_cast<double>(signal.soft.End()))
+        return std::nullopt;
+    m_nextStart = PreambleWithin(signal, position);
+    return m_nextStart.has_value();
 }
 
 bool FmsTransmissionReader::Advance(const FskSoftSignal& signal,
@@ -170,7 +212,7 @@ bool FmsTransmissionReader::Advance(const FskSoftSignal& signal,
         }
         if (m_index == 1 && m_endAtOnce) {
             const int heardBits = kFrameBits + kFollowUpAudibleBits;
-            const std::optional<bool> cut = QuietAfter(signal, heardBits, inputEnded);
+            const std::optional<bool> cut = FollowUpCut(signal, inputEnded);
             if (!cut) return false;
             if (*cut) {
                 const FitLimits limits = LimitsForFrame(1, heardBits);
@@ -181,8 +223,19 @@ bool FmsTransmissionReader::Advance(const FskSoftSignal& signal,
         }
         const int bitsSoFar = kFrameBits * (m_index + 1);
         const FitLimits limits = LimitsForFrame(m_index, bitsSoFar);
-        if (!inputEnded && !Holds(signal, samples, Reach(m_timing, bitsSoFar, limits)))
-            return false;
+        double reach = Reach(m_timing, bitsSoFar, limits);
+        // Whether the next transmission begins inside the frame is read a little past its end;
+        // whether it cut a follow-up, further still (at once the end was looked for already).
+        if (m_index > 0) {
+            reach = std::max(reach, PreambleWithinReach(signal, BitCentre(kFrameBits * m_index),
+                                                        NextStartBitsInFrame()));
+        }
+        if (m_index == 1 && !m_endAtOnce && MayBeFollowedUp()) {
+            reach = std::max(
+                reach, PreambleWithinReach(signal, BitCentre(kFrameBits + kFollowUpAudibleBits),
+                                           kFollowUpNextStartBits));
+        }
+        if (!inputEnded && !Holds(signal, samples, reach)) return false;
         if (m_index == 0 && !PlaceFirstFrame(signal, samples, inputEnded)) return false;
         if (!ReadFrame(signal, samples)) m_over = true;
         ++m_index;
@@ -301,7 +354,13 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal,
             MeanLevel(signal, centres, 1, kFollowUpAudibleBits - 2) / m_preambleLevel;
         const double cut =
             MeanLevel(signal, centres, kFollowUpAudibleBits + 1, kFrameBits - 2) / m_preambleLevel;
-        if (audible >= kPresentLevel && cut < kSilentLevel) {
+        // The silence after the audible cells, or the next transmission right behind them.
+        const std::optional<double> nextStart =
+            !m_endAtOnce && cut >= kSilentLevel && MayBeFollowedUp()
+                ? PreambleWithin(signal, centres[kFollowUpAudibleBits], kFollowUpNextStartBits)
+                : std::nullopt;
+        if (audible >= kPresentLevel && (cut < kSilentLevel || nextStart)) {
+            m_nextStart = nextStart;
             TakeCutFollowUp(signal, samples, centres);
             return false;
         }
@@ -309,9 +368,16 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal,
     if (wholeLevel < kPresentLevel) return false;
     messages::HeardFrame frame = FrameFromSoftBits(softBits, m_reliability);
     frame.checkValid = frame.checkValid && m_timingFirm;
-    if (!ContinuesChain(m_transmission.frames, frame) &&
-        !(ChainMayGoOn(m_transmission.frames) && !PreambleWithin(signal, frameStart))) {
-        return false;
+    // A chain cut short may be followed by the next transmission sooner than the levels show
+    // a pause: a frame that fails its check where another preamble begins is that one's.
+    if (m_index > 0 && !frame.checkHolds) {
+        m_nextStart = PreambleWithin(signal, frameStart, NextStartBitsInFrame());
+        if (m_nextStart) return false;
+    }
+    if (!ContinuesChain(m_transmission.frames, frame)) {
+        if (!ChainMayGoOn(m_transmission.frames)) return false;
+        m_nextStart = PreambleWithin(signal, frameStart);
+        if (m_nextStart) return false;
     }
     m_transmission.frames.push_back(frame);
     if (m_index == 0 && frame.checkHolds) {
@@ -328,6 +394,11 @@ bool FmsTransmissionReader::ReadFrame(const FskSoftSignal& signal,
     // from there a bit or two off can pass their check.
     if (frame.checkHolds || m_index > 0) m_end = frameEnd;
     return true;
+}
+
+double FmsTransmissionReader::End() const {
+    // The line fitted to this transmission may run a little late by the next one's start.
+    return m_nextStart ? std::min(m_end, *m_nextStart - m_timing.samplesPerBit) : m_end;
 }
 
 FmsTransmissionSpan FmsTransmissionReader::Span() const {

@@ -31,8 +31,9 @@ public:
 
     const HeardTransmission& Transmission() const { return m_transmission; }
     double PatternCentre() const { return m_patternCentre; }
-    // The sample position after the last frame taken.
-    double End() const { return m_end; }
+    // The sample position after the last frame taken, and before the next transmission when
+    // that began right after it.
+    double End() const;
     // Where the bits heard lie, for measuring them.
     FmsTransmissionSpan Span() const;
 
@@ -44,6 +45,17 @@ private:
     // Whether the tone has stopped after the first `bits` frame bits; nothing while the
     // signal does not yet tell.
     std::optional<bool> QuietAfter(const FskSoftSignal& signal, int bits, bool inputEnded) const;
+    // Whether the transmission ends after a follow-up's audible cells: its tone stops, or the
+    // next transmission's preamble begins there at once.
+    std::optional<bool> FollowUpCut(const FskSoftSignal& signal, bool inputEnded);
+    // Whether the frame read so far is a status a location follow-up may come behind: 0xA,
+    // and not a short text's header.
+    bool MayBeFollowedUp() const;
+    // How many bits into a frame that fails its check the next transmission's preamble is
+    // looked for.
+    double NextStartBitsInFrame() const;
+    // The centre of frame bit `bit` on the line fitted so far.
+    double BitCentre(int bit) const;
     // Fits the line the first frame is read on; false while the signal does not yet reach as
     // far as a second fit, which a first that slips needs, reads.
     bool PlaceFirstFrame(const FskSoftSignal& signal, const stages::SampleWindow& samples,
@@ -81,6 +93,8 @@ private:
     BitTiming m_timing;
     bool m_timingFirm = true;  // the line puts the frames behind the sync word
     double m_end;
+    // The first bit centre of the next transmission's preamble where that ended this one.
+    std::optional<double> m_nextStart;
     int m_index = 0;
     bool m_over = false;
     HeardTransmission m_transmission;

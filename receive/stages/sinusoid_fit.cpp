@@ -1,5 +1,6 @@
 #include "receive/stages/sinusoid_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -61,18 +62,37 @@ bool ToneEstimate::Fit(const SampleWindow& samples, double rate) {
         }
     }
     m_hertz = 0.5 * (low + high);
-    double amplitude = 0.0, weights = 0.0;
+    double amplitude = 0.0;
+    // The frequency's Fisher information grows with each stretch's spread of sample times
+    // about its own middle (each stretch has a phase of its own): L (L^2 - 1) / 12.
+    double spread = 0.0;
     for (const Stretch& s : m_stretches) {
         const auto length = static_cast<double>(s.last - s.first);
         const SinusoidFit fit =
             FitSinusoid(samples, s.first, s.last, 2.0 * std::numbers::pi * m_hertz / rate);
         amplitude += length * fit.amplitude;
-        weights += length;
+        m_samples += length;
+        spread += length * (length * length - 1.0) / 12.0;
         m_toneEnergy += fit.energy;
         m_restEnergy += fit.total - fit.energy;
     }
-    m_amplitude = amplitude / weights;
+    m_amplitude = amplitude / m_samples;
+    // var(w) = 2 sigma^2 / (A^2 spread), in radians per sample.
+    const double radians =
+        std::sqrt(2.0 * NoisePower() / std::max(m_amplitude * m_amplitude * spread, 1e-300));
+    m_hertzUncertainty = radians * rate / (2.0 * std::numbers::pi);
     return true;
+}
+
+double ToneEstimate::NoiseDegreesOfFreedom() const {
+    return std::max(m_samples - 2.0 * static_cast<double>(m_stretches.size()) - 1.0, 1.0);
+}
+
+double ToneEstimate::NoisePower() const { return m_restEnergy / NoiseDegreesOfFreedom(); }
+
+// var(A) = 2 sigma^2 / N for a real sinusoid of known frequency over N samples.
+double ToneEstimate::AmplitudeUncertainty() const {
+    return std::sqrt(2.0 * NoisePower() / std::max(m_samples, 1.0));
 }
 
 }  // namespace quorvel::receive::stages

@@ -37,6 +37,17 @@ public:
     // Energy the fitted tone explains in its stretches, and what it leaves.
     double ToneEnergy() const { return m_toneEnergy; }
     double RestEnergy() const { return m_restEnergy; }
+    // The samples the stretches hold, and what they leave for the noise once each stretch's
+    // phase and amplitude and the common frequency are fitted.
+    double Samples() const { return m_samples; }
+    double NoiseDegreesOfFreedom() const;
+    // The noise's power per sample, as the fit leaves it.
+    double NoisePower() const;
+    // Standard uncertainties of the frequency (Hz) and the amplitude in white noise of the
+    // power the fit leaves: the Cramer-Rao bounds for the stretches' lengths, which a
+    // least-squares fit meets once the tone stands clear of the noise.
+    double HertzUncertainty() const { return m_hertzUncertainty; }
+    double AmplitudeUncertainty() const;
 
 private:
     struct Stretch {
@@ -47,6 +58,12 @@ private:
     double m_hertz = 0.0;
     double m_amplitude = 0.0;
     double m_toneEnergy = 0.0, m_restEnergy = 0.0;
+    double m_samples = 0.0;
+    double m_hertzUncertainty = 0.0;
 };
+
+// The coverage factor of the uncertainties the measurements state: twice the standard
+// uncertainty, an interval that holds the true value about 95 times in 100.
+inline constexpr double kCoverageFactor = 2.0;
 
 }  // namespace quorvel::receive::stages

@@ -118,7 +118,7 @@ void DoubleToneDetector::AddLabel(int kind) {
     if (m_run) {
         m_run->lastBlock = block;
     } else {
-        m_run = Run{kind, block, block, std::nullopt, 0.0, {}, {}, 0};
+        m_run = Run{kind, block, block, std::nullopt, {}, {}, {}, 0};
     }
 }
 
@@ -175,7 +175,7 @@ void DoubleToneDetector::MeasureStart(bool ended) {
     }
     const air::SirenKind& kind = air::kSirenKinds[static_cast<std::size_t>(m_run->kind)];
     m_run->fit = FitDoubleTone(m_samples, m_samplesPerSecond, kind, fitFirst, fitLast);
-    m_run->startSample =
+    m_run->start =
         FindDoubleToneEdge(m_samples, m_samplesPerSecond, *m_run->fit, start - m_edgeSearchSamples,
                            start + m_edgeSearchSamples, start, true);
 }
@@ -192,15 +192,18 @@ void DoubleToneDetector::CloseRun() {
     }
     if (!m_run->fit) MeasureStart(true);
     const double end = EndGuess();
-    const double endSample = FindDoubleToneEdge(
+    const DoubleToneEdge endEdge = FindDoubleToneEdge(
         m_samples, m_samplesPerSecond, *m_run->fit, end - m_edgeSearchSamples,
         std::min(end + m_edgeSearchSamples, static_cast<double>(m_samples.End())), end, false);
-    const double start = std::max(0.0, m_run->startSample);
-    const double duration = (endSample - start) / m_samplesPerSecond;
+    const double start = std::max(0.0, m_run->start.position);
+    const double duration = (endEdge.position - start) / m_samplesPerSecond;
     if (duration >= kMinReportSeconds) {
         messages::SirenTone tone;
         tone.startSeconds = start / m_samplesPerSecond;
         tone.durationSeconds = duration;
+        tone.startUncertaintySeconds = m_run->start.uncertainty / m_samplesPerSecond;
+        tone.durationUncertaintySeconds =
+            std::hypot(m_run->start.uncertainty, endEdge.uncertainty) / m_samplesPerSecond;
         tone.kind = &air::kSirenKinds[static_cast<std::size_t>(m_run->kind)];
         tone.base = m_run->fit->base;
         tone.upper = m_run->fit->upper;

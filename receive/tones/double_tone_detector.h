@@ -45,7 +45,7 @@ private:
         std::int64_t lastBlock;
         // Once the double tone's first second is in: both tones fitted, and its start.
         std::optional<DoubleToneFit> fit;
-        double startSample = 0.0;
+        DoubleToneEdge start;
         // With plots: the blocks' power summed at each frequency around both tones.
         std::vector<double> basePower, upperPower;
         int spectra = 0;

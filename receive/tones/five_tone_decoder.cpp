@@ -217,9 +217,12 @@ messages::FiveToneMeasurement FiveToneDecoder::Measure() {
     if (m_lastCallTones == tones && pause < kRepeatWithinSeconds) {
         measurement.repeat = true;
         measurement.pauseSeconds = pause;
+        measurement.pauseUncertaintySeconds =
+            std::hypot(measurement.startUncertaintySeconds, m_lastCallEndUncertainty);
     }
     m_lastCallTones = tones;
     m_lastCallEnd = measurement.startSeconds + measurement.sequenceSeconds;
+    m_lastCallEndUncertainty = measurement.endUncertaintySeconds;
     return measurement;
 }
 

@@ -54,6 +54,7 @@ private:
     std::vector<messages::DecodedMessage> m_calls;
     air::ToneDigits m_lastCallTones{};
     double m_lastCallEnd = -1e9;
+    double m_lastCallEndUncertainty = 0.0;
 };
 
 }  // namespace quorvel::receive::tones

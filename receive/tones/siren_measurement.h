@@ -13,6 +13,8 @@ struct DoubleToneFit {
     messages::SirenToneFigures upper;
     double baseAmplitude = 0.0;
     double upperAmplitude = 0.0;
+    // The power per sample of what the fits leave: noise, and the other tone.
+    double noisePower = 0.0;
 };
 DoubleToneFit FitDoubleTone(const stages::SampleWindow& samples, double samplesPerSecond,
                             const air::SirenKind& kind, double first, double last);
@@ -20,9 +22,14 @@ DoubleToneFit FitDoubleTone(const stages::SampleWindow& samples, double samplesP
 // Where both tones of `fit` begin to sound together (`rising`) or stop, looked for in
 // [from, to) of the samples held: for each tone the crossing of half its amplitude nearest to
 // `guess`, the later of the two starts or the earlier of the two ends. `guess` where neither
-// crosses.
-double FindDoubleToneEdge(const stages::SampleWindow& samples, double samplesPerSecond,
-                          const DoubleToneFit& fit, double from, double to, double guess,
-                          bool rising);
+// crosses. With the position (a stream sample), the expanded uncertainty in samples: the
+// envelope's spread in the fit's noise over its slope at the crossing.
+struct DoubleToneEdge {
+    double position = 0.0;
+    double uncertainty = 0.0;
+};
+DoubleToneEdge FindDoubleToneEdge(const stages::SampleWindow& samples, double samplesPerSecond,
+                                  const DoubleToneFit& fit, double from, double to, double guess,
+                                  bool rising);
 
 }  // namespace quorvel::receive::tones

@@ -8,7 +8,7 @@ namespace quorvel::samples::synthesis {
 // How a signal is to depart from its nominal form, to find out how much a receiver
 // tolerates. Every field at its default leaves the signal nominal.
 struct StressSettings {
-    // Peak level in dB relative to the 8-bit full scale (a sine from 1 to 255); without it,
+    // Peak level in dB relative to the full scale (a sine from 1 to 255 in 8 bits); without it,
     // the panel's levels: FSK at 120, tones at 100 steps about the zero line.
     std::optional<double> levelDbfs;
     // FMS bit rate, or the five-tone and double-tone frequencies, this many percent above
@@ -27,6 +27,9 @@ struct StressSettings {
     std::uint32_t flipSeed = 1;
     // Ones of bit sync ahead of the frame sync, instead of twelve.
     std::optional<int> bitSyncOnes;
+    // Width of the samples written: 8 (unsigned, as the panel writes them) or 16 (signed),
+    // which carries levels and noise far below what 8 bits can.
+    int sampleBits = 8;
 };
 
 }  // namespace quorvel::samples::synthesis

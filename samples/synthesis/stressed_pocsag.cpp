@@ -36,8 +36,9 @@ Result<std::vector<std::uint8_t>> SynthesizePocsagBaseband(
                                                     baseband.samplesPerSecond);
         samples[n] = PocsagBitSign(PocsagBitAt(sent, bit), baseband.inverted);
     }
-    return FinishSignal(samples, samples.size(), PeakSteps(stress.levelDbfs, kPanelFskSteps),
-                        stress.snrDb, stress.noiseSeed);
+    return FinishSignal(samples, samples.size(),
+                        PeakSteps(stress.levelDbfs, kPanelFskSteps, stress.sampleBits),
+                        stress.snrDb, stress.noiseSeed, stress.sampleBits);
 }
 
 }  // namespace quorvel::samples::synthesis

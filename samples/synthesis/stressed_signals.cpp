@@ -48,8 +48,8 @@ Result<std::vector<std::uint8_t>> SynthesizeTelegrams(const air::TelegramBuffer&
     SignalBuilder signal;
     signal.AppendFsk(stream.bits, air::kFmsBitsPerSecond * OffsetFactor(stress), air::kFmsMarkHertz,
                      mark, air::kFmsSpaceHertz, space);
-    return FinishSignal(signal, PeakSteps(stress.levelDbfs, kPanelFskSteps), stress.snrDb,
-                        stress.noiseSeed);
+    return FinishSignal(signal, PeakSteps(stress.levelDbfs, kPanelFskSteps, stress.sampleBits),
+                        stress.snrDb, stress.noiseSeed, stress.sampleBits);
 }
 
 std::size_t SoundingFrameBits(const air::TelegramBuffer& buffer, int frameCount,
@@ -83,8 +83,8 @@ std::vector<std::uint8_t> SynthesizeFiveToneCall(const FiveToneCallPlan& plan,
                                 air::kSirenToneSeconds);
     }
     if (plan.onAir) signal.AppendSilence(air::kCallTailSeconds);
-    return FinishSignal(signal, PeakSteps(stress.levelDbfs, kPanelToneSteps), stress.snrDb,
-                        stress.noiseSeed);
+    return FinishSignal(signal, PeakSteps(stress.levelDbfs, kPanelToneSteps, stress.sampleBits),
+                        stress.snrDb, stress.noiseSeed, stress.sampleBits);
 }
 
 }  // namespace quorvel::samples::synthesis

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -264,10 +265,12 @@ TEST_F(DecodeCommandTest, MeasureAddsTheFiguresInTextAndJson) {
         const char* json;
     };
     const Case cases[] = {
-        {{"status", "3"}, "  measured: 1200.0 Bd (", ",\"measure\":{\"bit_rate\":1200.0"},
+        {{"status", "3"},
+         "  measured: 1200.0 ± 0.1 Bd (",
+         ",\"bit_rate_uncertainty\":0.08,\"bit_rate_ppm\":25,\"mark_hz\":1200.0,"},
         {{"alarm", "123"},
-         "; sequence 350.0 ms pass",
-         "\"sequence_ms\":350.0,\"sequence_pass\":true}}"},
+         "; sequence 350.0 ± 0.1 ms pass",
+         "\"sequence_ms\":350.0,\"sequence_ms_uncertainty\":0.1,\"sequence_pass\":true}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal[0]);
@@ -280,6 +283,70 @@ TEST_F(DecodeCommandTest, MeasureAddsTheFiguresInTextAndJson) {
         EXPECT_EQ(json.out.back(), '\n');
         EXPECT_EQ(json.out.find('\n'), json.out.size() - 1);
         EXPECT_EQ(RunCli({"decode"}, wave).out.find("measure"), std::string::npos);
+    }
+}
+
+// Every figure noise can move states its uncertainty beside it, worked out from the signal:
+// noise widens it, and the true value lies within it.
+TEST_F(DecodeCommandTest, MeasuredFiguresStateUncertaintiesThatNoiseWidens) {
+    struct Case {
+        std::vector<std::string> signal;
+        const char* type;
+        // Figures with their true values; the other figures must state an uncertainty too.
+        std::map<std::string, double> truths;
+        std::vector<std::string> others;
+        // A figure whose uncertainty noise must widen (a siren's tones' rests hold the other
+        // tone, which outweighs this noise).
+        std::string widens;
+    };
+    const Case cases[] = {
+        {{"status", "3"},
+         "fms_status",
+         {{"bit_rate", 1200.0}, {"mark_hz", 1200.0}, {"space_hz", 1800.0}, {"twist_db", 0.0}},
+         {"level_dbfs", "snr_db"},
+         "space_hz"},
+        {{"alarm", "123"}, "five_tone", {{"sequence_ms", 350.0}}, {}, "sequence_ms"},
+        {{"alarm", "123", "--call", "--siren", "feuer"},
+         "siren",
+         {{"base_hz", 675.0}, {"upper_hz", 1240.0}, {"twist_db", 0.0}, {"duration_ms", 5000.0}},
+         {"base_level_dbfs", "upper_level_dbfs", "after_call_ms"},
+         "duration_ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal[0] + " " + c.type);
+        auto measure = [&](std::vector<std::string> extra) {
+            std::vector<std::string> args = c.signal;
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::istringstream lines(RunCli({"decode", "--measure", "--json"}, Make(args)).out);
+            for (std::string line; std::getline(lines, line);) {
+                const nlohmann::json message = nlohmann::json::parse(line);
+                if (message.at("type") == c.type) return message.at("measure");
+            }
+            return nlohmann::json();
+        };
+        const nlohmann::json clean = measure({"--level", "-6"});
+        const nlohmann::json noisy = measure({"--level", "-6", "--snr", "15", "--snr-seed", "3"});
+        ASSERT_TRUE(clean.is_object() && noisy.is_object());
+        // Within the uncertainty and the half step of the figure's last place.
+        auto expectWithin = [](const nlohmann::json& figures, const std::string& key,
+                               double truth) {
+            const double halfStep = key.ends_with("ms") || key == "snr_db" ? 0.05 : 0.005;
+            EXPECT_NEAR(figures.at(key).get<double>(), truth,
+                        figures.at(key + "_uncertainty").get<double>() + halfStep)
+                << key;
+        };
+        for (const auto& [key, truth] : c.truths) {
+            expectWithin(noisy, key, truth);
+            EXPECT_GE(noisy.at(key + "_uncertainty"), clean.at(key + "_uncertainty")) << key;
+        }
+        EXPECT_GT(noisy.at(c.widens + "_uncertainty"), clean.at(c.widens + "_uncertainty"));
+        for (const std::string& key : c.others) EXPECT_GT(noisy.at(key + "_uncertainty"), 0.0);
+        if (c.type == std::string("five_tone")) {
+            for (const nlohmann::json& tone : noisy.at("tones")) {
+                expectWithin(tone, "ms", 70.0);
+                EXPECT_GT(tone.at("hz_uncertainty"), 0.0);
+            }
+        }
     }
 }
 
@@ -388,8 +455,8 @@ TEST_F(DecodeCommandTest, MeasureFailsExactlyTheFiguresOutsideTheirLimits) {
         {{"status", "3"}, {}, {{}}, nullptr},
         {{"status", "3", "--offset", "1"}, {}, {{"bit_rate_pass"}}, "ppm) FAIL, tones"},
         {{"status", "3", "--offset", "-1"}, {}, {{"bit_rate_pass"}}, "ppm) FAIL"},
-        {{"status", "3", "--twist", "-6"}, {}, {{"twist_pass"}}, "twist -6.0 dB FAIL"},
-        {{"status", "3", "--twist", "6"}, {}, {{"twist_pass"}}, "twist +6.0 dB FAIL"},
+        {{"status", "3", "--twist", "-6"}, {}, {{"twist_pass"}}, "twist -6.0 ± 0.1 dB FAIL"},
+        {{"status", "3", "--twist", "6"}, {}, {{"twist_pass"}}, "twist +6.0 ± 0.1 dB FAIL"},
         {{"status", "3", "--twist", "2"}, {}, {{}}, nullptr},
         {{"status", "3", "--offset", "0.3"}, {}, {{}}, nullptr},
         // Each standard's sequence is five of its own tones.

@@ -405,6 +405,30 @@ TEST(TwoDevices, OneProcessLabelsEachDevicesMessagesWithWallClockTimes) {
     EXPECT_EQ(decode.ErrorOutput(), "");
 }
 
+// Devices of the user's own configuration are listed under the names --device takes, with
+// what they offer, by the tool and by decode alike.
+TEST(DeviceList, NamesTheConfigurationsDevicesWithTheirRatesAndChannels) {
+    ScopedWorkDirectory directory;
+    std::ofstream(directory.Path() / "silence.raw") << std::string(9600, '\0');
+    std::ofstream config(directory.Path() / "asound.conf");
+    for (const char* name : {"west", "east"}) {
+        config << "pcm." << name << " {\n  type file\n  slave.pcm { type null }\n"
+               << "  file \"/dev/null\"\n  infile \"" << (directory.Path() / "silence.raw").string()
+               << "\"\n  format \"raw\"\n}\n";
+    }
+    config.close();
+    const std::string environment =
+        "ALSA_CONFIG_PATH='" + (directory.Path() / "asound.conf").string() + "' ";
+    const std::string expected =
+        "  (capture and playback)\n    rates 8000 11025 16000 22050 32000 44100 48000 Hz, any "
+        "number of channels\n";
+    for (const char* command : {" --list-devices", " decode --list-devices"}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(Shell(environment + Cli() + command + " >list.out"));
+        EXPECT_EQ(ReadText("list.out"), "west" + expected + "east" + expected);
+    }
+}
+
 TEST_F(LiveInput, DeviceWithAFileOrRawIsAUsageError) {
     for (const char* args : {"--device default status.wav", "--device --raw", "--raw --device"}) {
         SCOPED_TRACE(args);

@@ -26,13 +26,12 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ChannelSelection, ListsAndLabelsAsTypedAndMistakesRefused) {
-    std::string error;
-    const auto all = cli::ParseChannelSelection("all", error);
+    const auto all = cli::ParseChannelSelection("all");
     ASSERT_TRUE(all);
     EXPECT_TRUE(all->all);
 
-    const auto list = cli::ParseChannelSelection("2=south,1,4=Wache Nord", error);
-    ASSERT_TRUE(list) << error;
+    const auto list = cli::ParseChannelSelection("2=south,1,4=Wache Nord");
+    ASSERT_TRUE(list) << list.error();
     ASSERT_EQ(list->picks.size(), 3u);
     EXPECT_EQ(list->picks[0].number, 2u);
     EXPECT_EQ(list->picks[0].label, "south");
@@ -48,12 +47,12 @@ TEST(ChannelSelection, ListsAndLabelsAsTypedAndMistakesRefused) {
                              Refused{"1,2,1", "named twice"}, Refused{"-1", "not a channel"},
                              Refused{"3=", "empty label"}, Refused{"ALL", "not a channel"}}) {
         SCOPED_TRACE(c.text);
-        error.clear();
-        EXPECT_FALSE(cli::ParseChannelSelection(c.text, error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        const auto refused = cli::ParseChannelSelection(c.text);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find(c.reason), std::string::npos) << refused.error();
     }
 
-    error.clear();
+    std::string error;
     EXPECT_TRUE(cli::PickedChannels(*list, 3, error).empty());
     EXPECT_EQ(error, "has 3 channels, no channel 4");
     error.clear();

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/pocsag_report.h"
+#include "telegram/pocsag_text.h"
+
 #include "tests/support/test_signals.h"
 
 namespace quorvel {
@@ -100,6 +107,107 @@ TEST(MultimonFormat, ZveiLinesWithTheRepeatAsE) {
         messages::FiveToneCall call;
         call.tones = c.tones;
         EXPECT_EQ(report::MultimonFiveToneLine(call), c.line);
+    }
+}
+
+// Lines multimon-ng 1.2.0 printed for these message words with -f alpha or -f numeric, and
+// with -C DE (tools/multimon/compare.sh compares the two decoders on whole recordings).
+TEST(MultimonFormat, PocsagLinesFromTheMessageWords) {
+    using Type = messages::PocsagMessageType;
+    using Charset = report::MultimonCharset;
+    const std::vector<std::uint32_t> german =
+        telegram::EncodePocsagAlphanumeric(
+            "Probealarm \xC3\x9C"
+            "bung \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC3\x84\xC3\x96")
+            .value();
+    struct Case {
+        int bitRate;
+        std::uint32_t ric;
+        int function;
+        std::vector<std::uint32_t> words;
+        Type type;
+        Charset charset;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1200,
+         1234567,
+         3,
+         {0x00000, 0x00000},
+         Type::kAlphanumeric,
+         Charset::kDefault,
+         "POCSAG1200: Address: 1234567  Function: 3  Alpha:   <NUL><NUL><NUL><NUL><NUL>\n"},
+        {1200,
+         1234567,
+         3,
+         {0x00000, 0x00000},
+         Type::kNumeric,
+         Charset::kDefault,
+         "POCSAG1200: Address: 1234567  Function: 3  Numeric: 0000000000\n"},
+        {1200,
+         99,
+         3,
+         {0xA0A0A, 0xFFFFF, 0x12345},
+         Type::kAlphanumeric,
+         Charset::kDefault,
+         "POCSAG1200: Address:      99  Function: 3  Alpha:   "
+         "<ENQ><LF>T<DEL><DEL><US><DC2><SYN>\n"},
+        {1200,
+         99,
+         3,
+         {0xA0A0A, 0xFFFFF, 0x12345},
+         Type::kNumeric,
+         Charset::kDefault,
+         "POCSAG1200: Address:      99  Function: 3  Numeric: 50505[[[[[84 2.\n"},
+        {512,
+         1234567,
+         3,
+         {0xFFFFF, 0x7F7F7, 0xABCDE},
+         Type::kAlphanumeric,
+         Charset::kGerman,
+         "POCSAG512: Address: 1234567  Function: 3  Alpha:   <DEL><DEL>?<DEL>\xC3\x9F=uY\n"},
+        {512,
+         1234567,
+         3,
+         {0xFFFFF, 0x7F7F7, 0xABCDE},
+         Type::kNumeric,
+         Charset::kDefault,
+         "POCSAG512: Address: 1234567  Function: 3  Numeric: [[[[[][][]5-3U7\n"},
+        {2400,
+         8,
+         3,
+         {0x50A05, 0x0A1C0},
+         Type::kAlphanumeric,
+         Charset::kDefault,
+         "POCSAG2400: Address:       8  Function: 3  Alpha:   <LF><LF>((8\n"},
+        {2400,
+         8,
+         3,
+         {0x50A05, 0x0A1C0},
+         Type::kNumeric,
+         Charset::kGerman,
+         "POCSAG2400: Address:       8  Function: 3  Numeric: .050.05830\n"},
+        {1200, 1234567, 0, german, Type::kAlphanumeric, Charset::kDefault,
+         "POCSAG1200: Address: 1234567  Function: 0  Alpha:   Probealarm ]bung {|}~ [\\<EOT>\n"},
+        {1200, 1234567, 0, german, Type::kAlphanumeric, Charset::kGerman,
+         "POCSAG1200: Address: 1234567  Function: 0  Alpha:   Probealarm \xC3\x9C"
+         "bung \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC3\x84\xC3\x96<EOT>\n"},
+        {2400,
+         1234,
+         2,
+         {},
+         Type::kToneOnly,
+         Charset::kDefault,
+         "POCSAG2400: Address:    1234  Function: 2 \n"},
+    };
+    for (const Case& c : cases) {
+        messages::PocsagMessage message;
+        message.bitRate = c.bitRate;
+        message.ric = c.ric;
+        message.function = c.function;
+        message.information = c.words;
+        message.type = c.type;
+        EXPECT_EQ(report::PocsagMultimonLine(message, c.charset), c.line);
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(ReceiverTestCli, LimitsOfTheSamplesAreCarried) {
     const std::vector<std::vector<std::string>> noisy = {
         {"pocsag", "1234", "--rate", "1200", "--snr", "20", "--level", "-2.3"},
         {"text", "ABC", "--snr", "20", "--level", "-1.3"},
-        {"text", "A", "--snr", "29.8", "--level", "-20"},
+        {"text", "A", "--snr", "23.9", "--level", "-20"},
         {"alarm", "--siren", "feuer", "--snr", "10", "--level", "-2.9"}};
     for (const std::vector<std::string>& args : noisy) {
         const std::vector<std::uint8_t> samples = Made(args);
@@ -147,12 +147,25 @@ TEST_F(ReceiverTestCli, StrictValuesAreUsageErrors) {
         {{"status", "2", "--level", "-42.5"}, "--level", "-42.1 dBFS"},
         {{"alarm", "--level", "-60"}, "--level", "-42.1 dBFS"},
         {{"pocsag", "1234", "--rate", "1200", "--level", "-48.5"}, "--level", "-48.1 dBFS"},
-        {{"text", "A", "--snr", "40", "--level", "-20"}, "--snr", "29.9 dB"},
-        {{"pocsag", "1234", "--rate", "1200", "--snr", "40", "--level", "-20"}, "--snr", "32.9 dB"},
+        {{"text", "A", "--snr", "40", "--level", "-20"}, "--snr", "24.0 dB"},
+        {{"pocsag", "1234", "--rate", "1200", "--snr", "40", "--level", "-20"}, "--snr", "27.0 dB"},
         {{"status", "2", "--snr", "20"}, "clip 2.8 %", "--level -1.3"},
         {{"pocsag", "1234", "--rate", "1200", "--snr", "20"}, "clip 25.3 %", "--level -2.3"},
         {{"alarm", "--siren", "feuer", "--snr", "10"}, "clip 0.8 %", "--level -2.9"},
-        {{"alarm", "--siren", "feuer", "--sweep", "level=-50:-1:0.5", "--sweep-pause", "10"},
+        // What 16-bit samples would carry names --bits 16; with it, its own limits.
+        {{"text", "A", "--snr", "40", "--level", "-20"}, "--bits 16", "72.2 dB"},
+        {{"status", "2", "--level", "-60"}, "--bits 16", "-90.3 dBFS"},
+        {{"status", "2", "--bits", "16", "--snr", "40", "--level", "-60"}, "32.2 dB", "raise"},
+        {{"pocsag", "1234", "--rate", "1200", "--bits", "16", "--snr", "20"}, "clip", "-2.4"},
+        {{"status", "2", "--bits", "12"}, "--bits", "12"},
+        // Every step of a sweep of the level or the noise.
+        {{"text", "A", "--sweep", "level=-60:-20:10"}, "--sweep step 1", "--bits 16"},
+        {{"status", "2", "--level", "-20", "--sweep", "snr=10:40:10"}, "--sweep step 3", "24.0"},
+        {{"status", "2", "--bits", "16", "--level", "-50", "--sweep", "snr=30:60:10"},
+         "--sweep step 3",
+         "42.2 dB"},
+        {{"alarm", "--siren", "feuer", "--bits", "16", "--sweep", "level=-50:-1:0.5",
+          "--sweep-pause", "10"},
          "--sweep",
          "10 minutes"},
     };
@@ -232,7 +245,8 @@ TEST_F(ReceiverTestCli, SweepLaysOutTheStepsAndDecodeFindsThem) {
 // An SNR sweep downwards of an alarm, the WAVE on standard output and so the table on
 // standard error.
 TEST_F(ReceiverTestCli, SweepDownwardsToStandardOutput) {
-    const CliResult sweep = RunCli({"alarm", "123", "--sweep", "snr=30:0:10", "-o", "-"});
+    const CliResult sweep =
+        RunCli({"alarm", "123", "--level", "-12", "--sweep", "snr=30:0:10", "-o", "-"});
     ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
     const std::vector<SweepStep> steps = StepsOf(sweep.err, "snr", {"30", "20", "10", "0"});
     ASSERT_EQ(steps.size(), 4u);
@@ -262,9 +276,10 @@ TEST_F(ReceiverTestCli, SirenCallsDecodeWithTheirKind) {
         // tone right after the repeat.
         const CliResult measured = RunCli({"decode", "--measure", "siren.wav"});
         const std::regex figures(
-            "measured: 675\\.[0-9] Hz pass at -8\\.[0-9] dBFS, [0-9.]+ Hz pass at -8\\.[0-9] dBFS, "
-            "twist [+-]0\\.[0-9] dB; duration [0-9.]+ s pass; -?[0-9]\\.[0-9] ms after the "
-            "call\n$");
+            "measured: 675\\.[0-9] ± 0\\.[0-9] Hz pass at -8\\.[0-9] ± 0\\.[0-9] dBFS, [0-9.]+ "
+            "± 0\\.[0-9] Hz pass at -8\\.[0-9] ± 0\\.[0-9] dBFS, twist [+-]0\\.[0-9] ± 0\\.[0-9] "
+            "dB; duration [0-9.]+ ± 0\\.[0-9]+ s pass; -?[0-9]\\.[0-9] ± [0-9]\\.[0-9] ms after "
+            "the call\n$");
         EXPECT_TRUE(std::regex_search(measured.out, figures)) << measured.out;
         EXPECT_EQ(std::count(decoded.out.begin(), decoded.out.end(), '\n'), 3) << decoded.out;
         // The call starts after the transmitter's 0.6 s lead-in; the blocks place it within 5 ms.
@@ -311,6 +326,76 @@ TEST_F(ReceiverTestCli, DecodeHearsEveryStandardAndNamesIt) {
 
 bool ReferenceDecoderInstalled() {
     return RunShell("command -v multimon-ng && command -v sox").exitCode == 0;
+}
+
+// The samples of a 16-bit file in steps.
+std::vector<double> WideSamples(const std::vector<std::uint8_t>& bytes) {
+    std::vector<double> x;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        x.push_back(
+            static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8)));
+    }
+    return x;
+}
+
+// 16-bit samples carry the levels and the noise that 8 bits cannot: each file's peak level and
+// its signal-to-noise ratio as measured on its samples (the noise against the same signal
+// written without it, whose own rounding of 1/12 step squared is taken out), and the
+// decoder reads the faintest ones as sent.
+TEST_F(ReceiverTestCli, SixteenBitSamplesCarryLowLevelsAndHighSnr) {
+    struct Case {
+        std::vector<std::string> args;
+        double levelDbfs;
+        double snrDb;  // 0: no noise
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {{"status", "2"}, -60.0, 0.0, "FMS status 2 ("},
+        {{"status", "2"}, -60.0, 32.0, "FMS status 2 ("},
+        {{"text", "ABC"}, -30.0, 60.0, "\"ABC\""},
+        {{"status", "2"}, -32.0, 60.0, nullptr},
+        {{"pocsag", "1234", "Probe", "--rate", "1200"},
+         -60.0,
+         0.0,
+         "RIC 1234A  alphanumeric \"Probe\""},
+        {{"pocsag", "1234", "Probe", "--rate", "512"},
+         -60.0,
+         35.0,
+         "RIC 1234A  alphanumeric \"Probe\""},
+        {{"alarm", "12345", "--tones", "CCIR"}, -55.0, 0.0, "CCIR 12345"},
+    };
+    const auto decimal = [](double value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", value);
+        return std::string(text);
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> clean = c.args;
+        clean.insert(clean.end(), {"--bits", "16", "--level", decimal(c.levelDbfs)});
+        std::vector<std::string> noisy = clean;
+        if (c.snrDb > 0.0) noisy.insert(noisy.end(), {"--snr", decimal(c.snrDb)});
+        const std::vector<double> written = WideSamples(Made(noisy));
+        const std::string shown = c.args[0] + " " + std::to_string(c.levelDbfs) + " dBFS";
+        EXPECT_EQ(ReadFileBytes("out.wav")[34], 16) << shown;  // bits per sample
+        if (c.decoded) {
+            const CliResult decoded = RunCli({"decode", "out.wav"});
+            EXPECT_EQ(decoded.exitCode, 0) << shown;
+            EXPECT_NE(decoded.out.find(c.decoded), std::string::npos) << decoded.out;
+            EXPECT_EQ(decoded.out.find("NOT VALID"), std::string::npos) << decoded.out;
+        }
+        const std::vector<double> signal = WideSamples(Made(clean));
+        double peak = 0.0;
+        for (const double x : signal) peak = std::max(peak, std::fabs(x));
+        EXPECT_NEAR(20.0 * std::log10(peak / 32767.0), c.levelDbfs, 0.1) << shown;
+        if (c.snrDb == 0.0) continue;
+        ASSERT_EQ(written.size(), signal.size()) << shown;
+        std::vector<double> noise;
+        for (std::size_t i = 0; i < signal.size(); ++i) noise.push_back(written[i] - signal[i]);
+        const double snr = 10.0 * std::log10(MeanSquare(signal) / (MeanSquare(noise) - 1.0 / 12.0));
+        // The rounding costs at most 1 dB of what was asked.
+        EXPECT_GE(snr, c.snrDb - 1.5) << shown;
+        EXPECT_LE(snr, c.snrDb + 0.3) << shown;
+    }
 }
 
 // A sample of calls of every standard, one file a standard, through the field's reference

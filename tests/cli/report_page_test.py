@@ -111,6 +111,7 @@ class PageReader(html.parser.HTMLParser):
         super().__init__()
         self.data = {}
         self.failing_rows = {}
+        self.measured = {}
         self.chart_classes = {}
         self.external = []
         self._block = None
@@ -131,6 +132,7 @@ class PageReader(html.parser.HTMLParser):
         if tag == "section" and "block" in classes:
             self._block = a["id"]
             self.failing_rows[self._block] = []
+            self.measured[self._block] = []
         elif tag == "svg" and "chart" in classes:
             self._chart = a["id"]
             self.chart_classes[self._chart] = set()
@@ -159,6 +161,19 @@ class PageReader(html.parser.HTMLParser):
             self.data[self._script[5:]] = self.data.get(self._script[5:], "") + data
         elif self._block and self._row_fails and self._cell == 1 and data.strip():
             self.failing_rows[self._block].append(data.strip())
+        if self._block and not self._chart and self._cell == 2 and data.strip():
+            self.measured[self._block].append(data.strip())
+
+
+def stated_uncertainties(measure):
+    """Every uncertainty of a --measure --json object, as the report shows it (durations in s)."""
+    found = []
+    for key, value in measure.items():
+        if key == "tones":
+            found += [v for tone in value for k, v in tone.items() if k.endswith("_uncertainty")]
+        elif key.endswith("_uncertainty"):
+            found.append(value / 1000 if key == "duration_ms_uncertainty" else value)
+    return sorted(found)
 
 
 def open_report(work, name, decode_args, expected_pages):
@@ -192,6 +207,12 @@ def open_report(work, name, decode_args, expected_pages):
         check(data is not None and data["message"] == line,
               f"{name}: block {n} holds other figures than --measure --json:\n{data and data['message']}\n{line}")
         blocks.append(data)
+        # Each figure's uncertainty in the block's table, as the JSON line states it.
+        shown = sorted(float(u) for cell in page.measured.get(f"m{n}", [])
+                       for u in re.findall(r"± ([0-9.]+)", cell))
+        check(shown == stated_uncertainties(line.get("measure", {})),
+              f"{name}: block {n} shows the uncertainties {shown}, the JSON line "
+              f"{stated_uncertainties(line.get('measure', {}))}")
 
     info = run("pdfinfo", pdf).stdout
     pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))

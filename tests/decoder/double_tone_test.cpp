@@ -28,8 +28,9 @@ std::vector<messages::SirenTone> Detect(const receive::stages::DecoderAudio& aud
                           std::get<messages::SirenTone>(messages[m]).durationSeconds,
                       static_cast<double>(i + count) / audio.samplesPerSecond);
         }
+        // To a nanosecond: 32-bit x87 keeps the quotient's excess precision on one side only.
         EXPECT_LE(detector.SettledSeconds(),
-                  static_cast<double>(i + count) / audio.samplesPerSecond);
+                  static_cast<double>(i + count) / audio.samplesPerSecond + 1e-9);
     }
     detector.Finish();
     detector.TakeMessages(messages);
@@ -108,8 +109,8 @@ TEST(DoubleToneDetector, TolerancesAndDurations) {
         builder.AppendSilence(0.2);
         builder.AppendDoubleTone(c.lowerHertz, 0.5, c.upperHertz, 0.5, c.seconds);
         builder.AppendSilence(0.2);
-        const std::vector<messages::SirenTone> tones =
-            Detect(Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+        const std::vector<messages::SirenTone> tones = Detect(
+            Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1, 8), {}));
         ASSERT_EQ(tones.size(), c.expected);
         if (c.expected == 0) continue;
         EXPECT_NEAR(tones[0].base.hertz, c.lowerHertz, 0.1);
@@ -127,7 +128,7 @@ TEST(DoubleToneDetector, KindsInTurnAndTwist) {
     builder.AppendDoubleTone(675.0, 0.5, 1010.0, 0.5, 2.5);
     builder.AppendDoubleTone(675.0, 0.75, 1860.0, 0.25, 2.5);  // -9.5 dB twist
     const std::vector<messages::SirenTone> tones =
-        Detect(Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1), {}));
+        Detect(Record(samples::synthesis::FinishSignal(builder, 100.0, std::nullopt, 1, 8), {}));
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_STREQ(tones[0].kind->name, "warnung");
     EXPECT_STREQ(tones[1].kind->name, "entwarnung");

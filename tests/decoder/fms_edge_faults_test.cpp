@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "panel/telegram_builders.h"
+#include "receive/fms/fms_decoder.h"
 #include "samples/synthesis/stressed_signals.h"
+#include "tests/support/fms_air_writer.h"
 #include "tests/support/test_signals.h"
 #include "tests/support/whole_recording_decode.h"
 
@@ -205,6 +211,129 @@ TEST(FmsEdgeFaults, CutTransmissionsAreNeverValidNorSwallowTheNext) {
         EXPECT_EQ(messages[0].kind, messages::FmsMessageKind::kStatusWithFollowUp);
         for (const messages::FmsMessage& message : messages) {
             EXPECT_TRUE(!message.Valid() || message.followUpCode == 0x5C);
+        }
+    }
+}
+
+// The FMS stage alone, fed as a stream in pieces of 10 ms, with measurements or without.
+std::vector<messages::FmsMessage> DecodeInPieces(const receive::stages::DecoderAudio& audio,
+                                                 bool measure) {
+    receive::fms::FmsDecoder decoder(audio.samplesPerSecond, measure);
+    const auto piece = static_cast<std::size_t>(audio.samplesPerSecond / 100.0);
+    for (std::size_t first = 0; first < audio.samples.size(); first += piece) {
+        decoder.Feed(
+            std::span(audio.samples).subspan(first, std::min(piece, audio.samples.size() - first)));
+    }
+    decoder.Finish();
+    std::vector<messages::DecodedMessage> messages;
+    decoder.TakeMessages(messages);
+    return MessagesOf<messages::FmsMessage>(messages);
+}
+
+std::array<std::uint8_t, 12> FrameOf(const air::TelegramBuffer& buffer, int frame) {
+    std::array<std::uint8_t, 12> cells{};
+    std::copy_n(air::FrameAt(buffer, frame).begin(), cells.size(), cells.begin());
+    return cells;
+}
+
+// The cut transmission not valid, or a follow-up whole, and then the next one.
+void ExpectCutThenNext(const std::vector<messages::FmsMessage>& messages, bool followUp,
+                       const std::string& sentFollowUpHeader, const std::string& sentNext) {
+    ASSERT_EQ(messages.size(), 2u);
+    const messages::FmsMessage& cut = messages.front();
+    if (followUp) {
+        EXPECT_EQ(cut.kind, messages::FmsMessageKind::kStatusWithFollowUp);
+        EXPECT_TRUE(cut.Valid());
+        EXPECT_EQ(Hex(cut.header), sentFollowUpHeader);
+        EXPECT_EQ(cut.followUpCode, 0x5C);
+    } else {
+        EXPECT_EQ(cut.kind, messages::FmsMessageKind::kShortText);
+        EXPECT_FALSE(cut.Valid());
+    }
+    EXPECT_TRUE(messages.back().Valid());
+    EXPECT_EQ(Hex(messages.back().header), sentNext);
+}
+
+// A short text cut after its first text telegram, or a status with its location follow-up
+// (twelve bits), and a status after a pause of 0 to 30 ms: as the signal code sends them and as
+// other equipment does (the follow-up's tone stopping right after its twelve bits, the next
+// transmission starting at once), the sender's clock off by up to 2 %, clean and in noise,
+// decoded with measurements and without. The status after is heard, the follow-up whole, and
+// nothing cut is reported valid.
+TEST(FmsEdgeFaults, TheNextTransmissionSoonAfterACutOneIsHeardWhole) {
+    constexpr double kRate = 22050.0;
+    constexpr double kTextBits = 20.0 + 2.0 * 48.0;  // the header and one text telegram
+    constexpr double kFollowUpBits = 20.0 + 48.0 + 12.0;
+    constexpr double kSnrDb = 15.0;
+    panel::DetachedPanel textPanel;
+    textPanel.m_values.m_strKurztext = "Hallo Welt";
+    const std::vector<std::uint8_t> text = ShortTextSamples(textPanel);
+    panel::DetachedPanel followUpPanel;
+    followUpPanel.m_values.m_bOrtstaste = 1;
+    followUpPanel.m_values.m_strOrtstasteCode = "5C";
+    const std::vector<std::uint8_t> followUp = StatusSamples(followUpPanel, 3);
+    panel::DetachedPanel nextPanel;
+    const std::vector<std::uint8_t> status5 = StatusSamples(nextPanel, 5);
+    const std::string next = FrameHex(nextPanel.m_telegrams, 0);
+
+    struct First {
+        const char* name;
+        bool followUp;
+        const std::vector<std::uint8_t>& samples;
+        double bits;
+        FmsSending sending;
+    };
+    const First firsts[] = {
+        {"TextCut",
+         false,
+         text,
+         kTextBits,
+         {{FrameOf(textPanel.m_telegrams, 0), FrameOf(textPanel.m_telegrams, 1)}}},
+        {"FollowUp",
+         true,
+         followUp,
+         kFollowUpBits,
+         {{FrameOf(followUpPanel.m_telegrams, 0), FrameOf(followUpPanel.m_telegrams, 1)}, 12, 12}},
+    };
+    const FmsSending nextSending{{FrameOf(nextPanel.m_telegrams, 0)}};
+    const std::string sentFirst = FrameHex(followUpPanel.m_telegrams, 0);
+    for (const First& first : firsts) {
+        for (const double gapMs : {0.0, 5.0, 10.0, 20.0, 30.0}) {
+            for (const double offset : {-0.02, -0.01, 0.0, 0.01, 0.02}) {
+                for (const bool noisy : {false, true}) {
+                    const unsigned seed = static_cast<unsigned>(gapMs) + 1;
+                    Channel channel;
+                    channel.samplesPerSecond = kRate;
+                    channel.clockOffset = offset;
+                    channel.snrDb = noisy ? kSnrDb : 99.0;
+                    channel.seed = seed;
+                    FmsAirWriter other(kRate, offset);
+                    other.Pause(0.1);
+                    other.Send(first.sending);
+                    other.Pause(gapMs / 1000.0);
+                    other.Send(nextSending);
+                    other.Pause(0.1);
+                    // Half the signal's amplitude over the square root of 2, below it by the SNR.
+                    if (noisy)
+                        other.AddNoise(0.5 / std::sqrt(2.0) * std::pow(10.0, -kSnrDb / 20.0), seed);
+                    const std::pair<const char*, receive::stages::DecoderAudio> sources[] = {
+                        {"signal code", Record(Join({FirstBits(first.samples, first.bits),
+                                                     Silence(gapMs / 1000.0), status5}),
+                                               channel)},
+                        {"other equipment", other.Audio()},
+                    };
+                    for (const auto& [source, audio] : sources) {
+                        for (const bool measure : {false, true}) {
+                            SCOPED_TRACE(std::string(first.name) + " from the " + source +
+                                         ", gap " + std::to_string(gapMs) + " ms, clock " +
+                                         std::to_string(offset) + (noisy ? ", noise" : "") +
+                                         (measure ? ", measured" : ""));
+                            ExpectCutThenNext(DecodeInPieces(audio, measure), first.followUp,
+                                              sentFirst, next);
+                        }
+                    }
+                }
+            }
         }
     }
 }

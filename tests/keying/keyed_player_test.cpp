@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +19,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every call goes into one shared journal, in order.
+// Every call goes into one shared journal, in order, from whichever thread makes it.
 struct Journal {
+    std::mutex mutex;
     std::vector<std::string> calls;
     std::vector<Clock::time_point> times;
     void Add(std::string call) {
+        std::lock_guard<std::mutex> lock(mutex);
         calls.push_back(std::move(call));
         times.push_back(Clock::now());
     }
@@ -30,7 +34,7 @@ struct Journal {
 class RecordedLines final : public ModemLines {
 public:
     explicit RecordedLines(Journal& journal) : m_journal(journal) {}
-    std::string Set(Line line, bool on) override {
+    Result<void> Set(Line line, bool on) override {
         m_journal.Add(std::string(line == Line::kRts ? "RTS" : "DTR") + (on ? " on" : " off"));
         return {};
     }
@@ -46,10 +50,11 @@ private:
 class RecordedKey final : public TransmitterKey {
 public:
     RecordedKey(Journal& journal, std::string failOn = "") : m_journal(journal), m_failOn(failOn) {}
-    std::string Set(bool keyed) override {
+    Result<void> Set(bool keyed) override {
         const std::string call = keyed ? "key" : "release";
         m_journal.Add(call);
-        return call == m_failOn ? "device gone" : "";
+        if (call == m_failOn) return Error{"device gone"};
+        return {};
     }
     void ReleaseInHaste() noexcept override { m_journal.Add("hasty release"); }
     std::string Name() const override { return "test port"; }
@@ -59,21 +64,36 @@ private:
     std::string m_failOn;
 };
 
+// Plays for `seconds`, or until aborted.
 class RecordedPlayer final : public sound::SoundPlayer {
 public:
     RecordedPlayer(Journal& journal, sound::PlaybackResult result, double seconds = 0.0)
         : m_journal(journal), m_result(std::move(result)), m_seconds(seconds) {}
     sound::PlaybackResult Play(const std::vector<std::uint8_t>&) override {
         m_journal.Add("play");
-        std::this_thread::sleep_for(std::chrono::duration<double>(m_seconds));
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_changed.wait_for(lock, std::chrono::duration<double>(m_seconds),
+                               [this] { return m_aborted; })) {
+            m_aborted = false;
+            m_journal.Add("aborted");
+            return sound::PlaybackResult::Failed("cut short");
+        }
         m_journal.Add("played");
         return m_result;
+    }
+    void Abort() override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_aborted = true;
+        m_changed.notify_all();
     }
 
 private:
     Journal& m_journal;
     sound::PlaybackResult m_result;
     double m_seconds;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_aborted = false;
 };
 
 double SecondsBetween(const Journal& journal, std::size_t from, std::size_t to) {
@@ -109,8 +129,8 @@ TEST(SerialKey, DrivesTheLineItNames) {
         SCOPED_TRACE(c.name);
         Journal journal;
         SerialKey key(std::make_unique<RecordedLines>(journal), "/dev/ttyUSB0", c.line, c.inverted);
-        EXPECT_EQ(key.Set(true), "");
-        EXPECT_EQ(key.Set(false), "");
+        EXPECT_TRUE(key.Set(true));
+        EXPECT_TRUE(key.Set(false));
         key.ReleaseInHaste();
         EXPECT_EQ(journal.calls, c.calls);
         EXPECT_EQ(key.Name(), c.name);
@@ -149,11 +169,13 @@ TEST(TransmitterKeySetting, ReadsEveryFormAndRefusesTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TransmitterKeySetting setting;
-        std::string error;
-        ASSERT_EQ(ParseTransmitterKeySetting(c.text, setting, error), c.valid);
-        EXPECT_EQ(error.empty(), c.valid);
-        if (!c.valid) continue;
+        const Result<TransmitterKeySetting> parsed = ParseTransmitterKeySetting(c.text);
+        ASSERT_EQ(parsed.has_value(), c.valid);
+        if (!c.valid) {
+            EXPECT_FALSE(parsed.error().empty());
+            continue;
+        }
+        const TransmitterKeySetting& setting = *parsed;
         EXPECT_EQ(setting.kind, c.kind);
         EXPECT_EQ(setting.port, c.port);
         EXPECT_EQ(setting.host, c.host);
@@ -208,12 +230,14 @@ TEST(KeyedPlayer, KeysBeforeAndReleasesAfterEveryPlayback) {
     }
 }
 
+// The limit releases the transmitter and cuts the sound short: the command ends with the
+// error then, not when the sound would have ended.
 TEST(KeyedPlayer, TheKeyDownLimitReleasesDuringThePlayback) {
     Journal journal;
-    RecordedPlayer player(journal, {}, 0.4);
+    RecordedPlayer player(journal, {}, 30.0);
     KeyedPlayer keyed(player, std::make_unique<RecordedKey>(journal), {0.0, 0.0, 0.1});
     const sound::PlaybackResult result = keyed.Play({});
-    EXPECT_EQ(journal.calls, (std::vector<std::string>{"key", "play", "release", "played"}));
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"key", "play", "release", "aborted"}));
     EXPECT_EQ(result.outcome, sound::PlaybackResult::Outcome::kFailed);
     EXPECT_EQ(result.reason, "the transmitter was keyed for --ptt-max 0.1 s and released");
     EXPECT_GE(SecondsBetween(journal, 0, 2), 0.1);

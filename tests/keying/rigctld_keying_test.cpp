@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,9 +49,13 @@ protected:
                  testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
         // Playback goes nowhere at once: the key-down time is the lead and the tail.
+        // "stuck" never takes a sample: its file is a FIFO that nobody reads.
+        ASSERT_EQ(mkfifo((m_dir / "unread.fifo").c_str(), 0600), 0);
         std::ofstream(m_dir / "asound.conf")
             << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"/dev/null\"\n"
-            << "  format \"raw\"\n}\n";
+            << "  format \"raw\"\n}\n"
+            << "pcm.stuck {\n  type file\n  slave.pcm { type null }\n  file \""
+            << (m_dir / "unread.fifo").string() << "\"\n  format \"raw\"\n}\n";
         m_port = FreePort();
         m_daemon = std::make_unique<ChildProcess>(
             "/usr/bin/rigctld",
@@ -58,7 +63,13 @@ protected:
         std::string error;
         for (auto until = Clock::now() + 10s; !m_reader && Clock::now() < until;
              std::this_thread::sleep_for(20ms)) {
-            m_reader = RigctldKey::Connect("127.0.0.1", m_port, error);
+            Result<std::unique_ptr<RigctldKey>> connected =
+                RigctldKey::Connect("127.0.0.1", m_port);
+            if (connected) {
+                m_reader = std::move(*connected);
+            } else {
+                error = connected.error();
+            }
         }
         ASSERT_TRUE(m_reader) << error;
     }
@@ -70,10 +81,9 @@ protected:
     }
 
     bool Keyed() {
-        std::string error;
-        const std::string state = m_reader->State(error);
-        EXPECT_TRUE(error.empty()) << error;
-        return state == "1";
+        const Result<std::string> state = m_reader->State();
+        EXPECT_TRUE(state) << state.error();
+        return state && *state == "1";
     }
 
     void StartWatching() {
@@ -180,6 +190,18 @@ TEST_F(RigctldKeyingTest, ReleasedOnEveryOtherWayOut) {
     const std::vector<Stretch> stretches = StopWatching();
     ASSERT_GE(stretches.size(), 2u);
     EXPECT_TRUE(stretches[1].keyed);
+    EXPECT_FALSE(Keyed());
+
+    // Reached while a sound of 6.3 s plays into a device that takes nothing: the player is
+    // ended with the transmitter's release, and the command stops with the error well before
+    // the 8.3 s the player would be given.
+    const std::unique_ptr<ChildProcess> stuck =
+        RunCli({"alarm", "123", "--siren", "feuer", "-o", File("a.wav"), "--play", "--play-device",
+                "stuck", "--ptt-lead", "0", "--ptt-max", "0.3"});
+    EXPECT_EQ(stuck->Wait(5s), 1);
+    EXPECT_NE(stuck->ErrorOutput().find("keyed for --ptt-max 0.3 s and released"),
+              std::string::npos)
+        << stuck->ErrorOutput();
     EXPECT_FALSE(Keyed());
 }
 

@@ -121,13 +121,23 @@ TEST(PocsagCommand, DecodeInTheFieldDecodersLines) {
               0);
     ASSERT_EQ(
         RunCli({"pocsag", "16C", "0815", "--numeric", "--rate", "512", "-o", "b.wav"}).exitCode, 0);
+    // As multimon-ng 1.2.0 printed them: every character with the fill, ß as the ~ in its place
+    // by default, in UTF-8 with -C DE; the digits' fill of spaces.
     EXPECT_EQ(RunCli({"decode", "--format", "multimon", "a.wav"}).out,
-              "POCSAG2400: Address:       8  Function: 3  Alpha:   Stra\xC3\x9F"
-              "e\n"
+              "POCSAG2400: Address:       8  Function: 3  Alpha:   Stra~e<EOT><EOT>\n"
               "POCSAG2400: Address: 1234567  Function: 0 \n"
-              "POCSAG2400: Address: 2097151  Function: 1  Alpha:   x\n");
+              "POCSAG2400: Address: 2097151  Function: 1  Alpha:   x<EOT>\n");
+    EXPECT_EQ(RunCli({"decode", "--format", "multimon", "--multimon-charset", "de", "a.wav"}).out,
+              "POCSAG2400: Address:       8  Function: 3  Alpha:   Stra\xC3\x9F"
+              "e<EOT><EOT>\n"
+              "POCSAG2400: Address: 1234567  Function: 0 \n"
+              "POCSAG2400: Address: 2097151  Function: 1  Alpha:   x<EOT>\n");
     EXPECT_EQ(RunCli({"decode", "--format", "multimon", "b.wav"}).out,
-              "POCSAG512: Address:      16  Function: 2  Numeric: 0815\n");
+              "POCSAG512: Address:      16  Function: 2  Numeric: 0815 \n");
+    const CliRun lonely = RunCli({"decode", "--multimon-charset", "DE", "a.wav"});
+    EXPECT_EQ(lonely.exitCode, 2);
+    EXPECT_NE(lonely.err.find("--multimon-charset needs --format multimon"), std::string::npos)
+        << lonely.err;
 }
 
 TEST(PocsagCommand, DecodeShowsTheCorrectedBitsAndWhatBrokeOff) {

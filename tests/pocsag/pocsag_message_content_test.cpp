@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "telegram/pocsag_codeword.h"
 #include "telegram/pocsag_text.h"
 #include "tests/pocsag/pocsag_signals.h"
+#include "tests/pocsag/pocsag_text_endings.h"
 
 namespace quorvel {
 
@@ -18,42 +20,11 @@ namespace {
 
 using Words = std::vector<std::uint32_t>;
 
-// How encoders end an alphanumeric text: this one fills with end-of-transmission characters;
-// others send one and then zeros, or end with a NUL and zeros, or just stop, the rest of the
-// last word zeros.
-enum class TextEnd { kEotFill, kEotThenZeros, kNulThenZeros, kNothing };
-const char* TextEndName(TextEnd end) {
-    switch (end) {
-        case TextEnd::kEotFill: return "EOT fill";
-        case TextEnd::kEotThenZeros: return "EOT then zeros";
-        case TextEnd::kNulThenZeros: return "NUL then zeros";
-        case TextEnd::kNothing: return "nothing";
-    }
-    return "";
-}
-
-// The words of `utf8` as an encoder that ends the text so sends them: this encoder's
-// characters, then the end of the text that one writes.
-Words OtherEncoderWords(const std::string& utf8, TextEnd end) {
-    Words ours;
-    std::string error;
-    EXPECT_TRUE(telegram::EncodePocsagAlphanumeric(utf8, ours, error)) << error;
-    if (end == TextEnd::kEotFill) return ours;
-    std::size_t characters = 0;
-    for (const char c : utf8) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    std::size_t bits = characters * air::kPocsagAlphaCharacterBits;
-    if (end == TextEnd::kEotThenZeros) bits += air::kPocsagAlphaCharacterBits;  // keeps the EOT
-    Words words((bits + air::kPocsagInformationBits - 1) / air::kPocsagInformationBits +
-                    (end == TextEnd::kNulThenZeros &&
-                     bits % air::kPocsagInformationBits > air::kPocsagInformationBits - 7),
-                0u);
-    for (std::size_t b = 0; b < bits; ++b) {
-        const std::size_t word = b / air::kPocsagInformationBits;
-        const auto shift =
-            static_cast<int>(air::kPocsagInformationBits - 1 - b % air::kPocsagInformationBits);
-        words[word] |= ours[word] & (1u << shift);
-    }
-    return words;
+// The words of `utf8` ended as `end`; fails the test when the text cannot be sent.
+Words EndedWords(const std::string& utf8, TextEnd end) {
+    const std::optional<Words> words = OtherEncoderWords(utf8, end);
+    EXPECT_TRUE(words) << utf8;
+    return words.value_or(Words{});
 }
 
 // Alarm texts as control centres send them, each ended in every way: read as the text sent.
@@ -73,7 +44,7 @@ TEST(PocsagMessageContent, TextsOfOtherEncodersReadAsText) {
                                   TextEnd::kNothing}) {
             SCOPED_TRACE(std::string(text) + ", " + TextEndName(end));
             messages::PocsagMessage message;
-            message.information = OtherEncoderWords(text, end);
+            message.information = EndedWords(text, end);
             receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kAuto, message);
             EXPECT_EQ(message.type, messages::PocsagMessageType::kAlphanumeric);
             EXPECT_EQ(message.text, text);
@@ -88,8 +59,7 @@ TEST(PocsagMessageContent, NumericMessagesAndTheTypeAsProgrammed) {
          {"0815", "112", "19222", "1234567890", "U-()", "0", "00000", "4711 0815 112"}) {
         SCOPED_TRACE(digits);
         messages::PocsagMessage message;
-        std::string error;
-        ASSERT_TRUE(telegram::EncodePocsagNumeric(digits, message.information, error)) << error;
+        message.information = telegram::EncodePocsagNumeric(digits).value();
         receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kAuto, message);
         EXPECT_EQ(message.type, messages::PocsagMessageType::kNumeric);
         EXPECT_EQ(message.text, digits);
@@ -97,7 +67,7 @@ TEST(PocsagMessageContent, NumericMessagesAndTheTypeAsProgrammed) {
         EXPECT_EQ(message.type, messages::PocsagMessageType::kAlphanumeric);
     }
     messages::PocsagMessage text;
-    text.information = OtherEncoderWords("Probealarm", TextEnd::kNothing);
+    text.information = EndedWords("Probealarm", TextEnd::kNothing);
     receive::pocsag::ReadPocsagContent(messages::PocsagTypeChoice::kNumeric, text);
     EXPECT_EQ(text.type, messages::PocsagMessageType::kNumeric);
     EXPECT_EQ(text.text, "059(U5 5)03U3 2(6300");
@@ -112,7 +82,7 @@ TEST(PocsagMessageContent, ReceivedCallOfAnotherEncoder) {
     call.ric = 1234567;
     call.text = "Probealarm";
     std::vector<std::uint32_t> codewords = PocsagCodewords({call});
-    const Words words = OtherEncoderWords(call.text, TextEnd::kNothing);
+    const Words words = EndedWords(call.text, TextEnd::kNothing);
     std::size_t next = 0;
     for (std::uint32_t& codeword : codewords) {
         if (!telegram::IsPocsagMessageCodeword(codeword)) continue;

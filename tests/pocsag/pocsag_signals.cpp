@@ -26,10 +26,7 @@ std::vector<float> PocsagAudio(const std::vector<std::uint32_t>& codewords, int 
 }
 
 std::vector<std::uint32_t> PocsagCodewords(const std::vector<messages::PocsagCall>& calls) {
-    std::vector<std::uint32_t> codewords;
-    std::string error;
-    EXPECT_TRUE(telegram::BuildPocsagTransmission(calls, codewords, error)) << error;
-    return codewords;
+    return telegram::BuildPocsagTransmission(calls).value();
 }
 
 std::vector<messages::PocsagMessage> ReceivePocsag(const std::vector<float>& audio,

@@ -28,12 +28,10 @@ class KnownTexts : public testing::TestWithParam<KnownText> {};
 
 TEST_P(KnownTexts, EncodeToTheseWordsAndReadBack) {
     const KnownText& known = GetParam();
-    Words words;
-    std::string error;
-    const bool encoded = known.numeric
-                             ? telegram::EncodePocsagNumeric(known.text, words, error)
-                             : telegram::EncodePocsagAlphanumeric(known.text, words, error);
-    ASSERT_TRUE(encoded) << error;
+    const Result<Words> encoded = known.numeric ? telegram::EncodePocsagNumeric(known.text)
+                                                : telegram::EncodePocsagAlphanumeric(known.text);
+    ASSERT_TRUE(encoded) << encoded.error();
+    const Words& words = *encoded;
     EXPECT_EQ(words, known.words);
     if (known.numeric) {
         EXPECT_EQ(telegram::DecodePocsagNumeric(words), known.text);
@@ -67,12 +65,11 @@ TEST(PocsagText, GermanLettersTakeTheBracketPlaces) {
          {Letter{"\xC3\x84", 0x5B}, Letter{"\xC3\x96", 0x5C}, Letter{"\xC3\x9C", 0x5D},
           Letter{"\xC3\xA4", 0x7B}, Letter{"\xC3\xB6", 0x7C}, Letter{"\xC3\xBC", 0x7D},
           Letter{"\xC3\x9F", 0x7E}}) {
-        Words words;
-        std::string error;
-        ASSERT_TRUE(telegram::EncodePocsagAlphanumeric(letter.utf8, words, error)) << error;
+        const Result<Words> words = telegram::EncodePocsagAlphanumeric(letter.utf8);
+        ASSERT_TRUE(words) << words.error();
         std::uint32_t code = 0;
         for (int bit = 0; bit < air::kPocsagAlphaCharacterBits; ++bit) {
-            code |= ((words[0] >> (air::kPocsagInformationBits - 1 - bit)) & 1u) << bit;
+            code |= (((*words)[0] >> (air::kPocsagInformationBits - 1 - bit)) & 1u) << bit;
         }
         EXPECT_EQ(code, letter.code) << letter.utf8;
     }
@@ -85,21 +82,21 @@ TEST(PocsagText, TextsOfEveryLengthReadBackClosed) {
     for (std::size_t length = 0; length <= 80; ++length) {
         std::string text;
         for (std::size_t i = 0; text.size() < length; ++i) text += pattern[i % 26];
-        Words words;
-        std::string error;
-        ASSERT_TRUE(telegram::EncodePocsagAlphanumeric(text, words, error)) << error;
+        const Result<Words> words = telegram::EncodePocsagAlphanumeric(text);
+        ASSERT_TRUE(words) << words.error();
         // The text and its closing character, in whole words.
-        EXPECT_EQ(words.size(), (7 * (length + 1) + 19) / 20) << length;
+        EXPECT_EQ(words->size(), (7 * (length + 1) + 19) / 20) << length;
         bool closed = false;
-        EXPECT_EQ(telegram::DecodePocsagAlphanumeric(words, closed), text);
+        EXPECT_EQ(telegram::DecodePocsagAlphanumeric(*words, closed), text);
         EXPECT_TRUE(closed) << length;
 
         std::string digits;
         for (std::size_t i = 0; i < length; ++i) digits += "0123456789 U-)("[i % 15];
-        ASSERT_TRUE(telegram::EncodePocsagNumeric(digits, words, error)) << error;
-        EXPECT_EQ(words.size(), std::max<std::size_t>(1, (length + 4) / 5)) << length;
+        const Result<Words> numeric = telegram::EncodePocsagNumeric(digits);
+        ASSERT_TRUE(numeric) << numeric.error();
+        EXPECT_EQ(numeric->size(), std::max<std::size_t>(1, (length + 4) / 5)) << length;
         const std::string trimmed = digits.substr(0, digits.find_last_not_of(' ') + 1);
-        EXPECT_EQ(telegram::DecodePocsagNumeric(words), trimmed);
+        EXPECT_EQ(telegram::DecodePocsagNumeric(*numeric), trimmed);
     }
 }
 
@@ -113,24 +110,21 @@ TEST(PocsagText, RefusesWhatTheCodesCannotCarry) {
           Refused{false, "["}, Refused{false, "a~b"}, Refused{false, "|"}, Refused{false, "\\"},
           Refused{false, "caf\xC3\xA9"}, Refused{false, "\x01"}, Refused{false, "\x7F"},
           Refused{false, "\xC3"}, Refused{false, "\xE2\x82\xAC"}}) {
-        Words words;
-        std::string error;
-        const bool encoded = refused.numeric
-                                 ? telegram::EncodePocsagNumeric(refused.text, words, error)
-                                 : telegram::EncodePocsagAlphanumeric(refused.text, words, error);
-        EXPECT_FALSE(encoded) << refused.text;
-        EXPECT_FALSE(error.empty()) << refused.text;
+        const Result<Words> encoded = refused.numeric
+                                          ? telegram::EncodePocsagNumeric(refused.text)
+                                          : telegram::EncodePocsagAlphanumeric(refused.text);
+        ASSERT_FALSE(encoded) << refused.text;
+        EXPECT_FALSE(encoded.error().empty()) << refused.text;
     }
 }
 
 TEST(PocsagText, ReadingTellsTheTypesApart) {
     // Numeric messages do not read as closed text, and a spare digit marks a text.
     for (const std::string digits : {"1", "112", "12345", "0123456789", "4000", "99999 U"}) {
-        Words words;
-        std::string error;
-        ASSERT_TRUE(telegram::EncodePocsagNumeric(digits, words, error));
+        const Result<Words> words = telegram::EncodePocsagNumeric(digits);
+        ASSERT_TRUE(words);
         bool closed = true;
-        telegram::DecodePocsagAlphanumeric(words, closed);
+        telegram::DecodePocsagAlphanumeric(*words, closed);
         EXPECT_FALSE(closed) << digits;
     }
     EXPECT_FALSE(telegram::DecodePocsagNumeric({0x50000}));  // spare digit first

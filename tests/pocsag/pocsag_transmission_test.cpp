@@ -40,9 +40,10 @@ class TransmissionLayouts : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(TransmissionLayouts, PlaceEachAddressInItsFrame) {
     const LayoutCase& test = GetParam();
-    std::vector<std::uint32_t> codewords;
-    std::string error;
-    ASSERT_TRUE(telegram::BuildPocsagTransmission(test.calls, codewords, error)) << error;
+    const Result<std::vector<std::uint32_t>> transmission =
+        telegram::BuildPocsagTransmission(test.calls);
+    ASSERT_TRUE(transmission) << transmission.error();
+    const std::vector<std::uint32_t>& codewords = *transmission;
     EXPECT_EQ(Layout(codewords), test.layout);
     // The addresses appear in the order of the calls, each with its RIC's high bits and its
     // function, in the frame of its low bits.
@@ -103,11 +104,10 @@ TEST(PocsagTransmission, RefusesCallsThatCannotBeSent) {
                  {{1, 0, Type::kToneOnly, ""}, {2, 0, Type::kNumeric, "x"}},
                  "call 2: a numeric message holds only 0 to 9, space, U, -, ) and (, not \"x\""},
          }) {
-        std::vector<std::uint32_t> codewords{1, 2, 3};
-        std::string error;
-        EXPECT_FALSE(telegram::BuildPocsagTransmission(refused.calls, codewords, error));
-        EXPECT_EQ(error, refused.error);
-        EXPECT_TRUE(codewords.empty());
+        const Result<std::vector<std::uint32_t>> transmission =
+            telegram::BuildPocsagTransmission(refused.calls);
+        ASSERT_FALSE(transmission);
+        EXPECT_EQ(transmission.error(), refused.error);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "sound/sound_player.h"
@@ -27,18 +28,27 @@ protected:
     ScopedWorkDirectory directory;
 };
 
+// The panel's 8-bit samples and the 16-bit ones of receiver tests reach the device as written.
 TEST_F(AlsaFilePluginTest, PlaysExactlyTheFileSamples) {
-    std::vector<std::uint8_t> samples(2499);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
-    int error = 0;
-    std::vector<std::uint8_t> file;
-    ASSERT_TRUE(sound::WriteWaveFile("TEMP.WAV", samples.data(), 2499, error, &file));
+    for (const std::uint16_t bits : {std::uint16_t{8}, std::uint16_t{16}}) {
+        SCOPED_TRACE(bits);
+        std::vector<std::uint8_t> samples(2499 * bits / 8);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::uint8_t>(i * 7);
+        int error = 0;
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(sound::WriteWaveFile("TEMP.WAV", samples.data(),
+                                         static_cast<std::uint32_t>(samples.size()), error, &file,
+                                         44100, bits));
 
-    ASSERT_TRUE(sound::SystemSoundPlayer().Play(file).Played());
-    const std::vector<std::uint8_t> played = ReadFileBytes("played.raw");
-    // The plugin pads up to the device's period size.
-    ASSERT_GE(played.size(), samples.size());
-    EXPECT_EQ(std::vector<std::uint8_t>(played.begin(), played.begin() + 2499), samples);
+        std::filesystem::remove("played.raw");
+        ASSERT_TRUE(sound::SystemSoundPlayer().Play(file).Played());
+        const std::vector<std::uint8_t> played = ReadFileBytes("played.raw");
+        // The plugin pads up to the device's period size.
+        ASSERT_GE(played.size(), samples.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(played.begin(), played.begin() + samples.size()),
+                  samples);
+    }
 }
 
 TEST_F(AlsaFilePluginTest, BytesThatAreNoWaveFileAreAFailedPlayback) {

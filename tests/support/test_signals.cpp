@@ -87,12 +87,10 @@ std::vector<std::uint8_t> PagerCallSamples(std::uint32_t ric, int function,
                                            const std::string& text) {
     std::string standIns = text;
     for (char& c : standIns) c = (c == '\n' || c == '\r') ? '#' : c;
-    std::vector<std::uint32_t> codewords;
-    std::string error;
-    if (!telegram::BuildPocsagTransmission(
-            {{ric, function, messages::PocsagMessageType::kAlphanumeric, standIns}}, codewords,
-            error))
-        return {};
+    std::vector<std::uint32_t> codewords =
+        telegram::BuildPocsagTransmission(
+            {{ric, function, messages::PocsagMessageType::kAlphanumeric, standIns}})
+            .value();
     // The message's bits as sent: each information word from its highest bit, each
     // character from its lowest.
     std::vector<std::uint32_t*> words;

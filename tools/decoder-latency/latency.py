@@ -8,8 +8,9 @@ squelch is closed. For each signal this writes raw 16-bit samples at 22050 Hz to
 decoder's standard input in 2 ms pieces, paced by the clock, and notes when each line
 comes out, measured from the moment the signal's last sample was written:
 
-  audio  the signal, then silence written on in real time: the audio needed after the
-         last bit (the pacing makes the time taken the audio taken, to the 2 ms of a piece);
+  audio  the signal, then silence written on in real time: the audio written after the
+         last sample by the time the line came (the pieces make it a little more than the
+         decoder needed, by up to 2 ms);
   stall  the signal, then nothing at all while the pipe stays open: the time by the clock.
 
 Each signal is decoded twice: listening for its own family alone (--signals) and for every
@@ -69,7 +70,8 @@ def signal_samples(cli, args, complete_bits):
 
 def run(cli, samples, silence_after, families, line_start):
     """Seconds from the last sample written to the first line that names `line_start`
-    (negative when it came before), or None."""
+    (negative when it came before), or None: with `silence_after`, seconds of the audio
+    written after it by then, otherwise by the clock."""
     command = [cli, "decode", "--raw", "--rate", str(RATE), "-"]
     if families:
         command += ["--signals", families]
@@ -83,6 +85,7 @@ def run(cli, samples, silence_after, families, line_start):
     last_sample_time = None
     line_time = None
     output = b""
+    audio_after = None
     while line_time is None or last_sample_time is None:
         now = time.monotonic()
         if last_sample_time is not None and now - last_sample_time > WAIT_SECONDS:
@@ -107,13 +110,15 @@ def run(cli, samples, silence_after, families, line_start):
             lines = output.decode(errors="replace").split("\n")[:-1]
             if any(line.split("  ")[1:2] and line.split("  ")[1].startswith(line_start)
                    for line in lines):
-                line_time = line_time or time.monotonic()
+                if line_time is None:
+                    line_time = time.monotonic()
+                    audio_after = (written - len(data)) / 2 / RATE
     decoder.stdin.close()
     decoder.kill()
     decoder.wait()
     if line_time is None or last_sample_time is None:
         return None
-    return line_time - last_sample_time
+    return audio_after if silence_after else line_time - last_sample_time
 
 
 def main():
@@ -121,7 +126,8 @@ def main():
     parser.add_argument("--cli", default="build/release/cli/quorvel-cli")
     parser.add_argument("--repeats", type=int, default=5)
     args = parser.parse_args()
-    print(f"ms from the last sample written to the line; median / largest of {args.repeats} runs")
+    print("ms of audio after the last sample written, and by the clock at a stall, until the "
+          f"line came; median / largest of {args.repeats} runs")
     print(f"  {'':24}{'its family alone':>36}{'every family':>36}")
     print(f"  {'signal':24}" + f"{'audio after it':>18}{'stall':>18}" * 2)
     for name, family, signal_args, line_start, complete_bits in SIGNALS:

@@ -117,6 +117,9 @@ def random_signal(kind, rng):
         length = rng.randrange(1, 12) if kind == "text short" else rng.randrange(60, 100)
         text = "".join(rng.choice(TEXT_ALPHABET) for _ in range(length)).strip() or "X"
         text_bytes = text.encode("cp1252")
+        # A short text always goes towards the vehicle with TKI1 and TKI2, which text refuses
+        # to be told.
+        options = [o for o in options if o not in ("--to-vehicle", "--no-tki1", "--no-tki2")]
         return Signal(kind, ["text", text] + options,
                       frame_hex(status_cells(0xA, location, vehicle, flags | 0xE)), text=text,
                       text_frames=text_frames(text_bytes))

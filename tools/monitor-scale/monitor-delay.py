@@ -12,6 +12,7 @@ Needs mosquitto, mosquitto-clients and sox (tools/install-deps.sh).
 import json
 import os
 import re
+import shutil
 import socket
 import statistics
 import subprocess
@@ -70,6 +71,13 @@ def main():
     minutes = float(sys.argv[2]) if len(sys.argv) > 2 else 3
     channels = int(sys.argv[3]) if len(sys.argv) > 3 else 16
     work = tempfile.mkdtemp(prefix="monitor-delay-")
+    try:
+        measure(cli, minutes, channels, work)
+    finally:
+        shutil.rmtree(work)
+
+
+def measure(cli, minutes, channels, work):
     total = int(minutes * 60 * RATE)
     ends = {}  # (label, start frame) -> end frame
     for c in range(channels):
