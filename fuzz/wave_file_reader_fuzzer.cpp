@@ -16,12 +16,13 @@
 namespace {
 
 void CheckParsedContent(const std::vector<std::uint8_t>& bytes) {
-    quorvel::sound::WaveContent content;
-    std::string error;
-    if (!quorvel::sound::ParseWaveFile(bytes, content, error)) {
-        quorvel::RequireProperty(!error.empty(), "a rejected file has a reason");
+    const quorvel::Result<quorvel::sound::WaveContent> parsed =
+        quorvel::sound::ParseWaveFile(bytes);
+    if (!parsed) {
+        quorvel::RequireProperty(!parsed.error().empty(), "a rejected file has a reason");
         return;
     }
+    const quorvel::sound::WaveContent& content = *parsed;
     quorvel::RequireProperty(content.channels > 0 && content.samplesPerSecond > 0 &&
                                  content.bitsPerSample > 0 && content.bitsPerSample % 8 == 0,
                              "a PCM format the player can describe");
@@ -42,10 +43,10 @@ void CheckWriterRoundTrip(const std::vector<std::uint8_t>& samples) {
         quorvel::RequireWholeSoundFile(quorvel::ReadFileBytes(fileName)) == samples.size(),
         "the header declares the samples written");
 
-    quorvel::sound::WaveContent content;
-    std::string reason;
-    quorvel::RequireProperty(quorvel::sound::ReadWaveFile(fileName, content, reason),
-                             "the reader reads what the writer wrote");
+    const quorvel::Result<quorvel::sound::WaveContent> read =
+        quorvel::sound::ReadWaveFile(fileName);
+    quorvel::RequireProperty(read.has_value(), "the reader reads what the writer wrote");
+    const quorvel::sound::WaveContent& content = *read;
     quorvel::RequireProperty(content.channels == 1 && content.samplesPerSecond == 44100 &&
                                  content.bitsPerSample == 8 && content.data == samples,
                              "the samples read back unchanged");

@@ -49,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     quorvel::RequireProperty(pieces && ReadAll(*pieces, chunk) == samples,
                              "the same samples, however the stream arrives");
 
-    quorvel::sound::WaveContent content;
-    if (quorvel::sound::ParseWaveFile(stream, content, error) && content.bitsPerSample <= 32) {
-        const std::size_t frameBytes = std::size_t{content.channels} * content.bitsPerSample / 8;
-        quorvel::RequireProperty(samples.size() == content.data.size() / frameBytes,
+    const quorvel::Result<quorvel::sound::WaveContent> content =
+        quorvel::sound::ParseWaveFile(stream);
+    if (content && content->bitsPerSample <= 32) {
+        const std::size_t frameBytes = std::size_t{content->channels} * content->bitsPerSample / 8;
+        quorvel::RequireProperty(samples.size() == content->data.size() / frameBytes,
                                  "as many frames as the whole-file reader finds");
     }
     return 0;

@@ -64,9 +64,10 @@ struct PlayableWave {
 };
 
 Result<PlayableWave> ReadPlayableWave(const std::vector<std::uint8_t>& waveFile) {
+    Result<WaveContent> parsed = ParseWaveFile(waveFile);
+    if (!parsed) return Error{parsed.error()};
     PlayableWave playable;
-    std::string error;
-    if (!ParseWaveFile(waveFile, playable.wave, error)) return Error{error};
+    playable.wave = std::move(*parsed);
     playable.format = AlsaFormat(playable.wave.bitsPerSample);
     if (playable.format == SND_PCM_FORMAT_UNKNOWN)
         return Error{std::to_string(playable.wave.bitsPerSample) +

@@ -27,10 +27,9 @@ WAVEFORMATEX WaveFormatOf(const WaveContent& wave) {
 // PlaySound tells no reason; the wave-out device asked whether it would take the sound's
 // format does (no device, one in use, a format it refuses). Asked only after a failure.
 std::string DeviceReason(const std::vector<std::uint8_t>& waveFile) {
-    WaveContent wave;
-    std::string error;
-    if (!ParseWaveFile(waveFile, wave, error)) return error;
-    WAVEFORMATEX format = WaveFormatOf(wave);
+    const Result<WaveContent> wave = ParseWaveFile(waveFile);
+    if (!wave) return wave.error();
+    WAVEFORMATEX format = WaveFormatOf(*wave);
     const MMRESULT result = waveOutOpen(nullptr, WAVE_MAPPER, &format, 0, 0, WAVE_FORMAT_QUERY);
     if (result != MMSYSERR_NOERROR) return WaveInFailure("the sound device", result);
     return "the sound device takes the format, but PlaySound could not play it";
@@ -93,9 +92,9 @@ public:
 
 private:
     PlaybackResult PlayOnDevice(const std::vector<std::uint8_t>& waveFile) {
-        WaveContent wave;
-        std::string error;
-        if (!ParseWaveFile(waveFile, wave, error)) return PlaybackResult::Failed(error);
+        Result<WaveContent> parsed = ParseWaveFile(waveFile);
+        if (!parsed) return PlaybackResult::Failed(parsed.error());
+        WaveContent& wave = *parsed;
         WAVEFORMATEX format = WaveFormatOf(wave);
         HWAVEOUT out = nullptr;
         MMRESULT result = waveOutOpen(&out, m_device, &format, reinterpret_cast<DWORD_PTR>(m_event),

@@ -19,12 +19,10 @@ bool HasTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag,
 
 }  // namespace
 
-bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
-                   std::string& error) {
-    content = WaveContent{};
+Result<WaveContent> ParseWaveFile(const std::vector<std::uint8_t>& bytes) {
+    WaveContent content;
     if (bytes.size() < 12 || !HasTag(bytes.data(), "RIFF") || !HasTag(bytes.data() + 8, "WAVE")) {
-        error = "not a RIFF/WAVE file";
-        return false;
+        return Error{"not a RIFF/WAVE file"};
     }
     bool haveFormat = false;
     std::size_t offset = 12;
@@ -36,48 +34,44 @@ bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
         const std::uint8_t* body = chunk + 8;
 
         if (HasTag(chunk, "fmt ")) {
-            WaveFormat format;
-            if (!ReadWaveFormat({body, size}, format, error)) return false;
+            const Result<WaveFormat> read = ReadWaveFormat({body, size});
+            if (!read) return Error{read.error()};
+            const WaveFormat& format = *read;
             if (format.formatTag != kWaveFormatPcm) {
-                error = "not PCM (format tag " + std::to_string(format.formatTag) + ")";
-                return false;
+                return Error{"not PCM (format tag " + std::to_string(format.formatTag) + ")"};
             }
             content.channels = format.channels;
             content.samplesPerSecond = format.samplesPerSecond;
             content.bitsPerSample = format.bitsPerSample;
             if (content.channels == 0 || content.samplesPerSecond == 0 ||
                 content.bitsPerSample == 0 || content.bitsPerSample % 8 != 0) {
-                error = "invalid PCM format";
-                return false;
+                return Error{"invalid PCM format"};
             }
             haveFormat = true;
         } else if (HasTag(chunk, "data")) {
             if (!haveFormat) {
-                error = "data chunk before the format chunk";
-                return false;
+                return Error{"data chunk before the format chunk"};
             }
             // A recorder that streams writes the size before it knows it, as 0: the samples
             // then run to the end of the file, as the streaming reader takes them too.
             const std::size_t dataSize = declared == 0 ? available : size;
             content.data.assign(body, body + dataSize);
-            return true;
+            return content;
         }
         // Chunks are padded to an even length.
         const std::size_t advance = 8 + size + (size & 1u);
         if (advance > bytes.size() - offset) break;
         offset += advance;
     }
-    error = haveFormat ? "no data chunk" : "no format chunk";
-    return false;
+    return Error{haveFormat ? "no data chunk" : "no format chunk"};
 }
 
-bool ReadWaveFile(const std::string& fileName, WaveContent& content, std::string& error) {
+Result<WaveContent> ReadWaveFile(const std::string& fileName) {
     // stdio rather than a stream: a read error (a directory, a vanished device) is a result
     // to report, not an exception.
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) {
-        error = "cannot open " + fileName + ": " + std::strerror(errno);
-        return false;
+        return Error{"cannot open " + fileName + ": " + std::strerror(errno)};
     }
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[65536];
@@ -89,10 +83,9 @@ bool ReadWaveFile(const std::string& fileName, WaveContent& content, std::string
     const int readErrno = errno;
     std::fclose(file);
     if (readError) {
-        error = "cannot read " + fileName + ": " + std::strerror(readErrno);
-        return false;
+        return Error{"cannot read " + fileName + ": " + std::strerror(readErrno)};
     }
-    return ParseWaveFile(bytes, content, error);
+    return ParseWaveFile(bytes);
 }
 
 }  // namespace quorvel::sound

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace quorvel::sound {
 
 // The PCM content of a RIFF/WAVE file: its format and its sample bytes as stored
@@ -15,13 +17,11 @@ struct WaveContent {
     std::vector<std::uint8_t> data;
 };
 
-// Parses a WAVE file held in memory. Returns false, with a reason for people in `error`,
-// when the bytes are no RIFF/WAVE file with PCM data. A data chunk that is shorter than its
-// header declares is taken as far as it goes.
-bool ParseWaveFile(const std::vector<std::uint8_t>& bytes, WaveContent& content,
-                   std::string& error);
+// Parses a WAVE file held in memory. Fails when the bytes are no RIFF/WAVE file with PCM
+// data. A data chunk that is shorter than its header declares is taken as far as it goes.
+Result<WaveContent> ParseWaveFile(const std::vector<std::uint8_t>& bytes);
 
 // Reads and parses a WAVE file from disk.
-bool ReadWaveFile(const std::string& fileName, WaveContent& content, std::string& error);
+Result<WaveContent> ReadWaveFile(const std::string& fileName);
 
 }  // namespace quorvel::sound

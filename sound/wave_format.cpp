@@ -19,11 +19,11 @@ std::uint32_t ReadU32(const std::uint8_t* p) {
 
 }  // namespace
 
-bool ReadWaveFormat(std::span<const std::uint8_t> body, WaveFormat& format, std::string& error) {
+Result<WaveFormat> ReadWaveFormat(std::span<const std::uint8_t> body) {
     if (body.size() < kShortestFormatBytes) {
-        error = "format chunk too short";
-        return false;
+        return Error{"format chunk too short"};
     }
+    WaveFormat format;
     const std::uint8_t* p = body.data();
     format.formatTag = ReadU16(p);
     if (format.formatTag == kWaveFormatExtensible && body.size() >= kSubFormatOffset + 2) {
@@ -32,36 +32,32 @@ bool ReadWaveFormat(std::span<const std::uint8_t> body, WaveFormat& format, std:
     format.channels = ReadU16(p + 2);
     format.samplesPerSecond = ReadU32(p + 4);
     format.bitsPerSample = ReadU16(p + 14);
-    return true;
+    return format;
 }
 
-bool WaveSampleEncoding(const WaveFormat& format, PcmEncoding& encoding, std::string& error) {
+Result<PcmEncoding> WaveSampleEncoding(const WaveFormat& format) {
     if (format.channels == 0 || format.samplesPerSecond == 0) {
-        error = "invalid WAVE format: " + std::to_string(format.channels) + " channels, " +
-                std::to_string(format.samplesPerSecond) + " Hz";
-        return false;
+        return Error{"invalid WAVE format: " + std::to_string(format.channels) + " channels, " +
+                     std::to_string(format.samplesPerSecond) + " Hz"};
     }
     const unsigned bits = format.bitsPerSample;
     if (format.formatTag == kWaveFormatPcm &&
         (bits == 8 || bits == 16 || bits == 24 || bits == 32)) {
-        encoding = bits == 8    ? PcmEncoding::kUnsigned8
-                   : bits == 16 ? PcmEncoding::kSigned16
-                   : bits == 24 ? PcmEncoding::kSigned24
-                                : PcmEncoding::kSigned32;
-        return true;
+        return bits == 8    ? PcmEncoding::kUnsigned8
+               : bits == 16 ? PcmEncoding::kSigned16
+               : bits == 24 ? PcmEncoding::kSigned24
+                            : PcmEncoding::kSigned32;
     }
     if (format.formatTag == kWaveFormatIeeeFloat && bits == 32) {
-        encoding = PcmEncoding::kFloat32;
-        return true;
+        return PcmEncoding::kFloat32;
     }
     const char* kind = format.formatTag == kWaveFormatPcm         ? " PCM"
                        : format.formatTag == kWaveFormatIeeeFloat ? " float"
                                                                   : nullptr;
-    error = kind ? "unsupported WAVE format: " + std::to_string(bits) + "-bit" + kind +
-                       " samples (8, 16, 24 or 32 bit PCM, 32-bit float)"
-                 : "unsupported WAVE format: format tag " + std::to_string(format.formatTag) +
-                       " (PCM or float)";
-    return false;
+    return Error{kind ? "unsupported WAVE format: " + std::to_string(bits) + "-bit" + kind +
+                            " samples (8, 16, 24 or 32 bit PCM, 32-bit float)"
+                      : "unsupported WAVE format: format tag " + std::to_string(format.formatTag) +
+                            " (PCM or float)"};
 }
 
 }  // namespace quorvel::sound

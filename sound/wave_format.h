@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
 #include "sound/pcm_encoding.h"
 
 namespace quorvel::sound {
@@ -23,12 +24,12 @@ struct WaveFormat {
     std::uint16_t bitsPerSample = 0;
 };
 
-// Reads the body of a "fmt " chunk. Returns false with "format chunk too short" when it
-// holds fewer than the 16 bytes every format has.
-bool ReadWaveFormat(std::span<const std::uint8_t> body, WaveFormat& format, std::string& error);
+// Reads the body of a "fmt " chunk. Fails with "format chunk too short" when it holds fewer
+// than the 16 bytes every format has.
+Result<WaveFormat> ReadWaveFormat(std::span<const std::uint8_t> body);
 
 // The sample encoding of a format: 8-, 16-, 24- or 32-bit PCM or 32-bit float, at least one
-// channel and one sample per second. Returns false with a reason for anything else.
-bool WaveSampleEncoding(const WaveFormat& format, PcmEncoding& encoding, std::string& error);
+// channel and one sample per second. Fails for anything else.
+Result<PcmEncoding> WaveSampleEncoding(const WaveFormat& format);
 
 }  // namespace quorvel::sound

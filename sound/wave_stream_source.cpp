@@ -90,11 +90,18 @@ std::unique_ptr<SampleSource> OpenWaveSource(std::unique_ptr<ByteInput> input, s
             std::array<std::uint8_t, kFormatBytesRead> body{};
             const std::size_t got =
                 ReadFully(*input, std::span(body).first(std::min<std::size_t>(size, body.size())));
-            if (!ReadWaveFormat(std::span(body).first(got), format, error)) {
-                error = HeaderCut(*input, error);
+            const Result<WaveFormat> read = ReadWaveFormat(std::span(body).first(got));
+            if (!read) {
+                error = HeaderCut(*input, read.error());
                 return nullptr;
             }
-            if (!WaveSampleEncoding(format, encoding, error)) return nullptr;
+            format = *read;
+            const Result<PcmEncoding> sampleEncoding = WaveSampleEncoding(format);
+            if (!sampleEncoding) {
+                error = sampleEncoding.error();
+                return nullptr;
+            }
+            encoding = *sampleEncoding;
             haveFormat = true;
             if (!Skip(*input, padded - got)) break;
         } else if (HasTag(header.data(), "data")) {

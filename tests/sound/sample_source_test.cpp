@@ -376,6 +376,40 @@ TEST(PipeInput, DeliversWhatArrivedAndStopsWhileTheWriterStalls) {
     sound::StopSourcesOnInterrupt();
 }
 
+// A read with a deadline gives up once it has passed, with 0 and no error, and the source
+// reads on when the writer sends again: the stall is no end of the WAVE data, which is said
+// only when the input really ends short of the size its header gives.
+TEST(PipeInput, ADeadlineEndsTheWaitButNotTheInput) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Bytes head =
+        WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", Bytes(400, 0)}});
+    const Bytes sent(head.begin(), head.end() - 300);  // 50 of the 200 samples
+    ASSERT_EQ(write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    std::string error;
+    std::unique_ptr<sound::SampleSource> source = sound::OpenWaveSource(
+        sound::OpenFileInput("/dev/fd/" + std::to_string(ends[0]), error), error);
+    close(ends[0]);
+    ASSERT_TRUE(source) << error;
+    std::vector<float> buffer(1000);
+    EXPECT_EQ(source->Read(buffer, sound::ReadDeadline::After(std::chrono::seconds(5))), 50u);
+
+    const sound::ReadDeadline deadline = sound::ReadDeadline::After(std::chrono::milliseconds(50));
+    EXPECT_EQ(source->Read(buffer, deadline), 0u);
+    EXPECT_TRUE(deadline.Passed());
+    EXPECT_EQ(source->Error(), "");
+    EXPECT_EQ(source->Note(), "");
+
+    const Bytes more(100, 0);
+    ASSERT_EQ(write(ends[1], more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    close(ends[1]);
+    EXPECT_EQ(source->Read(buffer), 50u);
+    EXPECT_EQ(source->Read(buffer), 0u);
+    EXPECT_NE(source->Note().find("400 bytes of samples, the input ended after 200"),
+              std::string::npos)
+        << source->Note();
+}
+
 // SIGINT and SIGTERM request the stop instead of ending the process; each run starts
 // unstopped.
 TEST(SourceStop, InterruptAndTerminateRequestTheStop) {

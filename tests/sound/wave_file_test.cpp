@@ -122,13 +122,12 @@ TEST(WaveFileReader, ReadsWhatTheWriterWrote) {
     ScopedWorkDirectory directory;
     int error = 0;
     ASSERT_TRUE(WriteTempWav(2499, error));
-    sound::WaveContent content;
-    std::string message;
-    ASSERT_TRUE(sound::ReadWaveFile("TEMP.WAV", content, message)) << message;
-    EXPECT_EQ(content.channels, 1);
-    EXPECT_EQ(content.samplesPerSecond, 44100u);
-    EXPECT_EQ(content.bitsPerSample, 8);
-    EXPECT_EQ(content.data, Ramp(2499));
+    const Result<sound::WaveContent> content = sound::ReadWaveFile("TEMP.WAV");
+    ASSERT_TRUE(content) << content.error();
+    EXPECT_EQ(content->channels, 1);
+    EXPECT_EQ(content->samplesPerSecond, 44100u);
+    EXPECT_EQ(content->bitsPerSample, 8);
+    EXPECT_EQ(content->data, Ramp(2499));
 }
 
 // A data size of 0, as a streaming recorder writes before it knows the length, or one the
@@ -140,10 +139,9 @@ TEST(WaveFileReader, ADataSizeOfZeroOrTooLargeRunsToTheEnd) {
     std::vector<std::uint8_t> bytes = ReadFileBytes("TEMP.WAV");
     for (const std::uint32_t declared : {0u, 5000u, 0xFFFFFFFFu}) {
         for (int i = 0; i < 4; ++i) bytes[40 + i] = static_cast<std::uint8_t>(declared >> (8 * i));
-        sound::WaveContent content;
-        std::string message;
-        ASSERT_TRUE(sound::ParseWaveFile(bytes, content, message)) << declared << ": " << message;
-        EXPECT_EQ(content.data, Ramp(1000)) << declared;
+        const Result<sound::WaveContent> content = sound::ParseWaveFile(bytes);
+        ASSERT_TRUE(content) << declared << ": " << content.error();
+        EXPECT_EQ(content->data, Ramp(1000)) << declared;
     }
 }
 
@@ -151,10 +149,9 @@ TEST(WaveFileReader, DirectoryOrMissingFileIsAnError) {
     ScopedWorkDirectory directory;
     fs::create_directory("TEMP.WAV");
     for (const char* name : {"TEMP.WAV", "missing.wav"}) {
-        sound::WaveContent content;
-        std::string message;
-        EXPECT_FALSE(sound::ReadWaveFile(name, content, message));
-        EXPECT_NE(message.find(name), std::string::npos) << message;
+        const Result<sound::WaveContent> content = sound::ReadWaveFile(name);
+        ASSERT_FALSE(content);
+        EXPECT_NE(content.error().find(name), std::string::npos) << content.error();
     }
 }
 
@@ -169,10 +166,9 @@ TEST(WaveFileReader, RejectsWhatIsNoPcmWaveFile) {
          'V', 'E', 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF},
     };
     for (const auto& bytes : bad) {
-        sound::WaveContent content;
-        std::string message;
-        EXPECT_FALSE(sound::ParseWaveFile(bytes, content, message));
-        EXPECT_FALSE(message.empty());
+        const Result<sound::WaveContent> content = sound::ParseWaveFile(bytes);
+        ASSERT_FALSE(content);
+        EXPECT_FALSE(content.error().empty());
     }
 }
 
