@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "receive/stages/level_crossing.h"
 #include "receive/stages/sinusoid_fit.h"
 
 namespace quorvel::receive::tones {
@@ -131,20 +132,10 @@ Edge FindOuterEdge(const stages::SampleWindow& samples, double guess, double amp
                    static_cast<double>(2 * half) -
                threshold;
     };
-    double best = guess, slope = 0.0;
-    double bestDistance = -1.0;
-    for (std::int64_t n = centre - search; n < centre + search; ++n) {
-        const double a = excess(n), b = excess(n + 1);
-        if ((rising && a < 0.0 && b >= 0.0) || (!rising && a >= 0.0 && b < 0.0)) {
-            const double edge = static_cast<double>(n) + a / (a - b);
-            const double distance = std::fabs(edge - guess);
-            if (bestDistance < 0.0 || distance < bestDistance) {
-                bestDistance = distance;
-                best = edge;
-                slope = std::fabs(b - a);
-            }
-        }
-    }
+    const std::optional<stages::LevelCrossing> crossing =
+        stages::NearestCrossing(excess, centre - search, centre + search, guess, rising);
+    const double best = crossing ? crossing->position : guess;
+    const double slope = crossing ? crossing->slope : 0.0;
     // The mean of (s + w)^2 over the window, where the tone has half its power (s^2 = a^2/4
     // on average): variance (4 s^2 sigma^2 + 2 sigma^4) / M.
     const double window = static_cast<double>(2 * half);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "receive/stages/level_crossing.h"
 #include "receive/stages/sinusoid_fit.h"
 
 namespace quorvel::receive::tones {
@@ -87,22 +88,10 @@ DoubleToneEdge HalfAmplitudeCrossing(const stages::SampleWindow& samples, double
                    static_cast<double>(samples.At(n - half + static_cast<std::int64_t>(k)));
         return std::abs(acc) - threshold;
     };
-    double best = -1.0, bestDistance = -1.0, slope = 0.0;
-    double previous = excess(from);
-    for (std::int64_t n = from; n + 1 < to; ++n) {
-        const double next = excess(n + 1);
-        if ((rising && previous < 0.0 && next >= 0.0) ||
-            (!rising && previous >= 0.0 && next < 0.0)) {
-            const double edge = static_cast<double>(n) + previous / (previous - next);
-            const double distance = std::fabs(edge - guess);
-            if (bestDistance < 0.0 || distance < bestDistance) {
-                bestDistance = distance;
-                best = edge;
-                slope = std::fabs(next - previous);
-            }
-        }
-        previous = next;
-    }
+    const std::optional<stages::LevelCrossing> crossing =
+        stages::NearestCrossing(excess, from, to - 1, guess, rising);
+    const double best = crossing ? crossing->position : -1.0;
+    const double slope = crossing ? crossing->slope : 0.0;
     // The noise along the tone's phasor: half its power through the weights.
     const double spread = std::sqrt(0.5 * noisePower * squares);
     const double uncertainty = slope > 0.0 ? stages::kCoverageFactor * spread / slope : 0.0;
