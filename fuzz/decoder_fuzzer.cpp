@@ -1,8 +1,9 @@
 // The decoder as decode runs it, with any bytes: read by the sample sources as a WAVE stream
 // or as raw 16-bit samples at any rate, fed to the streaming decoder chunk by chunk, with or
-// without measurements. What comes out is ordered in time and lies within the recording,
-// every frame's check verdict agrees with its check nibbles and a valid frame's check holds,
-// tone indexes are tone indexes, and in every format the lines are whole lines (one per
+// without measurements, listening for every family of signals or some (--signals) and for
+// every five-tone standard or one (--tones). What comes out is ordered in time and lies within the
+// recording, every frame's check verdict agrees with its check nibbles and a valid frame's check
+// holds, tone indexes are tone indexes, and in every format the lines are whole lines (one per
 // message in text and JSON), and every JSON line is one object of valid UTF-8 without raw
 // control characters that parses and holds only finite figures.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "air/five_tone_tables.h"
 #include "fuzz/frame_properties.h"
 #include "fuzz/property.h"
 #include "receive/stages/decoder_audio.h"
@@ -130,14 +132,35 @@ void CheckMessages(quorvel::receive::StreamingDecoder& decoder, double duration,
     }
 }
 
+// What decode is told to listen for, from one byte: the families in the low four bits (none
+// meaning all, as decode's default), the five-tone standard in the next three (0 and 7 for
+// every standard, 1 to 6 for one).
+struct Listening {
+    quorvel::receive::SignalFamilies families;
+    const quorvel::air::FiveToneStandard* standard = nullptr;
+};
+
+Listening ListeningFrom(std::uint8_t choice) {
+    Listening listening;
+    if ((choice & 0x0F) != 0) {
+        listening.families = {(choice & 1) != 0, (choice & 2) != 0, (choice & 4) != 0,
+                              (choice & 8) != 0};
+    }
+    const std::size_t standard = (choice >> 4) & 0x07;
+    if (standard >= 1 && standard <= quorvel::air::kFiveToneStandards.size())
+        listening.standard = &quorvel::air::kFiveToneStandards[standard - 1];
+    return listening;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
-    // The choices come from the input's last bytes, so that a WAVE file with a byte or two
-    // appended is a seed.
+    // The choices come from the input's last bytes, so that a WAVE file with a few bytes
+    // appended is a seed (tools/fuzz-decoder-seeds.sh writes them).
     const bool raw = data.ConsumeBool();
     const bool measure = data.ConsumeBool();
+    const Listening listening = ListeningFrom(data.ConsumeIntegral<std::uint8_t>());
     const std::uint32_t rate = raw ? data.ConsumeIntegral<std::uint32_t>() : 0;
     std::vector<std::uint8_t> input = data.ConsumeRemainingBytes<std::uint8_t>();
 
@@ -156,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         samplesPerSecond > quorvel::receive::stages::kMaxDecodeRate)
         return 0;
 
-    quorvel::receive::StreamingDecoder decoder(samplesPerSecond, nullptr, measure);
+    quorvel::receive::StreamingDecoder decoder(samplesPerSecond, listening.standard, measure,
+                                               listening.families);
     std::vector<float> chunk(4096);
     std::size_t fed = 0;
     double previous = 0.0;

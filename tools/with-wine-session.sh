@@ -6,13 +6,17 @@
 # PulseAudio server whose only sink is a null sink ("nullsink"; its monitor source
 # "nullsink.monitor" records what is played). Everything started here is stopped again by
 # its PID, and the script returns COMMAND's exit code.
+#
+# The prefix and the session's files live in build/, or in QUORVEL_WINE_STATE when that is
+# set: sessions with different places run side by side, each with its own display.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-session=$root/build/wine-session
+state=${QUORVEL_WINE_STATE:-$root/build}
+session=$state/wine-session
 mkdir -p "$session"
 
-export WINEPREFIX=$root/build/wineprefix
+export WINEPREFIX=$state/wineprefix
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -23,7 +27,7 @@ export QUORVEL_PULSE_MONITOR=nullsink.monitor
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
 # One session per prefix at a time: two wineservers on one prefix would fight.
-exec 9>"$root/build/wineprefix.lock"
+exec 9>"$state/wineprefix.lock"
 flock 9
 
 pids=()

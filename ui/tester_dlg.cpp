@@ -2,6 +2,7 @@
 
 #include "res/resource.h"
 #include "ui/application.h"
+#include "ui/soak_leak.h"
 
 namespace quorvel::ui {
 
@@ -32,6 +33,8 @@ void CTesterDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 bool CTesterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+        soak_leak::KeyPressed(LOWORD(wParam));
     return RouteMessage<CTesterDlg>(*this, kRoutes, message, wParam, lParam, result);
 }
 

@@ -1,6 +1,7 @@
 #include "panel/alarm_commands.h"
 #include "panel/panel_commands.h"
 #include "res/resource.h"
+#include "ui/soak_leak.h"
 #include "ui/status_keys.h"
 #include "ui/tester_dlg.h"
 #include "ui/window_text.h"
@@ -14,26 +15,9 @@
 
 #include <string>
 
-#ifdef QUORVEL_SOAK_LEAK
-#include <cstdlib>
-
-namespace {
-// Only in the build that proves the soak sees leaks: one event handle and 256 bytes of heap
-// lost per status key.
-void* volatile g_lostBytes = nullptr;
-void LoseAHandleAndSomeBytes() {
-    CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    g_lostBytes = std::malloc(256);
-}
-}  // namespace
-#endif
-
 namespace quorvel::ui {
 
 void CTesterDlg::SendStatus(int status) {
-#ifdef QUORVEL_SOAK_LEAK
-    LoseAHandleAndSomeBytes();
-#endif
     ReportPlayback(::quorvel::panel::SendStatus(*this, status, m_soundOutput));
 }
 
@@ -50,6 +34,7 @@ void CTesterDlg::OnAlarmStandard() {
 }
 
 void CTesterDlg::ReportPlayback(const sound::SoundResult& result) {
+    soak_leak::PlaybackEnded(result.playback.Played());
     if (result.playback.Played()) return;
     const std::string& reason = result.playback.reason;
     std::wstring text(reason.size() + 1, L'\0');

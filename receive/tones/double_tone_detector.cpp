@@ -181,6 +181,15 @@ void DoubleToneDetector::MeasureStart(bool ended) {
 }
 
 void DoubleToneDetector::CloseRun() {
+    // Each edge is found within its search around its guess: a run too short to be reported
+    // with both at the far ends of their searches is not measured at all (noise and speech
+    // bring many such runs, and finding the edges is most of the detector's work).
+    const double longest =
+        EndGuess() + m_edgeSearchSamples - std::max(0.0, StartGuess() - m_edgeSearchSamples);
+    if (longest < kMinReportSeconds * m_samplesPerSecond) {
+        m_run.reset();
+        return;
+    }
     if (!m_run->fit) MeasureStart(true);
     const double end = EndGuess();
     const DoubleToneEdge endEdge = FindDoubleToneEdge(

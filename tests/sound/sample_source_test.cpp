@@ -340,15 +340,21 @@ TEST(FileInput, AFileIsReadToItsEndAndAMissingFileOrDirectoryHasAReason) {
 }
 
 #ifndef _WIN32
+// A pipe into which a WAVE stream of `samples` 16-bit samples has been written up to its
+// first 50 samples; false when the pipe could not be made.
+bool PipeWithAWaveStart(std::size_t samples, int (&ends)[2]) {
+    if (pipe(ends) != 0) return false;
+    const Bytes head =
+        WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", Bytes(2 * samples, 0)}});
+    const Bytes sent(head.begin(), head.end() - static_cast<std::ptrdiff_t>(2 * (samples - 50)));
+    return write(ends[1], sent.data(), sent.size()) == static_cast<ssize_t>(sent.size());
+}
+
 // A pipe whose writer has sent part of a stream and then stalls: what is there is read at
 // once, and a stop from another thread ends the wait for the rest promptly, with no error.
 TEST(PipeInput, DeliversWhatArrivedAndStopsWhileTheWriterStalls) {
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    const Bytes head =
-        WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", Bytes(200, 0)}});
-    const Bytes sent(head.begin(), head.end() - 100);  // 50 of the 100 samples
-    ASSERT_EQ(write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ASSERT_TRUE(PipeWithAWaveStart(100, ends));
     const int savedInput = dup(STDIN_FILENO);
     dup2(ends[0], STDIN_FILENO);
     close(ends[0]);
@@ -383,11 +389,7 @@ TEST(PipeInput, DeliversWhatArrivedAndStopsWhileTheWriterStalls) {
 // only when the input really ends short of the size its header gives.
 TEST(PipeInput, ADeadlineEndsTheWaitButNotTheInput) {
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    const Bytes head =
-        WaveFile({{"fmt ", FormatBody({1, false, 1, 8000, 16})}, {"data", Bytes(400, 0)}});
-    const Bytes sent(head.begin(), head.end() - 300);  // 50 of the 200 samples
-    ASSERT_EQ(write(ends[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    ASSERT_TRUE(PipeWithAWaveStart(200, ends));
     std::string error;
     std::unique_ptr<sound::SampleSource> source = sound::OpenWaveSource(
         sound::OpenFileInput("/dev/fd/" + std::to_string(ends[0])).value(), error);

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "tools/soak/probe_figures.h"
+
 namespace quorvel {
 
-// The soak's counters (soak_probe.cpp) loaded into another process: each figure is taken
-// by a thread started there, whose exit code is the figure.
+// The soak's counters (soak_probe.cpp) loaded into another process: the figures are taken
+// by a thread started there, which leaves them in the probe's memory for us to read.
 class RemoteProbe {
 public:
     explicit RemoteProbe(DWORD processId);
@@ -18,10 +20,12 @@ public:
 
     bool Loaded() const { return m_remoteBase != 0; }
 
-    // Runs the probe's exported `function` in the process; nothing when it could not run.
-    std::optional<DWORD> Run(const char* function) const;
+    // The process's figures now; nothing when the probe could not run.
+    std::optional<ProbeFigures> Count() const;
 
 private:
+    // The address in the process of the probe's export `name`.
+    std::uintptr_t Remote(const char* name) const;
     std::optional<DWORD> RunThread(std::uintptr_t start, void* parameter) const;
 
     HANDLE m_process = nullptr;

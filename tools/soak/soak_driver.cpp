@@ -1,10 +1,15 @@
 // Works Quorvel.exe for a whole shift's worth of key presses of mixed kinds and follows the
 // panel process's handles, GDI objects, heap and windows. The first presses play through a
 // null sink of the driver's own; then that sound server goes away and the rest run without
-// a device, which keeps them short. Each of the two phases is judged on its own: the
-// driver exits non-zero when a figure grew beyond noise between the phase's baseline
-// (after a warm-up, when every library the keys use is loaded) and its end, when a figure
-// that judges cannot be taken, or when a key did not come back within half a minute.
+// a device, which keeps them short. The process is counted before and after every press
+// (and after the edits of the fields between presses): the growth across the presses is
+// summed per key and per path (played or not) over the whole shift, that across the edits
+// on a line of its own, and each sum is held against an allowance scaled to its number of
+// presses or edits.
+// The system's figures are judged per phase, from the phase's baseline (after a warm-up, when
+// every library the keys use is loaded) to its end. The driver exits non-zero when a figure
+// grew beyond its allowance, when a figure that judges cannot be taken, or when a key did
+// not come back within half a minute. Each press's figures go to WORKDIR/presses.csv.
 //
 //   quorvel_soak_driver PRESSES PLAYED WORKDIR
 #include <windows.h>
@@ -23,9 +28,12 @@
 #include "tests/wine/driver/panel_process.h"
 #include "tests/wine/driver/polling.h"
 #include "tests/wine/hardening/hardening_support.h"
+#include "tools/soak/growth_ledger.h"
 #include "tools/soak/remote_probe.h"
 
 namespace {
+
+namespace soak = quorvel::soak;
 
 constexpr int kStatusKeyIds[16] = {IDC_STATUS_0, IDC_STATUS_1, IDC_STATUS_2, IDC_STATUS_3,
                                    IDC_STATUS_4, IDC_STATUS_5, IDC_STATUS_6, IDC_STATUS_7,
@@ -33,21 +41,30 @@ constexpr int kStatusKeyIds[16] = {IDC_STATUS_0, IDC_STATUS_1, IDC_STATUS_2, IDC
                                    IDC_STATUS_C, IDC_STATUS_D, IDC_STATUS_E, IDC_STATUS_F};
 // A phase's baseline is taken after this many of its presses, or after a quarter of them
 // in a shorter phase.
-constexpr int kWarmUpPresses = 200;
+constexpr int kWarmUpPresses = 50;
 constexpr int kSampleEvery = 1000;
 
-// Growth the panel may show from the baseline to the end without it counting as a leak:
-// a leak of one object or a few hundred bytes per press shows as hundreds of objects and
-// tens of KiB within a few hundred presses. The heap's busy bytes move by a few KiB between
-// idle moments of the real panel (caches of fonts and sound buffers).
+// Growth the panel may show over a phase in the system's figures without it counting as a
+// leak.
 constexpr long kObjectNoise = 5;
 constexpr long long kPrivateBytesNoise = 1 << 20;
-constexpr long long kHeapBusyNoise = 16 << 10;
-// Wine 8's sound layer keeps 18 bytes of heap for every PlaySound that fails after its
-// sound server has gone, SND_FILENAME and SND_MEMORY alike: a bare loop of PlaySound calls
-// in a process of its own grows by exactly 9000 bytes per 500 calls. The phase without a
-// device is allowed that much per playback; a leak of the panel's own adds far more.
-constexpr long long kWineBytesPerFailedPlayback = 18;
+// What a key may leave behind over the shift, per key and path, derived from the clean
+// build's figures (see soak.sh). Wine 8's sound layer keeps 4 bytes of heap for every
+// PlaySound that played and 18 bytes for every one that failed after its sound server had
+// gone, SND_FILENAME and SND_MEMORY alike: a bare loop of failing PlaySound calls in a
+// process of its own grows by exactly 9000 bytes per 500 calls.
+constexpr soak::Allowance kPressAllowance{.heapFloor = 2048,
+                                          .objectFloor = 3,
+                                          .heapFloorWhereFailed = 24576,
+                                          .objectFloorWhereFailed = 13,
+                                          .heapPerPress = 4,
+                                          .heapPerPlayback = 4,
+                                          .heapPerFailedPlayback = 18};
+// The edit controls' buffers follow the length of their text, and Wine's text layout keeps a
+// GDI object for about every 40 edits until a later key's drawing lets them go: the edits'
+// line keeps growing in objects while the keys' lines shrink by as many.
+constexpr soak::Allowance kEditAllowance{
+    .heapFloor = 16384, .objectFloor = 3, .heapPerPress = 4, .pressesPerObject = 16};
 
 // -1 where the platform gives no figure: Wine answers GetGuiResources with "not
 // implemented", and GetProcessMemoryInfo and GetProcessHandleCount with zeros, for another
@@ -64,10 +81,8 @@ struct Figures {
     long windows = -1;
     long anonymousKiB = -1;
     long openFiles = -1;
-    // Counted inside the panel's process by the probe: what judges a leak under Wine.
-    long handlesInside = -1;
-    long gdiObjectsInside = -1;
-    long long heapBusyBytes = -1;
+    // Counted inside the panel's process by the probe (what judges a leak under Wine).
+    std::optional<quorvel::ProbeFigures> inside;
 };
 
 // The GDI handle table that the process's environment block points to (at 0x94 in a
@@ -136,17 +151,10 @@ BOOL CALLBACK CountProcessWindows(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-long ProbeFigure(const quorvel::RemoteProbe& probe, const char* function) {
-    const std::optional<DWORD> figure = probe.Run(function);
-    return figure ? static_cast<long>(*figure) : -1;
-}
-
 Figures Measure(const quorvel::PanelProcess& panel, const quorvel::RemoteProbe& probe, int presses,
                 double seconds) {
     Figures figures;
-    figures.handlesInside = ProbeFigure(probe, "QuorvelProbeHandles");
-    figures.gdiObjectsInside = ProbeFigure(probe, "QuorvelProbeGdiObjects");
-    figures.heapBusyBytes = ProbeFigure(probe, "QuorvelProbeHeapBusyBytes");
+    figures.inside = probe.Count();
     figures.presses = presses;
     figures.seconds = seconds;
     HANDLE process =
@@ -185,10 +193,12 @@ void PrintHeading() {
 }
 
 void Print(const char* label, const Figures& f) {
+    const quorvel::ProbeFigures inside = f.inside.value_or(quorvel::ProbeFigures{});
     std::printf(
         "%-9s %7d %8.1f | %7ld %5ld %10lld | %5ld %5ld %11lld %7ld | %9ld %7ld %12ld %5ld\n", label,
-        f.presses, f.seconds, f.handlesInside, f.gdiObjectsInside, f.heapBusyBytes, f.gdiObjects,
-        f.userObjects, f.privateBytes < 0 ? -1 : f.privateBytes / 1024, f.handles,
+        f.presses, f.seconds, static_cast<long>(inside.handles),
+        static_cast<long>(inside.gdiObjects), static_cast<long long>(inside.heapBusyBytes),
+        f.gdiObjects, f.userObjects, f.privateBytes < 0 ? -1 : f.privateBytes / 1024, f.handles,
         f.gdiTableEntries, f.windows, f.anonymousKiB, f.openFiles);
     std::fflush(stdout);
 }
@@ -221,10 +231,10 @@ int PlaysOf(int key) {
     return key == IDC_RICHTUNG || key == IDC_ORTSTASTE ? 0 : 1;
 }
 
-// Between keys the operator edits the fields now and then.
-void EditFields(const quorvel::PanelProcess& panel, KeySchedule& schedule) {
+// Before a key the operator edits the fields now and then; true when this was such a time.
+bool EditFields(const quorvel::PanelProcess& panel, KeySchedule& schedule) {
     const unsigned roll = schedule.Roll();
-    if (roll % 10 != 0) return;
+    if (roll % 10 != 0) return false;
     static const wchar_t* kTexts[] = {L"", L"Einsatz beendet", L"Bitte Rückruf über Funk", L"X",
                                       L"Lage unverändert, Kräfte reichen aus."};
     panel.SetText(IDC_KURZTEXT, kTexts[roll / 10 % 5]);
@@ -232,39 +242,43 @@ void EditFields(const quorvel::PanelProcess& panel, KeySchedule& schedule) {
     panel.SetText(IDC_ALARM_NUMBER, kNumbers[roll / 50 % 4]);
     static const wchar_t* kAddresses[] = {L"52", L"1F", L"", L"7"};
     panel.SetText(IDC_ORT, kAddresses[roll / 200 % 4]);
+    return true;
 }
 
 bool Grew(long long before, long long after, long long noise) {
     return before >= 0 && after - before > noise;
 }
 
-// The figures counted inside the process must be there: a soak that cannot count cannot
-// pass. The Unix process's anonymous memory is shown but not judged: it moves in steps of
-// a MiB (the allocator's arenas) and so hides a leak of a few hundred bytes per press.
-bool Judge(const char* phase, const Figures& before, const Figures& after,
-           long long heapAllowance) {
-    const bool counted = before.handlesInside >= 0 && after.handlesInside >= 0 &&
-                         before.gdiObjectsInside >= 0 && after.gdiObjectsInside >= 0 &&
-                         before.heapBusyBytes >= 0 && after.heapBusyBytes >= 0;
-    std::printf(
-        "          %s, presses %d to %d: handles %+ld, GDI objects %+ld, heap %+lld bytes "
-        "(allowed %lld), windows %+ld\n",
-        phase, before.presses, after.presses, after.handlesInside - before.handlesInside,
-        after.gdiObjectsInside - before.gdiObjectsInside,
-        after.heapBusyBytes - before.heapBusyBytes, kHeapBusyNoise + heapAllowance,
-        after.windows - before.windows);
-    if (!counted)
-        std::printf("          %s: the figures inside the panel could not be taken\n", phase);
-    return !counted || Grew(before.handlesInside, after.handlesInside, kObjectNoise) ||
-           Grew(before.gdiObjectsInside, after.gdiObjectsInside, kObjectNoise) ||
-           Grew(before.heapBusyBytes, after.heapBusyBytes, kHeapBusyNoise + heapAllowance) ||
-           Grew(before.gdiObjects, after.gdiObjects, kObjectNoise) ||
+// The system's figures over a phase. The Unix process's anonymous memory is shown but not
+// judged: it moves in steps of a MiB (the allocator's arenas) and so hides a leak of a few
+// hundred bytes per press.
+bool Judge(const char* phase, const Figures& before, const Figures& after) {
+    std::printf("          %s, presses %d to %d: windows %+ld, files %+ld, GDI table %+ld\n", phase,
+                before.presses, after.presses, after.windows - before.windows,
+                after.openFiles - before.openFiles, after.gdiTableEntries - before.gdiTableEntries);
+    return Grew(before.gdiObjects, after.gdiObjects, kObjectNoise) ||
            Grew(before.userObjects, after.userObjects, kObjectNoise) ||
            Grew(before.handles, after.handles, kObjectNoise) ||
            Grew(before.privateBytes, after.privateBytes, kPrivateBytesNoise) ||
            Grew(before.gdiTableEntries, after.gdiTableEntries, kObjectNoise) ||
            Grew(before.windows, after.windows, 0) ||
            Grew(before.openFiles, after.openFiles, kObjectNoise);
+}
+
+// The keys as the ledger names them: the status keys together, each other key on its own.
+const char* KeyName(int key) {
+    switch (key) {
+        case IDC_RICHTUNG: return "direction";
+        case IDC_ORTSTASTE: return "location key";
+        case IDC_SEND_TEXT: return "short text";
+        case IDC_ALARM_SHORT: return "alarm short";
+        case IDC_ALARM_STANDARD: return "alarm standard";
+        default: return "status";
+    }
+}
+
+soak::Holdings HoldingsOf(const quorvel::ProbeFigures& figures) {
+    return {figures.handles, figures.gdiObjects, figures.heapBusyBytes};
 }
 
 }  // namespace
@@ -275,7 +289,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int presses = std::atoi(argv[1]);
-    const int played = std::min(std::atoi(argv[2]), presses);
+    const int playedPresses = std::min(std::atoi(argv[2]), presses);
     const std::string workDirectory = argv[3];
 
     quorvel::OwnSoundServer server(workDirectory + "/pulse", std::chrono::hours(2));
@@ -298,6 +312,19 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     auto measure = [&](int done) { return Measure(panel, probe, done, elapsed()); };
+    double countingSeconds = 0;
+    auto count = [&] {
+        const auto begun = Clock::now();
+        std::optional<quorvel::ProbeFigures> figures = probe.Count();
+        countingSeconds += std::chrono::duration<double>(Clock::now() - begun).count();
+        return figures;
+    };
+    std::FILE* log = std::fopen((workDirectory + "/presses.csv").c_str(), "w");
+    if (!log) {
+        std::fprintf(stderr, "soak: cannot write %s/presses.csv\n", workDirectory.c_str());
+        return 1;
+    }
+    std::fprintf(log, "press,key,path,handles,gdi_objects,heap_bytes\n");
 
     std::printf(
         "left of the first bar: counted inside the panel's process; right of it: the\n"
@@ -306,20 +333,31 @@ int main(int argc, char** argv) {
     PrintHeading();
     Print("start", measure(0));
     KeySchedule schedule;
+    soak::GrowthLedger ledger(kPressAllowance, kEditAllowance);
     int slowAlarms = 0, alarms = 0, stalls = 0;
-    bool hung = false;
+    bool hung = false, uncounted = false;
+    std::optional<quorvel::ProbeFigures> latest = count();
 
-    // Presses first to last; the phase is judged from its own baseline to its end.
-    auto runPhase = [&](const char* name, int first, int last, bool withDevice) {
-        const int warmUp = std::min(kWarmUpPresses, (last - first + 1) / 4);
+    // Presses first to last; after the phase's warm-up each press goes into the ledger, and
+    // the system's figures are judged from the phase's baseline to its end.
+    auto runPhase = [&](const char* name, int first, int lastPress, bool withDevice) {
+        const int warmUp = std::min(kWarmUpPresses, (lastPress - first + 1) / 4);
         Figures baseline;
-        long long playsSinceBaseline = 0;
         if (warmUp == 0) {
             baseline = measure(first - 1);
             Print("baseline", baseline);
         }
-        for (int i = first; i <= last && !hung; ++i) {
-            EditFields(panel, schedule);
+        for (int i = first; i <= lastPress && !hung; ++i) {
+            const bool counted = i > first - 1 + warmUp;
+            if (EditFields(panel, schedule)) {
+                const std::optional<quorvel::ProbeFigures> beforeEdits = latest;
+                latest = count();
+                if (!beforeEdits || !latest) {
+                    uncounted = true;
+                } else if (counted) {
+                    ledger.AddEdits(HoldingsOf(*beforeEdits), HoldingsOf(*latest));
+                }
+            }
             const int key = schedule.Next();
             const auto pressed = Clock::now();
             if (!panel.Press(key)) {
@@ -337,8 +375,23 @@ int main(int argc, char** argv) {
                     return true;
                 }
             }
-            if (i > first - 1 + warmUp) playsSinceBaseline += PlaysOf(key);
-            if (i <= played && key == IDC_ALARM_SHORT) {
+            const auto failures = static_cast<int>(panel.TakePlaybackFailures().size());
+            const bool played = withDevice && PlaysOf(key) > 0 && failures == 0;
+            const std::optional<quorvel::ProbeFigures> before = latest;
+            latest = count();
+            if (!before || !latest) {
+                uncounted = true;
+            } else {
+                std::fprintf(log, "%d,%s,%s,%lld,%lld,%lld\n", i, KeyName(key),
+                             played ? "played" : "not played",
+                             static_cast<long long>(latest->handles - before->handles),
+                             static_cast<long long>(latest->gdiObjects - before->gdiObjects),
+                             static_cast<long long>(latest->heapBusyBytes - before->heapBusyBytes));
+                if (counted)
+                    ledger.AddPress(KeyName(key), played, PlaysOf(key), HoldingsOf(*before),
+                                    HoldingsOf(*latest));
+            }
+            if (i <= playedPresses && key == IDC_ALARM_SHORT) {
                 ++alarms;
                 if (std::chrono::duration<double>(Clock::now() - pressed).count() >= 0.9)
                     ++slowAlarms;
@@ -346,29 +399,36 @@ int main(int argc, char** argv) {
             if (i == first - 1 + warmUp) {
                 baseline = measure(i);
                 Print("baseline", baseline);
-            } else if (i % kSampleEvery == 0 && i != last) {
+            } else if (i % kSampleEvery == 0 && i != lastPress) {
                 Print("during", measure(i));
             }
         }
-        const Figures end = measure(last);
+        const Figures end = measure(lastPress);
         Print("end", end);
-        return Judge(name, baseline, end,
-                     withDevice ? 0 : kWineBytesPerFailedPlayback * playsSinceBaseline);
+        return Judge(name, baseline, end);
     };
 
     bool grew = false;
-    if (played > 0) grew = runPhase("with playback", 1, played, true) || grew;
+    if (playedPresses > 0) grew = runPhase("with playback", 1, playedPresses, true) || grew;
     const double playedSeconds = elapsed();
-    if (!hung && presses > played) {
+    if (!hung && presses > playedPresses) {
         server.Stop();
-        std::printf("          sound server stopped after %d presses with playback\n", played);
-        grew = runPhase("without a device", played + 1, presses, false) || grew;
+        std::printf("          sound server stopped after %d presses with playback\n",
+                    playedPresses);
+        latest = count();
+        grew = runPhase("without a device", playedPresses + 1, presses, false) || grew;
     }
+    std::fclose(log);
     std::printf(
         "%d presses with playback in %.1f s; %d of %d \"Kurz\" among them took the full second\n",
-        played, playedSeconds, slowAlarms, alarms);
+        playedPresses, playedSeconds, slowAlarms, alarms);
+    std::printf("counting inside the panel before and after the presses took %.1f s\n",
+                countingSeconds);
+    std::printf("growth over the shift after each phase's warm-up, per key and path:\n");
+    grew = ledger.Judge(stdout) || grew;
+    if (uncounted) std::printf("          the figures inside the panel could not be taken\n");
 
-    const bool leaked = grew || stalls != 0 || hung;
+    const bool leaked = grew || uncounted || stalls != 0 || hung;
     std::printf("%s\n",
                 leaked ? "soak: GROWTH beyond noise or stalls" : "soak: no growth beyond noise");
     return leaked ? 1 : 0;

@@ -1,36 +1,45 @@
-// Loaded into the panel's own process by the soak driver, which starts these functions
-// there as threads and takes their exit codes as figures. Each counts what Wine keeps
-// inside the process itself, since Wine answers the questions about another process
-// (GetGuiResources, GetProcessHandleCount, GetProcessMemoryInfo) with nothing.
+// Loaded into the panel's own process by the soak driver, which starts QuorvelProbeCount
+// there as a thread and then reads the figures it left in QuorvelProbeFigures. Each counts
+// what Wine keeps inside the process itself, since Wine answers the questions about another
+// process (GetGuiResources, GetProcessHandleCount, GetProcessMemoryInfo) with nothing.
 #include <windows.h>
 
 #include <cstdint>
 
+#include "tools/soak/probe_figures.h"
+
+extern "C" {
+__declspec(dllexport) quorvel::ProbeFigures QuorvelProbeFigures{};
+}
+
 namespace {
 
-// Wine hands out kernel handles as multiples of four from 4 upwards, the lowest free first;
-// a whole shift's worth of leaked handles stays far below this end.
-constexpr std::uintptr_t kHandleScanEnd = 0x40000;
+// Wine hands out kernel handles as multiples of four from 4 upwards, the lowest free first:
+// a new handle lies in a gap or just above the highest one, so the count ends this far
+// beyond the highest valid value seen.
+constexpr std::uintptr_t kHandleScanBeyondHighest = 0x400;
 // GDI handles carry their table index in the low word; Wine takes an index alone (a high
 // word of zero) for the entry in use there.
 constexpr std::uintptr_t kGdiIndexEnd = 0x10000;
 constexpr DWORD kMaxHeaps = 256;
 
-}  // namespace
-
 // The valid kernel handle values of the process.
-extern "C" __declspec(dllexport) DWORD WINAPI QuorvelProbeHandles(void*) {
-    DWORD valid = 0;
-    for (std::uintptr_t value = 4; value < kHandleScanEnd; value += 4) {
+std::int32_t CountHandles() {
+    std::int32_t valid = 0;
+    std::uintptr_t highest = 0;
+    for (std::uintptr_t value = 4; value < highest + kHandleScanBeyondHighest; value += 4) {
         DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++valid;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++valid;
+            highest = value;
+        }
     }
     return valid;
 }
 
 // The GDI objects of the process.
-extern "C" __declspec(dllexport) DWORD WINAPI QuorvelProbeGdiObjects(void*) {
-    DWORD objects = 0;
+std::int32_t CountGdiObjects() {
+    std::int32_t objects = 0;
     for (std::uintptr_t index = 1; index < kGdiIndexEnd; ++index) {
         if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++objects;
     }
@@ -38,10 +47,10 @@ extern "C" __declspec(dllexport) DWORD WINAPI QuorvelProbeGdiObjects(void*) {
 }
 
 // The bytes in use in all heaps of the process, the C runtime's included.
-extern "C" __declspec(dllexport) DWORD WINAPI QuorvelProbeHeapBusyBytes(void*) {
+std::int64_t CountHeapBusyBytes() {
     HANDLE heaps[kMaxHeaps];
     const DWORD count = GetProcessHeaps(kMaxHeaps, heaps);
-    std::uint64_t busy = 0;
+    std::int64_t busy = 0;
     for (DWORD i = 0; i < count && i < kMaxHeaps; ++i) {
         if (!HeapLock(heaps[i])) continue;
         PROCESS_HEAP_ENTRY entry{};
@@ -50,5 +59,15 @@ extern "C" __declspec(dllexport) DWORD WINAPI QuorvelProbeHeapBusyBytes(void*) {
         }
         HeapUnlock(heaps[i]);
     }
-    return busy > 0xFFFFFFFEu ? 0xFFFFFFFEu : static_cast<DWORD>(busy);
+    return busy;
+}
+
+}  // namespace
+
+// Takes all three figures; returns 1 once they are in QuorvelProbeFigures.
+extern "C" __declspec(dllexport) DWORD WINAPI QuorvelProbeCount(void*) {
+    QuorvelProbeFigures.handles = CountHandles();
+    QuorvelProbeFigures.gdiObjects = CountGdiObjects();
+    QuorvelProbeFigures.heapBusyBytes = CountHeapBusyBytes();
+    return 1;
 }
