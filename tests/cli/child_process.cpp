@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,33 @@ bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
 
 void ChildProcess::Signal(int signal) {
     if (m_pid > 0) kill(m_pid, signal);
+}
+
+namespace {
+
+// Whether /proc/PID/status lists `signal` among the signals the process catches.
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        return (caught >> (signal - 1) & 1u) != 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ChildProcess::WaitUntilInputTakenAndCatching(int signal, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (m_pid > 0 && m_input >= 0) {
+        int pending = 0;
+        if (ioctl(m_input, FIONREAD, &pending) != 0) return false;
+        if (pending == 0 && Catches(m_pid, signal)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        ReadAvailable(5);
+    }
+    return false;
 }
 
 int ChildProcess::Wait(std::chrono::milliseconds timeout) {

@@ -28,6 +28,10 @@ public:
     // Reads output until it contains `text` or `timeout` has passed; true when it does.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout);
     void Signal(int signal);
+    // Waits until the program has read all that was written to it and has a handler of its
+    // own for `signal`, so that a signal sent next meets the program, not its start-up; true
+    // when both hold within `timeout`.
+    bool WaitUntilInputTakenAndCatching(int signal, std::chrono::milliseconds timeout);
     // Waits for the end within `timeout`, reading the rest of the output; returns the exit
     // code, or -1 when the program did not end in time (it is then killed) or died of a signal.
     int Wait(std::chrono::milliseconds timeout);

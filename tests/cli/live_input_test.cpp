@@ -213,7 +213,9 @@ TEST_F(LiveInput, AnInterruptBeforeTheWaveHeaderIsOneLine) {
     ChildProcess decode(QUORVEL_CLI_PATH, {"decode", "-"});
     ASSERT_TRUE(decode.Started());
     decode.Write(ReadText("status.wav").substr(0, 20));
-    std::this_thread::sleep_for(300ms);
+    // The tool puts its stop handler in place before it reads its input: once the pipe is
+    // empty, SIGINT asks the reading to stop rather than ending the tool at its start-up.
+    ASSERT_TRUE(decode.WaitUntilInputTakenAndCatching(SIGINT, 10s));
     decode.Signal(SIGINT);
     EXPECT_EQ(decode.Wait(3s), 1);
     EXPECT_EQ(decode.ErrorOutput(),
