@@ -67,14 +67,14 @@ CLI::Option* AddChannelOption(CLI::App& command, std::optional<ChannelSelection>
         ->type_name("all|LIST");
 }
 
-std::vector<ChannelPick> PickedChannels(const ChannelSelection& selection, std::size_t channels,
-                                        std::string& error) {
+Result<std::vector<ChannelPick>> PickedChannels(const ChannelSelection& selection,
+                                                std::size_t channels) {
     if (!selection.all) {
         for (const ChannelPick& pick : selection.picks) {
             if (pick.number > channels) {
-                error = "has " + std::to_string(channels) + " channel" +
-                        (channels == 1 ? "" : "s") + ", no channel " + std::to_string(pick.number);
-                return {};
+                return Error{"has " + std::to_string(channels) + " channel" +
+                             (channels == 1 ? "" : "s") + ", no channel " +
+                             std::to_string(pick.number)};
             }
         }
         return selection.picks;

@@ -30,10 +30,10 @@ Result<ChannelSelection> ParseChannelSelection(const std::string& text);
 // Adds --channels all|LIST to `command`; `selection` is set when it was given.
 CLI::Option* AddChannelOption(CLI::App& command, std::optional<ChannelSelection>& selection);
 
-// The picks of `selection` for an input of `channels` channels (all of them for "all"); an
-// error when the list names a channel the input lacks.
-std::vector<ChannelPick> PickedChannels(const ChannelSelection& selection, std::size_t channels,
-                                        std::string& error);
+// The picks of `selection` for an input of `channels` channels (all of them for "all"); it
+// fails when the list names a channel the input lacks.
+Result<std::vector<ChannelPick>> PickedChannels(const ChannelSelection& selection,
+                                                std::size_t channels);
 
 // A device's NAME[=LABEL], as --device takes it.
 struct DeviceChoice {

@@ -256,7 +256,14 @@ int DecodeCommand::RunFile() {
                 " Hz (8000 to 192000)";
     }
     std::vector<ChannelPick> picks{{1, ""}};
-    if (source && m_channels) picks = PickedChannels(*m_channels, source->Channels(), error);
+    if (source && m_channels) {
+        Result<std::vector<ChannelPick>> picked = PickedChannels(*m_channels, source->Channels());
+        if (picked) {
+            picks = std::move(*picked);
+        } else {
+            error = picked.error();
+        }
+    }
     if (!error.empty()) {
         ReportError(DecodeInputName(m_input) + ": " + error);
         return kExitFailure;
@@ -318,8 +325,11 @@ int DecodeCommand::RunDevices() {
         Opened entry{ParseDeviceChoice(text), nullptr, ""};
         entry.source =
             sound::OpenCaptureSource(entry.device.name, entry.error, DeviceChannelsFor(m_channels));
-        if (entry.source && m_channels)
-            PickedChannels(*m_channels, entry.source->Channels(), entry.error);
+        if (entry.source && m_channels) {
+            const Result<std::vector<ChannelPick>> picked =
+                PickedChannels(*m_channels, entry.source->Channels());
+            if (!picked) entry.error = picked.error();
+        }
         if (!entry.error.empty()) entry.source.reset();
         anyOpen = anyOpen || entry.source != nullptr;
         opened.push_back(std::move(entry));

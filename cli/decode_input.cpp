@@ -10,10 +10,17 @@ constexpr char kStandardInput[] = "-";
 
 std::unique_ptr<sound::SampleSource> OpenDecodeInput(const DecodeInput& input,
                                                      sound::ChannelUse use, std::string& error) {
-    std::unique_ptr<sound::ByteInput> bytes = input.file == kStandardInput
-                                                  ? sound::OpenStandardInput()
-                                                  : sound::OpenFileInput(input.file, error);
-    if (!bytes) return nullptr;
+    std::unique_ptr<sound::ByteInput> bytes;
+    if (input.file == kStandardInput) {
+        bytes = sound::OpenStandardInput();
+    } else {
+        Result<std::unique_ptr<sound::ByteInput>> opened = sound::OpenFileInput(input.file);
+        if (!opened) {
+            error = opened.error();
+            return nullptr;
+        }
+        bytes = std::move(*opened);
+    }
     if (input.raw)
         return sound::OpenRawSource(std::move(bytes), input.rawRate, input.rawChannels, use);
     return sound::OpenWaveSource(std::move(bytes), error, use);

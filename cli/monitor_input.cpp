@@ -180,9 +180,16 @@ void MonitorDevice(const DeviceChoice& device, std::unique_ptr<sound::SampleSour
     std::string error = std::move(openError);
     while (true) {
         std::vector<ChannelPick> picks;
-        if (source) {
-            picks = selection ? PickedChannels(*selection, source->Channels(), error)
-                              : std::vector<ChannelPick>{{1, ""}};
+        if (source && selection) {
+            Result<std::vector<ChannelPick>> picked =
+                PickedChannels(*selection, source->Channels());
+            if (picked) {
+                picks = std::move(*picked);
+            } else {
+                error = picked.error();
+            }
+        } else if (source) {
+            picks = {{1, ""}};
         }
         if (source && error.empty()) {
             if (!lastError.empty()) dispatch.Report(name + ": recording again");

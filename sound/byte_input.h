@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "sound/read_deadline.h"
 
 namespace quorvel::sound {
@@ -24,9 +25,8 @@ public:
     virtual std::string Error() const = 0;
 };
 
-// Opens a file (a UTF-8 path); nullptr with a reason in `error` ("cannot open the file: …",
-// "is a directory").
-std::unique_ptr<ByteInput> OpenFileInput(const std::string& path, std::string& error);
+// Opens a file (a UTF-8 path); fails with "cannot open the file: …" or "is a directory".
+Result<std::unique_ptr<ByteInput>> OpenFileInput(const std::string& path);
 
 // The process's standard input, in binary.
 std::unique_ptr<ByteInput> OpenStandardInput();

@@ -56,19 +56,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ByteInput> OpenFileInput(const std::string& path, std::string& error) {
+Result<std::unique_ptr<ByteInput>> OpenFileInput(const std::string& path) {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        error = std::string("cannot open the file: ") + std::strerror(errno);
-        return nullptr;
-    }
+    if (descriptor < 0) return Error{std::string("cannot open the file: ") + std::strerror(errno)};
     struct stat status {};
     if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         close(descriptor);
-        error = "is a directory";
-        return nullptr;
+        return Error{"is a directory"};
     }
-    return std::make_unique<DescriptorInput>(descriptor, true);
+    return std::unique_ptr<ByteInput>(std::make_unique<DescriptorInput>(descriptor, true));
 }
 
 std::unique_ptr<ByteInput> OpenStandardInput() {

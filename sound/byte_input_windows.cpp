@@ -87,20 +87,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ByteInput> OpenFileInput(const std::string& path, std::string& error) {
+Result<std::unique_ptr<ByteInput>> OpenFileInput(const std::string& path) {
     const std::wstring widePath = Wide(path);
     const DWORD attributes = GetFileAttributesW(widePath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        error = "is a directory";
-        return nullptr;
-    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Error{"is a directory"};
     const HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        error = "cannot open the file: " + SystemMessage(GetLastError());
-        return nullptr;
-    }
-    return std::make_unique<HandleInput>(handle, true);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Error{"cannot open the file: " + SystemMessage(GetLastError())};
+    return std::unique_ptr<ByteInput>(std::make_unique<HandleInput>(handle, true));
 }
 
 std::unique_ptr<ByteInput> OpenStandardInput() {

@@ -52,11 +52,12 @@ TEST(ChannelSelection, ListsAndLabelsAsTypedAndMistakesRefused) {
         EXPECT_NE(refused.error().find(c.reason), std::string::npos) << refused.error();
     }
 
-    std::string error;
-    EXPECT_TRUE(cli::PickedChannels(*list, 3, error).empty());
-    EXPECT_EQ(error, "has 3 channels, no channel 4");
-    error.clear();
-    EXPECT_EQ(cli::PickedChannels(*all, 3, error).size(), 3u);
+    const auto missing = cli::PickedChannels(*list, 3);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "has 3 channels, no channel 4");
+    const auto every = cli::PickedChannels(*all, 3);
+    ASSERT_TRUE(every);
+    EXPECT_EQ(every->size(), 3u);
 }
 
 // ALSA's names hold "=" and ":" themselves; a label follows only the last "=" that is not

@@ -321,20 +321,22 @@ TEST(FileInput, AFileIsReadToItsEndAndAMissingFileOrDirectoryHasAReason) {
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));
     std::filesystem::create_directory("sub");
-    std::string error;
     {
-        std::unique_ptr<sound::ByteInput> input = sound::OpenFileInput("in.wav", error);
-        ASSERT_TRUE(input) << error;
+        Result<std::unique_ptr<sound::ByteInput>> input = sound::OpenFileInput("in.wav");
+        ASSERT_TRUE(input) << input.error();
+        std::string error;
         std::unique_ptr<sound::SampleSource> source =
-            sound::OpenWaveSource(std::move(input), error);
+            sound::OpenWaveSource(std::move(*input), error);
         ASSERT_TRUE(source) << error;
         EXPECT_EQ(ReadAll(*source, 16), (std::vector<float>{0.5f, -0.5f}));
         EXPECT_EQ(source->Error(), "");
     }
-    EXPECT_FALSE(sound::OpenFileInput("missing.wav", error));
-    EXPECT_NE(error.find("cannot open the file"), std::string::npos) << error;
-    EXPECT_FALSE(sound::OpenFileInput("sub", error));
-    EXPECT_EQ(error, "is a directory");
+    const Result<std::unique_ptr<sound::ByteInput>> missing = sound::OpenFileInput("missing.wav");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("cannot open the file"), std::string::npos) << missing.error();
+    const Result<std::unique_ptr<sound::ByteInput>> folder = sound::OpenFileInput("sub");
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error(), "is a directory");
 }
 
 #ifndef _WIN32
@@ -390,7 +392,7 @@ TEST(PipeInput, ADeadlineEndsTheWaitButNotTheInput) {
     ASSERT_TRUE(PipeWithAWaveStart(200, ends));
     std::string error;
     std::unique_ptr<sound::SampleSource> source = sound::OpenWaveSource(
-        sound::OpenFileInput("/dev/fd/" + std::to_string(ends[0]), error), error);
+        sound::OpenFileInput("/dev/fd/" + std::to_string(ends[0])).value(), error);
     close(ends[0]);
     ASSERT_TRUE(source) << error;
     std::vector<float> buffer(1000);
