@@ -38,7 +38,11 @@ struct Allowance {
 // the floor.
 class GrowthLedger {
 public:
-    GrowthLedger(Allowance presses, Allowance edits) : m_presses(presses), m_edits(edits) {}
+    // `shift` judges the sum of every line: what a leak of small blocks leaves lands on
+    // whichever press makes the heap take its next group of such blocks, so that key's line
+    // may carry another key's leak, while the sum stays within a few KB of the platform's.
+    GrowthLedger(Allowance presses, Allowance edits, Allowance shift)
+        : m_presses(presses), m_edits(edits), m_shift(shift) {}
 
     // The growth across one press that tried `playbacks` sounds, which played or failed.
     void AddPress(const std::string& key, bool played, int playbacks, const Holdings& before,
@@ -62,8 +66,11 @@ private:
     Account& AccountOf(const std::string& key, const std::string& path);
     static void Add(Account& account, const Holdings& before, const Holdings& after);
 
+    static bool JudgeLine(std::FILE* out, const Account& account, const Allowance& allowance);
+
     Allowance m_presses;
     Allowance m_edits;
+    Allowance m_shift;
     std::vector<Account> m_accounts;
 };
 

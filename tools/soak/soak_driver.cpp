@@ -56,7 +56,7 @@ constexpr long long kPrivateBytesNoise = 1 << 20;
 constexpr soak::Allowance kPressAllowance{.heapFloor = 2048,
                                           .objectFloor = 3,
                                           .heapFloorWhereFailed = 24576,
-                                          .objectFloorWhereFailed = 13,
+                                          .objectFloorWhereFailed = 45,
                                           .heapPerPress = 4,
                                           .heapPerPlayback = 4,
                                           .heapPerFailedPlayback = 18};
@@ -65,6 +65,13 @@ constexpr soak::Allowance kPressAllowance{.heapFloor = 2048,
 // line keeps growing in objects while the keys' lines shrink by as many.
 constexpr soak::Allowance kEditAllowance{
     .heapFloor = 16384, .objectFloor = 3, .heapPerPress = 4, .pressesPerObject = 16};
+// The sum of all lines (presses and edits): within a few KB and one object of what Wine
+// keeps per playback in every clean run.
+constexpr soak::Allowance kShiftAllowance{.heapFloor = 8192,
+                                          .objectFloor = 3,
+                                          .heapPerPress = 1,
+                                          .heapPerPlayback = 4,
+                                          .heapPerFailedPlayback = 18};
 
 // -1 where the platform gives no figure: Wine answers GetGuiResources with "not
 // implemented", and GetProcessMemoryInfo and GetProcessHandleCount with zeros, for another
@@ -333,7 +340,7 @@ int main(int argc, char** argv) {
     PrintHeading();
     Print("start", measure(0));
     KeySchedule schedule;
-    soak::GrowthLedger ledger(kPressAllowance, kEditAllowance);
+    soak::GrowthLedger ledger(kPressAllowance, kEditAllowance, kShiftAllowance);
     int slowAlarms = 0, alarms = 0, stalls = 0;
     bool hung = false, uncounted = false;
     std::optional<quorvel::ProbeFigures> latest = count();
