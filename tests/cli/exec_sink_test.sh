@@ -30,6 +30,7 @@ name=got/$(date +%s%N)-$$
 cat >"$name.json"
 env | grep '^QUORVEL_' | sort >"$name.env"
 printf '<%s>' "$@" >"$name.args"
+grep -E '^Sig(Ign|Blk):' /proc/self/status >"$name.signals"
 SCRIPT
 chmod +x record.sh
 # Its own arguments may look like options of ours.
@@ -38,6 +39,13 @@ cmp printed.jsonl expected.jsonl || fail "standard output changed with --exec"
 [ "$(ls got/*.json | wc -l)" = 3 ] || fail "the program did not run once per message"
 sort got/*.json | cmp - <(sort expected.jsonl) || fail "the programs' input is not the JSON lines"
 ls pwned* 2>/dev/null && fail "a message's text ran a command"
+# The program starts with the signals as a shell would start it: SIGPIPE not ignored and
+# nothing blocked, whatever the decoder does with them for itself.
+for signals in got/*.signals; do
+    ignored=$(sed -n 's/^SigIgn:\s*//p' "$signals")
+    (( ((0x$ignored >> 12) & 1) == 0 )) || fail "the program starts with SIGPIPE ignored"
+    grep -qE '^SigBlk:\s*0+$' "$signals" || fail "the program starts with blocked signals"
+done
 for args in got/*.args; do
     [ "$(cat "$args")" = '<--json><-v><a b>' ] || fail "the program's arguments: $(cat "$args")"
 done
