@@ -110,16 +110,31 @@ private:
 std::unique_ptr<ExecProcess> ExecProcess::Start(const std::vector<std::string>& argv,
                                                 const std::vector<std::string>& environment,
                                                 const std::string& input, std::string& error) {
-    // The program is found as CreateProcess would find it, and then named to it by its full
-    // path; a batch file would be run by cmd.exe, whose own parsing of the line could turn
-    // what it carries into commands, so it is refused.
+    // A name with a folder is taken as given; a bare name is looked for in the folders of PATH
+    // only, never in the working folder, whose files anyone who can write there could have
+    // put. The program is then named to CreateProcess by its full path. A batch file would
+    // be run by cmd.exe, whose own parsing of the line could turn what it carries into
+    // commands, so it is refused.
     if (argv.front().find('"') != std::string::npos) {
         error = "a program's name cannot hold a quote";
         return nullptr;
     }
     const std::wstring name = Widened(argv.front());
+    const bool bare = name.find_first_of(L"\\/:") == std::wstring::npos;
+    std::wstring searched;
+    if (bare) {
+        const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+        searched.resize(size);
+        const DWORD got = GetEnvironmentVariableW(L"PATH", searched.data(), size);
+        searched.resize(got < size ? got : 0);
+        if (searched.empty()) {
+            error = "no PATH to find " + argv.front() + " in; give its folder";
+            return nullptr;
+        }
+    }
     wchar_t found[MAX_PATH];
-    const DWORD length = SearchPathW(nullptr, name.c_str(), L".exe", MAX_PATH, found, nullptr);
+    const DWORD length = SearchPathW(bare ? searched.c_str() : nullptr, name.c_str(), L".exe",
+                                     MAX_PATH, found, nullptr);
     if (length == 0 || length >= MAX_PATH) {
         error = SystemMessage(GetLastError());
         return nullptr;
@@ -167,10 +182,11 @@ std::unique_ptr<ExecProcess> ExecProcess::Start(const std::vector<std::string>& 
     startup.StartupInfo.hStdOutput = outWrite;
     startup.StartupInfo.hStdError = outWrite;
     startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-    BOOL started =
-        InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &attributesSize) &&
-        UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                  handed, sizeof handed, nullptr, nullptr);
+    const bool listMade =
+        InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &attributesSize);
+    BOOL started = listMade && UpdateProcThreadAttribute(startup.lpAttributeList, 0,
+                                                         PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed,
+                                                         sizeof handed, nullptr, nullptr);
     std::wstring commandLine = Widened(WindowsCommandLine(argv));
     std::wstring block = EnvironmentBlock(environment);
     PROCESS_INFORMATION process{};
@@ -181,7 +197,7 @@ std::unique_ptr<ExecProcess> ExecProcess::Start(const std::vector<std::string>& 
             block.data(), nullptr, &startup.StartupInfo, &process);
     }
     const DWORD startError = GetLastError();
-    if (startup.lpAttributeList) DeleteProcThreadAttributeList(startup.lpAttributeList);
+    if (listMade) DeleteProcThreadAttributeList(startup.lpAttributeList);
     CloseHandle(inRead);
     CloseHandle(outWrite);
     if (!started) {

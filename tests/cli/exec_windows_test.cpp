@@ -122,6 +122,19 @@ TEST_F(ExecOnWindows, AProgramThatFailsOrHangsIsReportedAndABatchFileRefused) {
     EXPECT_FALSE(fs::exists(Path("ran.txt")));
 }
 
+// A bare name is looked for in PATH only: a program of that name in the working folder is not
+// run, as anyone who can write there could have put it.
+TEST_F(ExecOnWindows, ABareNameIsNeverTakenFromTheWorkingFolder) {
+    fs::copy_file(QUORVEL_EXEC_RECORDER, m_dir / "alarmprogram.exe");
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir);
+    const CliRun bare = RunCli(
+        {"decode", "--exec", "alarmprogram", "record", Path("got"), "--", Path("traffic.wav")});
+    fs::current_path(before);
+    EXPECT_NE(bare.err.find("cannot start"), std::string::npos) << bare.err;
+    EXPECT_TRUE(fs::is_empty(m_dir / "got"));
+}
+
 }  // namespace
 
 }  // namespace quorvel
