@@ -6,34 +6,23 @@ namespace quorvel::sound {
 
 namespace {
 
-constexpr char kLibraryName[] = "libasound.so.2";
-
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
-struct LoadedAlsa {
-    AlsaLibrary calls;
-    std::string error;
-    bool loaded = false;
-
-    LoadedAlsa() {
-        void* library = OpenSharedLibrary(kLibraryName, error);
-        if (!library) return;
-#define QUORVEL_ALSA_FIND(name) \
-    if (!FindSymbol(library, kLibraryName, #name, calls.name, error)) return;
-        QUORVEL_ALSA_CALLS(QUORVEL_ALSA_FIND)
+bool FindAlsaCalls(void* library, const char* name, AlsaLibrary& calls, std::string& error) {
+#define QUORVEL_ALSA_FIND(call) \
+    if (!FindSymbol(library, name, #call, calls.call, error)) return false;
+    QUORVEL_ALSA_CALLS(QUORVEL_ALSA_FIND)
 #undef QUORVEL_ALSA_FIND
-        if (!FindSymbol(library, kLibraryName, "snd_config", calls.snd_config, error)) return;
-        calls.snd_lib_error_set_handler(IgnoreAlsaMessage);
-        loaded = true;
-    }
-};
+    if (!FindSymbol(library, name, "snd_config", calls.snd_config, error)) return false;
+    calls.snd_lib_error_set_handler(IgnoreAlsaMessage);
+    return true;
+}
 
 }  // namespace
 
 const AlsaLibrary* LoadAlsaLibrary(std::string& error) {
-    static const LoadedAlsa library;
-    if (!library.loaded) error = "cannot use the sound devices: " + library.error;
-    return library.loaded ? &library.calls : nullptr;
+    return LoadLibraryCalls<AlsaLibrary>("libasound.so.2", "cannot use the sound devices",
+                                         FindAlsaCalls, error);
 }
 
 }  // namespace quorvel::sound

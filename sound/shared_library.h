@@ -21,4 +21,27 @@ bool FindSymbol(void* library, const char* libraryName, const char* symbol, Poin
     return pointer != nullptr;
 }
 
+// The calls of the library `name`, opened and looked up once for the rest of the process:
+// `find(library, name, calls, error)` fills `calls` from the opened library, false with the
+// reason in `error` when one is missing. nullptr with "`use`: reason" in `error` when the
+// library cannot be used. Safe from any thread (one load per kind of `Calls`).
+template <typename Calls>
+const Calls* LoadLibraryCalls(const char* name, const char* use,
+                              bool (*find)(void*, const char*, Calls&, std::string&),
+                              std::string& error) {
+    struct Loaded {
+        Calls calls{};
+        std::string error;
+        bool loaded = false;
+    };
+    static const Loaded library = [&] {
+        Loaded loading;
+        void* opened = OpenSharedLibrary(name, loading.error);
+        loading.loaded = opened && find(opened, name, loading.calls, loading.error);
+        return loading;
+    }();
+    if (!library.loaded) error = std::string(use) + ": " + library.error;
+    return library.loaded ? &library.calls : nullptr;
+}
+
 }  // namespace quorvel::sound
